@@ -28,7 +28,7 @@ asan: deps
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPENLOOM_FUZZ=ON -DPENLOOM_TESTS=OFF >/dev/null
+	@CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DPENLOOM_FUZZ=ON -DPENLOOM_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
