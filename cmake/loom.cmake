@@ -1,6 +1,6 @@
 # Shared build settings and the small functions every component's CMakeLists uses.
 
-add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+add_compile_options(-Wall -Wextra)
 
 if(PENLOOM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
