@@ -1,11 +1,21 @@
-#include <cstdio>
-#include <cstring>
+// penloom-cli's process entry. Users run this program thousands of times in scripts, so start-up
+// does only what every run needs.
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "cli_main.hpp"
+#include "output.hpp"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("penloom-cli 0.20.2");
-    return 0;
-  }
-  std::puts("usage: penloom-cli <command> [options]");
-  return 0;
+  penloom::cli::ensure_standard_streams_open();
+  // A reader that stops early must end the program quietly with exit code 0: writes then fail
+  // with EPIPE and the printers report it, instead of the signal killing the process.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::vector<std::string> arguments;
+  arguments.reserve(argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return penloom::cli::cli_main(arguments);
 }
