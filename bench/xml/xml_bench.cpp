@@ -1,0 +1,200 @@
+// The pull reader against expat with empty handlers, and the element tree against pugixml, on one
+// generated word/document.xml; the ratios are printed at the end of the run.
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+
+#include "document_generator.hpp"
+#include "loom/xml/pull_reader.hpp"
+#include "loom/xml/tree.hpp"
+
+namespace {
+
+const std::string& document() {
+  static const std::string doc = generate_document_xml(32u << 20);
+  return doc;
+}
+
+loom::xml::XmlReadOptions word_options() {
+  // The limits a word-processing part is read with.
+  loom::xml::XmlReadOptions o;
+  o.max_bytes = 2'147'483'648ULL;
+  o.max_depth = 257;
+  o.max_nodes = 16'000'000;
+  o.max_attributes = 16'000'000;
+  return o;
+}
+
+void BM_LoomPullReader(benchmark::State& state) {
+  const std::string& doc = document();
+  auto options = word_options();
+  std::size_t events = 0;
+  for (auto _ : state) {
+    loom::xml::XmlPullReader reader(options, doc);
+    loom::xml::XmlEvent ev;
+    while (true) {
+      auto more = reader.next_into(ev);
+      if (!more || !*more) break;
+      ++events;
+    }
+    benchmark::DoNotOptimize(ev);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  state.counters["events"] = static_cast<double>(events / state.iterations());
+}
+
+void BM_LoomPullReaderOwnedEvents(benchmark::State& state) {
+  const std::string& doc = document();
+  auto options = word_options();
+  for (auto _ : state) {
+    loom::xml::XmlPullReader reader(options, doc);
+    while (true) {
+      auto ev = reader.next();
+      if (!ev || !*ev) break;
+      benchmark::DoNotOptimize(*ev);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void BM_LoomPullReaderCanonical(benchmark::State& state) {
+  const std::string& doc = document();
+  loom::xml::XmlNamespaceTable table;
+  table.entries = {{"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+                   {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+                   {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+                   {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"}};
+  // push_back: assigning a one-character literal trips a false -Wrestrict in g++ 12.
+  table.fallback_prefix.push_back('?');
+  auto options = word_options();
+  options.name_mode = loom::xml::XmlNameMode::Canonical;
+  options.namespace_table = &table;
+  for (auto _ : state) {
+    loom::xml::XmlPullReader reader(options, doc);
+    loom::xml::XmlEvent ev;
+    while (true) {
+      auto more = reader.next_into(ev);
+      if (!more || !*more) break;
+    }
+    benchmark::DoNotOptimize(ev);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void XMLCALL on_start(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL on_end(void*, const XML_Char*) {}
+void XMLCALL on_text(void*, const XML_Char*, int) {}
+
+void BM_Expat(benchmark::State& state) {
+  const std::string& doc = document();
+  for (auto _ : state) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, on_start, on_end);
+    XML_SetCharacterDataHandler(parser, on_text);
+    if (XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1) != XML_STATUS_OK) state.SkipWithError("expat failed");
+    XML_ParserFree(parser);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void BM_LoomTree(benchmark::State& state) {
+  const std::string& doc = document();
+  auto options = word_options();
+  for (auto _ : state) {
+    auto tree = loom::xml::xml_parse_document(options, doc);
+    if (!tree) state.SkipWithError(tree.error().message().c_str());
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+// Building only: the release of each tree is left out of the timing, for both libraries.
+void BM_LoomTreeBuildOnly(benchmark::State& state) {
+  const std::string& doc = document();
+  auto options = word_options();
+  for (auto _ : state) {
+    auto tree = loom::xml::xml_parse_document(options, doc);
+    if (!tree) state.SkipWithError(tree.error().message().c_str());
+    state.PauseTiming();
+    { auto released = std::move(tree); }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void BM_PugixmlBuildOnly(benchmark::State& state) {
+  const std::string& doc = document();
+  for (auto _ : state) {
+    auto tree = std::make_unique<pugi::xml_document>();
+    auto result = tree->load_buffer(doc.data(), doc.size(), pugi::parse_default);
+    if (!result) state.SkipWithError("pugixml failed");
+    state.PauseTiming();
+    tree.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void BM_Pugixml(benchmark::State& state) {
+  const std::string& doc = document();
+  for (auto _ : state) {
+    pugi::xml_document tree;
+    auto result = tree.load_buffer(doc.data(), doc.size(), pugi::parse_default);
+    if (!result) state.SkipWithError("pugixml failed");
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+BENCHMARK(BM_LoomPullReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomPullReaderOwnedEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomPullReaderCanonical)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomTreeBuildOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlBuildOnly)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration so the ratios can be printed after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void print_ratios() {
+    auto ratio = [&](const char* ours, const char* theirs) {
+      if (!seconds_.count(ours) || !seconds_.count(theirs)) return;
+      // Speed ratio: their time over ours (above 1 means we are faster).
+      std::printf("%-30s / %-10s speed ratio %.2f\n", ours, theirs, seconds_[theirs] / seconds_[ours]);
+    };
+    std::printf("\ninput: %zu bytes\n", document().size());
+    ratio("BM_LoomPullReader", "BM_Expat");
+    ratio("BM_LoomPullReaderOwnedEvents", "BM_Expat");
+    ratio("BM_LoomPullReaderCanonical", "BM_Expat");
+    ratio("BM_LoomTree", "BM_Pugixml");
+    ratio("BM_LoomTreeBuildOnly", "BM_PugixmlBuildOnly");
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios();
+  benchmark::Shutdown();
+  return 0;
+}

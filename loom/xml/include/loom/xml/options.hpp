@@ -1,0 +1,101 @@
+#pragma once
+// What a caller chooses when it reads XML: how names are reported, which limits apply, how strict
+// the reading is, and what happens to unknown entities and document type declarations.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace loom::xml {
+
+// The namespace that the prefix "xml" is bound to without any declaration.
+inline constexpr std::string_view XML_NAMESPACE_URI = "http://www.w3.org/XML/1998/namespace";
+
+enum class XmlNameMode : std::uint8_t {
+  AsWritten = 0,  // names as written, prefix included
+  LocalName = 1,  // the part after the first colon
+  Canonical = 2,  // the prefix replaced by the caller's prefix for the name's namespace
+};
+
+enum class XmlEntityPolicy : std::uint8_t {
+  Drop = 0,    // an unknown reference disappears
+  Keep = 1,    // it stays in the text as written
+  Refuse = 2,  // the read fails with UndefinedEntity
+};
+
+enum class XmlDoctypePolicy : std::uint8_t {
+  Ignore = 0,                // declarations are skipped
+  RefuseInternalSubset = 1,  // a declaration with an internal subset is refused
+  Refuse = 2,                // every declaration is refused
+};
+
+// One namespace binding in scope: `xmlns:prefix="uri"` (empty prefix for the default namespace).
+struct XmlNamespaceBinding {
+  std::string prefix;
+  std::string uri;
+};
+
+// The caller's prefixes for the namespaces it knows, used by XmlNameMode::Canonical. Owned by the
+// caller and read-only while reading, so one table may serve readers on several threads.
+struct XmlNamespaceTable {
+  // (prefix, namespace URI); an empty prefix means "no prefix".
+  std::vector<std::pair<std::string, std::string>> entries;
+  // Prefix for a namespace URI that no entry names.
+  std::string fallback_prefix;
+  // (prefix chosen, namespace URI, local part, parent's reported name or nothing for the root)
+  // -> another prefix, or nothing to keep the chosen one.
+  std::function<std::optional<std::string>(std::string_view, std::string_view, std::string_view,
+                                           std::optional<std::string_view>)>
+      element_prefix_hook;
+  // (element's reported name, attribute's reported name, decoded value, bindings in scope)
+  // -> a replacement value, or nothing to keep it.
+  std::function<std::optional<std::string>(std::string_view, std::string_view, std::string_view,
+                                           std::span<const XmlNamespaceBinding>)>
+      attribute_value_hook;
+};
+
+// Limits and switches of one read. Build from the defaults and change single fields:
+//   auto options = loom::xml::xml_default_options();
+//   options.name_mode = XmlNameMode::LocalName;
+// The pull reader applies name_mode, namespace_table, max_depth, max_attributes_per_element,
+// keep_namespace_declarations, strict, check_end_tags and both policies; the tree builder applies
+// the rest.
+struct XmlReadOptions {
+  XmlNameMode name_mode = XmlNameMode::AsWritten;
+  // Required by Canonical, ignored otherwise. Must outlive the read.
+  const XmlNamespaceTable* namespace_table = nullptr;
+  // 256 MiB: the largest parts of real documents stay far below; anything bigger is a bomb.
+  std::uint64_t max_bytes = 268'435'456;
+  // Real documents nest a few dozen levels; deep nesting only exhausts stacks of later readers.
+  std::uint64_t max_depth = 256;
+  // Nodes (elements, text, CDATA, processing instructions, comments) kept in one tree.
+  std::uint64_t max_nodes = 2'000'000;
+  // Elements started while building a tree; no limit by default.
+  std::uint64_t max_elements = std::numeric_limits<std::uint64_t>::max();
+  // Attributes on one start tag, declarations included; also bindings in scope at once.
+  std::uint64_t max_attributes_per_element = 1'024;
+  // Attributes in all the elements of one tree.
+  std::uint64_t max_attributes = 4'000'000;
+  // Deepest level (in ancestors) at which streamed elements are handed out.
+  std::uint64_t stream_depth = 2;
+  bool keep_namespace_declarations = true;
+  bool strict = false;          // well-formedness checks
+  bool check_end_tags = false;  // end tags must match, elements must be closed
+  bool keep_cdata = false;
+  bool keep_processing_instructions = false;
+  bool keep_comments = false;
+  bool drop_whitespace_text = false;
+  XmlEntityPolicy unknown_entities = XmlEntityPolicy::Drop;
+  XmlDoctypePolicy doctype = XmlDoctypePolicy::Ignore;
+};
+
+// The library's defaults (the values above).
+inline XmlReadOptions xml_default_options() { return XmlReadOptions{}; }
+
+}  // namespace loom::xml

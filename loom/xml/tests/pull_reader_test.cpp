@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "loom/xml/pull_reader.hpp"
+#include "render.hpp"
+
+namespace loom::xml {
+namespace {
+
+using testing::render_events;
+
+struct Case {
+  const char* input;
+  std::function<void(XmlReadOptions&)> set;
+  const char* expected;
+};
+
+
+template <std::size_t N>
+void check(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    XmlReadOptions o;
+    if (c.set) c.set(o);
+    EXPECT_EQ(render_events(c.input, o), c.expected) << c.input;
+  }
+}
+
+const auto lenient = [](XmlReadOptions&) {};
+const auto strict = [](XmlReadOptions& o) { o.strict = true; };
+const auto end_tags = [](XmlReadOptions& o) { o.check_end_tags = true; };
+
+TEST(XmlPullReader, EventsAndLeniency) {
+  const Case cases[] = {
+      {"<a x='1' y=\"2\">t<b/></a>", lenient, "S(a x=1 y=2) T(t) S(b) E(b) E(a)"},
+      {"<a><b></a>", lenient, "S(a) S(b) E(b)"},
+      {"<a><b></a>", end_tags,
+       "S(a) S(b) error: malformed XML at byte 6: the end tag `a` does not match its start tag"},
+      {"<a></a >", end_tags, "S(a) E(a)"},
+      {"</a><b/>", lenient, "S(b) E(b)"},
+      {"</a>", strict, "error: malformed XML at byte 0: an end tag has no start tag"},
+      {"<a/><b/>", strict, "S(a) E(a) error: malformed XML at byte 4: more than one root element"},
+      {"x<a/>", strict, "error: malformed XML at byte 0: text outside the root element"},
+      {"\n<a/>", strict, "T(\n) S(a) E(a)"},
+      {"<a/><![CDATA[]]>", strict, "S(a) E(a) error: malformed XML at byte 4: text outside the root element"},
+      {"<a>1 &lt; 2</a>", lenient, "S(a) T(1 ) T(<) T( 2) E(a)"},
+      {"<a>&nbsp;</a>", lenient, "S(a) E(a)"},
+      {"<a>&nbsp;</a>", [](XmlReadOptions& o) { o.unknown_entities = XmlEntityPolicy::Keep; }, "S(a) T(&nbsp;) E(a)"},
+      {"<a>&nbsp;</a>", [](XmlReadOptions& o) { o.unknown_entities = XmlEntityPolicy::Refuse; },
+       "S(a) error: the entity `&nbsp;` at byte 3 is not defined"},
+      {"<a>&#X41;</a>", lenient, "S(a) T(A) E(a)"},
+      {"<a>&#X41;</a>", strict, "S(a) error: malformed XML at byte 3: an ampersand starts no reference"},
+      {"<a x='a&b'/>", lenient, "S(a x=a&b) E(a)"},
+      {"<a x='a&b'/>", strict, "error: malformed XML at byte 0: an ampersand starts no reference"},
+      {"<a>AT&T</a>", lenient, "S(a) T(AT&T) E(a)"},
+      {"<a>AT&T</a>", strict, "S(a) error: malformed XML at byte 5: an ampersand starts no reference"},
+      {"<a x='1' x='2'/>", strict, "error: malformed XML at byte 0: duplicate attribute `x`"},
+      {"<a x='1' x='2'/>", lenient, "S(a x=1 x=2) E(a)"},
+      {"<a xmlns:p='u' xmlns:q='u' p:x='1' q:x='2'/>", strict,
+       "error: malformed XML at byte 0: duplicate expanded attribute `q:x`"},
+      {"<a xmlns:p='u' xmlns:q='v' p:x='1' q:x='2'/>", strict, "S(a xmlns:p=u xmlns:q=v p:x=1 q:x=2) E(a)"},
+      {"<?xml version=\"9\"?><a/>", strict, "S(a) E(a)"},
+      {"<a>", lenient, "S(a)"},
+      {"<a>", strict, "S(a) error: malformed XML at byte 3: an element is not closed"},
+      {"<a>x\r\ny\rz</a>", lenient, "S(a) T(x\ny\nz) E(a)"},
+      {"<a x='1\r\n2\t3'/>", lenient, "S(a x=1 2 3) E(a)"},
+      {"<a><!--x--y--><?pi   some content ?></a>", lenient, "S(a) M(x--y) P(pi|some content ) E(a)"},
+      {"<a><![CDATA[<&>\r\n]]></a>", lenient, "S(a) C(<&>\n) E(a)"},
+      {"<a b c='1' d=2 e='3'/>", lenient, "S(a c=1 e=3) E(a)"},
+      {"<a b c='1'/>", strict, "error: malformed XML at byte 0: an attribute has no value"},
+      {"<a x='<'/>", strict, "error: malformed XML at byte 0: an attribute value holds `<`"},
+      {"<a><!DOCTYPE x [<!ENTITY e 'y'>]></a>", lenient, "S(a) E(a)"},
+  };
+  check(cases);
+}
+
+TEST(XmlPullReader, NameModes) {
+  XmlNamespaceTable table;
+  table.entries = {{"w", "u"}, {"", "plain"}};
+  table.fallback_prefix = "?";
+  const auto canonical = [&table](XmlReadOptions& o) {
+    o.name_mode = XmlNameMode::Canonical;
+    o.namespace_table = &table;
+  };
+  const Case cases[] = {
+      {"<w:p w:val='1'/>", [](XmlReadOptions& o) { o.name_mode = XmlNameMode::LocalName; }, "S(p val=1) E(p)"},
+      {"<x:p xmlns:x='u' x:val='1'/>", canonical, "S(w:p xmlns:x=u w:val=1) E(w:p)"},
+      {"<x:p xmlns:x='other' x:val='1'/>", canonical, "S(?:p xmlns:x=other ?:val=1) E(?:p)"},
+      {"<x:p y:val='1'/>", canonical, "S(p val=1) E(p)"},
+      {"<p xmlns='u' val='1'><q xmlns=''/></p>", canonical, "S(w:p xmlns=u val=1) S(q xmlns=) E(q) E(w:p)"},
+      {"<p xmlns='plain'/>", canonical, "S(p xmlns=plain) E(p)"},
+      {"<xml:p xml:lang='en'/>", canonical, "S(xml:p xml:lang=en) E(xml:p)"},
+      {"<a:p xmlns:a='u'><a:q xmlns:a='v'/><a:r/></a:p>", canonical,
+       "S(w:p xmlns:a=u) S(?:q xmlns:a=v) E(?:q) S(w:r) E(w:r) E(w:p)"},
+      {"<x:p xmlns:x='u' x:val='1'/>",
+       [&table](XmlReadOptions& o) {
+         o.name_mode = XmlNameMode::Canonical;
+         o.namespace_table = &table;
+         o.keep_namespace_declarations = false;
+       },
+       "S(w:p w:val=1) E(w:p)"},
+  };
+  check(cases);
+}
+
+// Past a handful of bindings the reader looks prefixes and URIs up through its indexes; scoping
+// and identities must not change.
+TEST(XmlPullReader, ManyBindingsInScope) {
+  std::string root = "<r";
+  for (int i = 0; i < 20; ++i) root += " xmlns:p" + std::to_string(i) + "='u" + std::to_string(i % 10) + "'";
+  root += ">";
+  XmlNamespaceTable table;
+  table.entries = {{"w", "u3"}, {"v", "new"}};
+  table.fallback_prefix = "?";
+  XmlReadOptions o;
+  o.name_mode = XmlNameMode::Canonical;
+  o.namespace_table = &table;
+  o.keep_namespace_declarations = false;
+  o.strict = true;
+  const std::string input = root + "<p3:a><p13:b xmlns:p3='new'><p3:c/></p13:b><p3:d/></p3:a></r>";
+  EXPECT_EQ(render_events(input, o), "S(r) S(w:a) S(w:b) S(v:c) E(v:c) E(w:b) S(w:d) E(w:d) E(w:a) E(r)");
+  // p1 and p11 share the URI u1, so their x attributes are one expanded name.
+  EXPECT_EQ(render_events(root + "<e p1:x='1' p11:x='2'/></r>", o),
+            "S(r) error: malformed XML at byte " + std::to_string(root.size()) + ": duplicate expanded attribute `p11:x`");
+}
+
+TEST(XmlPullReader, HooksSeeParentAndBindings) {
+  XmlNamespaceTable table;
+  table.entries = {{"w", "u"}};
+  table.element_prefix_hook = [](std::string_view prefix, std::string_view, std::string_view local,
+                                 std::optional<std::string_view> parent) -> std::optional<std::string> {
+    if (local == "q" && parent == "w:p") return std::string("inner");
+    (void)prefix;
+    return std::nullopt;
+  };
+  table.attribute_value_hook = [](std::string_view element, std::string_view attribute, std::string_view value,
+                                  std::span<const XmlNamespaceBinding> bindings) -> std::optional<std::string> {
+    if (attribute == "w:val") return std::string(element) + "/" + std::string(value) + "/" + std::to_string(bindings.size());
+    return std::nullopt;
+  };
+  XmlReadOptions o;
+  o.name_mode = XmlNameMode::Canonical;
+  o.namespace_table = &table;
+  o.keep_namespace_declarations = false;
+  EXPECT_EQ(render_events("<p xmlns='u'><q w:val='1' xmlns:w='u'/></p>", o), "S(w:p) S(inner:q w:val=inner:q/1/2) E(inner:q) E(w:p)");
+}
+
+TEST(XmlPullReader, OffsetsAndEndNames) {
+  XmlPullReader reader(XmlReadOptions{}, "\xEF\xBB\xBF<a>xy</a>");
+  XmlEvent ev;
+  ASSERT_TRUE(*reader.next_into(ev));
+  EXPECT_EQ(reader.event_start(), 0u);
+  EXPECT_EQ(reader.event_end(), 3u);
+  ASSERT_TRUE(*reader.next_into(ev));
+  EXPECT_EQ(ev.text, "xy");
+  EXPECT_EQ(reader.event_start(), 3u);
+  reader.set_report_end_names(false);
+  ASSERT_TRUE(*reader.next_into(ev));
+  EXPECT_EQ(ev.kind, XmlEventKind::End);
+  EXPECT_EQ(ev.name, "");
+  EXPECT_FALSE(*reader.next_into(ev));
+}
+
+}  // namespace
+}  // namespace loom::xml

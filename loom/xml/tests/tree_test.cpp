@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "loom/xml/tree.hpp"
+#include "render.hpp"
+
+namespace loom::xml {
+namespace {
+
+using testing::render_tree;
+
+TEST(XmlTree, BuildsFromEvents) {
+  struct Case {
+    const char* input;
+    std::function<void(XmlReadOptions&)> set;
+    const char* expected;
+  };
+  auto none = [](XmlReadOptions&) {};
+  auto strict = [](XmlReadOptions& o) { o.strict = true; };
+  auto drop_ws = [](XmlReadOptions& o) { o.drop_whitespace_text = true; };
+  auto nodes2 = [](XmlReadOptions& o) { o.max_nodes = 2; };
+  const Case cases[] = {
+      {"<?xml version='1.0'?><!--c-->", none, "error: the XML has no root element"},
+      {"<a>x</a><b/>", none, "<a>T(x)</>"},
+      {"<a>x</a><b/>", strict, "error: malformed XML at byte 8: more than one root element"},
+      {"<a>x</a><", none, "<a>T(x)</>"},  // nothing after the root is read
+      {"<a/> x", none, "<a></>"},
+      {"<a/> x", strict, "error: malformed XML at byte 4: text outside the root element"},
+      {"<a><b>", none, "<a><b></></>"},
+      {"<a><b>", strict, "error: malformed XML at byte 6: an element is not closed"},
+      {"<a>1&amp;2<![CDATA[3]]></a>", none, "<a>T(1&23)</>"},
+      {"<a>1&amp;2<![CDATA[3]]></a>", [](XmlReadOptions& o) { o.keep_cdata = true; }, "<a>T(1&2)C(3)</>"},
+      {"<a><!--m--><?p c?></a>", none, "<a></>"},
+      {"<a><!--m--><?p c?></a>", [](XmlReadOptions& o) { o.keep_comments = o.keep_processing_instructions = true; },
+       "<a>M(m)P(p|c)</>"},
+      {"<!--before--><a/><!--after-->", [](XmlReadOptions& o) { o.keep_comments = true; }, "<a></>"},
+      {"<a> <b/> </a>", drop_ws, "<a><b></></>"},
+      {"<a> </a>", drop_ws, "<a>T( )</>"},
+      {"<a> <b/>x</a>", drop_ws, "<a>T( )<b></>T(x)</>"},
+      {"<a> <![CDATA[ ]]><b/></a>", [](XmlReadOptions& o) { o.drop_whitespace_text = o.keep_cdata = true; },
+       "<a>C( )<b></></>"},
+      {"<a><b/></a>", nodes2, "<a><b></></>"},
+      {"<a><b/>x</a>", nodes2, "error: the XML holds more than 2 nodes"},
+      {"<a>x&amp;y&lt;z</a>", [](XmlReadOptions& o) { o.max_nodes = 2; }, "<a>T(x&y<z)</>"},
+      {"<a xmlns:w='u' w:x='1'/>", [](XmlReadOptions& o) { o.keep_namespace_declarations = false; }, "<a w:x=1></>"},
+  };
+  for (const Case& c : cases) {
+    XmlReadOptions o;
+    c.set(o);
+    EXPECT_EQ(render_tree(c.input, o), c.expected) << c.input;
+  }
+}
+
+TEST(XmlTree, StreamedElementsGoToTheHandlerAndCountAgainstNothing) {
+  XmlReadOptions o;
+  o.max_nodes = 3;
+  o.max_elements = 3;
+  o.max_attributes = 1;
+  std::vector<std::string> seen;
+  const std::string input = "<sst count='3'><si><t>a</t></si><si><t>b</t></si><si><t>c</t></si><x/></sst>";
+  auto tree = xml_parse_document_streaming(o, input, {"si"}, [&](XmlElement&& e) {
+    std::string s;
+    testing::render_element(e, s);
+    seen.push_back(s);
+  });
+  ASSERT_TRUE(tree.has_value()) << tree.error().message();
+  EXPECT_EQ(seen, (std::vector<std::string>{"<si><t>T(a)</></>", "<si><t>T(b)</></>", "<si><t>T(c)</></>"}));
+  std::string rendered;
+  testing::render_element(*tree, rendered);
+  EXPECT_EQ(rendered, "<sst count=3><x></></>");
+
+  // Too deep to be streamed: kept in the tree.
+  seen.clear();
+  o = XmlReadOptions{};
+  o.stream_depth = 1;
+  tree = xml_parse_document_streaming(o, "<r><g><si/></g><si/></r>", {"si"}, [&](XmlElement&& e) { seen.push_back(e.name); });
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(seen.size(), 1u);
+  rendered.clear();
+  testing::render_element(*tree, rendered);
+  EXPECT_EQ(rendered, "<r><g><si></></></>");
+}
+
+XmlElement parse(const char* input, XmlNameMode mode = XmlNameMode::AsWritten) {
+  XmlReadOptions o;
+  o.name_mode = mode;
+  return *xml_parse_document(o, input);
+}
+
+TEST(XmlTreeQueries, Attributes) {
+  XmlElement local = parse("<a r:id='1' id2='x'/>", XmlNameMode::LocalName);
+  EXPECT_EQ(xml_element_attr(local, "r:id"), "1");
+  XmlElement written = parse("<a id='local' r:id='prefixed'/>");
+  EXPECT_EQ(xml_element_attr(written, "r:id"), "prefixed");
+  EXPECT_EQ(xml_element_attr(written, "x:id"), "local");
+  EXPECT_EQ(xml_element_attr(written, "nope"), std::nullopt);
+
+  XmlElement e = parse("<a xmlns:val='u' val2='0' w:val='1' val='2'/>");
+  EXPECT_EQ(xml_attr_ignoring_prefix(e, "val"), "2");  // exact first
+  XmlElement p = parse("<a xmlns:val='u' w:val='1'/>");
+  EXPECT_EQ(xml_attr_ignoring_prefix(p, "val"), "1");
+  EXPECT_EQ(xml_attr_ignoring_prefix(p, "x:val"), "1");
+  XmlElement unprefixed = parse("<a val='1'/>");
+  EXPECT_EQ(xml_attr_ignoring_prefix(unprefixed, "x:val"), std::nullopt);
+  XmlElement decl = parse("<a xmlns:val='u'/>");
+  EXPECT_EQ(xml_attr_ignoring_prefix(decl, "val"), std::nullopt);
+  EXPECT_EQ(xml_attr_ignoring_prefix(decl, "xmlns:val"), std::nullopt);
+}
+
+TEST(XmlTreeQueries, TextBooleansAndNumbers) {
+  XmlElement e = parse("<a>x<b>y</b>z</a>");
+  EXPECT_EQ(xml_element_text(e).view(), "xz");
+  XmlElement one = parse("<a>only</a>");
+  XmlMaybeOwned t = xml_element_text(one);
+  EXPECT_FALSE(t.owned());
+  EXPECT_EQ(t.view(), "only");
+  EXPECT_EQ(xml_element_text(parse("<a/>")).view(), "");
+
+  EXPECT_EQ(xml_attr_bool(" true "), true);
+  EXPECT_EQ(xml_attr_bool("\xC2\xA0on\xE3\x80\x80"), true);  // Unicode white space
+  EXPECT_EQ(xml_attr_bool("True"), std::nullopt);
+  EXPECT_EQ(xml_attr_bool("off"), false);
+  EXPECT_EQ(xml_attr_bool("0"), false);
+  XmlElement b = parse("<a x='yes' y='1' z='f'/>");
+  EXPECT_TRUE(xml_element_attr_bool(b, "x", true));
+  EXPECT_TRUE(xml_element_attr_bool(b, "y", false));
+  EXPECT_FALSE(xml_element_attr_bool(b, "z", true));
+  EXPECT_TRUE(xml_element_attr_bool(b, "missing", true));
+
+  XmlElement n = parse("<a a=' +7 ' b='4294967295' c='4294967296' d='' e='-1' f='1x'/>");
+  EXPECT_EQ(xml_element_attr_u32(n, "a"), 7u);
+  EXPECT_EQ(xml_element_attr_u32(n, "b"), 4294967295u);
+  for (const char* bad : {"c", "d", "e", "f", "missing"}) EXPECT_EQ(xml_element_attr_u32(n, bad), std::nullopt) << bad;
+
+  EXPECT_EQ(xml_parse_i32("-2147483648"), INT32_MIN);
+  EXPECT_EQ(xml_parse_i32("2147483647"), INT32_MAX);
+  EXPECT_EQ(xml_parse_i32("+7"), 7);
+  EXPECT_EQ(xml_parse_i32(" 12 "), 12);
+  for (const char* bad : {"2147483648", "-2147483649", "", "-", "+", "1.0", "99999999999999999999"})
+    EXPECT_EQ(xml_parse_i32(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace loom::xml
