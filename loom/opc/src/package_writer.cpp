@@ -1,0 +1,51 @@
+#include "loom/opc/package_writer.hpp"
+
+#include <array>
+
+namespace loom::opc {
+
+namespace {
+// Formats that compress their own data: deflating them again costs time and saves nothing.
+constexpr std::array<std::string_view, 19> kPrecompressed = {
+    "png", "jpg", "jpeg", "gif", "webp", "mp4", "m4v", "m4a", "mov", "mp3",
+    "wmv", "wma", "avi", "ogg", "webm", "zip", "docx", "xlsx", "pptx",
+};
+// Parts from this size on are written with ZIP64 sizes.
+constexpr uint64_t kLargeFileFrom = 2'147'483'647;
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool opc_is_precompressed_name(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = name.substr(dot + 1);
+  for (std::string_view known : kPrecompressed)
+    if (equals_ignoring_ascii_case(ext, known)) return true;
+  return false;
+}
+
+Result<std::vector<uint8_t>, OpcError> opc_write_package(std::span<const OpcPartToWrite> parts,
+                                                         zip::WriterOptions options) {
+  auto writer = zip::zip_writer_new(options);
+  for (const OpcPartToWrite& part : parts) {
+    const auto compression = opc_is_precompressed_name(part.name) ? zip::EntryCompression::Stored : zip::EntryCompression::Deflate;
+    const bool large = part.bytes.size() >= kLargeFileFrom;
+    if (auto r = zip::zip_add_entry(writer, part.name, part.bytes, compression, large); !r)
+      return fail(OpcError::from_archive(r.error()));
+  }
+  auto bytes = zip::zip_finish(std::move(writer));
+  if (!bytes) return fail(OpcError::from_archive(bytes.error()));
+  return std::move(*bytes);
+}
+
+}  // namespace loom::opc

@@ -1,0 +1,30 @@
+#pragma once
+// The XML reading options of package parts, and exact attribute lookup.
+
+#include <optional>
+#include <string_view>
+
+#include "loom/xml/options.hpp"
+#include "loom/xml/tree.hpp"
+
+namespace loom::opc {
+
+// The library defaults with local names and without namespace declarations.
+inline const xml::XmlReadOptions& package_xml_options() {
+  static const xml::XmlReadOptions options = [] {
+    auto o = xml::xml_default_options();
+    o.name_mode = xml::XmlNameMode::LocalName;
+    o.keep_namespace_declarations = false;
+    return o;
+  }();
+  return options;
+}
+
+// The first attribute named exactly `name` (case-sensitive).
+inline std::optional<std::string_view> xml_attribute(const xml::XmlElement& e, std::string_view name) {
+  for (const auto& a : e.attributes)
+    if (a.name == name) return std::string_view(a.value);
+  return std::nullopt;
+}
+
+}  // namespace loom::opc

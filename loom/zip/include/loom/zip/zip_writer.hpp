@@ -1,0 +1,66 @@
+#pragma once
+// Writing ZIP archives in memory, reproducibly.
+//
+// Every entry gets the same time stamp (1 January 1980, 00:00:00 unless the caller gives
+// another), no encryption, no permissions and no alignment padding, and the central directory
+// lists the entries in the order they were added, so the same entries give the same bytes on
+// every run. Names that could escape a folder when unpacked are refused. Data is compressed
+// straight from the caller's buffer into the archive buffer.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loom/base/result.hpp"
+#include "loom/zip/archive_error.hpp"
+
+namespace loom::zip {
+
+enum class EntryCompression {
+  Stored,   // method 0
+  Deflate,  // method 8, level 6
+};
+
+struct WriterOptions {
+  // MS-DOS date and time words written into every entry: 1980-01-01 00:00:00 by default.
+  uint16_t dos_date = 0x0021;
+  uint16_t dos_time = 0x0000;
+
+  // The words for a time given in seconds since 1970 (UTC), clamped to the range the MS-DOS
+  // format can hold (1980 to 2107). For callers that take the time from the environment.
+  static WriterOptions from_unix_time(int64_t seconds);
+};
+
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(WriterOptions options = {});
+  ArchiveWriter(ArchiveWriter&&) noexcept;
+  ArchiveWriter& operator=(ArchiveWriter&&) noexcept;
+  ~ArchiveWriter();
+
+ private:
+  friend Result<void, ArchiveError> zip_add_entry(ArchiveWriter&, std::string_view, std::span<const uint8_t>,
+                                                  EntryCompression, bool);
+  friend Result<std::vector<uint8_t>, ArchiveError> zip_finish(ArchiveWriter&&);
+  struct Central;
+  struct Deflater;
+
+  WriterOptions options_;
+  std::vector<uint8_t> buffer_;
+  std::vector<Central> central_;
+  std::unique_ptr<Deflater> deflater_;
+};
+
+ArchiveWriter zip_writer_new(WriterOptions options = {});
+
+// Adds one complete entry. After an error the writer must be abandoned.
+Result<void, ArchiveError> zip_add_entry(ArchiveWriter& writer, std::string_view name, std::span<const uint8_t> data,
+                                         EntryCompression compression, bool large_file);
+
+// Writes the central directory and the end records and hands over the archive.
+Result<std::vector<uint8_t>, ArchiveError> zip_finish(ArchiveWriter&& writer);
+
+}  // namespace loom::zip
