@@ -1,4 +1,5 @@
 #include "loom/opc/content_types.hpp"
+#include "loom/base/ascii.hpp"
 
 #include "loom/opc/log.hpp"
 #include "loom/xml/tree.hpp"
@@ -27,10 +28,7 @@ OpcContentTypes opc_parse_content_types(std::span<const uint8_t> bytes) {
     if (!content_type) continue;
     if (e->name == "Default") {
       if (auto ext = xml_attribute(*e, "Extension")) {
-        std::string key(*ext);
-        for (char& c : key)
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        types.defaults.try_emplace(std::move(key), *content_type);
+        types.defaults.try_emplace(loom::ascii_lowercase(*ext), *content_type);
       }
     } else if (e->name == "Override") {
       if (auto name = xml_attribute(*e, "PartName")) types.overrides.try_emplace(opc_part_key(*name), *content_type);

@@ -1,4 +1,5 @@
 #include "loom/opc/package_writer.hpp"
+#include "loom/base/ascii.hpp"
 
 #include <array>
 
@@ -13,16 +14,6 @@ constexpr std::array<std::string_view, 19> kPrecompressed = {
 // Parts from this size on are written with ZIP64 sizes.
 constexpr uint64_t kLargeFileFrom = 2'147'483'647;
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 }  // namespace
 
 bool opc_is_precompressed_name(std::string_view name) {
@@ -30,7 +21,7 @@ bool opc_is_precompressed_name(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   const std::string_view ext = name.substr(dot + 1);
   for (std::string_view known : kPrecompressed)
-    if (equals_ignoring_ascii_case(ext, known)) return true;
+    if (loom::ascii_iequals(ext, known)) return true;
   return false;
 }
 

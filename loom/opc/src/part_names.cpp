@@ -1,6 +1,7 @@
 // Part names and their lookup keys.
 
 #include "loom/opc/package.hpp"
+#include "loom/base/ascii.hpp"
 
 namespace loom::opc {
 
@@ -12,8 +13,7 @@ std::string opc_part_key(std::string_view name) {
     if (c == '\\') c = '/';
     if (leading && c == '/') continue;
     leading = false;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    key.push_back(c);
+    key.push_back(loom::ascii_lower(c));
   }
   return key;
 }

@@ -1,4 +1,5 @@
 #include "loom/opc/relationships.hpp"
+#include "loom/base/ascii.hpp"
 
 #include <functional>
 
@@ -22,14 +23,6 @@ std::string_view after_last(std::string_view s, char c) {
   return at == std::string_view::npos ? s : s.substr(at + 1);
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::vector<std::string_view> segments(std::string_view s) {
   std::vector<std::string_view> out;
@@ -47,7 +40,7 @@ bool is_relationship_element(const xml::XmlElement& e) { return after_last(e.nam
 
 bool is_external(const xml::XmlElement& e) {
   auto mode = xml_attribute(e, "TargetMode");
-  return mode && equals_ignoring_ascii_case(*mode, "external");
+  return mode && loom::ascii_iequals(*mode, "external");
 }
 
 // `resolve` turns a resolved internal target into the part name to record.
@@ -191,9 +184,7 @@ std::string_view opc_rel_type_name(const OpcRelationship& rel) { return after_la
 
 void opc_collect_rel_targets(std::string_view part_name, std::span<const uint8_t> bytes,
                              std::unordered_set<std::string>& names) {
-  std::string lowered(part_name);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lowered = loom::ascii_lowercase(part_name);
   if (!lowered.ends_with(".rels")) return;
   const std::size_t rels_at = lowered.rfind("_rels/");
   if (rels_at == std::string::npos) return;

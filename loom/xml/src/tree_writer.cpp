@@ -1,6 +1,7 @@
 // Element trees back to XML text.
 
 #include "loom/xml/tree_writer.hpp"
+#include "loom/base/ascii.hpp"
 
 #include "loom/base/utf8.hpp"
 #include "loom/xml/text.hpp"
@@ -25,17 +26,6 @@ inline void push_char(std::string_view text, std::size_t& i, std::string& out) {
   } else {
     out.append(text.data() + start, i - start);
   }
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -152,7 +142,7 @@ void xml_write_node(const XmlNode& node, std::string& out) {
     }
     out += "]]>";
   } else if (auto* pi = std::get_if<XmlProcessingInstruction>(&node)) {
-    if (!xml_is_name(pi->target) || ascii_iequals(pi->target, "xml") ||
+    if (!xml_is_name(pi->target) || loom::ascii_iequals(pi->target, "xml") ||
         pi->content.find("?>") != std::string::npos)
       return;
     out += "<?";
