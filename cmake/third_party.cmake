@@ -1,0 +1,31 @@
+# Third-party libraries, found once for every component. Those that Debian ships as static
+# archives are linked statically: start-up is part of every command's cost, and each shared
+# library loaded costs about a millisecond.
+
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+
+# loom_static_library(<target> <archive name> [deps...]): an imported static archive.
+function(loom_static_library target archive)
+  find_library(_${target}_path NAMES ${archive} REQUIRED)
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${_${target}_path})
+  if(ARGN)
+    set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${ARGN}")
+  endif()
+endfunction()
+
+loom_static_library(loom::brotlicommon libbrotlicommon.a)
+loom_static_library(loom::brotlidec libbrotlidec.a loom::brotlicommon)
+loom_static_library(loom::brotlienc libbrotlienc.a loom::brotlicommon)
+loom_static_library(loom::png libpng16.a ZLIB::ZLIB m)
+loom_static_library(loom::icudata libicudata.a)
+loom_static_library(loom::icuuc libicuuc.a loom::icudata dl pthread)
+loom_static_library(loom::freetype libfreetype.a loom::png loom::brotlidec ZLIB::ZLIB)
+find_path(LOOM_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES freetype2 REQUIRED)
+set_target_properties(loom::freetype PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${LOOM_FREETYPE_INCLUDE})
+
+# HarfBuzz has no archive in Debian and brings glib along: only what shapes text links it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LOOM_HARFBUZZ REQUIRED IMPORTED_TARGET GLOBAL harfbuzz)
+add_library(loom::harfbuzz ALIAS PkgConfig::LOOM_HARFBUZZ)
