@@ -161,7 +161,9 @@ template <class T> class Weak {
 
  private:
   friend class Arc<T>;
-  explicit Weak(detail::ArcInner<T>* inner) noexcept : inner_(inner) { inner_->weak.fetch_add(1, std::memory_order_relaxed); }
+  explicit Weak(detail::ArcInner<T>* inner) noexcept : inner_(inner) {
+    if (inner_) inner_->weak.fetch_add(1, std::memory_order_relaxed);
+  }
 
   detail::ArcInner<T>* inner_ = nullptr;
 };
