@@ -1,0 +1,68 @@
+// Font database speed: start-up with the compiled-in faces, and character fallback over mixed text.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include <penloom/fonts/font_database.hpp>
+#include <penloom/fonts/resolve.hpp>
+
+using namespace penloom::fonts;
+
+namespace {
+
+// Building the database (26 compiled-in faces) and the first family lookup; goal under 20 ms.
+void BM_BuildDatabaseAndFirstFamilyLookup(benchmark::State& state) {
+  for (auto _ : state) {
+    auto db = FontDatabase::create({});
+    FaceRef face = fontdb_face_for_family_style(*db, "Source Serif 4", "Bold");
+    benchmark::DoNotOptimize(face->id());
+  }
+}
+BENCHMARK(BM_BuildDatabaseAndFirstFamilyLookup)->Unit(benchmark::kMillisecond);
+
+// The same through the document-facing resolution (substitutes, caches).
+void BM_BuildDatabaseAndFirstResolve(benchmark::State& state) {
+  for (auto _ : state) {
+    auto db = FontDatabase::create({});
+    auto r = fontdb_resolve_family(*db, "Times New Roman", true, false);
+    benchmark::DoNotOptimize(r.face->id());
+  }
+}
+BENCHMARK(BM_BuildDatabaseAndFirstResolve)->Unit(benchmark::kMillisecond);
+
+// 100,000 characters of mixed scripts, in words of one script each.
+std::vector<uint32_t> mixed_text() {
+  const std::vector<std::pair<uint32_t, uint32_t>> scripts = {
+      {'a', 'z'},        {0x00C0, 0x00FF}, {0x0391, 0x03A9}, {0x0410, 0x044F}, {0x0627, 0x064A},
+      {0x05D0, 0x05EA},  {0x0915, 0x0939}, {0x0E01, 0x0E2E}, {0x10D0, 0x10FA}, {0xAC00, 0xAD00},
+      {0x4E00, 0x4FFF},  {0x3041, 0x3096}, {0x30A1, 0x30FA}, {0x2190, 0x21FF}, {0x2600, 0x26FF}};
+  std::mt19937 rng(7);
+  std::vector<uint32_t> text;
+  while (text.size() < 100'000) {
+    auto [lo, hi] = scripts[rng() % scripts.size()];
+    size_t word = 2 + rng() % 8;
+    for (size_t i = 0; i < word && text.size() < 100'000; ++i) text.push_back(lo + rng() % (hi - lo + 1));
+    if (text.size() < 100'000) text.push_back(' ');
+  }
+  return text;
+}
+
+void BM_CharacterFallbackMixedScripts(benchmark::State& state) {
+  auto db = FontDatabase::create({});
+  db->set_auto_load(false);
+  auto text = mixed_text();
+  FaceRef primary = fontdb_face_for_family_style(*db, "Source Serif 4", "Regular");
+  for (uint32_t c : text) benchmark::DoNotOptimize(fontdb_face_for_char(*db, c, primary->id(), false, false));
+  size_t found = 0;
+  for (auto _ : state) {
+    for (uint32_t c : text) found += fontdb_face_for_char(*db, c, primary->id(), false, false).has_value();
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_CharacterFallbackMixedScripts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

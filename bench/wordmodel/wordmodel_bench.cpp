@@ -1,0 +1,148 @@
+// Speed of the shared model's JSON form and of copy-on-write cloning.
+//
+// The JSON benchmarks read and write a generated body of 10,000 paragraphs with tables and
+// inline objects, next to the bare text reader on the same text (skipping every value, and
+// building a buffered value); bytes per second make them comparable. The clone benchmark copies
+// a document of N blocks and edits one paragraph of the copy, for N = 1,000 and 100,000.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "loom/json/reader.hpp"
+#include "loom/json/value.hpp"
+#include "loom/wordmodel/document.hpp"
+#include "loom/wordmodel/json/content.hpp"
+
+namespace wm = loom::wordmodel;
+namespace js = loom::json;
+
+namespace {
+
+wm::CharProps fmt(int k) {
+  wm::CharProps c;
+  if (k % 3 == 1) c.bold = true;
+  if (k % 3 == 2) {
+    c.italic = true;
+    c.color = wm::Color::of({0x0F, 0x47, 0x61});
+    c.size = 14;
+  }
+  return c;
+}
+
+wm::Paragraph make_paragraph(int i) {
+  wm::Paragraph p;
+  std::string words = "Paragraph " + std::to_string(i) + " holds some ordinary text, \"quoted\" words and an \u00e9. ";
+  for (int r = 0; r < 3; ++r) (void)p.insert_text(p.text.size(), words, fmt(i + r));
+  if (i % 10 == 0) {
+    wm::ObjField f;
+    f.instr = "PAGE";
+    f.result = std::to_string(i);
+    (void)p.insert_object(10, wm::InlineObject(std::move(f)), {});
+  }
+  if (i % 25 == 0) {
+    wm::ObjImage im;
+    im.media = "image" + std::to_string(i) + ".png";
+    im.w = 100;
+    im.h = 80;
+    im.alt = "A picture";
+    (void)p.insert_object(0, wm::InlineObject(im), {});
+  }
+  if (i % 7 == 0) {
+    p.props.style = "Heading2";
+    p.props.spaceAfter = 6;
+  }
+  return p;
+}
+
+wm::BlockList make_body(int paragraphs) {
+  wm::BlockList body;
+  for (int i = 0; i < paragraphs; ++i) {
+    body.push_back(wm::make_block(make_paragraph(i)));
+    if (i % 100 == 99) {
+      wm::Table t = wm::Table::create(3, 3, 450);
+      for (auto& row : t.rows)
+        for (auto& cell : row.cells) cell.blocks = {wm::make_block(wm::Paragraph::from_text("cell text", fmt(i)))};
+      body.push_back(wm::make_block(std::move(t)));
+    }
+  }
+  return body;
+}
+
+const std::string& document_text() {
+  static const std::string text = js::to_compact(make_body(10000));
+  return text;
+}
+
+void BM_TextReaderSkip(benchmark::State& state) {
+  const std::string& text = document_text();
+  for (auto _ : state) {
+    js::Reader r(text);
+    r.peek();
+    bool ok = r.skip();
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TextReaderSkip)->Unit(benchmark::kMillisecond);
+
+void BM_TextReaderValue(benchmark::State& state) {
+  const std::string& text = document_text();
+  for (auto _ : state) {
+    auto v = js::parse_value(text);
+    benchmark::DoNotOptimize(v);
+    state.PauseTiming();
+    v = js::Value();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TextReaderValue)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDocumentJson(benchmark::State& state) {
+  const std::string& text = document_text();
+  for (auto _ : state) {
+    auto body = js::from_text<wm::BlockList>(text);
+    if (!body) state.SkipWithError(body.error().message().c_str());
+    benchmark::DoNotOptimize(body);
+    // Freeing the document is not reading it.
+    state.PauseTiming();
+    body = wm::BlockList{};
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadDocumentJson)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDocumentJson(benchmark::State& state) {
+  wm::BlockList body = make_body(10000);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(document_text().size());
+    js::to_compact(body, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteDocumentJson)->Unit(benchmark::kMillisecond);
+
+void BM_CloneAndEditOneParagraph(benchmark::State& state) {
+  wm::WordDocument doc;
+  doc.body.clear();
+  const auto n = static_cast<std::size_t>(state.range(0));
+  for (std::size_t i = 0; i < n; ++i) doc.body.push_back(wm::make_block(wm::Paragraph::from_text("text", {})));
+  const std::size_t target = n / 2;
+  for (auto _ : state) {
+    wm::WordDocument copy = doc;
+    bool ok = bool(copy.body.make_mut(target).para()->insert_text(0, "x", {}));
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CloneAndEditOneParagraph)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

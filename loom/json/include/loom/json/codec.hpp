@@ -1,0 +1,425 @@
+#pragma once
+// The codec of each value type: how a field of that type is read from any source and written
+// to any writer. Scalars, texts, optional and boxed values, shared values, lists, fixed groups,
+// pairs, maps keyed by text, integers or names, and every described record, enumeration and
+// tagged union; a type with its own value form brings its codec (`json_codec`).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "loom/base/arc.hpp"
+#include "loom/json/descriptor.hpp"
+#include "loom/json/reader.hpp"
+#include "loom/json/source.hpp"
+#include "loom/json/value.hpp"
+#include "loom/json/writer.hpp"
+
+namespace loom::json {
+
+// ---------------------------------------------------------------- codecs per value type
+
+template <class T, class = void> struct Codec;
+
+template <> struct Codec<bool> {
+  static bool read(In& in, bool& v) {
+    if (in.src() == In::Src::text) {
+      Reader& r = *in.reader();
+      int c = r.peek();
+      if (c == 't') {
+        v = true;
+        return r.literal("rue");
+      }
+      if (c == 'f') {
+        v = false;
+        return r.literal("alse");
+      }
+    }
+    return read_bool(in, v);
+  }
+  static void write(Writer& w, bool v) { w.boolean(v); }
+};
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
+struct Codec<T> {
+  static constexpr std::string_view expected() {
+    if constexpr (sizeof(T) == 1) return "u8";
+    else if constexpr (sizeof(T) == 2) return "u16";
+    else if constexpr (sizeof(T) == 4) return "u32";
+    else return "u64";
+  }
+  static bool read(In& in, T& v) {
+    uint64_t x = 0;
+    if (!read_uint(in, x, std::numeric_limits<T>::max(), expected())) return false;
+    v = static_cast<T>(x);
+    return true;
+  }
+  static void write(Writer& w, T v) { w.unsigned_int(v); }
+};
+template <class T>
+  requires(std::is_integral_v<T> && std::is_signed_v<T>)
+struct Codec<T> {
+  static constexpr std::string_view expected() {
+    if constexpr (sizeof(T) == 1) return "i8";
+    else if constexpr (sizeof(T) == 2) return "i16";
+    else if constexpr (sizeof(T) == 4) return "i32";
+    else return "i64";
+  }
+  static bool read(In& in, T& v) {
+    int64_t x = 0;
+    if (!read_sint(in, x, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), expected())) return false;
+    v = static_cast<T>(x);
+    return true;
+  }
+  static void write(Writer& w, T v) {
+    if (v < 0) w.signed_int(v); else w.unsigned_int(static_cast<uint64_t>(v));
+  }
+};
+template <> struct Codec<float> {
+  static bool read(In& in, float& v) {
+    if (in.src() == In::Src::text) {
+      Reader& r = *in.reader();
+      int c = r.peek();
+      if (c == '-' || (c >= '0' && c <= '9')) {
+        // Over text the digits convert straight to 32 bits; a buffered read goes through 64 bits.
+        Number n;
+        if (!r.number(n, !in.emulating())) return false;
+        v = n.kind == Number::Kind::floating ? static_cast<float>(n.f)
+          : n.kind == Number::Kind::unsigned_ ? static_cast<float>(n.u) : static_cast<float>(n.i);
+        return true;
+      }
+    }
+    return read_f32(in, v);
+  }
+  static void write(Writer& w, float v) { w.f32(v); }
+};
+template <> struct Codec<double> {
+  static bool read(In& in, double& v) { return read_f64(in, v); }
+  static void write(Writer& w, double v) { w.f64(v); }
+};
+template <> struct Codec<std::string> {
+  static bool read(In& in, std::string& v) {
+    if (in.src() == In::Src::text) {
+      Reader& r = *in.reader();
+      if (r.peek() == '"') {
+        std::string_view s;
+        if (!r.string(s)) return false;
+        v.assign(s);
+        return true;
+      }
+    }
+    return read_string(in, v);
+  }
+  static void write(Writer& w, const std::string& v) { w.string(v); }
+};
+template <> struct Codec<Value> {
+  static bool read(In& in, Value& v) { return read_value(in, v); }
+  static void write(Writer& w, const Value& v) { w.value(v); }
+};
+template <> struct Codec<Tree> {
+  static bool read(In& in, Tree& v) { return read_tree(in, v); }
+  static void write(Writer& w, const Tree& v) { w.tree(v); }
+};
+
+// Optional values: null (or an absent key) is unset.
+template <class T> struct Codec<std::optional<T>> {
+  static bool read(In& in, std::optional<T>& v) {
+    bool ok = true;
+    if (in.src() == In::Src::text) {
+      Reader& r = *in.reader();
+      if (r.peek() == 'n') {
+        v.reset();
+        return r.literal("ull");
+      }
+    } else if (read_null(in, ok)) {
+      v.reset();
+      return true;
+    }
+    if constexpr (std::is_default_constructible_v<T>) {
+      return Codec<T>::read(in, v.emplace());
+    } else {
+      return Codec<T>::read_optional(in, v);
+    }
+  }
+  static void write(Writer& w, const std::optional<T>& v) {
+    if (v) Codec<T>::write(w, *v); else w.null();
+  }
+};
+// A boxed optional record (held apart): an empty pointer is unset.
+template <class T> struct Codec<std::unique_ptr<T>> {
+  static bool read(In& in, std::unique_ptr<T>& v) {
+    bool ok = true;
+    if (read_null(in, ok)) { v.reset(); return true; }
+    if (!ok) return false;
+    auto p = std::make_unique<T>();
+    if (!Codec<T>::read(in, *p)) return false;
+    v = std::move(p);
+    return true;
+  }
+  static void write(Writer& w, const std::unique_ptr<T>& v) {
+    if (v) Codec<T>::write(w, *v); else w.null();
+  }
+};
+// A shared value is written and read as the value it holds.
+template <class T> struct Codec<loom::Arc<T>> {
+  static bool read(In& in, loom::Arc<T>& v) {
+    T x{};
+    if (!Codec<T>::read(in, x)) return false;
+    v = loom::Arc<T>::make(std::move(x));
+    return true;
+  }
+  static bool read_optional(In& in, std::optional<loom::Arc<T>>& v) {
+    T x{};
+    if (!Codec<T>::read(in, x)) return false;
+    v.emplace(loom::Arc<T>::make(std::move(x)));
+    return true;
+  }
+  static void write(Writer& w, const loom::Arc<T>& v) { Codec<T>::write(w, *v); }
+};
+// Elements are gathered in a reused per-thread buffer first, so that each list is allocated once
+// at its final size (lists nest: one buffer per open level).
+template <class T> struct ListScratch {
+  static constexpr std::size_t kKeep = 256;  // elements kept between reads per level
+  std::vector<std::unique_ptr<std::vector<T>>> levels;  // stable while deeper levels are added
+  std::size_t depth = 0;
+  static ListScratch& get() {
+    thread_local ListScratch s;
+    return s;
+  }
+};
+template <class T> struct Codec<std::vector<T>> {
+  static bool read(In& in, std::vector<T>& v) {
+    SeqCursor c;
+    if (!seq_begin(in, c, "a sequence")) return false;
+    if constexpr (std::is_nothrow_move_constructible_v<T> && std::is_default_constructible_v<T>) {
+      ListScratch<T>& s = ListScratch<T>::get();
+      if (s.levels.size() <= s.depth) s.levels.push_back(std::make_unique<std::vector<T>>());
+      std::vector<T>& buf = *s.levels[s.depth];
+      ++s.depth;
+      struct Leave {
+        ListScratch<T>& s;
+        std::vector<T>& buf;
+        ~Leave() {
+          if (buf.capacity() > ListScratch<T>::kKeep) std::vector<T>().swap(buf);
+          else buf.clear();
+          --s.depth;
+        }
+      } leave{s, buf};
+      if (in.src() == In::Src::text) {
+        // Over text the elements share the reader: no cursor per element.
+        Reader& r = *in.reader();
+        int state = 0;
+        for (bool first = true;; first = false) {
+          if (!r.array_next(first, state)) return false;
+          if (state == 0) break;
+          ++c.index;
+          if (!Codec<T>::read(in, buf.emplace_back())) return seq_fail(c);
+        }
+      } else {
+        for (;;) {
+          In e = in;
+          bool has = false;
+          if (!seq_next(c, e, has)) return false;
+          if (!has) break;
+          if (!Codec<T>::read(e, buf.emplace_back())) return seq_fail(c);
+        }
+      }
+      v.clear();
+      v.reserve(buf.size());
+      for (auto& x : buf) v.push_back(std::move(x));
+      return seq_end(c, v.size());
+    } else {
+      v.clear();
+      for (;;) {
+        In e = in;
+        bool has = false;
+        if (!seq_next(c, e, has)) return false;
+        if (!has) break;
+        if (!Codec<T>::read(e, v.emplace_back())) return seq_fail(c);
+      }
+      return seq_end(c, v.size());
+    }
+  }
+  static void write(Writer& w, const std::vector<T>& v) {
+    w.begin_array();
+    for (const auto& x : v) Codec<T>::write(w, x);
+    w.end_array();
+  }
+};
+
+// An unsigned 64-bit length or offset, named "usize" in messages: `field<&Run::len, AsUsize>("len")`.
+struct AsUsize {
+  static bool read(In& in, uint64_t& v) { return read_uint(in, v, UINT64_MAX, "usize"); }
+  static void write(Writer& w, uint64_t v) { w.unsigned_int(v); }
+};
+
+// Fixed groups: exactly N elements; fewer give "invalid length n, expected <expected text>".
+bool fixed_short(SeqCursor& c, std::size_t read, std::string_view expected);
+template <class T, std::size_t N> struct Codec<std::array<T, N>> {
+  static constexpr auto expect = [] {
+    std::array<char, 32> buf{};
+    std::string_view head = "an array of length ";
+    std::size_t i = 0;
+    for (char ch : head) buf[i++] = ch;
+    char digits[8];
+    std::size_t n = N, k = 0;
+    do { digits[k++] = static_cast<char>('0' + n % 10); n /= 10; } while (n);
+    while (k) buf[i++] = digits[--k];
+    return std::pair{buf, i};
+  }();
+  static bool read(In& in, std::array<T, N>& v) {
+    std::string_view expected(expect.first.data(), expect.second);
+    SeqCursor c;
+    if (!seq_begin(in, c, expected)) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+      In e = in;
+      bool has = false;
+      if (!seq_next(c, e, has)) return false;
+      if (!has) return fixed_short(c, i, expected);
+      if (!Codec<T>::read(e, v[i])) return seq_fail(c);
+    }
+    return seq_end(c, N);
+  }
+  static void write(Writer& w, const std::array<T, N>& v) {
+    w.begin_array();
+    for (const auto& x : v) Codec<T>::write(w, x);
+    w.end_array();
+  }
+};
+template <class A, class B> struct Codec<std::pair<A, B>> {
+  static bool read(In& in, std::pair<A, B>& v) {
+    SeqCursor c;
+    if (!seq_begin(in, c, "a tuple of size 2")) return false;
+    In e = in;
+    bool has = false;
+    if (!seq_next(c, e, has)) return false;
+    if (!has) return fixed_short(c, 0, "a tuple of size 2");
+    if (!Codec<A>::read(e, v.first)) return seq_fail(c);
+    e = in;
+    if (!seq_next(c, e, has)) return false;
+    if (!has) return fixed_short(c, 1, "a tuple of size 2");
+    if (!Codec<B>::read(e, v.second)) return seq_fail(c);
+    return seq_end(c, 2);
+  }
+  static void write(Writer& w, const std::pair<A, B>& v) {
+    w.begin_array();
+    Codec<A>::write(w, v.first);
+    Codec<B>::write(w, v.second);
+    w.end_array();
+  }
+};
+
+// Maps keyed by text or by integers (keys written as decimal text in quotes, in key order).
+// A key given twice keeps its later value.
+template <class K, class V, class C> struct Codec<std::map<K, V, C>> {
+  static bool read(In& in, std::map<K, V, C>& m) {
+    MapCursor c;
+    c.int_keys = std::is_integral_v<K>;
+    if (!map_begin(in, c, "a map")) return false;
+    m.clear();
+    for (;;) {
+      In e = in;
+      bool has = false;
+      if (!map_next(c, e, has)) return false;
+      if (!has) break;
+      K key{};
+      if constexpr (std::is_same_v<K, std::string>) {
+        key.assign(c.key);
+      } else if constexpr (std::is_unsigned_v<K>) {
+        uint64_t k = 0;
+        if (!map_uint_key(c, k, std::numeric_limits<K>::max(), Codec<K>::expected())) return false;
+        key = static_cast<K>(k);
+      } else if constexpr (std::is_integral_v<K>) {
+        int64_t k = 0;
+        if (!map_int_key(c, k, std::numeric_limits<K>::min(), std::numeric_limits<K>::max(),
+                         Codec<K>::expected()))
+          return false;
+        key = static_cast<K>(k);
+      } else {
+        static_assert(HasEnum<K>, "map keys are text, integers or enumeration names");
+        if (!read_enum_key(c, enum_of<K>, key)) return false;
+      }
+      V val{};
+      if (!Codec<V>::read(e, val)) return map_fail(c);
+      m.insert_or_assign(std::move(key), std::move(val));
+    }
+    return map_end(c);
+  }
+  static void write(Writer& w, const std::map<K, V, C>& m) {
+    w.begin_object();
+    for (const auto& [k, v] : m) {
+      if constexpr (std::is_same_v<K, std::string>) {
+        w.key(k);
+      } else if constexpr (std::is_integral_v<K>) {
+        char buf[24];
+        w.key(int_text(static_cast<int64_t>(k), std::is_signed_v<K>, static_cast<uint64_t>(k), buf));
+      } else {
+        w.key(enum_of<K>.names[static_cast<std::size_t>(k)]);
+      }
+      Codec<V>::write(w, v);
+    }
+    w.end_object();
+  }
+
+ private:
+  static std::string_view int_text(int64_t s, bool is_signed, uint64_t u, char* buf);
+  template <class E> static bool read_enum_key(MapCursor& c, const EnumDesc& d, E& out);
+};
+
+std::size_t integer_text(int64_t s, bool is_signed, uint64_t u, char* buf);
+bool enum_key(MapCursor& c, const EnumDesc& d, std::size_t& index);
+
+template <class K, class V, class C>
+std::string_view Codec<std::map<K, V, C>>::int_text(int64_t s, bool is_signed, uint64_t u, char* buf) {
+  return std::string_view(buf, integer_text(s, is_signed, u, buf));
+}
+template <class K, class V, class C>
+template <class E>
+bool Codec<std::map<K, V, C>>::read_enum_key(MapCursor& c, const EnumDesc& d, E& out) {
+  std::size_t i = 0;
+  if (!enum_key(c, d, i)) return false;
+  out = static_cast<E>(i);
+  return true;
+}
+
+template <class T> requires HasEnum<T> struct Codec<T> {
+  static bool read(In& in, T& v) {
+    std::size_t i = 0;
+    if (!read_enum(in, enum_of<T>, i)) return false;
+    v = static_cast<T>(i);
+    return true;
+  }
+  static void write(Writer& w, T v) { write_enum(w, enum_of<T>, static_cast<std::size_t>(v)); }
+};
+namespace detail {
+// The record's description with its key table, built once.
+template <class T> const RecordDesc* desc_of() {
+  static const RecordDesc d = with_key_table(record_of<T>);
+  return &d;
+}
+}  // namespace detail
+template <class T> requires HasRecord<T> struct Codec<T> {
+  static bool read(In& in, T& v) { return read_record(in, &v, *detail::desc_of<T>()); }
+  static void write(Writer& w, const T& v) { write_record(w, &v, record_of<T>); }
+};
+template <class T> requires HasUnion<T> struct Codec<T> {
+  static bool read(In& in, T& v) { return read_union(in, &v, union_of<T>); }
+  static void write(Writer& w, const T& v) { write_union(w, &v, union_of<T>); }
+};
+template <class T> requires HasCustom<T> struct Codec<T> {
+  using Impl = decltype(json_codec(static_cast<const T*>(nullptr)));
+  static bool read(In& in, T& v) { return Impl::read(in, v); }
+  static void write(Writer& w, const T& v) { Impl::write(w, v); }
+};
+
+}  // namespace loom::json

@@ -1,0 +1,93 @@
+#pragma once
+// Character formatting: `CharProps` with its companions (`Ligatures`, `EastAsianLayout`).
+//
+// Every field is optional; a present false is a real setting. Equality is field by field with
+// numeric float comparison (0 equals -0, a NaN equals nothing).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "loom/base/arc.hpp"
+#include "loom/wordmodel/color.hpp"
+#include "loom/wordmodel/enums.hpp"
+#include "loom/wordmodel/owned.hpp"
+#include "loom/wordmodel/para_props.hpp"
+#include "loom/wordmodel/text_effects.hpp"
+
+namespace loom::wordmodel {
+
+struct Ligatures {
+  bool standard = false, contextual = false, historical = false, discretional = false;
+  friend bool operator==(const Ligatures&, const Ligatures&) = default;
+};
+
+struct EastAsianLayout {
+  std::optional<int32_t> id;
+  std::optional<bool> combine;
+  std::optional<CombineBrackets> combineBrackets;
+  std::optional<bool> vert, vertCompress;
+  friend bool operator==(const EastAsianLayout&, const EastAsianLayout&) = default;
+};
+
+// An immutable text shared between copies (the hyperlink tooltip).
+struct SharedText {
+  Arc<std::string> text;
+  SharedText() : text(Arc<std::string>::make()) {}
+  explicit SharedText(std::string s) : text(Arc<std::string>::make(std::move(s))) {}
+  const std::string& str() const { return *text; }
+  friend bool operator==(const SharedText& a, const SharedText& b) {
+    return ptr_eq(a.text, b.text) || *a.text == *b.text;
+  }
+};
+
+struct CharProps {
+  std::optional<std::string> style;
+  std::optional<std::string> font;
+  std::optional<ThemeFont> fontAsciiTheme, fontHansiTheme;
+  std::optional<std::string> symFont;
+  std::optional<float> size;
+  std::optional<bool> bold, italic;
+  std::optional<Underline> underline;
+  std::optional<Rgb> underlineColor;
+  std::optional<bool> strike, doubleStrike;
+  std::optional<Color> color;
+  std::optional<Highlight> highlight;
+  std::optional<Rgb> shading;
+  std::optional<Border> border;
+  std::optional<VertAlign> vertAlign;
+  std::optional<bool> caps, smallCaps, hidden, webHidden, snapToGrid;
+  std::optional<float> spacing, scale, position, kern;
+  std::optional<EmphasisMark> emphasis;
+  std::optional<Ligatures> ligatures;
+  std::optional<bool> outline, shadow, emboss, engrave;
+  Owned<TextEffects> textEffects;
+  std::optional<std::string> lang;
+  std::optional<bool> noProof, rtl, cs;
+  std::optional<std::string> fontCs, fontEa;
+  std::optional<ThemeFont> fontEaTheme, fontCsTheme;
+  std::optional<float> sizeCs;
+  std::optional<bool> boldCs, italicCs;
+  std::optional<std::string> langBidi, langEa;
+  std::optional<EastAsianLayout> eastAsianLayout;
+  std::optional<std::string> link;
+  std::optional<SharedText> linkTooltip;
+  std::optional<LinkHistory> linkHistory;
+  std::optional<uint32_t> ins, del;
+  Owned<PropChange<CharProps>> fmtChange;
+
+  friend bool operator==(const CharProps&, const CharProps&) = default;
+  // No field set (cheaper than comparing with a default record).
+  bool is_empty() const;
+
+  // Overlay of `other` onto this record: set fields win; a font name moves with its theme
+  // slots, a link with its tooltip and history; text effects merge part by part; a change
+  // record is replaced whole.
+  void apply(const CharProps& other);
+  // What this record sets differently from `base`.
+  CharProps without_inherited(const CharProps& base) const;
+  CharProps without_links_and_revisions() const;
+  CharProps without_link() const;
+};
+
+}  // namespace loom::wordmodel

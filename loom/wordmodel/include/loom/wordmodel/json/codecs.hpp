@@ -1,0 +1,91 @@
+#pragma once
+// Value forms shared by the model's JSON declarations: enumeration names, owned members,
+// colours (`Rgb`, `Color`), shared texts and fills. Records themselves are described by
+// tables for the record engine (see props.hpp and content.hpp beside this header).
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "loom/json/reader.hpp"
+#include "loom/json/record.hpp"
+#include "loom/wordmodel/char_props.hpp"
+#include "loom/wordmodel/color.hpp"
+#include "loom/wordmodel/enum_names.hpp"
+#include "loom/wordmodel/owned.hpp"
+
+// An owned member reads and writes as the value it holds; null or an empty pointer is unset.
+namespace loom::json {
+template <class T> struct Codec<loom::wordmodel::Owned<T>> {
+  static bool read(In& in, loom::wordmodel::Owned<T>& v) {
+    bool ok = true;
+    if (read_null(in, ok)) {
+      v.reset();
+      return true;
+    }
+    if (!ok) return false;
+    T x{};
+    if (!Codec<T>::read(in, x)) return false;
+    v = std::move(x);
+    return true;
+  }
+  static void write(Writer& w, const loom::wordmodel::Owned<T>& v) {
+    if (v)
+      Codec<T>::write(w, *v);
+    else
+      w.null();
+  }
+};
+}  // namespace loom::json
+
+namespace loom::wordmodel {
+
+namespace js = loom::json;
+
+// Every enumeration with a name table reads and writes by its names.
+template <class E>
+  requires requires { EnumNames<E>::names; }
+constexpr js::EnumDesc json_enum(const E*) {
+  return js::EnumDesc{EnumNames<E>::type, EnumNames<E>::names.data(), EnumNames<E>::names.size(), nullptr, 0};
+}
+
+// The kind of the value a reader stands before, without reading it.
+enum class JsonKind : uint8_t { null, boolean, number, string, array, object, end };
+JsonKind peek_kind(js::In& in);
+
+// [r, g, b]; also read from six hexadecimal digits with an optional "#".
+struct RgbCodec {
+  static bool read(js::In& in, Rgb& v);
+  static void write(js::Writer& w, const Rgb& v);
+};
+RgbCodec json_codec(const Rgb*);
+
+// "Auto", or {"Rgb":[r,g,b]}; also read from a colour text ("auto", "RRGGBB", "#RRGGBB").
+struct ColorCodec {
+  static bool read(js::In& in, Color& v);
+  static void write(js::Writer& w, const Color& v);
+};
+ColorCodec json_codec(const Color*);
+
+// A shared immutable text, written as the text.
+struct SharedTextCodec {
+  static bool read(js::In& in, SharedText& v);
+  static void write(js::Writer& w, const SharedText& v);
+};
+SharedTextCodec json_codec(const SharedText*);
+
+// One Unicode scalar value as a one-character string.
+struct CharCodec {
+  static bool read(js::In& in, char32_t& v);
+  static void write(js::Writer& w, char32_t v);
+};
+
+// A fill: an opaque solid colour as a bare [r,g,b]; otherwise tagged by "type" ("solid",
+// "gradient"). Reading accepts either form.
+struct FillCodec {
+  static bool read(js::In& in, Fill& v);
+  static void write(js::Writer& w, const Fill& v);
+};
+FillCodec json_codec(const Fill*);
+
+}  // namespace loom::wordmodel

@@ -1,0 +1,260 @@
+// The hand-made value forms of the model's JSON (colours, fills, dashes, single characters);
+// records are read and written by the record engine from their tables.
+#include <array>
+#include <string>
+
+#include "loom/base/utf8.hpp"
+#include "loom/json/value.hpp"
+#include "loom/wordmodel/json/content.hpp"
+
+namespace loom::wordmodel {
+
+// The tagged object form of a fill (its alternatives live in this namespace, so its
+// description must too).
+using FillTagged = std::variant<FillSolid, Gradient>;
+inline constexpr js::Alt fill_tagged_alts[] = {js::alt<FillTagged, 0>("solid"), js::alt<FillTagged, 1>("gradient")};
+constexpr js::UnionDesc json_union(const FillTagged*) {
+  return js::internal<FillTagged>("Tagged", "type", fill_tagged_alts);
+}
+
+namespace {
+constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
+constexpr std::string_view kColorExpected = "`auto`, `RRGGBB` or `#RRGGBB`";
+
+JsonKind kind_of(js::Kind k) {
+  switch (k) {
+    case js::Kind::null: return JsonKind::null;
+    case js::Kind::boolean: return JsonKind::boolean;
+    case js::Kind::unsigned_:
+    case js::Kind::signed_:
+    case js::Kind::floating: return JsonKind::number;
+    case js::Kind::string: return JsonKind::string;
+    case js::Kind::array: return JsonKind::array;
+    case js::Kind::object: return JsonKind::object;
+  }
+  return JsonKind::null;
+}
+
+// "Auto" or {"Rgb":[r,g,b]}: the two written forms of a colour.
+struct ColorAutoForm {};
+struct ColorRgbForm {
+  Rgb rgb;
+};
+using ColorWritten = std::variant<ColorAutoForm, ColorRgbForm>;
+inline constexpr js::Alt color_written_alts[] = {js::alt<ColorWritten, 0>("Auto"),
+                                                 js::newtype_alt<ColorWritten, 1, &ColorRgbForm::rgb>("Rgb")};
+
+struct AnyRgb {
+  Rgb rgb;
+};
+struct AnyTagged {
+  FillTagged tagged;
+};
+using AnyForm = std::variant<AnyRgb, AnyTagged>;
+
+constexpr js::UnionDesc json_union(const ColorWritten*) {
+  return js::external<ColorWritten>("Written", color_written_alts);
+}
+inline constexpr js::Alt any_form_alts[] = {js::newtype_alt<AnyForm, 0, &AnyRgb::rgb>("Rgb"),
+                                            js::newtype_alt<AnyForm, 1, &AnyTagged::tagged>("Tagged")};
+constexpr js::UnionDesc json_union(const AnyForm*) { return js::untagged<AnyForm>("AnyForm", any_form_alts); }
+}  // namespace
+
+JsonKind peek_kind(js::In& in) {
+  switch (in.src()) {
+    case js::In::Src::text: {
+      int c = in.reader()->peek();
+      switch (c) {
+        case -1: return JsonKind::end;
+        case 'n': return JsonKind::null;
+        case 't':
+        case 'f': return JsonKind::boolean;
+        case '"': return JsonKind::string;
+        case '[': return JsonKind::array;
+        case '{': return JsonKind::object;
+        default: return JsonKind::number;
+      }
+    }
+    case js::In::Src::buffered: return kind_of(in.value()->kind());
+    case js::In::Src::tree: return kind_of(in.tree_node()->kind());
+  }
+  return JsonKind::null;
+}
+
+bool RgbCodec::read(js::In& in, Rgb& v) {
+  JsonKind k = peek_kind(in);
+  if (k == JsonKind::array) {
+    std::array<uint8_t, 3> a{};
+    if (!js::Codec<std::array<uint8_t, 3>>::read(in, a)) return false;
+    v = Rgb{a[0], a[1], a[2]};
+    return true;
+  }
+  if (k == JsonKind::string) {
+    std::string s;
+    if (!js::read_string(in, s)) return false;
+    if (auto rgb = parse_hex_rgb(s)) {
+      v = *rgb;
+      return true;
+    }
+    return in.fail(js::invalid_value(js::Found::string(s), kRgbExpected));
+  }
+  return js::fail_invalid_type(in, kRgbExpected);
+}
+
+void RgbCodec::write(js::Writer& w, const Rgb& v) {
+  w.begin_array();
+  w.unsigned_int(v.r);
+  w.unsigned_int(v.g);
+  w.unsigned_int(v.b);
+  w.end_array();
+}
+
+bool ColorCodec::read(js::In& in, Color& v) {
+  JsonKind k = peek_kind(in);
+  if (k == JsonKind::string) {
+    std::string s;
+    if (!js::read_string(in, s)) return false;
+    if (auto c = wordmodel_color_from_text(s)) {
+      v = *c;
+      return true;
+    }
+    return in.fail(js::invalid_value(js::Found::string(s), kColorExpected));
+  }
+  if (k == JsonKind::object) {
+    ColorWritten w;
+    if (!js::Codec<ColorWritten>::read(in, w)) return false;
+    if (auto* rgb = std::get_if<ColorRgbForm>(&w))
+      v = Color::of(rgb->rgb);
+    else
+      v = Color::automatic();
+    return true;
+  }
+  return js::fail_invalid_type(in, "string or map");
+}
+
+void ColorCodec::write(js::Writer& w, const Color& v) {
+  if (v.is_auto()) {
+    w.string("Auto");
+    return;
+  }
+  w.begin_object();
+  w.key("Rgb");
+  RgbCodec::write(w, *v.rgb);
+  w.end_object();
+}
+
+bool SharedTextCodec::read(js::In& in, SharedText& v) {
+  std::string s;
+  if (!js::read_string(in, s)) return false;
+  v = SharedText(std::move(s));
+  return true;
+}
+void SharedTextCodec::write(js::Writer& w, const SharedText& v) { w.string(v.str()); }
+
+bool CharCodec::read(js::In& in, char32_t& v) {
+  std::string s;
+  if (!js::read_string(in, s)) return false;
+  std::size_t i = 0;
+  char32_t c = s.empty() ? 0 : utf8::decode(s, i);
+  if (s.empty() || i != s.size()) return in.fail(js::invalid_value(js::Found::string(s), "a character"));
+  v = c;
+  return true;
+}
+void CharCodec::write(js::Writer& w, char32_t v) {
+  std::string s;
+  utf8::append(s, v);
+  w.string(s);
+}
+
+bool FillCodec::read(js::In& in, Fill& v) {
+  AnyForm any;
+  if (!js::Codec<AnyForm>::read(in, any)) return false;
+  if (auto* rgb = std::get_if<AnyRgb>(&any)) {
+    v = Fill::solid(rgb->rgb, 0);
+    return true;
+  }
+  auto& tagged = std::get<AnyTagged>(any).tagged;
+  if (auto* s = std::get_if<FillSolid>(&tagged))
+    v = Fill{*s};
+  else
+    v = Fill::gradient(std::move(std::get<Gradient>(tagged)));
+  return true;
+}
+
+void FillCodec::write(js::Writer& w, const Fill& v) {
+  if (const FillSolid* s = v.as_solid()) {
+    if (s->transparency == 0) {
+      RgbCodec::write(w, s->color);
+      return;
+    }
+    w.begin_object();
+    w.key("type");
+    w.string("solid");
+    w.key("color");
+    RgbCodec::write(w, s->color);
+    w.key("transparency");
+    w.f32(s->transparency);
+    w.end_object();
+    return;
+  }
+  // The gradient object: the tag, then the gradient's own members.
+  const Gradient& g = *v.as_gradient();
+  w.begin_object();
+  w.key("type");
+  w.string("gradient");
+  for (const js::Field& f : gradient_json) {
+    if (f.omit && f.omit(&g)) continue;
+    w.key(f.key);
+    f.write(&g, w);
+  }
+  w.end_object();
+}
+
+bool LineDashCodec::read(js::In& in, LineDash& v) {
+  if (peek_kind(in) == JsonKind::object) {
+    struct Custom {
+      std::vector<std::pair<uint32_t, uint32_t>> custom;
+    };
+    static constexpr js::Field custom_json[] = {js::field<&Custom::custom>("custom", js::req)};
+    Custom c;
+    if (!js::read_record(in, &c, js::record("LineDash", custom_json))) return false;
+    v = LineDash{DashKind::Solid, std::move(c.custom)};
+    return true;
+  }
+  DashKind k{};
+  if (!js::Codec<DashKind>::read(in, k)) return false;
+  v = LineDash{k, {}};
+  return true;
+}
+
+void LineDashCodec::write(js::Writer& w, const LineDash& v) {
+  if (v.custom.empty()) {
+    js::Codec<DashKind>::write(w, v.kind);
+    return;
+  }
+  w.begin_object();
+  w.key("custom");
+  js::Codec<std::vector<std::pair<uint32_t, uint32_t>>>::write(w, v.custom);
+  w.end_object();
+}
+
+}  // namespace loom::wordmodel
+
+namespace loom::json {
+bool Codec<loom::wordmodel::BlockList>::read(In& in, loom::wordmodel::BlockList& v) {
+  SeqCursor c;
+  if (!seq_begin(in, c, "a sequence")) return false;
+  v.clear();
+  for (;;) {
+    In e = in;
+    bool has = false;
+    if (!seq_next(c, e, has)) return false;
+    if (!has) break;
+    // Read in place inside the new shared allocation (sole holder: no copy).
+    auto ref = loom::wordmodel::BlockRef::make();
+    if (!loom::wordmodel::BlockCodec::read(e, ref.make_mut())) return seq_fail(c);
+    v.push_back(std::move(ref));
+  }
+  return seq_end(c, v.size());
+}
+}  // namespace loom::json

@@ -1,0 +1,253 @@
+// Overlay, reduction and copies of the paragraph and character property records.
+#include "loom/wordmodel/char_props.hpp"
+#include "loom/wordmodel/para_props.hpp"
+
+namespace loom::wordmodel {
+
+bool ParaProps::is_empty() const {
+  return !style && !align && !kashida && !indentLeft && !indentRight && !indentFirst && !indentLeftChars && !indentRightChars && !indentFirstChars && !spaceBefore && !spaceAfter && !spaceBeforeAuto && !spaceAfterAuto && !lineSpacing && !contextualSpacing && !mirrorIndents && !adjustRightIndent && !keepNext && !keepLines && !pageBreakBefore && !widowControl && !outlineLevel && !numbering && !tabs && !shading && !borders && !suppressHyphens && !suppressLineNumbers && !bidi && !textDirection && !dropCap && !dropCapMargin && !dropCapDistance && !dropCapFont && !frame && !kinsoku && !wordWrap && !overflowPunct && !topLinePunct && !autoSpaceDE && !autoSpaceDN && !numChange && !fmtChange && !snapToGrid && !textAlignment && !listItem;
+}
+
+bool CharProps::is_empty() const {
+  return !style && !font && !fontAsciiTheme && !fontHansiTheme && !symFont && !size && !bold && !italic && !underline && !underlineColor && !strike && !doubleStrike && !color && !highlight && !shading && !border && !vertAlign && !caps && !smallCaps && !hidden && !webHidden && !snapToGrid && !spacing && !scale && !position && !kern && !emphasis && !ligatures && !outline && !shadow && !emboss && !engrave && !textEffects && !lang && !noProof && !rtl && !cs && !fontCs && !fontEa && !fontEaTheme && !fontCsTheme && !sizeCs && !boldCs && !italicCs && !langBidi && !langEa && !eastAsianLayout && !link && !linkTooltip && !linkHistory && !ins && !del && !fmtChange;
+}
+
+namespace {
+template <class T> void take(std::optional<T>& dst, const std::optional<T>& src) {
+  if (src) dst = src;
+}
+}  // namespace
+
+void ParaProps::apply(const ParaProps& u) {
+  take(style, u.style);
+  take(align, u.align);
+  take(kashida, u.kashida);
+  take(indentLeft, u.indentLeft);
+  take(indentRight, u.indentRight);
+  take(indentFirst, u.indentFirst);
+  take(indentLeftChars, u.indentLeftChars);
+  take(indentRightChars, u.indentRightChars);
+  take(indentFirstChars, u.indentFirstChars);
+  take(spaceBefore, u.spaceBefore);
+  take(spaceAfter, u.spaceAfter);
+  take(spaceBeforeAuto, u.spaceBeforeAuto);
+  take(spaceAfterAuto, u.spaceAfterAuto);
+  take(lineSpacing, u.lineSpacing);
+  take(contextualSpacing, u.contextualSpacing);
+  take(mirrorIndents, u.mirrorIndents);
+  take(adjustRightIndent, u.adjustRightIndent);
+  take(tabs, u.tabs);
+  take(shading, u.shading);
+  take(borders, u.borders);
+  take(keepNext, u.keepNext);
+  take(keepLines, u.keepLines);
+  take(pageBreakBefore, u.pageBreakBefore);
+  take(widowControl, u.widowControl);
+  take(outlineLevel, u.outlineLevel);
+  take(numbering, u.numbering);
+  take(suppressHyphens, u.suppressHyphens);
+  take(suppressLineNumbers, u.suppressLineNumbers);
+  take(dropCap, u.dropCap);
+  take(dropCapMargin, u.dropCapMargin);
+  take(dropCapDistance, u.dropCapDistance);
+  take(dropCapFont, u.dropCapFont);
+  take(frame, u.frame);
+  take(snapToGrid, u.snapToGrid);
+  take(bidi, u.bidi);
+  take(textDirection, u.textDirection);
+  take(kinsoku, u.kinsoku);
+  take(wordWrap, u.wordWrap);
+  take(overflowPunct, u.overflowPunct);
+  take(topLinePunct, u.topLinePunct);
+  take(autoSpaceDE, u.autoSpaceDE);
+  take(autoSpaceDN, u.autoSpaceDN);
+  take(textAlignment, u.textAlignment);
+}
+
+void CharProps::apply(const CharProps& o) {
+  take(style, o.style);
+  take(symFont, o.symFont);
+  take(size, o.size);
+  take(bold, o.bold);
+  take(italic, o.italic);
+  take(underline, o.underline);
+  take(underlineColor, o.underlineColor);
+  take(strike, o.strike);
+  take(doubleStrike, o.doubleStrike);
+  take(color, o.color);
+  take(highlight, o.highlight);
+  take(shading, o.shading);
+  take(border, o.border);
+  take(vertAlign, o.vertAlign);
+  take(caps, o.caps);
+  take(smallCaps, o.smallCaps);
+  take(hidden, o.hidden);
+  take(webHidden, o.webHidden);
+  take(snapToGrid, o.snapToGrid);
+  take(spacing, o.spacing);
+  take(scale, o.scale);
+  take(position, o.position);
+  take(kern, o.kern);
+  take(emphasis, o.emphasis);
+  take(ligatures, o.ligatures);
+  take(outline, o.outline);
+  take(shadow, o.shadow);
+  take(emboss, o.emboss);
+  take(engrave, o.engrave);
+  take(lang, o.lang);
+  take(noProof, o.noProof);
+  take(rtl, o.rtl);
+  take(cs, o.cs);
+  take(sizeCs, o.sizeCs);
+  take(boldCs, o.boldCs);
+  take(italicCs, o.italicCs);
+  take(langBidi, o.langBidi);
+  take(langEa, o.langEa);
+  take(eastAsianLayout, o.eastAsianLayout);
+  take(ins, o.ins);
+  take(del, o.del);
+  // A font name moves with its theme slots.
+  if (o.font) {
+    font = o.font;
+    fontAsciiTheme = o.fontAsciiTheme;
+    fontHansiTheme = o.fontHansiTheme;
+  } else {
+    take(fontAsciiTheme, o.fontAsciiTheme);
+    take(fontHansiTheme, o.fontHansiTheme);
+  }
+  if (o.fontEa) {
+    fontEa = o.fontEa;
+    fontEaTheme = o.fontEaTheme;
+  } else {
+    take(fontEaTheme, o.fontEaTheme);
+  }
+  if (o.fontCs) {
+    fontCs = o.fontCs;
+    fontCsTheme = o.fontCsTheme;
+  } else {
+    take(fontCsTheme, o.fontCsTheme);
+  }
+  // A link moves with its tooltip and history; without a link they are ignored.
+  if (o.link) {
+    link = o.link;
+    linkTooltip = o.linkTooltip;
+    linkHistory = o.linkHistory;
+  }
+  if (o.textEffects) {
+    if (!textEffects) textEffects.emplace();
+    textEffects->apply(*o.textEffects);
+  }
+  if (o.fmtChange) fmtChange = o.fmtChange;
+}
+
+namespace {
+template <class T> void drop_same(std::optional<T>& f, const std::optional<T>& base) {
+  if (f && f == base) f.reset();
+}
+}  // namespace
+
+CharProps CharProps::without_inherited(const CharProps& b) const {
+  CharProps r = *this;
+  drop_same(r.style, b.style);
+  drop_same(r.symFont, b.symFont);
+  drop_same(r.size, b.size);
+  drop_same(r.bold, b.bold);
+  drop_same(r.italic, b.italic);
+  drop_same(r.underline, b.underline);
+  drop_same(r.underlineColor, b.underlineColor);
+  drop_same(r.strike, b.strike);
+  drop_same(r.doubleStrike, b.doubleStrike);
+  drop_same(r.color, b.color);
+  drop_same(r.highlight, b.highlight);
+  drop_same(r.shading, b.shading);
+  drop_same(r.border, b.border);
+  drop_same(r.vertAlign, b.vertAlign);
+  drop_same(r.caps, b.caps);
+  drop_same(r.smallCaps, b.smallCaps);
+  drop_same(r.hidden, b.hidden);
+  drop_same(r.webHidden, b.webHidden);
+  drop_same(r.snapToGrid, b.snapToGrid);
+  drop_same(r.spacing, b.spacing);
+  drop_same(r.scale, b.scale);
+  drop_same(r.position, b.position);
+  drop_same(r.kern, b.kern);
+  drop_same(r.emphasis, b.emphasis);
+  drop_same(r.ligatures, b.ligatures);
+  drop_same(r.outline, b.outline);
+  drop_same(r.shadow, b.shadow);
+  drop_same(r.emboss, b.emboss);
+  drop_same(r.engrave, b.engrave);
+  drop_same(r.lang, b.lang);
+  drop_same(r.noProof, b.noProof);
+  drop_same(r.rtl, b.rtl);
+  drop_same(r.cs, b.cs);
+  drop_same(r.sizeCs, b.sizeCs);
+  drop_same(r.boldCs, b.boldCs);
+  drop_same(r.italicCs, b.italicCs);
+  drop_same(r.langBidi, b.langBidi);
+  drop_same(r.langEa, b.langEa);
+  drop_same(r.eastAsianLayout, b.eastAsianLayout);
+  drop_same(r.ins, b.ins);
+  drop_same(r.del, b.del);
+  // Font groups are decided as units, on the values this record had on entry.
+  auto group = [](auto& name, const auto& base_name, auto slots_equal, auto clear_all, auto each_slot) {
+    if (name) {
+      if (name == base_name && slots_equal()) clear_all();
+    } else {
+      each_slot();
+    }
+  };
+  group(
+      r.font, b.font, [&] { return fontAsciiTheme == b.fontAsciiTheme && fontHansiTheme == b.fontHansiTheme; },
+      [&] {
+        r.font.reset();
+        r.fontAsciiTheme.reset();
+        r.fontHansiTheme.reset();
+      },
+      [&] {
+        drop_same(r.fontAsciiTheme, b.fontAsciiTheme);
+        drop_same(r.fontHansiTheme, b.fontHansiTheme);
+      });
+  group(
+      r.fontEa, b.fontEa, [&] { return fontEaTheme == b.fontEaTheme; },
+      [&] {
+        r.fontEa.reset();
+        r.fontEaTheme.reset();
+      },
+      [&] { drop_same(r.fontEaTheme, b.fontEaTheme); });
+  group(
+      r.fontCs, b.fontCs, [&] { return fontCsTheme == b.fontCsTheme; },
+      [&] {
+        r.fontCs.reset();
+        r.fontCsTheme.reset();
+      },
+      [&] { drop_same(r.fontCsTheme, b.fontCsTheme); });
+  if (link == b.link && linkTooltip == b.linkTooltip && linkHistory == b.linkHistory) {
+    r.link.reset();
+    r.linkTooltip.reset();
+    r.linkHistory.reset();
+  }
+  return r;
+}
+
+CharProps CharProps::without_links_and_revisions() const {
+  CharProps r = *this;
+  r.link.reset();
+  r.linkTooltip.reset();
+  r.linkHistory.reset();
+  r.ins.reset();
+  r.del.reset();
+  r.fmtChange.reset();
+  return r;
+}
+
+CharProps CharProps::without_link() const {
+  CharProps r = *this;
+  if (r.link && r.style && *r.style == "Hyperlink") r.style.reset();
+  r.link.reset();
+  r.linkTooltip.reset();
+  r.linkHistory.reset();
+  return r;
+}
+
+}  // namespace loom::wordmodel

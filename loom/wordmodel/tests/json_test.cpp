@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "json_samples.hpp"
+#include "loom/json/value.hpp"
+#include "loom/json/writer.hpp"
+#include "loom/wordmodel/json/content.hpp"
+
+namespace wm = loom::wordmodel;
+namespace js = loom::json;
+namespace sm = loom::wordmodel::samples;
+
+namespace {
+
+const float kNaN = std::nanf("");
+
+template <class T> bool equal(const T& a, const T& b) {
+  if constexpr (std::is_same_v<T, wm::Paragraph>)
+    return a.same_content(b);
+  else
+    return a == b;
+}
+
+// The array form of an object text whose members are all present: the member values in order.
+std::string array_form(const std::string& object_text) {
+  auto v = js::parse_value(object_text);
+  EXPECT_TRUE(v) << object_text;
+  std::vector<js::Value> items;
+  for (auto& m : v->members()) items.push_back(m.second);
+  std::string out;
+  js::Writer w = js::Writer::compact(out);
+  w.value(js::Value::array(std::move(items)));
+  return out;
+}
+
+template <class T> void expect_round_trip(const T& v, const std::string& name, bool array = true) {
+  SCOPED_TRACE(name);
+  std::string text = js::to_compact(v);
+  EXPECT_EQ(js::json_length(v), text.size());
+  auto back = js::from_text<T>(text);
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_TRUE(equal(*back, v)) << text;
+  EXPECT_EQ(js::to_compact(*back), text);
+  auto from_tree = js::from_tree<T>(js::to_tree(v));
+  ASSERT_TRUE(from_tree) << from_tree.error().message();
+  EXPECT_TRUE(equal(*from_tree, v));
+  if (array) {
+    auto from_array = js::from_text<T>(array_form(text));
+    ASSERT_TRUE(from_array) << from_array.error().message();
+    EXPECT_TRUE(equal(*from_array, v));
+  }
+}
+
+TEST(WordmodelJsonRoundTrip, EveryRecordFamilyWithEveryFieldSet) {
+  expect_round_trip(sm::border(1), "Border");
+  expect_round_trip(sm::borders(), "Borders");
+  expect_round_trip(wm::TabStop{36, wm::TabAlign::Decimal, wm::TabLeader::Dot}, "TabStop");
+  expect_round_trip(wm::LineSpacing{wm::LineSpacingRule::Exactly, 12}, "LineSpacing");
+  expect_round_trip(*sm::para_props().frame, "TextFrame");
+  expect_round_trip(wm::NumRef{3, 2}, "NumRef");
+  expect_round_trip(wm::NumChange{4, "1.\"a\""}, "NumChange");
+  expect_round_trip(*sm::char_props(2).fmtChange, "PropChange<CharProps> nested");
+  expect_round_trip(sm::text_effects(), "TextEffects");
+  expect_round_trip(wm::Ligatures{true, true, false, true}, "Ligatures");
+  expect_round_trip(*sm::char_props().eastAsianLayout, "EastAsianLayout");
+  expect_round_trip(sm::char_props(2), "CharProps");
+  expect_round_trip(sm::para_props(2), "ParaProps");
+  expect_round_trip(sm::table_props(), "TableProps");
+  expect_round_trip(sm::row_props(), "RowProps");
+  expect_round_trip(sm::cell_props(), "CellProps");
+  expect_round_trip(sm::section_props(2), "SectionProps");
+  expect_round_trip(sm::content_control(), "ContentControl");
+  expect_round_trip(sm::gradient_fill(), "Fill (gradient)", false);
+  expect_round_trip(wm::Fill::solid({1, 2, 3}, 40), "Fill (translucent)", false);
+  expect_round_trip(wm::Fill::solid({1, 2, 3}), "Fill (opaque)", false);
+  expect_round_trip(wm::Color::of({1, 2, 3}), "Color", false);
+  expect_round_trip(wm::Color::automatic(), "Color auto", false);
+  int i = 0;
+  for (const auto& obj : sm::inline_objects()) expect_round_trip(obj, "InlineObject " + std::to_string(i++), false);
+  expect_round_trip(sm::paragraph(), "Paragraph");
+  expect_round_trip(sm::table(), "Table");
+  wm::BlockList blocks{wm::make_block(sm::paragraph()), wm::make_block(sm::table())};
+  expect_round_trip(blocks, "BlockList", false);
+  wm::Part part{wm::PartKind::TextBox, blocks, wm::TextBody{wm::TextVert::Vert270, wm::TextAnchor::Bottom, 3,
+                                                           std::array<uint32_t, 4>{1, 2, 3, 4}, true, wm::Rgb{1, 2, 3}}};
+  SCOPED_TRACE("Part");
+  std::string ptext = js::to_compact(part);
+  auto pback = js::from_text<wm::Part>(ptext);
+  ASSERT_TRUE(pback);
+  EXPECT_EQ(js::to_compact(*pback), ptext);
+  EXPECT_EQ(pback->body, part.body);
+  expect_round_trip(sm::style_sheet(), "StyleSheet");
+  expect_round_trip(wm::default_style_sheet(), "default StyleSheet");
+}
+
+TEST(WordmodelJsonRoundTrip, RecordsReadBackEqualAfterOneJsonPass) {
+  // Non-finite floats are written as null and read back as unset (or refused where required).
+  wm::ParaProps p;
+  p.indentLeft = kNaN;
+  EXPECT_EQ(js::to_compact(p), R"({"indentLeft":null})");
+  auto back = js::from_text<wm::ParaProps>(js::to_compact(p));
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(back->indentLeft);
+}
+
+struct WriteCase {
+  const char* name;
+  std::string got;
+  std::string want;
+};
+
+TEST(WordmodelJsonWrite, ExactTexts) {
+  wm::Border b{wm::BorderStyle::Single, 0.5f, std::nullopt, 0};
+  wm::Borders only_bottom;
+  only_bottom.bottom = b;
+  wm::TextFrame frame;
+  wm::TextFrame frame_lock;
+  frame_lock.anchorLock = false;
+  wm::ParaProps bidi;
+  bidi.bidi = false;
+  wm::ParaProps tabs_empty;
+  tabs_empty.tabs = std::vector<wm::TabStop>{};
+  wm::CharProps strong;
+  strong.style = "Strong";
+  strong.bold = true;
+  strong.ins = 0;
+  wm::CharProps colors;
+  colors.color = wm::Color::automatic();
+  colors.underlineColor = wm::Rgb{255, 0, 0};
+  wm::CharProps eal;
+  eal.eastAsianLayout = wm::EastAsianLayout{};
+  wm::CharProps fmt;
+  fmt.fmtChange = wm::PropChange<wm::CharProps>{3, {}};
+  fmt.fmtChange->old.bold = true;
+  wm::Ligatures lig{true, false, false, false};
+  wm::TableProps tp;
+  tp.bidiVisual = true;
+  tp.spaceAfter = 6;
+  wm::RowProps row;
+  row.gridBefore = 2;
+  row.wBefore = 30;
+  wm::CellProps cell;
+  cell.span = 1;
+  cell.partialMargins = wm::PartialSides4{std::nullopt, 5.0f, std::nullopt, std::nullopt};
+  cell.width = kNaN;
+  wm::SectionProps gaps;
+  gaps.headerGap = -0.0f;
+  gaps.footerGap = kNaN;
+  gaps.textDirectionSet = true;
+  gaps.footnotePr.numStart = 1;
+  wm::Gradient g;
+  g.stops = {{0, {0, 0, 0}, 0}, {100, {255, 255, 255}, 0}};
+  g.kind = wm::GradientLinear{90, false};
+  wm::Gradient g2 = g;
+  g2.flip = wm::GradientFlip::Xy;
+  g2.tile = std::array<float, 4>{0, 0, 50, 50};
+  wm::NoteSeparators seps;
+  wm::Part header{wm::PartKind::Header, {wm::make_block(wm::Paragraph())}, {}};
+  wm::Paragraph para_with_style;
+  para_with_style.props.style = "Title";
+  wm::InlineObject shape{wm::ObjShape{}};
+  wm::InlineObject group{wm::ObjGroup{}};
+  wm::ObjGroup outer;
+  outer.children.push_back({0, 0, wm::InlineObject(wm::ObjFieldEnd{}), std::nullopt});
+  wm::Float nan_rot;
+  nan_rot.rot = kNaN;
+  wm::ObjField page_field;
+  page_field.instr = "PAGE";
+  page_field.result = "3";
+  wm::Cell plain_cell = wm::Cell::create();
+  wm::Cell wrap_cell = wm::Cell::create();
+  wrap_cell.controls.close = 1;
+
+  std::vector<WriteCase> cases = {
+      {"border", js::to_compact(b), R"({"style":"single","width":0.5,"color":null,"space":0.0})"},
+      {"borders", js::to_compact(only_bottom),
+       R"({"top":null,"left":null,"bottom":{"style":"single","width":0.5,"color":null,"space":0.0},"right":null,"between":null,"inside_v":null})"},
+      {"tab stop", js::to_compact(wm::TabStop{36, wm::TabAlign::Decimal, wm::TabLeader::Dot}),
+       R"({"pos":36.0,"align":"decimal","leader":"dot"})"},
+      {"line spacing", js::to_compact(wm::LineSpacing{wm::LineSpacingRule::AtLeast, 0}),
+       R"({"rule":"atLeast","value":0.0})"},
+      {"line spacing nan", js::to_compact(wm::LineSpacing{wm::LineSpacingRule::Exactly, kNaN}),
+       R"({"rule":"exactly","value":null})"},
+      {"text frame", js::to_compact(frame),
+       R"({"w":null,"h":null,"hExact":false,"x":0.0,"y":0.0,"xAlign":null,"yAlign":null,"hAnchor":"","vAnchor":"","wrap":"","hSpace":0.0,"vSpace":0.0})"},
+      {"text frame lock", js::to_compact(frame_lock),
+       R"({"w":null,"h":null,"hExact":false,"x":0.0,"y":0.0,"xAlign":null,"yAlign":null,"hAnchor":"","vAnchor":"","wrap":"","anchorLock":false,"hSpace":0.0,"vSpace":0.0})"},
+      {"num ref", js::to_compact(wm::NumRef{4294967295u, 0}), R"({"num":4294967295,"level":0})"},
+      {"empty para props", js::to_compact(wm::ParaProps{}), "{}"},
+      {"present false", js::to_compact(bidi), R"({"bidi":false})"},
+      {"empty tab list", js::to_compact(tabs_empty), R"({"tabs":[]})"},
+      {"char props order", js::to_compact(strong), R"({"style":"Strong","bold":true,"ins":0})"},
+      {"colours", js::to_compact(colors), R"({"underlineColor":[255,0,0],"color":"Auto"})"},
+      {"empty east asian layout", js::to_compact(eal), R"({"eastAsianLayout":{}})"},
+      {"change record", js::to_compact(fmt), R"({"fmtChange":{"rev":3,"old":{"bold":true}}})"},
+      {"num change", js::to_compact(wm::NumChange{}), R"({"rev":0,"original":""})"},
+      {"ligatures", js::to_compact(lig),
+       R"({"standard":true,"contextual":false,"historical":false,"discretional":false})"},
+      {"table props", js::to_compact(tp),
+       R"({"style":null,"width":null,"widthPct":null,"align":null,"indent":null,"borders":null,"cellMargins":null,"fixed":false,"look":{"headerRow":false,"totalRow":false,"bandedRows":false,"firstColumn":false,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null,"bidiVisual":true,"spaceAfter":6.0})"},
+      {"row props", js::to_compact(row),
+       R"({"height":null,"heightRule":"auto","header":false,"cantSplit":false,"gridBefore":2,"wBefore":30.0})"},
+      {"cell props", js::to_compact(cell),
+       R"({"width":null,"span":1,"vmerge":"none","shading":null,"borders":null,"margins":null,"partialMargins":[null,5.0,null,null],"textDirection":"horizontal","noWrap":false})"},
+      {"section gaps", js::to_compact(gaps).substr(js::to_compact(gaps).find("\"footer\""), 40),
+       R"("footer":36.0,"footerGap":null,"gutter":)"},
+      {"new paragraph", js::to_compact(wm::Paragraph()), R"({"text":"","runs":[]})"},
+      {"paragraph with style", js::to_compact(para_with_style), R"({"text":"","runs":[],"props":{"style":"Title"}})"},
+      {"block list", js::to_compact(wm::BlockList{wm::make_block(wm::Paragraph())}),
+       R"([{"kind":"para","text":"","runs":[]}])"},
+      {"empty block list", js::to_compact(wm::BlockList{}), "[]"},
+      {"cell without controls", js::to_compact(plain_cell).substr(js::to_compact(plain_cell).find("\"blocks\"")),
+       R"("blocks":[{"kind":"para","text":"","runs":[]}]})"},
+      {"cell with close only", js::to_compact(wrap_cell).substr(js::to_compact(wrap_cell).find("\"controls\"")),
+       R"("controls":{"open":[],"close":1}})"},
+      {"opaque fill", js::to_compact(wm::Fill::solid({255, 0, 0}, -0.0f)), "[255,0,0]"},
+      {"translucent fill", js::to_compact(wm::Fill::solid({255, 0, 0}, 50)),
+       R"({"type":"solid","color":[255,0,0],"transparency":50.0})"},
+      {"nan fill", js::to_compact(wm::Fill::solid({255, 0, 0}, kNaN)),
+       R"({"type":"solid","color":[255,0,0],"transparency":null})"},
+      {"linear gradient", js::to_compact(wm::Fill::gradient(g)),
+       R"({"type":"gradient","stops":[{"pos":0.0,"color":[0,0,0],"transparency":0.0},{"pos":100.0,"color":[255,255,255],"transparency":0.0}],"kind":{"type":"linear","angle":90.0,"scaled":false},"rotWithShape":false})"},
+      {"gradient tile flip", js::to_compact(wm::Fill::gradient(g2)).substr(js::to_compact(wm::Fill::gradient(g2)).find("\"tile\"")),
+       R"("tile":[0.0,0.0,50.0,50.0],"rotWithShape":false,"flip":"xy"})"},
+      {"colour rgb", js::to_compact(wm::Color::of({255, 128, 0})), R"({"Rgb":[255,128,0]})"},
+      {"note separators", js::to_compact(seps),
+       R"({"separator":null,"continuationSeparator":null,"continuationNotice":null})"},
+      {"header part", js::to_compact(header), R"({"kind":"header","blocks":[{"kind":"para","text":"","runs":[]}]})"},
+      {"field", js::to_compact(wm::InlineObject(page_field)),
+       R"({"type":"field","instr":"PAGE","result":"3","locked":false})"},
+      {"field end", js::to_compact(wm::InlineObject(wm::ObjFieldEnd{})), R"({"type":"fieldEnd"})"},
+      {"note ref", js::to_compact(wm::InlineObject(wm::ObjNoteRef{})),
+       R"({"type":"noteRef","kind":"footnote","id":0,"custom":""})"},
+      {"shape", js::to_compact(shape),
+       R"({"type":"shape","kind":"rectangle","w":0.0,"h":0.0,"fill":null,"stroke":null,"stroke_width":0.0,"float":{"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"story":null})"},
+      {"nested group", js::to_compact(wm::InlineObject(outer)).substr(js::to_compact(wm::InlineObject(outer)).find("\"children\"")),
+       R"("children":[{"x":0.0,"y":0.0,"obj":{"type":"fieldEnd"}}]})"},
+      {"nan rotation", js::to_compact(nan_rot).substr(js::to_compact(nan_rot).find("\"rot\"")), R"("rot":null})"},
+      {"run without props", js::to_compact(wm::Run{3, {}}), R"({"len":3})"},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+
+  // The section of a new document: 28 keys, 614 bytes, counted exactly.
+  std::string sec = js::to_compact(wm::SectionProps{});
+  EXPECT_EQ(sec.size(), 614u);
+  EXPECT_EQ(js::json_length(wm::SectionProps{}), 614u);
+  std::string g_text = js::to_compact(gaps);
+  EXPECT_EQ(g_text.find("headerGap"), std::string::npos);
+  EXPECT_NE(g_text.find(R"("textDirectionSet":true)"), std::string::npos);
+  EXPECT_NE(g_text.find(R"("footnotePr":{"numStart":1})"), std::string::npos);
+  EXPECT_EQ(g_text.find("endnotePr"), std::string::npos);
+  EXPECT_EQ(js::json_length(gaps), g_text.size());
+  EXPECT_EQ(js::json_length(wm::CharProps{}), 2u);
+  EXPECT_EQ(js::json_length(lig), 76u);
+}
+
+struct ReadCase {
+  const char* name;
+  std::string (*read)(const std::string&);
+  std::string input;
+  std::string want;  // "ok: <compact text>" or the error message
+};
+
+template <class T> std::string via_tree(const std::string& text) {
+  auto tree = js::parse_tree(text);
+  if (!tree) return "parse: " + tree.error().message();
+  auto r = js::from_tree<T>(*tree);
+  return r ? "ok: " + js::to_compact(*r) : r.error().message();
+}
+template <class T> std::string via_text(const std::string& text) {
+  auto r = js::from_text<T>(text);
+  return r ? "ok: " + js::to_compact(*r) : r.error().message();
+}
+
+TEST(WordmodelJsonRead, FormsAndErrors) {
+  using CP = wm::CharProps;
+  using PP = wm::ParaProps;
+  std::vector<ReadCase> cases = {
+      // enumerations (value-tree reader)
+      {"name outside table", via_tree<CP>, R"({"underline":"Single"})",
+       "unknown variant `Single`, expected one of `none`, `single`, `words`, `double`, `thick`, `dotted`, `dash`, "
+       "`dotDash`, `dotDotDash`, `wave`, `doubleWave`"},
+      {"object form", via_tree<CP>, R"({"fontHansiTheme":{"minorHAnsi":null}})", R"(ok: {"fontHansiTheme":"minorHAnsi"})"},
+      {"object with two members", via_tree<CP>, R"({"emphasis":{"dot":null,"circle":null}})",
+       "invalid value: map, expected map with a single key"},
+      {"object member not null", via_tree<CP>, R"({"emphasis":{"circle":true}})",
+       "invalid type: boolean `true`, expected unit"},
+      {"number for enumeration", via_tree<CP>, R"({"vertAlign":1})",
+       "invalid type: integer `1`, expected string or map"},
+      {"two names", via_tree<CP>, R"({"linkHistory":"on"})", "unknown variant `on`, expected `off` or `omitted`"},
+      {"exact case", via_tree<CP>, R"({"highlight":"Gray50"})",
+       "unknown variant `Gray50`, expected one of `none`, `yellow`, `brightGreen`, `turquoise`, `pink`, `blue`, "
+       "`red`, `darkBlue`, `teal`, `green`, `violet`, `darkRed`, `darkYellow`, `gray50`, `gray25`, `black`, `white`"},
+      {"unknown key skipped", via_text<CP>, R"({"bold":true,"nope":{"a":[1,2]}})", R"(ok: {"bold":true})"},
+      {"null leaves unset", via_text<CP>, R"({"size":null})", "ok: {}"},
+      {"duplicate key", via_text<CP>, R"({"bold":true,"bold":false})", "duplicate field `bold` at line 1 column 19"},
+      {"too long array", via_tree<CP>, "[" + std::string(53 * 5, 'x').replace(0, 265, [] {
+         std::string s;
+         for (int i = 0; i < 54; ++i) s += i ? ",null" : "null";
+         return s;
+       }()) + "]",
+       "invalid length 54, expected fewer elements in array"},
+      {"short array", via_text<CP>, R"([null,"Arial"])", R"(ok: {"font":"Arial"})"},
+      {"not a record", via_tree<CP>, R"("bold")", "invalid type: string \"bold\", expected struct CharProps"},
+      {"align object", via_tree<PP>, R"({"align":{"center":null}})", R"(ok: {"align":"center"})"},
+      {"align case", via_tree<PP>, R"({"align":"Justify"})",
+       "unknown variant `Justify`, expected one of `left`, `center`, `right`, `justify`, `distribute`"},
+      {"text direction kept", via_text<PP>, R"({"textDirection":"tb"})", R"(ok: {"textDirection":"tb"})"},
+      // line spacing
+      {"value before rule", via_text<PP>, R"({"lineSpacing":{"value":2,"rule":"exactly"}})",
+       R"(ok: {"lineSpacing":{"rule":"exactly","value":2.0}})"},
+      {"missing value", via_tree<PP>, R"({"lineSpacing":{"rule":"exactly"}})", "missing field `value`"},
+      {"rule outside table", via_tree<PP>, R"({"lineSpacing":{"rule":"double","value":1}})",
+       "unknown variant `double`, expected one of `multiple`, `atLeast`, `exactly`"},
+      {"array form", via_text<PP>, R"({"lineSpacing":["atLeast",3]})", R"(ok: {"lineSpacing":{"rule":"atLeast","value":3.0}})"},
+      // tab stops, frames, numbering
+      {"tab stop defaults", via_text<wm::TabStop>, R"({"pos":72})", R"(ok: {"pos":72.0,"align":"left","leader":"none"})"},
+      {"tab stop without pos", via_tree<wm::TabStop>, "{}", "missing field `pos`"},
+      {"empty frame", via_tree<wm::TextFrame>, "{}",
+       R"(ok: {"w":null,"h":null,"hExact":false,"x":0.0,"y":0.0,"xAlign":null,"yAlign":null,"hAnchor":"","vAnchor":"","wrap":"","hSpace":0.0,"vSpace":0.0})"},
+      {"num ref without level", via_tree<wm::NumRef>, R"({"num":3})", "missing field `level`"},
+      // borders
+      {"empty border", via_tree<wm::Border>, "{}", R"(ok: {"style":"none","width":0.0,"color":null,"space":0.0})"},
+      {"ooxml name refused", via_tree<wm::Border>, R"({"style":"nil"})",
+       "unknown variant `nil`, expected one of `none`, `single`, `double`, `dotted`, `dashed`, `thick`, `triple`, "
+       "`dotDash`, `wave`, `thinThickSmallGap`, `thickThinSmallGap`, `thinThickThinSmallGap`, `thinThickMediumGap`, "
+       "`thickThinMediumGap`, `thinThickThinMediumGap`, `thinThickLargeGap`, `thickThinLargeGap`, "
+       "`thinThickThinLargeGap`"},
+      {"insideV is no key", via_tree<wm::Borders>, R"({"insideV":{"style":"single"}})",
+       R"(ok: {"top":null,"left":null,"bottom":null,"right":null,"between":null,"inside_v":null})"},
+      // change records
+      {"change without old", via_tree<wm::PropChange<CP>>, R"({"rev":1})", "missing field `old`"},
+      {"change extra key", via_tree<wm::PropChange<CP>>, R"({"rev":1,"old":{},"x":2})", R"(ok: {"rev":1,"old":{}})"},
+      {"change two elements", via_tree<wm::PropChange<CP>>, R"([1,{}])", R"(ok: {"rev":1,"old":{}})"},
+      {"change three elements", via_tree<wm::PropChange<CP>>, R"([1,{},2])",
+       "invalid length 3, expected fewer elements in array"},
+      {"num change defaults", via_tree<wm::NumChange>, "{}", R"(ok: {"rev":0,"original":""})"},
+      // colours and fills
+      {"colour text", via_tree<wm::Color>, R"("#00ff00")", R"(ok: {"Rgb":[0,255,0]})"},
+      {"colour auto object", via_tree<wm::Color>, R"({"Auto":null})", R"(ok: "Auto")"},
+      {"colour lower-case key", via_tree<wm::Color>, R"({"auto":null})", "unknown variant `auto`, expected `Auto` or `Rgb`"},
+      {"colour number", via_tree<wm::Color>, "5", "invalid type: integer `5`, expected string or map"},
+      {"colour bad text", via_tree<wm::Color>, R"("auto ")",
+       "invalid value: string \"auto \", expected `auto`, `RRGGBB` or `#RRGGBB`"},
+      {"fill bare colour", via_text<wm::Fill>, "[255,0,0]", "ok: [255,0,0]"},
+      {"fill short colour", via_text<wm::Fill>, "[255,0]", "data did not match any variant of untagged enum AnyForm at line 1 column 7"},
+      {"fill large channel", via_tree<wm::Fill>, "[256,0,0]", "data did not match any variant of untagged enum AnyForm"},
+      {"fill name", via_tree<wm::Fill>, R"("red")", "data did not match any variant of untagged enum AnyForm"},
+      {"fill tag last", via_text<wm::Fill>, R"({"color":[1,2,3],"transparency":5,"type":"solid"})",
+       R"(ok: {"type":"solid","color":[1,2,3],"transparency":5.0})"},
+      // inline objects and blocks
+      {"unknown object type", via_tree<wm::InlineObject>, R"({"type":"picture"})",
+       "unknown variant `picture`, expected one of `image`, `graphic`, `shape`, `group`, `field`, `fieldStart`, "
+       "`fieldEnd`, `controlStart`, `controlEnd`, `noteRef`, `bookmarkStart`, `bookmarkEnd`, `commentStart`, "
+       "`commentEnd`, `permStart`, `permEnd`, `equation`, `ruby`, `positionalTab`, `opaque`"},
+      {"field start needs instr", via_tree<wm::InlineObject>, R"({"type":"fieldStart"})", "missing field `instr`"},
+      {"empty control", via_tree<wm::ContentControl>, "{}",
+       R"(ok: {"tag":"","title":"","lock":"unlocked","placeholder":"","showingPlaceholder":false,"temporary":false,"kind":{"type":"richText"},"placeholderText":"","block":false})"},
+      {"style sheet without styles keeps built-in", via_tree<wm::StyleSheet>, "{}",
+       "ok: " + js::to_compact(wm::default_style_sheet())},
+  };
+  for (auto& c : cases) {
+    std::string got = c.read(c.input);
+    if (c.want.rfind("ok: ", 0) == 0)
+      EXPECT_EQ(got, c.want) << c.name;
+    else
+      EXPECT_EQ(got.substr(0, c.want.size()), c.want) << c.name << "\n  got: " << got;
+  }
+  auto sheet = js::from_text<wm::StyleSheet>(R"({"styles":[]})");
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->styles.empty());
+  EXPECT_EQ(sheet->defaultChr, wm::default_style_sheet().defaultChr);
+}
+
+TEST(WordmodelJsonRead, ParagraphsReadBackFreshlyStamped) {
+  wm::Paragraph p = sm::paragraph();
+  std::string text = js::to_compact(p);
+  auto a = js::from_text<wm::Paragraph>(text);
+  auto b = js::from_text<wm::Paragraph>(text);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->stamp, p.stamp);
+  EXPECT_GT(b->stamp, a->stamp);
+  // Runs that do not tile the text are normalised on reading.
+  auto loose = js::from_text<wm::Paragraph>(R"({"text":"abc","runs":[{"len":1},{"len":0,"props":{"bold":true}},{"len":10}]})");
+  ASSERT_TRUE(loose);
+  ASSERT_EQ(loose->runs.size(), 1u);
+  EXPECT_EQ(loose->runs[0].len, 3u);
+  // A block referenced twice is written twice and read back as two blocks.
+  auto blk = wm::make_block(wm::Paragraph::from_text("x", {}));
+  std::string list = js::to_compact(wm::BlockList{blk, blk});
+  EXPECT_EQ(list, R"([{"kind":"para","text":"x","runs":[{"len":1}]},{"kind":"para","text":"x","runs":[{"len":1}]}])");
+  auto back = js::from_text<wm::BlockList>(list);
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(ptr_eq((*back)[0], (*back)[1]));
+}
+
+}  // namespace
+
+namespace {
+
+// Every prefix of a valid document is refused with an error, never a crash.
+TEST(WordmodelJsonRobustness, TruncatedAndDeepInputsGiveErrors) {
+  wm::BlockList blocks{wm::make_block(sm::paragraph()), wm::make_block(sm::table())};
+  std::string text = js::to_compact(blocks);
+  const std::size_t step = text.size() / 400 + 1;
+  for (std::size_t n = 0; n < text.size(); n += step) {
+    auto r = js::from_text<wm::BlockList>(std::string_view(text).substr(0, n));
+    EXPECT_FALSE(r) << n;
+  }
+  // Change records nested far deeper than the reader's budget.
+  std::string deep;
+  for (int i = 0; i < 400; ++i) deep += R"({"fmtChange":{"rev":0,"old":)";
+  deep += "{}";
+  for (int i = 0; i < 400; ++i) deep += "}}";
+  auto r = js::from_text<wm::CharProps>(deep);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().message().find("recursion limit exceeded"), std::string::npos) << r.error().message();
+  // Tables nested in cells, likewise.
+  std::string tables;
+  for (int i = 0; i < 100; ++i) tables += R"([{"kind":"table","props":{},"grid":[],"rows":[{"props":{},"cells":[{"props":{},"blocks":)";
+  tables += "[]";
+  for (int i = 0; i < 100; ++i) tables += "}]}]}]";
+  EXPECT_FALSE(js::from_text<wm::BlockList>(tables));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// Placement of pictures, shapes, groups and graphics: inline, or floating with text wrap.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "penloom/doc/enum_names.hpp"
+#include "penloom/doc/owned.hpp"
+
+namespace penloom::doc {
+
+enum class WrapKind : uint8_t { inline_, square, tight, through, topAndBottom, behindText, inFrontOfText };
+PENLOOM_DOC_ENUM_NAMES(WrapKind, "inline", "square", "tight", "through", "topAndBottom", "behindText",
+                       "inFrontOfText");
+enum class WrapSide : uint8_t { bothSides, left, right, largest };
+PENLOOM_DOC_ENUM_NAMES(WrapSide, "bothSides", "left", "right", "largest");
+enum class RelativeFrom : uint8_t {
+  column, margin, page, paragraph, leftMargin, rightMargin, topMargin, bottomMargin, insideMargin, outsideMargin,
+  character, line
+};
+PENLOOM_DOC_ENUM_NAMES(RelativeFrom, "column", "margin", "page", "paragraph", "leftMargin", "rightMargin",
+                       "topMargin", "bottomMargin", "insideMargin", "outsideMargin", "character", "line");
+enum class PosAlign : uint8_t { start, center, end, inside, outside };
+PENLOOM_DOC_ENUM_NAMES(PosAlign, "start", "center", "end", "inside", "outside");
+enum class RelSizeFrom : uint8_t {
+  margin, page, leftMargin, rightMargin, topMargin, bottomMargin, insideMargin, outsideMargin
+};
+PENLOOM_DOC_ENUM_NAMES(RelSizeFrom, "margin", "page", "leftMargin", "rightMargin", "topMargin", "bottomMargin",
+                       "insideMargin", "outsideMargin");
+
+struct AltText {
+  std::string text;
+  std::string title;
+  bool decorative = false;
+  bool any_set() const { return !text.empty() || !title.empty() || decorative; }
+  friend bool operator==(const AltText&, const AltText&) = default;
+};
+
+struct RelSize {
+  RelSizeFrom from = RelSizeFrom::margin;
+  uint32_t pct = 0;
+  friend bool operator==(const RelSize&, const RelSize&) = default;
+};
+
+struct WrapPolygon {
+  bool edited = false;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  friend bool operator==(const WrapPolygon&, const WrapPolygon&) = default;
+};
+
+struct Float {
+  WrapKind wrap = WrapKind::inline_;
+  WrapSide wrapText = WrapSide::bothSides;
+  RelativeFrom hRel = RelativeFrom::column;
+  RelativeFrom vRel = RelativeFrom::paragraph;
+  float x = 0;
+  float y = 0;
+  std::optional<PosAlign> hAlign;
+  std::optional<PosAlign> vAlign;
+  float dist = 0;
+  float distTop = 0;
+  float distBottom = 0;
+  std::array<float, 4> effect{};  // left, top, right, bottom
+  float rot = 0;
+  bool flipH = false;
+  bool flipV = false;
+  Owned<WrapPolygon> wrapPolygon;
+  AltText alt;
+  bool hidden = false;
+  bool outsideCell = false;
+  uint32_t z = 0;
+  uint32_t page = 0;
+  std::optional<RelSize> relW;
+  std::optional<RelSize> relH;
+  bool bareTurn = false;
+  friend bool operator==(const Float&, const Float&) = default;
+};
+
+}  // namespace penloom::doc

@@ -1,0 +1,117 @@
+#pragma once
+// JSON forms shared by every record of the model: enumerations by their name tables, boxed
+// records, and change records. The record headers' JSON tables build on these.
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "loom/json/record.hpp"
+#include "penloom/doc/change.hpp"
+#include "penloom/doc/enum_names.hpp"
+#include "penloom/doc/owned.hpp"
+
+namespace penloom::doc {
+
+// Every enumeration with a name table is written and read as its name.
+template <class E>
+  requires requires { EnumNames<E>::names; }
+constexpr loom::json::EnumDesc json_enum(const E*) {
+  return loom::json::enumeration(EnumNames<E>::type_name, EnumNames<E>::names);
+}
+
+// A boxed value is written as the value it holds, an empty box as null.
+template <class T> struct OwnedCodec {
+  static bool read(loom::json::In& in, Owned<T>& v) {
+    bool ok = true;
+    if (loom::json::read_null(in, ok)) {
+      v.reset();
+      return true;
+    }
+    if (!ok) return false;
+    T x{};
+    if (!loom::json::Codec<T>::read(in, x)) return false;
+    v = std::move(x);
+    return true;
+  }
+  static void write(loom::json::Writer& w, const Owned<T>& v) {
+    if (v)
+      loom::json::Codec<T>::write(w, *v);
+    else
+      w.null();
+  }
+};
+template <class T> OwnedCodec<T> json_codec(const Owned<T>*);
+
+// Lists and maps of shared values: read as plain values, then shared (a shared reference has no
+// empty state for the generic list and map readers to start from).
+template <class L> struct SharedListCodec {
+  using T = typename L::value_type::element_type;
+  static bool read(loom::json::In& in, L& v) {
+    std::vector<T> plain;
+    if (!loom::json::Codec<std::vector<T>>::read(in, plain)) return false;
+    v.clear();
+    v.reserve(plain.size());
+    for (T& x : plain) v.push_back(loom::Arc<T>::make(std::move(x)));
+    return true;
+  }
+  static void write(loom::json::Writer& w, const L& v) {
+    w.begin_array();
+    for (const auto& x : v) loom::json::Codec<T>::write(w, *x);
+    w.end_array();
+  }
+};
+template <class L> struct OptSharedListCodec {
+  static bool read(loom::json::In& in, std::optional<L>& v) {
+    bool ok = true;
+    if (loom::json::read_null(in, ok)) {
+      v.reset();
+      return true;
+    }
+    if (!ok) return false;
+    return SharedListCodec<L>::read(in, v.emplace());
+  }
+  static void write(loom::json::Writer& w, const std::optional<L>& v) {
+    if (v)
+      SharedListCodec<L>::write(w, *v);
+    else
+      w.null();
+  }
+};
+template <class K, class T> struct SharedMapCodec {
+  static bool read(loom::json::In& in, std::map<K, loom::Arc<T>>& m) {
+    std::map<K, T> plain;
+    if (!loom::json::Codec<std::map<K, T>>::read(in, plain)) return false;
+    m.clear();
+    for (auto& [k, x] : plain) m.emplace(k, loom::Arc<T>::make(std::move(x)));
+    return true;
+  }
+  static void write(loom::json::Writer& w, const std::map<K, loom::Arc<T>>& m) {
+    w.begin_object();
+    for (const auto& [k, x] : m) {
+      w.key(k);
+      loom::json::Codec<T>::write(w, *x);
+    }
+    w.end_object();
+  }
+};
+
+template <class P>
+inline constexpr loom::json::Field prop_change_json[] = {
+    loom::json::field<&PropChange<P>::rev>("rev"),
+    loom::json::field<&PropChange<P>::old>("old"),
+};
+template <class P> constexpr loom::json::RecordDesc json_record(const PropChange<P>*) {
+  return loom::json::record("PropChange", prop_change_json<P>);
+}
+
+inline constexpr loom::json::Field num_change_json[] = {
+    loom::json::field<&NumChange::rev>("rev"),
+    loom::json::field<&NumChange::original>("original"),
+};
+constexpr loom::json::RecordDesc json_record(const NumChange*) { return loom::json::record("NumChange", num_change_json); }
+
+}  // namespace penloom::doc
+
+// Shorthand for the tables: J_FIELD(T, member, "key", rule).
+#define J_FIELD(T, m, key, rule) ::loom::json::field<&T::m>(key, ::loom::json::rule)

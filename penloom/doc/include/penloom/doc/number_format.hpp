@@ -1,0 +1,58 @@
+#pragma once
+// Number styles of list levels, page numbers, note numbers and number fields, and the text of a
+// number in each style. All functions are pure.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "penloom/doc/enum_names.hpp"
+
+namespace penloom::doc {
+
+enum class NumFormat : uint8_t {
+  decimal, upperRoman, lowerRoman, upperLetter, lowerLetter, ordinal, cardinalText, ordinalText, decimalZero,
+  bullet, none, hex, chicago, ideographDigital, japaneseCounting, aiueo, iroha, decimalFullWidth,
+  decimalHalfWidth, japaneseLegal, japaneseDigitalTenThousand, decimalEnclosedCircle, decimalFullWidth2,
+  aiueoFullWidth, irohaFullWidth, ganada, chosung, decimalEnclosedFullstop, decimalEnclosedParen,
+  decimalEnclosedCircleChinese, ideographEnclosedCircle, ideographTraditional, ideographZodiac,
+  ideographZodiacTraditional, taiwaneseCounting, ideographLegalTraditional, taiwaneseCountingThousand,
+  taiwaneseDigital, chineseCounting, chineseLegalSimplified, chineseCountingThousand, koreanDigital,
+  koreanCounting, koreanLegal, koreanDigital2, vietnameseCounting, russianLower, russianUpper, numberInDash,
+  hebrew1, hebrew2, arabicAlpha, arabicAbjad, hindiVowels, hindiConsonants, hindiNumbers, hindiCounting,
+  thaiLetters, thaiNumbers, thaiCounting, bahtText, dollarText
+};
+PENLOOM_DOC_ENUM_NAMES(NumFormat, "decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter", "ordinal",
+                       "cardinalText", "ordinalText", "decimalZero", "bullet", "none", "hex", "chicago",
+                       "ideographDigital", "japaneseCounting", "aiueo", "iroha", "decimalFullWidth",
+                       "decimalHalfWidth", "japaneseLegal", "japaneseDigitalTenThousand", "decimalEnclosedCircle",
+                       "decimalFullWidth2", "aiueoFullWidth", "irohaFullWidth", "ganada", "chosung",
+                       "decimalEnclosedFullstop", "decimalEnclosedParen", "decimalEnclosedCircleChinese",
+                       "ideographEnclosedCircle", "ideographTraditional", "ideographZodiac",
+                       "ideographZodiacTraditional", "taiwaneseCounting", "ideographLegalTraditional",
+                       "taiwaneseCountingThousand", "taiwaneseDigital", "chineseCounting", "chineseLegalSimplified",
+                       "chineseCountingThousand", "koreanDigital", "koreanCounting", "koreanLegal", "koreanDigital2",
+                       "vietnameseCounting", "russianLower", "russianUpper", "numberInDash", "hebrew1", "hebrew2",
+                       "arabicAlpha", "arabicAbjad", "hindiVowels", "hindiConsonants", "hindiNumbers",
+                       "hindiCounting", "thaiLetters", "thaiNumbers", "thaiCounting", "bahtText", "dollarText");
+
+// The style's name (its JSON form and its text for commands).
+inline std::string_view num_format_name(NumFormat f) { return enum_name(f); }
+// The style with exactly this name (case-sensitive); `decimal` when none has it.
+inline NumFormat num_format_from_name(std::string_view s) {
+  return enum_from_name<NumFormat>(s).value_or(NumFormat::decimal);
+}
+
+// The text of `n` in style `f`; never fails.
+std::string format_list_number(NumFormat f, uint32_t n);
+
+std::string roman_lower(uint32_t n);
+std::string english_number_words(uint32_t n);
+std::string capitalize_words(std::string_view text);
+std::string cardinal_text(uint32_t n);
+std::string ordinal_text(uint32_t n);
+std::string russian_letters(uint32_t n);
+std::string chicago_symbols(uint32_t n);
+std::string thai_numbers(uint32_t n);
+
+}  // namespace penloom::doc

@@ -1,0 +1,53 @@
+#pragma once
+// `Owned<T>`: an optional value kept in an allocation of its own, copied deeply.
+//
+// Records that nest themselves (a property record whose tracked change holds the old record)
+// or that are large and usually absent (a paragraph's section break) keep such members out of
+// line. Copying copies the pointee; equality compares pointees, and two empty boxes are equal.
+
+#include <memory>
+#include <utility>
+
+namespace penloom::doc {
+
+template <class T> class Owned {
+ public:
+  Owned() noexcept = default;
+  Owned(std::nullptr_t) noexcept {}
+  Owned(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+  Owned(const Owned& o) : ptr_(o.ptr_ ? std::make_unique<T>(*o.ptr_) : nullptr) {}
+  Owned(Owned&&) noexcept = default;
+  Owned& operator=(const Owned& o) {
+    if (this != &o) ptr_ = o.ptr_ ? std::make_unique<T>(*o.ptr_) : nullptr;
+    return *this;
+  }
+  Owned& operator=(Owned&&) noexcept = default;
+  Owned& operator=(std::nullptr_t) noexcept {
+    ptr_.reset();
+    return *this;
+  }
+
+  explicit operator bool() const noexcept { return ptr_ != nullptr; }
+  bool has_value() const noexcept { return ptr_ != nullptr; }
+  T& operator*() noexcept { return *ptr_; }
+  const T& operator*() const noexcept { return *ptr_; }
+  T* operator->() noexcept { return ptr_.get(); }
+  const T* operator->() const noexcept { return ptr_.get(); }
+  T* get() noexcept { return ptr_.get(); }
+  const T* get() const noexcept { return ptr_.get(); }
+  void reset() noexcept { ptr_.reset(); }
+  template <class... A> T& emplace(A&&... args) {
+    ptr_ = std::make_unique<T>(std::forward<A>(args)...);
+    return *ptr_;
+  }
+
+  friend bool operator==(const Owned& a, const Owned& b) {
+    if (!a.ptr_ || !b.ptr_) return !a.ptr_ && !b.ptr_;
+    return *a.ptr_ == *b.ptr_;
+  }
+
+ private:
+  std::unique_ptr<T> ptr_;
+};
+
+}  // namespace penloom::doc

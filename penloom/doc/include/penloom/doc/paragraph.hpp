@@ -1,0 +1,96 @@
+#pragma once
+// The paragraph: one UTF-8 text, runs of character properties that tile it, the inline objects
+// anchored in it by U+FFFC, its paragraph and mark properties, an optional section break and a
+// change stamp.
+//
+// Every edit leaves the paragraph normalised (runs tile the text, none empty, no two neighbours
+// equal, an empty text has no runs) and gives it a new stamp; an edit that fails or changes
+// nothing leaves the stamp alone. Offsets are byte offsets on character boundaries; the only
+// error is `BadOffset`, reported before anything changes.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "penloom/doc/char_props.hpp"
+#include "penloom/doc/error.hpp"
+#include "penloom/doc/inline_object.hpp"
+#include "penloom/doc/owned.hpp"
+#include "penloom/doc/para_props.hpp"
+#include "penloom/doc/section_props.hpp"
+
+namespace penloom::doc {
+
+// The UTF-8 form of U+FFFC, the anchor of an inline object.
+inline constexpr std::string_view kObjectMark = "\xEF\xBF\xBC";
+
+// A new stamp from the process-wide counter (starts at 1; never repeats in a process).
+uint64_t next_stamp();
+
+struct Run {
+  uint64_t len = 0;
+  CharProps props;
+  friend bool operator==(const Run&, const Run&) = default;
+};
+
+using CharPropsEdit = std::function<void(CharProps&)>;
+
+struct Paragraph {
+  std::string text;
+  std::vector<Run> runs;
+  ParaProps props;
+  CharProps mark;
+  std::vector<InlineObject> objects;
+  Owned<SectionProps> section;
+  uint64_t stamp = next_stamp();
+
+  Paragraph() = default;
+  // The text without U+FFFC in one run of `props`, which is also the mark.
+  static Paragraph from_text(std::string_view text, CharProps props);
+  Paragraph with_style(std::string style) &&;
+
+  // Editing.
+  DocResult<std::size_t> insert_text(std::size_t off, std::string_view text, const CharProps& props);
+  DocResult<void> insert_object(std::size_t off, InlineObject object, const CharProps& props);
+  DocResult<void> delete_range(std::size_t a, std::size_t b);
+  DocResult<void> delete_range_keeping_markers(std::size_t a, std::size_t b, std::span<const std::size_t> keep);
+  DocResult<void> update_runs_in_range(std::size_t a, std::size_t b, const CharPropsEdit& edit);
+  DocResult<Paragraph> split_off(std::size_t off);
+  void append(Paragraph following);
+  void normalize_runs();
+  void drop_orphan_markers();
+
+  // Queries.
+  const CharProps& props_at(std::size_t off) const;
+  const InlineObject* object_at(std::size_t off) const;
+  InlineObject* object_at_mut(std::size_t off);
+  Paragraph excerpt(std::size_t start, std::size_t end, bool without_section) const;
+  std::string display_text() const;
+  std::string display_text_mapped() const;
+  std::string display_text_without(std::vector<std::pair<std::size_t, std::size_t>> ranges) const;
+
+  // Whether `off` is 0, the text length or the start of a character.
+  bool is_boundary(std::size_t off) const;
+  // The number of U+FFFC characters that begin before `off`.
+  std::size_t markers_before(std::size_t off) const;
+  // The byte offsets of the U+FFFC characters, in order.
+  std::vector<std::size_t> marker_offsets() const;
+  // Gives the paragraph a new stamp; for code that changes members directly.
+  void renew_stamp() { stamp = next_stamp(); }
+
+  // Equality ignores the stamp.
+  friend bool operator==(const Paragraph& a, const Paragraph& b) {
+    return a.text == b.text && a.runs == b.runs && a.props == b.props && a.mark == b.mark &&
+           a.objects == b.objects && a.section == b.section;
+  }
+};
+
+// The text with every U+FFFC removed.
+std::string strip_object_marks(std::string_view text);
+
+}  // namespace penloom::doc

@@ -1,0 +1,67 @@
+// Defaults of the document-level records.
+
+#include "penloom/doc/records.hpp"
+
+namespace penloom::doc {
+
+StyleSheet StyleSheet::builtin() {
+  StyleSheet s;
+  s.defaultChr.font = "Aptos";
+  s.defaultChr.size = 11;
+  s.defaultPara.spaceAfter = 8;
+  s.defaultPara.lineSpacing = LineSpacing{LineRule::multiple, 1.15f};
+  auto add = [&](std::string id, std::string name, StyleKind kind, bool is_default) -> Style& {
+    Style st;
+    st.id = std::move(id);
+    st.name = std::move(name);
+    st.kind = kind;
+    st.builtin = true;
+    st.quick = kind == StyleKind::paragraph;
+    st.default_ = is_default;
+    s.styles.push_back(std::move(st));
+    return s.styles.back();
+  };
+  add("Normal", "Normal", StyleKind::paragraph, true);
+  add("DefaultParagraphFont", "Default Paragraph Font", StyleKind::character, true);
+  Style& link = add("Hyperlink", "Hyperlink", StyleKind::character, false);
+  link.chr.color = ColorRgb{Rgb{0x46, 0x78, 0x86}};
+  link.chr.underline = Underline::single;
+  add("TableNormal", "Normal Table", StyleKind::table, true);
+  Style& grid = add("TableGrid", "Table Grid", StyleKind::table, false);
+  grid.basedOn = "TableNormal";
+  return s;
+}
+
+const Style* StyleSheet::find(std::string_view id) const {
+  for (const Style& s : styles)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+Settings Settings::new_default() {
+  Settings s;
+  s.majorFont = "Aptos Display";
+  s.minorFont = "Aptos";
+  s.themeColors = {Rgb{0x00, 0x00, 0x00}, Rgb{0xFF, 0xFF, 0xFF}, Rgb{0x0E, 0x28, 0x41}, Rgb{0xE8, 0xE8, 0xE8},
+                   Rgb{0x15, 0x60, 0x82}, Rgb{0xE9, 0x71, 0x32}, Rgb{0x19, 0x6B, 0x24}, Rgb{0x0F, 0x9E, 0xD5},
+                   Rgb{0xA0, 0x2B, 0x93}, Rgb{0x4E, 0xA7, 0x2E}, Rgb{0x46, 0x78, 0x86}, Rgb{0x96, 0x60, 0x7D}};
+  s.themeName = "Loom";
+  s.defaultTab = 36;
+  s.hyphenationZone = 18;
+  s.trackMoves = true;
+  s.hyphenateCaps = true;
+  s.footnoteFormat = NumFormat::decimal;
+  s.endnoteFormat = NumFormat::lowerRoman;
+  return s;
+}
+
+bool operator==(const NoteSeparators& a, const NoteSeparators& b) {
+  auto eq = [](const std::optional<Blocks>& x, const std::optional<Blocks>& y) {
+    if (!x || !y) return !x && !y;
+    return blocks_eq(*x, *y);
+  };
+  return eq(a.separator, b.separator) && eq(a.continuationSeparator, b.continuationSeparator) &&
+         eq(a.continuationNotice, b.continuationNotice);
+}
+
+}  // namespace penloom::doc

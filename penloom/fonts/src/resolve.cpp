@@ -1,0 +1,287 @@
+// Family resolution with substitutes, the availability caches and face line metrics.
+
+#include <penloom/fonts/resolve.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <penloom/fonts/names.hpp>
+
+#include "database_state.hpp"
+#include "sfnt.hpp"
+
+namespace penloom::fonts {
+
+namespace {
+
+using SV = std::string_view;
+
+// Requests longer than this are not cached per text; lists are cached by hash instead.
+constexpr size_t kCachedRequestBytes = 256;
+constexpr size_t kCacheEntryLimit = 4095;
+constexpr uint32_t kProbeBudget = 32;
+constexpr uint32_t kThaiProbe[] = {0x0E19, 'A', 'z', '0', '9'};
+
+std::string lower(SV s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return out;
+}
+SV trim(SV s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+struct FamilyChoice {
+  std::string family;
+  bool substituted = false;
+  std::optional<SV> metric_family;
+};
+
+struct RequestKey {
+  std::string text;
+  bool bold, italic;
+  bool operator==(const RequestKey&) const = default;
+};
+struct RequestHash {
+  size_t operator()(const RequestKey& k) const {
+    return std::hash<std::string>{}(k.text) ^ (k.bold ? 0x9E3779B97F4A7C15ULL : 0) ^ (k.italic ? 0xC2B2AE3D27D4EB4FULL : 0);
+  }
+};
+
+// The per-database caches of resolution and availability, valid for one font set generation.
+struct LookupCaches {
+  std::mutex mutex;
+  uint64_t generation = 0;
+  std::unordered_map<RequestKey, ResolvedFont, RequestHash> resolved;
+  std::unordered_set<std::string> known_names;
+  std::unordered_map<std::string, bool> known_answers;
+  std::unordered_map<std::string, FamilyChoice> list_choices;
+
+  void refresh(uint64_t g) {
+    if (g == generation) return;
+    generation = g;
+    resolved.clear();
+    known_names.clear();
+    known_answers.clear();
+    list_choices.clear();
+  }
+};
+
+LookupCaches& caches_of(FontDatabase& db) { return db.state().extension<LookupCaches>(db.state().resolve_caches); }
+
+SV base_name(SV name) {
+  if (ascii_iequal(trim(name), "symbol (pcl6)")) return "Symbol";
+  return strip_charset_suffix(name);
+}
+
+std::vector<SV> segments(SV text) {
+  std::vector<SV> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t semi = text.find(';', start);
+    SV piece = trim(text.substr(start, semi == SV::npos ? SV::npos : semi - start));
+    if (!piece.empty() && piece.size() <= kCachedRequestBytes) out.push_back(piece);
+    if (semi == SV::npos) break;
+    start = semi + 1;
+  }
+  return out;
+}
+
+FamilyChoice choose_single(FontDatabase& db, SV request) {
+  if (fontdb_has_family(db, request)) return {std::string(request), false, std::nullopt};
+  SV b = base_name(request);
+  if (b != request && fontdb_has_family(db, b)) return {std::string(b), false, std::nullopt};
+  auto sub = fontdb_fallback_family(db, b);
+  return {std::string(sub.value_or("Source Sans 3")), true, metric_family_canonical(b)};
+}
+
+FamilyChoice choose_list(FontDatabase& db, SV request) {
+  auto segs = segments(request);
+  if (segs.empty()) return {"Source Sans 3", true, std::nullopt};
+  uint32_t budget = kProbeBudget;
+  for (SV s : segs) {
+    SV c = base_name(s);
+    if (fontdb_family_known(db, s, budget)) return {std::string(s), false, std::nullopt};
+    if (c != s && fontdb_family_known(db, c, budget)) return {std::string(c), false, std::nullopt};
+  }
+  for (SV s : segs) {
+    SV c = base_name(s);
+    if (family_is_thai(c)) {
+      if (auto f = fontdb_fallback_family(db, c)) return {std::string(*f), true, metric_family_canonical(c)};
+      continue;
+    }
+    uint32_t seg_budget = kProbeBudget;
+    SV tc = trim(c);
+    for (const auto& group : metric_compatible_groups()) {
+      if (std::none_of(group.begin(), group.end(), [&](SV m) { return ascii_iequal(m, tc); })) continue;
+      for (SV m : group)
+        if (!ascii_iequal(m, tc) && fontdb_family_known(db, m, seg_budget))
+          return {std::string(m), true, metric_family_canonical(c)};
+    }
+  }
+  for (SV s : segs) {
+    SV c = base_name(s);
+    SubstituteList k = family_substitutes(c);
+    bool default_sans = k.families.size() == 7 && k.families[0] == "Carlito";
+    if (!k.definite && default_sans && !family_is_thai(c)) continue;
+    if (auto f = fontdb_fallback_family(db, c)) return {std::string(*f), true, metric_family_canonical(c)};
+  }
+  SV c0 = base_name(segs.front());
+  if (auto f = fontdb_fallback_family(db, c0)) return {std::string(*f), true, metric_family_canonical(c0)};
+  return {"Source Sans 3", true, metric_family_canonical(segs.front())};
+}
+
+}  // namespace
+
+bool fontdb_family_known(FontDatabase& db, SV name, uint32_t& budget) {
+  SV t = trim(name);
+  if (t.empty() || t.size() > kCachedRequestBytes) return false;
+  std::string n = lower(t);
+  auto& caches = caches_of(db);
+  uint64_t g = db.font_set_generation();
+  {
+    std::lock_guard lock(caches.mutex);
+    caches.refresh(g);
+    if (caches.known_names.empty())
+      for (const auto& f : fontdb_list_families(db)) caches.known_names.insert(lower(f));
+    if (caches.known_names.contains(n)) return true;
+    if (auto it = caches.known_answers.find(n); it != caches.known_answers.end()) return it->second;
+  }
+  if (budget == 0) return false;
+  --budget;
+  bool answer = fontdb_has_family(db, t);
+  std::lock_guard lock(caches.mutex);
+  if (caches.generation == g) {
+    if (caches.known_answers.size() > kCacheEntryLimit) caches.known_answers.clear();
+    caches.known_answers.emplace(n, answer);
+  }
+  return answer;
+}
+
+std::optional<SV> fontdb_fallback_family(FontDatabase& db, SV name) {
+  SV t = trim(name);
+  for (const auto& group : metric_compatible_groups()) {
+    if (std::none_of(group.begin(), group.end(), [&](SV m) { return ascii_iequal(m, t); })) continue;
+    for (SV m : group)
+      if (!ascii_iequal(m, t) && fontdb_has_family(db, m)) return m;
+  }
+  SubstituteList k = family_substitutes(name);
+  if (family_is_thai(name)) {
+    std::vector<SV> candidates;
+    for (SV f : k.families)
+      if (fontdb_has_family(db, f)) candidates.push_back(f);
+    auto regular_maps = [&](SV f, std::span<const uint32_t> chars) {
+      FaceRef face = fontdb_face_for_family_style(db, f, "Regular");
+      return face->answers_to_family(f) &&
+             std::all_of(chars.begin(), chars.end(), [&](uint32_t c) { return face->has_char(c); });
+    };
+    for (SV f : candidates)
+      if (regular_maps(f, kThaiProbe)) return f;
+    for (SV f : candidates)
+      if (regular_maps(f, std::span<const uint32_t>(kThaiProbe, 1))) return f;
+    if (!candidates.empty()) return candidates.front();
+    return std::nullopt;
+  }
+  for (SV f : k.families)
+    if (fontdb_has_family(db, f)) return f;
+  return std::nullopt;
+}
+
+ResolvedFont fontdb_resolve_family(FontDatabase& db, SV family, bool bold, bool italic) {
+  auto& caches = caches_of(db);
+  uint64_t g = db.font_set_generation();
+  bool cacheable = family.size() <= kCachedRequestBytes || family.find(';') != SV::npos;
+  RequestKey key{std::string(family), bold, italic};
+  if (cacheable) {
+    std::lock_guard lock(caches.mutex);
+    caches.refresh(g);
+    if (auto it = caches.resolved.find(key); it != caches.resolved.end()) return it->second;
+  }
+  FamilyChoice choice;
+  if (family.find(';') != SV::npos) {
+    bool hit = false;
+    {
+      std::lock_guard lock(caches.mutex);
+      caches.refresh(g);
+      if (auto it = caches.list_choices.find(key.text); it != caches.list_choices.end()) {
+        choice = it->second;
+        hit = true;
+      }
+    }
+    if (!hit) {
+      choice = choose_list(db, family);
+      std::lock_guard lock(caches.mutex);
+      if (caches.generation == g) {
+        if (caches.list_choices.size() > kCacheEntryLimit) caches.list_choices.clear();
+        caches.list_choices.emplace(key.text, choice);
+      }
+    }
+  } else {
+    choice = choose_single(db, family);
+  }
+  const char* style = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular";
+  FaceRef face = fontdb_face_for_family_style(db, choice.family, style);
+  ResolvedFont result{choice.metric_family, face, bold && face->weight() < 600.0f, italic && !face->italic(),
+                      choice.substituted};
+  if (cacheable) {
+    std::lock_guard lock(caches.mutex);
+    if (caches.generation == g) {
+      if (caches.resolved.size() > kCacheEntryLimit) caches.resolved.clear();
+      caches.resolved.insert_or_assign(std::move(key), result);
+    }
+  }
+  return result;
+}
+
+bool family_substitute_installed(FontDatabase& db, SV name) {
+  SV s = strip_charset_suffix(name);
+  if (!family_has_known_substitutes(s)) return false;
+  return fontdb_fallback_family(db, s).has_value();
+}
+
+std::pair<double, double> fontdb_face_metrics_cached(const FontFace& face) {
+  static std::mutex m;
+  static std::unordered_map<uint32_t, std::pair<double, double>> cache;
+  {
+    std::lock_guard lock(m);
+    if (auto it = cache.find(face.id()); it != cache.end()) return it->second;
+  }
+  double upem = face.units_per_em();
+  std::string name = lower(trim(face.family()));
+  std::pair<double, double> answer;
+  if (name == "courier") {
+    answer = {1705 * upem / 2048, 615 * upem / 2048};
+  } else if (name == "times") {
+    answer = {1912 * upem / 2048, 443 * upem / 2048};
+  } else {
+    double asc = face.ascent();
+    answer = {std::isnan(asc) ? 1.0 : std::max(asc, 1.0), std::fabs(face.descent())};
+    auto hhea = face.table("hhea");
+    auto os2 = face.table("OS/2");
+    bool done = false;
+    if (hhea.size() >= 36) {
+      double gap = sfnt::i16(hhea, 8);
+      double a = sfnt::i16(hhea, 4) + (gap > 0 ? gap : 0), d = std::fabs(double(sfnt::i16(hhea, 6)));
+      if (a > 0 && a + d <= 2 * upem) {
+        answer = {a, d};
+        done = true;
+      }
+    }
+    if (!done && os2.size() >= 78) {
+      double a = sfnt::u16(os2, 74), d = sfnt::u16(os2, 76);
+      if (a > 0 && a + d <= 2 * upem) answer = {a, d};
+    }
+  }
+  std::lock_guard lock(m);
+  cache.insert_or_assign(face.id(), answer);
+  return answer;
+}
+
+}  // namespace penloom::fonts
