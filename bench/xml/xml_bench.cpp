@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -31,7 +32,16 @@ loom::xml::XmlReadOptions word_options() {
   return o;
 }
 
+// The allocator's state is part of what a tree costs (about a million blocks, page faults), and
+// glibc adapts its thresholds to the blocks freed so far: left alone, pugixml alone ranged from 35
+// to 160 ms on this input depending on which benchmark ran before it. So the thresholds are fixed
+// (see main) and every benchmark starts from an allocator that has handed its free memory back to
+// the system. "Warm" loops then reuse the memory of their own previous iteration; "Cold" ones start
+// every iteration from the system, as a process that reads one document and exits.
+void release_allocator_memory() { malloc_trim(0); }
+
 void BM_LoomPullReader(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   auto options = word_options();
   std::size_t events = 0;
@@ -50,6 +60,7 @@ void BM_LoomPullReader(benchmark::State& state) {
 }
 
 void BM_LoomPullReaderOwnedEvents(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   auto options = word_options();
   for (auto _ : state) {
@@ -64,6 +75,7 @@ void BM_LoomPullReaderOwnedEvents(benchmark::State& state) {
 }
 
 void BM_LoomPullReaderCanonical(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   loom::xml::XmlNamespaceTable table;
   table.entries = {{"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
@@ -92,6 +104,7 @@ void XMLCALL on_end(void*, const XML_Char*) {}
 void XMLCALL on_text(void*, const XML_Char*, int) {}
 
 void BM_Expat(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   for (auto _ : state) {
     XML_Parser parser = XML_ParserCreate(nullptr);
@@ -104,6 +117,7 @@ void BM_Expat(benchmark::State& state) {
 }
 
 void BM_LoomTree(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   auto options = word_options();
   for (auto _ : state) {
@@ -116,6 +130,7 @@ void BM_LoomTree(benchmark::State& state) {
 
 // Building only: the release of each tree is left out of the timing, for both libraries.
 void BM_LoomTreeBuildOnly(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   auto options = word_options();
   for (auto _ : state) {
@@ -129,6 +144,7 @@ void BM_LoomTreeBuildOnly(benchmark::State& state) {
 }
 
 void BM_PugixmlBuildOnly(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   for (auto _ : state) {
     auto tree = std::make_unique<pugi::xml_document>();
@@ -142,8 +158,41 @@ void BM_PugixmlBuildOnly(benchmark::State& state) {
 }
 
 void BM_Pugixml(benchmark::State& state) {
+  release_allocator_memory();
   const std::string& doc = document();
   for (auto _ : state) {
+    pugi::xml_document tree;
+    auto result = tree.load_buffer(doc.data(), doc.size(), pugi::parse_default);
+    if (!result) state.SkipWithError("pugixml failed");
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void start_cold(benchmark::State& state) {
+  state.PauseTiming();
+  release_allocator_memory();
+  state.ResumeTiming();
+}
+
+void BM_LoomTreeCold(benchmark::State& state) {
+  release_allocator_memory();
+  const std::string& doc = document();
+  auto options = word_options();
+  for (auto _ : state) {
+    start_cold(state);
+    auto tree = loom::xml::xml_parse_document(options, doc);
+    if (!tree) state.SkipWithError(tree.error().message().c_str());
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void BM_PugixmlCold(benchmark::State& state) {
+  release_allocator_memory();
+  const std::string& doc = document();
+  for (auto _ : state) {
+    start_cold(state);
     pugi::xml_document tree;
     auto result = tree.load_buffer(doc.data(), doc.size(), pugi::parse_default);
     if (!result) state.SkipWithError("pugixml failed");
@@ -160,6 +209,8 @@ BENCHMARK(BM_LoomTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomTreeBuildOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlBuildOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomTreeCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlCold)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration so the ratios can be printed after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -181,6 +232,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ratio("BM_LoomPullReaderCanonical", "BM_Expat");
     ratio("BM_LoomTree", "BM_Pugixml");
     ratio("BM_LoomTreeBuildOnly", "BM_PugixmlBuildOnly");
+    ratio("BM_LoomTreeCold", "BM_PugixmlCold");
   }
 
  private:
@@ -190,6 +242,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks below 32 MiB (the most glibc allows) come from the heap, and the heap is never
+  // trimmed behind a benchmark's back; see release_allocator_memory.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -42,6 +42,26 @@ inline std::optional<std::size_t> first_bad_utf8(std::string_view s) {
   return i + *bad;
 }
 
+// Replaces `out` with `bytes` (which must not point into `out`). Within the capacity this is a
+// plain copy, cheaper than the general assign for the many short names and values.
+inline void copy_into(std::string& out, std::string_view bytes) {
+  if (bytes.size() > out.capacity()) {
+    out.assign(bytes);
+    return;
+  }
+  out.resize_and_overwrite(bytes.size(), [bytes](char* p, std::size_t n) {
+    if (n != 0) std::memcpy(p, bytes.data(), n);  // an empty view may have no data
+    return n;
+  });
+}
+
+// An attribute value of ASCII without references and without white space to replace.
+inline bool is_plain_ascii_value(std::string_view value) {
+  for (unsigned char c : value)
+    if (c == '&' || c < 0x20 || c >= 0x80) return false;
+  return true;
+}
+
 inline std::string_view local_part(std::string_view name) {
   std::size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
@@ -127,7 +147,7 @@ struct XmlPullReader::State {
   Result<void, XmlError> take_utf8(std::string_view bytes, std::string& out) {
     auto bad = bad_utf8(bytes);
     if (!bad) {
-      out.assign(bytes);
+      copy_into(out, bytes);
       return {};
     }
     if (options.strict) return fail(XmlError::invalid_utf8(saturating_add(offset_of(bytes), *bad)));
@@ -145,7 +165,7 @@ struct XmlPullReader::State {
       valid = scratch;
     }
     if (detail::find_byte(valid, '\r', 0) == std::string_view::npos) {
-      out.assign(valid);
+      copy_into(out, valid);
       return {};
     }
     std::string normalized;
@@ -163,7 +183,7 @@ struct XmlPullReader::State {
       }
     }
     if (plain) {
-      out.assign(raw_value);
+      copy_into(out, raw_value);
       return {};
     }
     std::string_view value = raw_value;
@@ -319,6 +339,8 @@ struct XmlPullReader::State {
   }
 
   Result<void, XmlError> read_start_tag(const Token& t, XmlEvent& ev);
+  // The attributes in `raw` into the event, every check and option applied.
+  Result<void, XmlError> take_attributes(XmlEvent& ev);
   Result<bool, XmlError> next(XmlEvent& ev);
   void pop(XmlEvent& ev);
 };
@@ -332,8 +354,8 @@ void XmlPullReader::State::pop(XmlEvent& ev) {
   Open& top = stack.back();
   if (report_end_names) {
     switch (options.name_mode) {
-      case XmlNameMode::AsWritten: ev.name.assign(top.written); break;
-      case XmlNameMode::LocalName: ev.name.assign(local_part(top.written)); break;
+      case XmlNameMode::AsWritten: copy_into(ev.name, top.written); break;
+      case XmlNameMode::LocalName: copy_into(ev.name, local_part(top.written)); break;
       case XmlNameMode::Canonical: ev.name.swap(top.reported); break;
     }
   }
@@ -350,7 +372,17 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, XmlE
 
   // Split the attributes once, keeping at most one more than the limit.
   raw.clear();
-  {
+  if (t.split) {
+    const detail::SplitAttribute* split = tokenizer.split_attributes();
+    const std::size_t count = std::min<std::size_t>(tokenizer.split_count(), saturating_add(o.max_attributes_per_element, 1));
+    for (std::size_t k = 0; k < count; ++k) {
+      RawAttribute a;
+      a.name = split[k].name;
+      a.value = split[k].value;
+      a.offset = offset_of(a.name);
+      raw.push_back(a);
+    }
+  } else {
     AttributeTokenizer attrs(t.body, o.strict);
     std::string_view name, value;
     const std::size_t body_offset = offset_of(t.body);
@@ -429,6 +461,32 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, XmlE
   ev.attributes.clear();
   // One allocation for the list (a tree builder takes it away with each element).
   ev.attributes.reserve(raw.size());
+  if (ascii_event && !o.strict && o.name_mode != XmlNameMode::Canonical && raw.size() <= o.max_attributes_per_element) {
+    // The usual tag: ASCII, within the limit, nothing to check or rename; values without
+    // references or white space to replace are copied as they stand.
+    for (const RawAttribute& a : raw) {
+      if (a.error || (!o.keep_namespace_declarations && is_declaration(a.name))) continue;
+      XmlAttribute& out = ev.attributes.emplace_back();
+      copy_into(out.name, o.name_mode == XmlNameMode::LocalName ? local_part(a.name) : a.name);
+      if (is_plain_ascii_value(a.value)) {
+        copy_into(out.value, a.value);
+      } else if (auto r = decode_attribute_value(a.value, out.value); !r) {
+        return r;
+      }
+    }
+  } else {
+    if (auto r = take_attributes(ev); !r) return r;
+  }
+
+  Open& entry = stack.emplace_back();
+  entry.written = written;
+  entry.bindings = bindings_before;
+  if (o.name_mode == XmlNameMode::Canonical) entry.reported = ev.name;
+  return {};
+}
+
+Result<void, XmlError> XmlPullReader::State::take_attributes(XmlEvent& ev) {
+  const XmlReadOptions& o = options;
   const XmlNamespaceTable* table = o.namespace_table;
   const bool value_hook = o.name_mode == XmlNameMode::Canonical && table && table->attribute_value_hook;
   std::size_t count = 0;
@@ -464,11 +522,6 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, XmlE
       if (auto replaced = table->attribute_value_hook(ev.name, out.name, out.value, bindings)) out.value = *replaced;
     }
   }
-
-  Open& entry = stack.emplace_back();
-  entry.written = written;
-  entry.bindings = bindings_before;
-  if (o.name_mode == XmlNameMode::Canonical) entry.reported = ev.name;
   return {};
 }
 

@@ -76,6 +76,46 @@ inline std::size_t find_tag_byte(std::string_view s, std::size_t from) {
   return static_cast<std::size_t>(p - s.data());
 }
 
+// Offset of the first byte at or after `from` that cannot continue a name (see NameTable), or the
+// size. Sixteen bytes at a time: names are short, and a byte loop pays a mispredicted exit.
+inline std::size_t skip_name(std::string_view s, std::size_t from) {
+  const char* p = s.data() + from;
+  const char* end = s.data() + s.size();
+#if defined(__SSE2__)
+  const __m128i fold = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i lower = _mm_or_si128(v, fold);
+    __m128i alpha = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());  // 0x80 and above
+    __m128i punct = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+    unsigned part = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(alpha, digit), _mm_or_si128(high, punct))));
+    if (part != 0xFFFF) return static_cast<std::size_t>(p - s.data()) + __builtin_ctz(~part);
+    p += 16;
+  }
+#endif
+  while (p < end && kName.part[static_cast<unsigned char>(*p)]) ++p;
+  return static_cast<std::size_t>(p - s.data());
+}
+
+// Offset of the first `quote` at or after `from`, or npos.
+inline std::size_t find_quote(std::string_view s, char quote, std::size_t from) {
+  const char* p = s.data() + from;
+  const char* end = s.data() + s.size();
+#if defined(__SSE2__)
+  const __m128i q = _mm_set1_epi8(quote);
+  while (end - p >= 16) {
+    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), q));
+    if (mask) return static_cast<std::size_t>(p - s.data()) + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != quote) ++p;
+  return p < end ? static_cast<std::size_t>(p - s.data()) : std::string_view::npos;
+}
+
 // Length of the reference name at `amp` ('&' at s[amp]) when "&name;" follows, else 0.
 inline std::size_t reference_length(std::string_view s, std::size_t amp) {
   std::size_t k = amp + 1;
@@ -86,27 +126,30 @@ inline std::size_t reference_length(std::string_view s, std::size_t amp) {
 
 }  // namespace
 
-Token Tokenizer::fail(std::size_t at, const char* message) {
+void Tokenizer::fail(Token& t, std::size_t at, const char* message) {
   failed_ = true;
   error_offset_ = at;
   error_message_ = message;
-  Token t;
   t.kind = TokenKind::Error;
   t.start = t.end = at;
-  return t;
 }
 
 Token Tokenizer::next() {
-  if (failed_) return fail(error_offset_, error_message_);
-  if (pos_ >= text_.size()) {
-    Token t;
+  // One token object filled in place (every path returns it), so that it is never copied.
+  Token t;
+  if (failed_) {
+    fail(t, error_offset_, error_message_);
+  } else if (pos_ >= text_.size()) {
     t.start = t.end = text_.size();
-    return t;
+  } else if (text_[pos_] == '<') {
+    markup(t);
+  } else {
+    text_run(t);
   }
-  return text_[pos_] == '<' ? markup() : text_run();
+  return t;
 }
 
-Token Tokenizer::text_run() {
+void Tokenizer::text_run(Token& t) {
   const std::size_t start = pos_;
   std::size_t i = pos_;
   while (true) {
@@ -117,56 +160,92 @@ Token Tokenizer::text_run() {
     if (len != 0) {
       if (i == start) {
         pos_ = i + len + 2;
-        Token t;
         t.kind = TokenKind::Reference;
         t.name = text_.substr(i + 1, len);
         t.start = start;
         t.end = pos_;
-        return t;
+        return;
       }
       break;
     }
-    if (strict_) return fail(i, "an ampersand starts no reference");
+    if (strict_) return fail(t, i, "an ampersand starts no reference");
     ++i;
   }
   pos_ = i;
-  Token t;
   t.kind = TokenKind::Text;
   t.body = text_.substr(start, i - start);
   t.start = start;
   t.end = i;
   t.ascii = all_ascii(t.body.data(), t.body.size());
-  return t;
 }
 
-Token Tokenizer::markup() {
+// The usual start tag (names of name characters, '=' right after the name, quoted values, white
+// space between attributes) split in the same pass that finds its end. Anything else returns
+// false and goes to the general scan, which reaches the same result on the usual form.
+bool Tokenizer::split_start_tag(std::size_t body_start, Token& t) {
+  const std::string_view s = text_;
+  const std::size_t n = s.size();
+  std::size_t j = body_start;
+  std::size_t count = 0;
+  while (true) {
+    while (j < n && is_xml_space(byte_at(s, j))) ++j;
+    if (j >= n) return false;
+    const unsigned char b = byte_at(s, j);
+    if (b == '>' || (b == '/' && j + 1 < n && s[j + 1] == '>')) {
+      t.kind = b == '>' ? TokenKind::StartTag : TokenKind::EmptyTag;
+      t.body = s.substr(body_start, j - body_start);
+      t.split = true;
+      split_count_ = count;
+      pos_ = j + (b == '>' ? 1 : 2);
+      return true;
+    }
+    if (count == kMaxSplit) return false;
+    const std::size_t name_start = j;
+    j = skip_name(s, j);
+    if (j == name_start || j + 1 >= n || s[j] != '=') return false;
+    const std::size_t name_stop = j++;
+    const char quote = s[j];
+    if (quote != '"' && quote != '\'') return false;
+    const std::size_t close = find_quote(s, quote, j + 1);
+    if (close == std::string_view::npos || close + 1 >= n) return false;
+    const unsigned char after = byte_at(s, close + 1);
+    if (!is_xml_space(after) && after != '>' && after != '/') return false;
+    split_[count++] = {s.substr(name_start, name_stop - name_start), s.substr(j + 1, close - j - 1)};
+    j = close + 1;
+  }
+}
+
+void Tokenizer::markup(Token& t) {
   const std::string_view s = text_;
   const std::size_t n = s.size();
   const std::size_t start = pos_;
-  Token t;
   t.start = start;
-  if (start + 1 >= n) return fail(start, "the input ends inside a tag");
+  if (start + 1 >= n) return fail(t, start, "the input ends inside a tag");
   unsigned char c = byte_at(s, start + 1);
 
   if (kName.start[c]) {  // start tag or empty-element tag
-    std::size_t i = start + 2;
-    while (i < n && kName.part[byte_at(s, i)]) ++i;
+    std::size_t i = skip_name(s, start + 2);
     t.name = s.substr(start + 1, i - start - 1);
-    if (i >= n) return fail(start, "the input ends inside a tag");
+    if (i >= n) return fail(t, start, "the input ends inside a tag");
     unsigned char after = byte_at(s, i);
-    if (!is_xml_space(after) && after != '/' && after != '>') return fail(i, "invalid character in a tag name");
+    if (!is_xml_space(after) && after != '/' && after != '>') return fail(t, i, "invalid character in a tag name");
     const std::size_t body_start = i;
+    if (!strict_ && split_start_tag(body_start, t)) {
+      t.end = pos_;
+      t.ascii = all_ascii(s.data() + start, pos_ - start);
+      return;
+    }
     while (true) {
       i = find_tag_byte(s, i);
       if (i >= n) break;
       unsigned char b = byte_at(s, i);
       if (b == '>') break;
-      if (b == '<') return fail(i, "a tag holds `<`");
+      if (b == '<') return fail(t, i, "a tag holds `<`");
       std::size_t q = find_byte(s, static_cast<char>(b), i + 1);
-      if (q == std::string_view::npos) return fail(i, "an attribute value is not closed");
+      if (q == std::string_view::npos) return fail(t, i, "an attribute value is not closed");
       i = q + 1;
     }
-    if (i >= n) return fail(start, "the input ends inside a tag");
+    if (i >= n) return fail(t, start, "the input ends inside a tag");
     std::size_t body_end = i;
     if (body_end > body_start && s[body_end - 1] == '/') {
       t.kind = TokenKind::EmptyTag;
@@ -178,42 +257,42 @@ Token Tokenizer::markup() {
     pos_ = i + 1;
     t.end = pos_;
     t.ascii = all_ascii(s.data() + start, pos_ - start);
-    return t;
+    return;
   }
 
   if (c == '/') {  // end tag
     std::size_t close = find_byte(s, '>', start + 2);
-    if (close == std::string_view::npos) return fail(start, "the input ends inside an end tag");
+    if (close == std::string_view::npos) return fail(t, start, "the input ends inside an end tag");
     std::size_t name_end = close;
     while (name_end > start + 2 && is_xml_space(byte_at(s, name_end - 1))) --name_end;
-    if (name_end == start + 2) return fail(start, "an end tag has no name");
-    if (!kName.start[byte_at(s, start + 2)]) return fail(start + 2, "invalid character in a tag name");
+    if (name_end == start + 2) return fail(t, start, "an end tag has no name");
+    if (!kName.start[byte_at(s, start + 2)]) return fail(t, start + 2, "invalid character in a tag name");
     t.kind = TokenKind::EndTag;
     t.name = s.substr(start + 2, name_end - start - 2);
     pos_ = close + 1;
     t.end = pos_;
-    return t;
+    return;
   }
 
   if (c == '!') {
     std::string_view rest = s.substr(start);
     if (rest.starts_with("<!--")) {
       std::size_t e = s.find("-->", start + 4);
-      if (e == std::string_view::npos) return fail(start, "the input ends inside a comment");
+      if (e == std::string_view::npos) return fail(t, start, "the input ends inside a comment");
       t.kind = TokenKind::Comment;
       t.body = s.substr(start + 4, e - start - 4);
       pos_ = e + 3;
       t.end = pos_;
-      return t;
+      return;
     }
     if (rest.starts_with("<![CDATA[")) {
       std::size_t e = s.find("]]>", start + 9);
-      if (e == std::string_view::npos) return fail(start, "the input ends inside a CDATA section");
+      if (e == std::string_view::npos) return fail(t, start, "the input ends inside a CDATA section");
       t.kind = TokenKind::CData;
       t.body = s.substr(start + 9, e - start - 9);
       pos_ = e + 3;
       t.end = pos_;
-      return t;
+      return;
     }
     if (rest.starts_with("<!DOCTYPE")) {
       // Up to the '>' outside quotes and outside the internal subset; comments inside the subset
@@ -239,14 +318,14 @@ Token Tokenizer::markup() {
         else if (b == '>' && depth == 0) break;
         ++i;
       }
-      if (i >= n) return fail(start, "the input ends inside a document type declaration");
+      if (i >= n) return fail(t, start, "the input ends inside a document type declaration");
       t.kind = TokenKind::Doctype;
       t.body = s.substr(start + 9, i - start - 9);
       pos_ = i + 1;
       t.end = pos_;
-      return t;
+      return;
     }
-    return fail(start, "`<!` starts no comment, CDATA section or document type declaration");
+    return fail(t, start, "`<!` starts no comment, CDATA section or document type declaration");
   }
 
   if (c == '?') {
@@ -254,18 +333,18 @@ Token Tokenizer::markup() {
     while (i < n && kName.part[byte_at(s, i)]) ++i;
     std::size_t target_length = i - start - 2;
     if (target_length == 0 || !kName.start[byte_at(s, start + 2)])
-      return fail(start, "a processing instruction has no target");
+      return fail(t, start, "a processing instruction has no target");
     std::size_t e = s.find("?>", i);
-    if (e == std::string_view::npos) return fail(start, "the input ends inside a processing instruction");
+    if (e == std::string_view::npos) return fail(t, start, "the input ends inside a processing instruction");
     t.body = s.substr(start + 2, e - start - 2);
     t.target_length = target_length;
     t.kind = t.body.substr(0, target_length) == "xml" ? TokenKind::Declaration : TokenKind::ProcessingInstruction;
     pos_ = e + 2;
     t.end = pos_;
-    return t;
+    return;
   }
 
-  return fail(start, "`<` starts no tag");
+  return fail(t, start, "`<` starts no tag");
 }
 
 AttributeTokenizer::Step AttributeTokenizer::fail(const char* message, bool skip_to_space) {

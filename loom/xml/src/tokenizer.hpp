@@ -33,6 +33,13 @@ struct Token {
   std::size_t start = 0;  // offset of the event's first byte
   std::size_t end = 0;    // offset just after it
   bool ascii = false;     // tags and text: every byte of the event is ASCII
+  bool split = false;     // start tags: the attributes are in Tokenizer::split_attributes()
+};
+
+// One attribute of a start tag split while the tag was scanned: raw name and raw value.
+struct SplitAttribute {
+  std::string_view name;
+  std::string_view value;
 };
 
 class Tokenizer {
@@ -45,11 +52,18 @@ class Tokenizer {
   std::size_t error_offset() const { return error_offset_; }
   const char* error_message() const { return error_message_; }
   std::string_view text() const { return text_; }
+  // The attributes of the last start tag whose token says `split`.
+  const SplitAttribute* split_attributes() const { return split_; }
+  std::size_t split_count() const { return split_count_; }
 
  private:
-  Token fail(std::size_t at, const char* message);
-  Token markup();
-  Token text_run();
+  // Tags with more attributes than this take the general path.
+  static constexpr std::size_t kMaxSplit = 32;
+
+  void fail(Token& t, std::size_t at, const char* message);
+  bool split_start_tag(std::size_t body_start, Token& t);
+  void markup(Token& t);
+  void text_run(Token& t);
 
   std::string_view text_;
   std::size_t pos_ = 0;
@@ -57,6 +71,8 @@ class Tokenizer {
   bool failed_ = false;
   std::size_t error_offset_ = 0;
   const char* error_message_ = "";
+  SplitAttribute split_[kMaxSplit];
+  std::size_t split_count_ = 0;
 };
 
 // The attributes of one start tag, from the body the tokenizer gave. After a syntax error it

@@ -49,9 +49,16 @@ class TreeBuilder {
   Result<void, XmlError> text(std::string& text);
   Result<void, XmlError> add_child(XmlNode node) {
     if (open_.empty()) return {};
+    flush_text();
     if (auto r = count_node(); !r) return r;
     nodes_list_.push_back(std::move(node));
     return {};
+  }
+  // The text gathered since the last node, as one Text node of exactly its size.
+  void flush_text() {
+    if (!text_open_) return;
+    text_open_ = false;
+    nodes_list_.emplace_back(XmlText{std::string(text_)});
   }
 
   const XmlReadOptions& o_;
@@ -61,9 +68,14 @@ class TreeBuilder {
   std::vector<XmlNode> nodes_list_;  // the open elements, each followed by its children so far
   std::optional<XmlElement> root_;
   std::uint64_t nodes_ = 0, elements_ = 0, attributes_ = 0;
+  // Adjacent text pieces (runs, references, CDATA read as text) are joined here first, so that
+  // each Text node is allocated once.
+  std::string text_;
+  bool text_open_ = false;
 };
 
 Result<void, XmlError> TreeBuilder::start(XmlEvent& ev) {
+  flush_text();
   Open entry;
   entry.nodes = nodes_;
   entry.elements = elements_;
@@ -83,6 +95,7 @@ Result<void, XmlError> TreeBuilder::start(XmlEvent& ev) {
 }
 
 Result<void, XmlError> TreeBuilder::close() {
+  flush_text();
   const Open top = open_.back();
   open_.pop_back();
   XmlElement& element = std::get<XmlElement>(nodes_list_[top.index]);
@@ -129,13 +142,20 @@ Result<void, XmlError> TreeBuilder::close() {
 
 Result<void, XmlError> TreeBuilder::text(std::string& text) {
   if (open_.empty()) return {};
-  if (nodes_list_.size() > open_.back().index + 1) {
-    if (auto* last = std::get_if<XmlText>(&nodes_list_.back())) {
-      last->text.append(text);
-      return {};
+  if (!text_open_) {
+    XmlText* last = nodes_list_.size() > open_.back().index + 1 ? std::get_if<XmlText>(&nodes_list_.back()) : nullptr;
+    if (last) {
+      // Text that continues after a streamed element: the node is already counted.
+      text_ = std::move(last->text);
+      nodes_list_.pop_back();
+    } else {
+      if (auto r = count_node(); !r) return r;
+      text_.clear();
     }
+    text_open_ = true;
   }
-  return add_child(XmlText{std::move(text)});
+  text_.append(text);
+  return {};
 }
 
 Result<XmlTree, XmlError> TreeBuilder::build(std::string_view input) {
@@ -178,21 +198,11 @@ Result<XmlTree, XmlError> TreeBuilder::build(std::string_view input) {
   return std::move(*root_);
 }
 
-}  // namespace
+// Past this many levels a subtree is released from one flat list instead of by recursion.
+constexpr unsigned kRecursiveReleaseDepth = 200;
 
-XmlNode::~XmlNode() {
-  XmlElement* e = element();
-  if (!e || e->children.empty()) return;
-  // Ordinary trees are released by plain recursion (the fastest order for the allocator); past a
-  // few hundred levels, every descendant is moved into one flat list and released there.
-  static thread_local unsigned depth = 0;
-  if (depth < 200) {
-    ++depth;
-    e->children.clear();
-    --depth;
-    return;
-  }
-  std::vector<XmlNode> pending = std::move(e->children);
+void release_flat(std::vector<XmlNode>& children) {
+  std::vector<XmlNode> pending = std::move(children);
   while (!pending.empty()) {
     XmlNode last = std::move(pending.back());
     pending.pop_back();
@@ -201,6 +211,51 @@ XmlNode::~XmlNode() {
       child->children.clear();
     }
   }
+}
+
+// Asks for the first bytes of a block to be brought into the cache.
+inline void prefetch_block(const void* block, std::size_t bytes) {
+  constexpr std::size_t kLine = 64, kMostBytes = 1024;
+  const char* p = static_cast<const char*>(block);
+  for (std::size_t offset = 0; offset < bytes && offset < kMostBytes; offset += kLine) __builtin_prefetch(p + offset);
+}
+
+// Releases what the children of one element own, then the children themselves. The blocks are
+// freed in the order they were allocated (an element's attributes, what its children own in
+// document order, its list of children), so that each freed block mostly merges with the one freed
+// just before it, whose bookkeeping is still in the cache. Releasing is bound by memory latency
+// (each element's lists are separate blocks), so the lists of the children a few places ahead are
+// fetched while the current one is released.
+void release_children(std::vector<XmlNode>& children, unsigned depth) {
+  if (depth >= kRecursiveReleaseDepth) return release_flat(children);
+  constexpr std::size_t kAhead = 4;
+  XmlNode* data = children.data();
+  const std::size_t n = children.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      if (const XmlElement* ahead = data[i + kAhead].element()) {
+        prefetch_block(ahead->attributes.data(), ahead->attributes.size() * sizeof(XmlAttribute));
+        prefetch_block(ahead->children.data(), ahead->children.size() * sizeof(XmlNode));
+      }
+    }
+    if (XmlElement* child = data[i].element()) {
+      std::vector<XmlAttribute>().swap(child->attributes);
+      if (!child->children.empty()) release_children(child->children, depth + 1);
+      std::vector<XmlNode>().swap(child->children);
+    } else if (auto* text = std::get_if<XmlText>(&data[i])) {
+      std::string().swap(text->text);
+    }
+  }
+  children.clear();  // only shells are left
+}
+
+}  // namespace
+
+XmlNode::~XmlNode() {
+  // Every subtree with children is released here, in depth-bounded order, so the shells that the
+  // release leaves behind end with nothing to do.
+  XmlElement* e = element();
+  if (e && !e->children.empty()) release_children(e->children, 0);
 }
 
 Result<XmlTree, XmlError> xml_parse_document(const XmlReadOptions& options, std::string_view input) {

@@ -128,34 +128,41 @@ void xml_write_node(const XmlNode& node, std::string& out) {
   if (auto* t = std::get_if<XmlText>(&node)) {
     xml_escape_text(t->text, out);
   } else if (auto* c = std::get_if<XmlCData>(&node)) {
+    // Characters are left out before the delimiters are looked for: leaving one out may join
+    // its neighbours into a delimiter.
+    std::string kept;
+    xml_push_xml_chars(c->text, kept);
     out += "<![CDATA[";
-    std::string_view rest = c->text;
+    std::string_view rest = kept;
     while (true) {
       std::size_t at = rest.find("]]>");
       if (at == std::string_view::npos) {
-        xml_push_xml_chars(rest, out);
+        out += rest;
         break;
       }
-      xml_push_xml_chars(rest.substr(0, at), out);
+      out += rest.substr(0, at);
       out += "]]]]><![CDATA[>";
       rest.remove_prefix(at + 3);
     }
     out += "]]>";
   } else if (auto* pi = std::get_if<XmlProcessingInstruction>(&node)) {
-    if (!xml_is_name(pi->target) || loom::ascii_iequals(pi->target, "xml") ||
-        pi->content.find("?>") != std::string::npos)
-      return;
+    if (!xml_is_name(pi->target) || loom::ascii_iequals(pi->target, "xml")) return;
+    std::string kept;
+    xml_push_xml_chars(pi->content, kept);
+    if (kept.find("?>") != std::string::npos) return;
     out += "<?";
     out += pi->target;
-    if (!pi->content.empty()) {
+    if (!kept.empty()) {
       out.push_back(' ');
-      xml_push_xml_chars(pi->content, out);
+      out += kept;
     }
     out += "?>";
   } else if (auto* cm = std::get_if<XmlComment>(&node)) {
-    if (cm->text.find("--") != std::string::npos || (!cm->text.empty() && cm->text.back() == '-')) return;
+    std::string kept;
+    xml_push_xml_chars(cm->text, kept);
+    if (kept.find("--") != std::string::npos || (!kept.empty() && kept.back() == '-')) return;
     out += "<!--";
-    xml_push_xml_chars(cm->text, out);
+    out += kept;
     out += "-->";
   }
 }

@@ -81,6 +81,16 @@ TEST(XmlTree, StreamedElementsGoToTheHandlerAndCountAgainstNothing) {
   rendered.clear();
   testing::render_element(*tree, rendered);
   EXPECT_EQ(rendered, "<r><g><si></></></>");
+
+  // Text around a streamed element stays one node, as if the element had never been there; the
+  // node is counted once.
+  o = XmlReadOptions{};
+  o.max_nodes = 2;
+  tree = xml_parse_document_streaming(o, "<r>a&amp;<si>x</si>b<!--c-->c</r>", {"si"}, [](XmlElement&&) {});
+  ASSERT_TRUE(tree.has_value()) << tree.error().message();
+  rendered.clear();
+  testing::render_element(*tree, rendered);
+  EXPECT_EQ(rendered, "<r>T(a&bc)</>");
 }
 
 XmlElement parse(const char* input, XmlNameMode mode = XmlNameMode::AsWritten) {

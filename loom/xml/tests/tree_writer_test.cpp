@@ -64,6 +64,12 @@ TEST(XmlTreeWriter, Nodes) {
   EXPECT_EQ(write(XmlNode{XmlComment{"ok"}}), "<!--ok-->");
   EXPECT_EQ(write(XmlNode{XmlComment{"ends-"}}), "");
   EXPECT_EQ(write(XmlNode{XmlElement{"a", {}, {}}}), "");
+  // A character XML cannot carry is left out first, so it cannot hide a delimiter.
+  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"pi", std::string("a?\0>b", 5)}}), "");
+  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"pi", "\x01"}}), "<?pi?>");
+  EXPECT_EQ(write(XmlNode{XmlComment{"a-\x01-b"}}), "");
+  EXPECT_EQ(write(XmlNode{XmlComment{"a-\x01"}}), "");
+  EXPECT_EQ(write(XmlNode{XmlCData{"x]]\x01>y"}}), "<![CDATA[x]]]]><![CDATA[>y]]>");
 }
 
 TEST(XmlTreeWriter, RoundTripsThroughTheReader) {
