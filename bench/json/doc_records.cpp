@@ -87,6 +87,40 @@ struct Gen {
 
 }  // namespace
 
+namespace {
+std::size_t text_heap(const std::string& s) { return s.size() > 15 ? 1 : 0; }
+std::size_t text_heap(const std::optional<std::string>& s) { return s ? text_heap(*s) : 0; }
+template <class T> std::size_t list_heap(const std::vector<T>& v) { return v.empty() ? 0 : 1; }
+std::size_t block_heap(const Block& b);
+std::size_t para_heap(const Paragraph& p) {
+  std::size_t n = text_heap(p.props.style) + list_heap(p.props.tabs) + list_heap(p.runs) + list_heap(p.objects);
+  for (const auto& r : p.runs) n += text_heap(r.text) + text_heap(r.props.font);
+  for (const auto& o : p.objects) {
+    if (const auto* img = std::get_if<Image>(&o)) n += text_heap(img->name);
+  }
+  return n;
+}
+std::size_t block_heap(const Block& b) {
+  if (const auto* p = std::get_if<Paragraph>(&b)) return para_heap(*p);
+  const Table& t = std::get<Table>(b);
+  std::size_t n = list_heap(t.grid) + list_heap(t.rows);
+  for (const auto& r : t.rows) {
+    n += list_heap(r.cells);
+    for (const auto& c : r.cells) {
+      n += list_heap(c.blocks);
+      for (const auto& x : c.blocks) n += block_heap(x);
+    }
+  }
+  return n;
+}
+}  // namespace
+
+std::size_t heap_values(const Document& d) {
+  std::size_t n = text_heap(d.title) + list_heap(d.body);
+  for (const auto& b : d.body) n += block_heap(b);
+  return n + 3;  // the map's three nodes (their texts are short)
+}
+
 Document generate(std::size_t bytes) {
   Gen g;
   Document d;

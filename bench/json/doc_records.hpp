@@ -132,5 +132,8 @@ constexpr RecordDesc json_record(const Document*) { return record("Document", do
 
 // A deterministic document of about `bytes` bytes of compact JSON.
 Document generate(std::size_t bytes);
+// The values of the document that live on the heap: texts longer than the inline capacity of
+// std::string, and non-empty lists (one buffer each).
+std::size_t heap_values(const Document& d);
 
 }  // namespace bench

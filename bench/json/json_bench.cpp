@@ -55,6 +55,7 @@ void LoomRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
   state.counters["allocs"] = static_cast<double>(allocs);
+  state.counters["heap_values"] = static_cast<double>(bench::heap_values(doc()));
 }
 
 void LoomWrite(benchmark::State& state) {

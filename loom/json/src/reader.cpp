@@ -2,6 +2,7 @@
 #include "loom/json/reader.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -253,18 +254,25 @@ bool Reader::literal(std::string_view rest) {
 
 bool Reader::string(std::string_view& out) {
   const unsigned char* start = ++p_;
+  // (Keys compare by their first word only where the word's byte order matches key_head.)
+  head_ok_ = std::endian::native == std::endian::little && end_ - start >= 8;
+  if (head_ok_) head_ = load8(start);
   uint64_t seen = 0;  // the bytes passed, or-ed together: their high bits tell of non-ASCII text
   p_ = scan_plain(p_, end_, seen);
   while (p_ < end_ && kStringStop[*p_] != 1) seen |= *p_++;
   if (p_ == end_) return fail_here(Syntax::eof_string);
   unsigned char c = *p_;
-  if (c == '\\') return string_slow(start, out);
+  if (c == '\\') {
+    head_ok_ = false;
+    return string_slow(start, out);
+  }
   if (c != '"') {
     ++p_;
     return fail_here(Syntax::control_character);
   }
   out = std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
   ++p_;
+  if (out.size() < 8) head_ &= out.empty() ? 0 : ~uint64_t{0} >> (64 - 8 * out.size());
   if ((seen & kHighs) != 0 && !valid_utf8(out)) return fail_here(Syntax::invalid_unicode);
   return true;
 }

@@ -46,13 +46,25 @@ inline bool same_bytes(const char* a, const char* b, std::size_t n) {
 
 // The field for a key: exact bytes; keys usually come in table order, so the search starts
 // after the last match.
-inline __attribute__((always_inline)) long match_key(const RecordDesc& d, std::string_view key, std::size_t& hint) {
+// `head`: the key's first eight bytes (key_head) when the reader knows them, else 0 with
+// `head_ok` false.
+inline __attribute__((always_inline)) bool same_key(const Field& f, std::string_view key, uint64_t head, bool head_ok) {
+  if (f.key.size() != key.size()) return false;
+  if (head_ok) {
+    if (f.head != head) return false;
+    return key.size() <= 8 || std::memcmp(f.key.data() + 8, key.data() + 8, key.size() - 8) == 0;
+  }
+  return std::memcmp(f.key.data(), key.data(), key.size()) == 0;
+}
+
+inline __attribute__((always_inline)) long match_key(const RecordDesc& d, std::string_view key, std::size_t& hint,
+                                                     uint64_t head = 0, bool head_ok = false) {
   if (d.hashed) {
     for (std::size_t h = key_hash(key);; h = (h + 1) & (kKeySlots - 1)) {
       unsigned slot = d.slots[h];
       if (slot == 0) return -1;
       const Field& f = d.fields[slot - 1];
-      if ((f.key.size() == key.size() && std::memcmp(f.key.data(), key.data(), key.size()) == 0) ||
+      if (same_key(f, key, head, head_ok) ||
           (!f.aliases[0].empty() && f.aliases[0] == key) || (!f.aliases[1].empty() && f.aliases[1] == key)) {
         return static_cast<long>(slot - 1);
       }
@@ -121,7 +133,9 @@ bool record_members_text(In& in, void* rec, const RecordDesc& d, bool first, std
     std::string_view key;
     if (!r.string(key)) return false;
     if (!guard.empty() && key == guard) return r.fail_text(duplicate_field(guard));
-    long i = match_key(d, key, hint);
+    uint64_t head = 0;
+    bool head_ok = r.string_head(head);
+    long i = match_key(d, key, hint, head, head_ok);
     if (i < 0) {
       if (d.deny_unknown) {
         auto names = key_names(d);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "loom/base/utf8.hpp"
 #include "loom/json/reader.hpp"
 #include "loom/json/record.hpp"
 #include "loom_json_internal.hpp"
@@ -271,6 +272,30 @@ bool read_string(In& in, std::string& out) {
     return true;
   }
   return node_fail(in, invalid_type(node_found(in), "a string"));
+}
+
+bool read_char(In& in, char32_t& out) {
+  std::string s;
+  if (!read_string(in, s)) {
+    // The expectation of a character field is "a character".
+    Error& e = in.error();
+    const std::string from = ", expected a string";
+    if (e.text.size() >= from.size() && e.text.compare(e.text.size() - from.size(), from.size(), from) == 0) {
+      e.text.replace(e.text.size() - from.size(), from.size(), ", expected a character");
+    }
+    return false;
+  }
+  std::size_t i = 0;
+  char32_t c = s.empty() ? 0 : utf8::decode(s, i);
+  if (s.empty() || i != s.size()) return in.fail(invalid_value(Found::string(s), "a character"));
+  out = c;
+  return true;
+}
+
+void Codec<char32_t>::write(Writer& w, char32_t v) {
+  std::string s;
+  utf8::append(s, v);
+  w.string(s);
 }
 
 bool read_null(In& in, bool& ok) {

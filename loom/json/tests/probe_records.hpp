@@ -88,8 +88,9 @@ inline constexpr Field para_json[] = {
 constexpr RecordDesc json_record(const Para*) { return record("Para", para_json); }
 struct Table {
   uint32_t rows = 0;
+  float width = 0;
 };
-inline constexpr Field table_json[] = {field<&Table::rows>("rows")};
+inline constexpr Field table_json[] = {field<&Table::rows>("rows"), field<&Table::width>("width", skip_zero)};
 constexpr RecordDesc json_record(const Table*) { return record("Table", table_json); }
 struct Br {};
 using Block = std::variant<Para, Table, Br>;

@@ -122,6 +122,12 @@ template <> struct Codec<std::string> {
   }
   static void write(Writer& w, const std::string& v) { w.string(v); }
 };
+// One character: a string of exactly one Unicode scalar value.
+bool read_char(In& in, char32_t& out);
+template <> struct Codec<char32_t> {
+  static bool read(In& in, char32_t& v) { return read_char(in, v); }
+  static void write(Writer& w, char32_t v);
+};
 template <> struct Codec<Value> {
   static bool read(In& in, Value& v) { return read_value(in, v); }
   static void write(Writer& w, const Value& v) { w.value(v); }

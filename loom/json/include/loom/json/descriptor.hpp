@@ -50,6 +50,7 @@ struct Field {
   void (*write)(const void* rec, Writer& w) = nullptr;
   bool (*omit)(const void* rec) = nullptr;  // null: always written
   std::string_view aliases[2] = {};
+  uint64_t head = 0;  // the key's first eight bytes, little-endian, zero-padded (see key_head)
 
   constexpr Field alias(std::string_view a) const {
     Field f = *this;
@@ -57,6 +58,14 @@ struct Field {
     return f;
   }
 };
+
+// The first eight bytes of a key as one little-endian word (zero-padded): most keys compare
+// with one integer comparison.
+constexpr uint64_t key_head(std::string_view k) {
+  uint64_t h = 0;
+  for (std::size_t i = 0; i < k.size() && i < 8; ++i) h |= uint64_t{static_cast<unsigned char>(k[i])} << (8 * i);
+  return h;
+}
 
 // Keys are found through a small open-addressed table built at compile time with the record's
 // description: one probe and one comparison for the usual key.

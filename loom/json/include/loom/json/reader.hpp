@@ -82,6 +82,12 @@ class Reader {
   // Values. Each expects `peek()` to have been called (whitespace skipped).
   // A string at '"': the decoded text, valid only until the next string read.
   bool string(std::string_view& out);
+  // After `string`: the first eight bytes of the text as `key_head` gives them, when known
+  // (a text without escapes); lets keys compare as one word.
+  bool string_head(uint64_t& head) const {
+    head = head_;
+    return head_ok_;
+  }
   // A number at '-' or a digit; `single` converts floats at 32-bit width.
   bool number(Number& out, bool single);
   // The literal whose first letter is at the current byte (`rest` = the letters after it).
@@ -131,6 +137,8 @@ class Reader {
   uint32_t depth_;
   std::string scratch_;
   std::string stack_;  // open brackets of the value being skipped
+  uint64_t head_ = 0;
+  bool head_ok_ = false;
   Error err_;
 };
 

@@ -63,6 +63,14 @@
 //     BOTH(T, style, "style", opt) SHARED_ONLY(T, fontAsciiTheme, "fontAsciiTheme", opt) ...
 //   inline constexpr loom::json::Field char_props_json[] = {
 //       CHAR_PROPS_KEYS(CharProps, LOOM_JSON_KEY, LOOM_JSON_NO_KEY)};
+//
+// Hooks: `record(name, fields, init, after)` (a default record set before reading; a check or
+// completion after it), `refuse_unknown(record(...))` (unknown keys are an error everywhere),
+// `with_check(record(...), before)` (a look at the value before it is read). Entry points:
+// `from_text`, `read_from` (a pull reader standing before a value), `from_value`, `from_tree`
+// (`TreeOptions` for the strict reader and member prefixes), `to_compact`, `to_pretty`,
+// `json_length`, `to_tree`. This header brings descriptor.hpp (the tables) and codec.hpp (the
+// codec of every value type).
 
 #include <cstddef>
 #include <cstdint>
@@ -163,6 +171,7 @@ template <auto M, class C = Codec<typename detail::MemberOf<decltype(M)>::Type>>
 constexpr Field field(std::string_view key, Rule rule = dflt) {
   Field f;
   f.key = key;
+  f.head = key_head(key);
   f.rule = rule;
   f.read = &detail::field_read<M, C>;
   f.write = &detail::field_write<M, C>;
