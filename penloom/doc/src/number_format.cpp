@@ -288,11 +288,11 @@ std::string format_list_number(NumFormat f, uint32_t n) {
   static constexpr char32_t stems[10] = {U'甲', U'乙', U'丙', U'丁', U'戊', U'己', U'庚', U'辛', U'壬', U'癸'};
   static constexpr char32_t branches[12] = {U'子', U'丑', U'寅', U'卯', U'辰', U'巳', U'午', U'未', U'申', U'酉', U'戌', U'亥'};
   switch (f) {
-    case F::lowerRoman: return roman_lower(n);
-    case F::upperRoman: return upper(roman_lower(n));
-    case F::lowerLetter: return latin_letters(n);
-    case F::upperLetter: return upper(latin_letters(n));
-    case F::ordinal: {
+    case F::LowerRoman: return roman_lower(n);
+    case F::UpperRoman: return upper(roman_lower(n));
+    case F::LowerLetter: return latin_letters(n);
+    case F::UpperLetter: return upper(latin_letters(n));
+    case F::Ordinal: {
       const char* suffix = "th";
       if (n % 100 < 11 || n % 100 > 13) {
         if (n % 10 == 1) suffix = "st";
@@ -301,12 +301,12 @@ std::string format_list_number(NumFormat f, uint32_t n) {
       }
       return dec(n) + suffix;
     }
-    case F::cardinalText: return cardinal_text(n);
-    case F::ordinalText: return ordinal_text(n);
-    case F::decimalZero: return n < 10 ? "0" + dec(n) : dec(n);
-    case F::bullet:
-    case F::none: return {};
-    case F::hex: {
+    case F::CardinalText: return cardinal_text(n);
+    case F::OrdinalText: return ordinal_text(n);
+    case F::DecimalZero: return n < 10 ? "0" + dec(n) : dec(n);
+    case F::Bullet:
+    case F::None: return {};
+    case F::Hex: {
       static constexpr char digits[] = "0123456789ABCDEF";
       std::string out;
       do {
@@ -315,44 +315,44 @@ std::string format_list_number(NumFormat f, uint32_t n) {
       } while (n);
       return out;
     }
-    case F::chicago: return chicago_symbols(n);
-    case F::ideographDigital:
-    case F::taiwaneseDigital:
-    case F::koreanDigital2: return digit_substitution(n, kIdeoDigits);
-    case F::koreanDigital: return digit_substitution(n, kKoreanDigits);
-    case F::japaneseCounting: return cjk_counting(kJapaneseCounting, n);
-    case F::japaneseLegal: return cjk_counting(kJapaneseLegal, n);
-    case F::ideographLegalTraditional: return cjk_counting(kIdeoLegalTraditional, n);
-    case F::taiwaneseCountingThousand: return cjk_counting(kTaiwaneseThousand, n);
-    case F::chineseLegalSimplified: return cjk_counting(kChineseLegalSimplified, n);
-    case F::chineseCountingThousand: return cjk_counting(kChineseThousand, n);
-    case F::koreanCounting: return cjk_counting(kKoreanCounting, n);
-    case F::chineseCounting: return n >= 100 ? digit_substitution(n, kIdeoDigits) : cjk_counting(kChineseThousand, n);
-    case F::taiwaneseCounting: return n >= 100 ? digit_substitution(n, kIdeoDigits) : cjk_counting(kTaiwaneseThousand, n);
-    case F::japaneseDigitalTenThousand: return japanese_digital_ten_thousand(n);
-    case F::aiueo: return kana_sequence(kAiueo, n);
-    case F::iroha: return kana_sequence(kIroha, n);
-    case F::aiueoFullWidth: return kana_sequence(kAiueoFull, n);
-    case F::irohaFullWidth: return kana_sequence(kIrohaFull, n);
-    case F::ganada: return kana_sequence(kGanada, n);
-    case F::chosung: return kana_sequence(kChosung, n);
-    case F::decimalFullWidth:
-    case F::decimalFullWidth2: return full_width_digits(n);
-    case F::decimalEnclosedCircle: return enclosed_number(n, 0x2460, 20);
-    case F::decimalEnclosedFullstop: return enclosed_number(n, 0x2488, 20);
-    case F::decimalEnclosedParen: return enclosed_number(n, 0x2474, 20);
-    case F::decimalEnclosedCircleChinese: return enclosed_number(n, 0x2460, 10);
-    case F::ideographEnclosedCircle: return enclosed_number(n, 0x3280, 10);
-    case F::ideographTraditional: return table_symbol(stems, 10, n);
-    case F::ideographZodiac: return table_symbol(branches, 12, n);
-    case F::ideographZodiacTraditional: return sexagenary_cycle(n);
-    case F::koreanLegal: return korean_legal(n);
-    case F::russianLower: return russian_letters(n);
-    case F::russianUpper: return upper(russian_letters(n));
-    case F::numberInDash: return "- " + dec(n) + " -";
-    case F::arabicAlpha: return alphabet_letters(kArabicAlpha, n);
-    case F::arabicAbjad: return alphabet_letters(kArabicAbjad, n);
-    case F::thaiNumbers: return thai_numbers(n);
+    case F::Chicago: return chicago_symbols(n);
+    case F::IdeographDigital:
+    case F::TaiwaneseDigital:
+    case F::KoreanDigital2: return digit_substitution(n, kIdeoDigits);
+    case F::KoreanDigital: return digit_substitution(n, kKoreanDigits);
+    case F::JapaneseCounting: return cjk_counting(kJapaneseCounting, n);
+    case F::JapaneseLegal: return cjk_counting(kJapaneseLegal, n);
+    case F::IdeographLegalTraditional: return cjk_counting(kIdeoLegalTraditional, n);
+    case F::TaiwaneseCountingThousand: return cjk_counting(kTaiwaneseThousand, n);
+    case F::ChineseLegalSimplified: return cjk_counting(kChineseLegalSimplified, n);
+    case F::ChineseCountingThousand: return cjk_counting(kChineseThousand, n);
+    case F::KoreanCounting: return cjk_counting(kKoreanCounting, n);
+    case F::ChineseCounting: return n >= 100 ? digit_substitution(n, kIdeoDigits) : cjk_counting(kChineseThousand, n);
+    case F::TaiwaneseCounting: return n >= 100 ? digit_substitution(n, kIdeoDigits) : cjk_counting(kTaiwaneseThousand, n);
+    case F::JapaneseDigitalTenThousand: return japanese_digital_ten_thousand(n);
+    case F::Aiueo: return kana_sequence(kAiueo, n);
+    case F::Iroha: return kana_sequence(kIroha, n);
+    case F::AiueoFullWidth: return kana_sequence(kAiueoFull, n);
+    case F::IrohaFullWidth: return kana_sequence(kIrohaFull, n);
+    case F::Ganada: return kana_sequence(kGanada, n);
+    case F::Chosung: return kana_sequence(kChosung, n);
+    case F::DecimalFullWidth:
+    case F::DecimalFullWidth2: return full_width_digits(n);
+    case F::DecimalEnclosedCircle: return enclosed_number(n, 0x2460, 20);
+    case F::DecimalEnclosedFullstop: return enclosed_number(n, 0x2488, 20);
+    case F::DecimalEnclosedParen: return enclosed_number(n, 0x2474, 20);
+    case F::DecimalEnclosedCircleChinese: return enclosed_number(n, 0x2460, 10);
+    case F::IdeographEnclosedCircle: return enclosed_number(n, 0x3280, 10);
+    case F::IdeographTraditional: return table_symbol(stems, 10, n);
+    case F::IdeographZodiac: return table_symbol(branches, 12, n);
+    case F::IdeographZodiacTraditional: return sexagenary_cycle(n);
+    case F::KoreanLegal: return korean_legal(n);
+    case F::RussianLower: return russian_letters(n);
+    case F::RussianUpper: return upper(russian_letters(n));
+    case F::NumberInDash: return "- " + dec(n) + " -";
+    case F::ArabicAlpha: return alphabet_letters(kArabicAlpha, n);
+    case F::ArabicAbjad: return alphabet_letters(kArabicAbjad, n);
+    case F::ThaiNumbers: return thai_numbers(n);
     default: return dec(n);
   }
 }

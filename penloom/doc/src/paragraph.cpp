@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "loom/base/utf8.hpp"
+#include "loom/wordmodel/document.hpp"
 #include "penloom/doc/symbol_fonts.hpp"
 
 namespace penloom::doc {
@@ -54,12 +55,7 @@ std::size_t Paragraph::markers_before(std::size_t off) const {
   return n;
 }
 
-std::vector<std::size_t> Paragraph::marker_offsets() const {
-  std::vector<std::size_t> out;
-  std::string_view t = text;
-  for (std::size_t i = t.find(kObjectMark); i != std::string_view::npos; i = t.find(kObjectMark, i + 3)) out.push_back(i);
-  return out;
-}
+std::vector<std::size_t> Paragraph::marker_offsets() const { return loom::wordmodel::text_object_marker_offsets(text); }
 
 namespace {
 

@@ -50,8 +50,8 @@ Settings Settings::new_default() {
   s.hyphenationZone = 18;
   s.trackMoves = true;
   s.hyphenateCaps = true;
-  s.footnoteFormat = NumFormat::decimal;
-  s.endnoteFormat = NumFormat::lowerRoman;
+  s.footnoteFormat = NumFormat::Decimal;
+  s.endnoteFormat = NumFormat::LowerRoman;
   return s;
 }
 

@@ -37,7 +37,7 @@ TEST(DocDocument, NewDocumentDefaults) {
   EXPECT_EQ(d.settings.minorFont, "Aptos");
   EXPECT_EQ(d.settings.majorFont, "Aptos Display");
   EXPECT_EQ(d.settings.themeColors.size(), 12u);
-  EXPECT_EQ(d.settings.endnoteFormat, NumFormat::lowerRoman);
+  EXPECT_EQ(d.settings.endnoteFormat, NumFormat::LowerRoman);
   EXPECT_TRUE(d.styles->find("Normal"));
   EXPECT_TRUE(d.numbering->nums.empty());
   EXPECT_TRUE(d.footnoteSeparators.all_absent());
@@ -196,10 +196,10 @@ TEST(DocDocument, NoteProps) {
   NoteProps f = d.note_props(d.lastSection, false);
   EXPECT_EQ(f.pos, NotePos::pageBottom);
   EXPECT_EQ(f.numStart, 1u);
-  EXPECT_EQ(f.numFmt, NumFormat::decimal);
+  EXPECT_EQ(f.numFmt, NumFormat::Decimal);
   NoteProps e = d.note_props(d.lastSection, true);
   EXPECT_EQ(e.pos, NotePos::docEnd);
-  EXPECT_EQ(e.numFmt, NumFormat::lowerRoman);
+  EXPECT_EQ(e.numFmt, NumFormat::LowerRoman);
   SectionProps s;
   s.footnotePr.numStart = 0;
   s.footnotePr.pos = NotePos::docEnd;

@@ -16,46 +16,46 @@ TEST(DocNumberFormat, Table) {
     std::string want;
   };
   Case cases[] = {
-      {F::bullet, 5, ""}, {F::none, 5, ""}, {F::decimal, 0, "0"}, {F::decimal, 4294967295u, "4294967295"},
-      {F::upperRoman, 0, ""}, {F::upperRoman, 4, "IV"}, {F::upperRoman, 1994, "MCMXCIV"},
-      {F::upperRoman, 60000, std::string(50, 'M')}, {F::lowerLetter, 26, "z"}, {F::lowerLetter, 27, "aa"},
-      {F::lowerLetter, 53, "aaa"}, {F::lowerLetter, 1000, std::string(30, 'z')}, {F::upperLetter, 28, "BB"},
-      {F::ordinal, 1, "1st"}, {F::ordinal, 11, "11th"}, {F::ordinal, 12, "12th"}, {F::ordinal, 13, "13th"},
-      {F::ordinal, 21, "21st"}, {F::ordinal, 102, "102nd"}, {F::ordinal, 111, "111th"}, {F::ordinal, 0, "0th"},
-      {F::cardinalText, 0, "Zero"}, {F::cardinalText, 21, "Twenty-One"}, {F::cardinalText, 100, "One Hundred"},
-      {F::cardinalText, 1001, "One Thousand One"},
-      {F::cardinalText, 4294967295u,
+      {F::Bullet, 5, ""}, {F::None, 5, ""}, {F::Decimal, 0, "0"}, {F::Decimal, 4294967295u, "4294967295"},
+      {F::UpperRoman, 0, ""}, {F::UpperRoman, 4, "IV"}, {F::UpperRoman, 1994, "MCMXCIV"},
+      {F::UpperRoman, 60000, std::string(50, 'M')}, {F::LowerLetter, 26, "z"}, {F::LowerLetter, 27, "aa"},
+      {F::LowerLetter, 53, "aaa"}, {F::LowerLetter, 1000, std::string(30, 'z')}, {F::UpperLetter, 28, "BB"},
+      {F::Ordinal, 1, "1st"}, {F::Ordinal, 11, "11th"}, {F::Ordinal, 12, "12th"}, {F::Ordinal, 13, "13th"},
+      {F::Ordinal, 21, "21st"}, {F::Ordinal, 102, "102nd"}, {F::Ordinal, 111, "111th"}, {F::Ordinal, 0, "0th"},
+      {F::CardinalText, 0, "Zero"}, {F::CardinalText, 21, "Twenty-One"}, {F::CardinalText, 100, "One Hundred"},
+      {F::CardinalText, 1001, "One Thousand One"},
+      {F::CardinalText, 4294967295u,
        "Four Billion Two Hundred Ninety-Four Million Nine Hundred Sixty-Seven Thousand Two Hundred Ninety-Five"},
-      {F::ordinalText, 1, "First"}, {F::ordinalText, 12, "Twelfth"}, {F::ordinalText, 20, "Twentieth"},
-      {F::ordinalText, 21, "Twenty-First"}, {F::ordinalText, 101, "One Hundred First"},
-      {F::ordinalText, 1000000, "One Millionth"}, {F::ordinalText, 0, "Zeroth"},
-      {F::decimalZero, 7, "07"}, {F::decimalZero, 123, "123"}, {F::hex, 255, "FF"}, {F::numberInDash, 5, "- 5 -"},
-      {F::chicago, 4, "\xC2\xA7"}, {F::chicago, 5, "**"}, {F::chicago, 41, std::string(10, '*')},
-      {F::japaneseCounting, 10, "十"}, {F::japaneseCounting, 11, "十一"}, {F::japaneseCounting, 1000, "千"},
-      {F::japaneseCounting, 1010, "千十"}, {F::japaneseCounting, 10000, "一万"},
-      {F::japaneseCounting, 20000000, "二千万"}, {F::japaneseCounting, 0, "〇"},
-      {F::chineseCountingThousand, 10, "十"}, {F::chineseCountingThousand, 110, "一百一十"},
-      {F::chineseCountingThousand, 1010, "一千零一十"}, {F::chineseCountingThousand, 100010, "十万零一十"},
-      {F::chineseCountingThousand, 0, "零"}, {F::ideographLegalTraditional, 10, "壹拾"},
-      {F::ideographLegalTraditional, 101, "壹佰零壹"}, {F::chineseCounting, 99, "九十九"},
-      {F::chineseCounting, 100, "一〇〇"}, {F::japaneseDigitalTenThousand, 12345, "一万二三四五"},
-      {F::japaneseDigitalTenThousand, 10000, "一万〇〇〇〇"}, {F::japaneseDigitalTenThousand, 0, "〇"},
-      {F::aiueo, 46, "ﾝ"}, {F::aiueo, 47, "47"}, {F::iroha, 47, "ｽ"}, {F::iroha, 48, "48"}, {F::ganada, 15, "15"},
-      {F::decimalEnclosedCircle, 20, "⑳"}, {F::decimalEnclosedCircle, 21, "21"},
-      {F::decimalEnclosedCircleChinese, 11, "11"}, {F::ideographZodiacTraditional, 1, "甲子"},
-      {F::ideographZodiacTraditional, 60, "癸亥"}, {F::ideographZodiacTraditional, 61, "61"},
-      {F::koreanLegal, 99, "아흔아홉"}, {F::koreanLegal, 100, "100"}, {F::russianUpper, 30, "АА"},
-      {F::arabicAlpha, 29, "أأ"}, {F::ideographDigital, 10, "一〇"}, {F::decimalFullWidth, 0, "０"},
-      {F::thaiNumbers, 0, "๐"},
+      {F::OrdinalText, 1, "First"}, {F::OrdinalText, 12, "Twelfth"}, {F::OrdinalText, 20, "Twentieth"},
+      {F::OrdinalText, 21, "Twenty-First"}, {F::OrdinalText, 101, "One Hundred First"},
+      {F::OrdinalText, 1000000, "One Millionth"}, {F::OrdinalText, 0, "Zeroth"},
+      {F::DecimalZero, 7, "07"}, {F::DecimalZero, 123, "123"}, {F::Hex, 255, "FF"}, {F::NumberInDash, 5, "- 5 -"},
+      {F::Chicago, 4, "\xC2\xA7"}, {F::Chicago, 5, "**"}, {F::Chicago, 41, std::string(10, '*')},
+      {F::JapaneseCounting, 10, "十"}, {F::JapaneseCounting, 11, "十一"}, {F::JapaneseCounting, 1000, "千"},
+      {F::JapaneseCounting, 1010, "千十"}, {F::JapaneseCounting, 10000, "一万"},
+      {F::JapaneseCounting, 20000000, "二千万"}, {F::JapaneseCounting, 0, "〇"},
+      {F::ChineseCountingThousand, 10, "十"}, {F::ChineseCountingThousand, 110, "一百一十"},
+      {F::ChineseCountingThousand, 1010, "一千零一十"}, {F::ChineseCountingThousand, 100010, "十万零一十"},
+      {F::ChineseCountingThousand, 0, "零"}, {F::IdeographLegalTraditional, 10, "壹拾"},
+      {F::IdeographLegalTraditional, 101, "壹佰零壹"}, {F::ChineseCounting, 99, "九十九"},
+      {F::ChineseCounting, 100, "一〇〇"}, {F::JapaneseDigitalTenThousand, 12345, "一万二三四五"},
+      {F::JapaneseDigitalTenThousand, 10000, "一万〇〇〇〇"}, {F::JapaneseDigitalTenThousand, 0, "〇"},
+      {F::Aiueo, 46, "ﾝ"}, {F::Aiueo, 47, "47"}, {F::Iroha, 47, "ｽ"}, {F::Iroha, 48, "48"}, {F::Ganada, 15, "15"},
+      {F::DecimalEnclosedCircle, 20, "⑳"}, {F::DecimalEnclosedCircle, 21, "21"},
+      {F::DecimalEnclosedCircleChinese, 11, "11"}, {F::IdeographZodiacTraditional, 1, "甲子"},
+      {F::IdeographZodiacTraditional, 60, "癸亥"}, {F::IdeographZodiacTraditional, 61, "61"},
+      {F::KoreanLegal, 99, "아흔아홉"}, {F::KoreanLegal, 100, "100"}, {F::RussianUpper, 30, "АА"},
+      {F::ArabicAlpha, 29, "أأ"}, {F::IdeographDigital, 10, "一〇"}, {F::DecimalFullWidth, 0, "０"},
+      {F::ThaiNumbers, 0, "๐"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_list_number(c.f, c.n), c.want) << enum_name(c.f) << " " << c.n;
 }
 
 TEST(DocNumberFormat, Names) {
-  EXPECT_EQ(num_format_from_name("upperRoman"), NumFormat::upperRoman);
-  for (const char* s : {"UpperRoman", "", "roman"}) EXPECT_EQ(num_format_from_name(s), NumFormat::decimal);
-  EXPECT_EQ(num_format_name(NumFormat::dollarText), "dollarText");
-  EXPECT_EQ(enum_names<NumFormat>().size(), 62u);
+  EXPECT_EQ(num_format_from_name("upperRoman"), NumFormat::UpperRoman);
+  for (const char* s : {"UpperRoman", "", "roman"}) EXPECT_EQ(num_format_from_name(s), NumFormat::Decimal);
+  EXPECT_EQ(num_format_name(NumFormat::DollarText), "dollarText");
+  EXPECT_EQ(loom::enum_names<NumFormat>().size(), 62u);
 }
 
 TEST(DocSymbolFonts, Names) {

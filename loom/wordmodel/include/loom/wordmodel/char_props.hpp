@@ -9,9 +9,9 @@
 #include <string>
 
 #include "loom/base/arc.hpp"
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/color.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 #include "loom/wordmodel/para_props.hpp"
 #include "loom/wordmodel/text_effects.hpp"
 

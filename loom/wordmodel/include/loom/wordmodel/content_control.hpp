@@ -9,14 +9,14 @@
 #include <variant>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 
 namespace loom::wordmodel {
 
 enum class ControlLock : uint8_t { Unlocked, SdtLocked, ContentLocked, SdtContentLocked };
-LOOM_WORDMODEL_ENUM_NAMES(ControlLock, "ControlLock", "unlocked", "sdtLocked", "contentLocked", "sdtContentLocked")
+LOOM_ENUM_NAMES(ControlLock, "ControlLock", "unlocked", "sdtLocked", "contentLocked", "sdtContentLocked");
 
 struct ListItem {
   std::string display, value;

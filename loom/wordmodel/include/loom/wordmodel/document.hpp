@@ -28,8 +28,8 @@ namespace loom::wordmodel {
 
 enum class TextVert : uint8_t { Horz, Vert, Vert270, Stacked };
 enum class TextAnchor : uint8_t { Top, Center, Bottom };
-LOOM_WORDMODEL_ENUM_NAMES(TextVert, "TextVert", "horz", "vert", "vert270", "stacked")
-LOOM_WORDMODEL_ENUM_NAMES(TextAnchor, "TextAnchor", "top", "center", "bottom")
+LOOM_ENUM_NAMES(TextVert, "TextVert", "horz", "vert", "vert270", "stacked");
+LOOM_ENUM_NAMES(TextAnchor, "TextAnchor", "top", "center", "bottom");
 
 struct TextBody {
   TextVert vert = TextVert::Horz;

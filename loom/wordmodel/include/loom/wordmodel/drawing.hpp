@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "loom/base/arc.hpp"
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/color.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 #include "loom/wordmodel/text_effects.hpp"
 
 namespace loom::wordmodel {
@@ -37,21 +37,21 @@ enum class DashKind : uint8_t {
   SystemDashDotDot
 };
 
-LOOM_WORDMODEL_ENUM_NAMES(GraphicKind, "GraphicKind", "chart", "diagram", "ink")
-LOOM_WORDMODEL_ENUM_NAMES(InkPen, "InkPen", "pen", "pencil", "highlighter")
-LOOM_WORDMODEL_ENUM_NAMES(ItemAlign, "ItemAlign", "left", "center", "right")
-LOOM_WORDMODEL_ENUM_NAMES(ChartKind, "ChartKind", "column", "columnStacked", "bar", "barStacked", "line", "area",
-                          "pie", "doughnut", "scatter")
-LOOM_WORDMODEL_ENUM_NAMES(LegendPos, "LegendPos", "right", "left", "top", "bottom")
-LOOM_WORDMODEL_ENUM_NAMES(SmartArtLayout, "SmartArtLayout", "basicList", "process", "cycle", "hierarchy", "pyramid",
-                          "radial", "matrix", "venn")
-LOOM_WORDMODEL_ENUM_NAMES(SmartArtColors, "SmartArtColors", "accent1", "accent2", "accent3", "accent4", "accent5",
-                          "accent6", "colorful")
-LOOM_WORDMODEL_ENUM_NAMES(ArrowKind, "ArrowKind", "triangle", "stealth", "diamond", "oval", "arrow")
-LOOM_WORDMODEL_ENUM_NAMES(ArrowSize, "ArrowSize", "small", "medium", "large")
-LOOM_WORDMODEL_ENUM_NAMES(LineCap, "LineCap", "flat", "square", "round")
-LOOM_WORDMODEL_ENUM_NAMES(DashKind, "LineDash", "solid", "dot", "dash", "longDash", "dashDot", "longDashDot",
-                          "longDashDotDot", "systemDash", "systemDot", "systemDashDot", "systemDashDotDot")
+LOOM_ENUM_NAMES(GraphicKind, "GraphicKind", "chart", "diagram", "ink");
+LOOM_ENUM_NAMES(InkPen, "InkPen", "pen", "pencil", "highlighter");
+LOOM_ENUM_NAMES(ItemAlign, "ItemAlign", "left", "center", "right");
+LOOM_ENUM_NAMES(ChartKind, "ChartKind", "column", "columnStacked", "bar", "barStacked", "line", "area",
+                "pie", "doughnut", "scatter");
+LOOM_ENUM_NAMES(LegendPos, "LegendPos", "right", "left", "top", "bottom");
+LOOM_ENUM_NAMES(SmartArtLayout, "SmartArtLayout", "basicList", "process", "cycle", "hierarchy", "pyramid",
+                "radial", "matrix", "venn");
+LOOM_ENUM_NAMES(SmartArtColors, "SmartArtColors", "accent1", "accent2", "accent3", "accent4", "accent5",
+                "accent6", "colorful");
+LOOM_ENUM_NAMES(ArrowKind, "ArrowKind", "triangle", "stealth", "diamond", "oval", "arrow");
+LOOM_ENUM_NAMES(ArrowSize, "ArrowSize", "small", "medium", "large");
+LOOM_ENUM_NAMES(LineCap, "LineCap", "flat", "square", "round");
+LOOM_ENUM_NAMES(DashKind, "LineDash", "solid", "dot", "dash", "longDash", "dashDot", "longDashDot",
+                "longDashDotDot", "systemDash", "systemDot", "systemDashDot", "systemDashDotDot");
 
 // Kept source markup and the relationships it points to.
 struct EmbeddedRef {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "loom/wordmodel/enum_names.hpp"
+#include "loom/base/enum_names.hpp"
 
 namespace loom::wordmodel {
 
@@ -91,77 +91,77 @@ enum class TableRegion : uint8_t {
 };
 enum class PartKind : uint8_t { Header, Footer, Footnote, Endnote, Comment, TextBox };
 
-LOOM_WORDMODEL_ENUM_NAMES(Align, "Align", "left", "center", "right", "justify", "distribute")
-LOOM_WORDMODEL_ENUM_NAMES(Kashida, "Kashida", "none", "short", "medium", "long")
-LOOM_WORDMODEL_ENUM_NAMES(ParagraphTextDirection, "ParagraphTextDirection", "lrTb", "lrTbV", "tb", "tbRl", "tbRlV",
-                          "tbLr", "tbLrV", "btLr", "tbV", "rl", "rlV", "lr", "lrV")
-LOOM_WORDMODEL_ENUM_NAMES(TextAlignment, "TextAlignment", "auto", "top", "center", "baseline", "bottom")
-LOOM_WORDMODEL_ENUM_NAMES(TabAlign, "TabAlign", "left", "center", "right", "decimal", "bar", "clear")
-LOOM_WORDMODEL_ENUM_NAMES(TabLeader, "TabLeader", "none", "dot", "hyphen", "underscore", "middleDot")
-LOOM_WORDMODEL_ENUM_NAMES(LineSpacingRule, "LineSpacing", "multiple", "atLeast", "exactly")
-LOOM_WORDMODEL_ENUM_NAMES(BorderStyle, "BorderStyle", "none", "single", "double", "dotted", "dashed", "thick",
-                          "triple", "dotDash", "wave", "thinThickSmallGap", "thickThinSmallGap",
-                          "thinThickThinSmallGap", "thinThickMediumGap", "thickThinMediumGap",
-                          "thinThickThinMediumGap", "thinThickLargeGap", "thickThinLargeGap", "thinThickThinLargeGap")
-LOOM_WORDMODEL_ENUM_NAMES(Underline, "Underline", "none", "single", "words", "double", "thick", "dotted", "dash",
-                          "dotDash", "dotDotDash", "wave", "doubleWave")
-LOOM_WORDMODEL_ENUM_NAMES(Highlight, "Highlight", "none", "yellow", "brightGreen", "turquoise", "pink", "blue", "red",
-                          "darkBlue", "teal", "green", "violet", "darkRed", "darkYellow", "gray50", "gray25", "black",
-                          "white")
-LOOM_WORDMODEL_ENUM_NAMES(ThemeFont, "ThemeFont", "majorEastAsia", "majorBidi", "majorAscii", "majorHAnsi",
-                          "minorEastAsia", "minorBidi", "minorAscii", "minorHAnsi")
-LOOM_WORDMODEL_ENUM_NAMES(VertAlign, "VertAlign", "baseline", "superscript", "subscript")
-LOOM_WORDMODEL_ENUM_NAMES(LinkHistory, "LinkHistory", "off", "omitted")
-LOOM_WORDMODEL_ENUM_NAMES(EmphasisMark, "EmphasisMark", "none", "dot", "comma", "circle", "underDot")
-LOOM_WORDMODEL_ENUM_NAMES(CombineBrackets, "CombineBrackets", "none", "round", "square", "angle", "curly")
-LOOM_WORDMODEL_ENUM_NAMES(GradientPathShape, "GradientPathShape", "circle", "rect", "shape")
-LOOM_WORDMODEL_ENUM_NAMES(GradientFlip, "GradientFlip", "none", "x", "y", "xy")
-LOOM_WORDMODEL_ENUM_NAMES(HeightRule, "HeightRule", "auto", "atLeast", "exact")
-LOOM_WORDMODEL_ENUM_NAMES(VMerge, "VMerge", "none", "restart", "continue")
-LOOM_WORDMODEL_ENUM_NAMES(CellVAlign, "CellVAlign", "top", "center", "bottom")
-LOOM_WORDMODEL_ENUM_NAMES(TextFlowDirection, "TextFlowDirection", "horizontal", "down", "up")
-LOOM_WORDMODEL_ENUM_NAMES(PictureRepeat, "PictureRepeat", "none", "tile", "stretch")
-LOOM_WORDMODEL_ENUM_NAMES(AnchorBase, "AnchorBase", "column", "margin", "page", "paragraph", "leftMargin",
-                          "rightMargin", "topMargin", "bottomMargin", "insideMargin", "outsideMargin", "character",
-                          "line")
-LOOM_WORDMODEL_ENUM_NAMES(AnchorAlign, "AnchorAlign", "start", "center", "end", "inside", "outside")
-LOOM_WORDMODEL_ENUM_NAMES(SectionStart, "SectionStart", "nextPage", "continuous", "evenPage", "oddPage", "nextColumn")
-LOOM_WORDMODEL_ENUM_NAMES(PageVAlign, "PageVAlign", "top", "center", "justify", "bottom")
-LOOM_WORDMODEL_ENUM_NAMES(ChapterSep, "ChapterSep", "hyphen", "period", "colon", "emDash", "enDash")
-LOOM_WORDMODEL_ENUM_NAMES(NotePos, "NotePos", "pageBottom", "beneathText", "sectEnd", "docEnd")
-LOOM_WORDMODEL_ENUM_NAMES(NoteRestart, "NoteRestart", "continuous", "eachSect", "eachPage")
-LOOM_WORDMODEL_ENUM_NAMES(LineNumberRestart, "LineNumberRestart", "page", "section", "continuous")
-LOOM_WORDMODEL_ENUM_NAMES(DocGridType, "DocGridType", "default", "lines", "linesAndChars", "snapToChars")
-LOOM_WORDMODEL_ENUM_NAMES(NumFormat, "NumFormat", "decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter",
-                          "ordinal", "cardinalText", "ordinalText", "decimalZero", "bullet", "none", "hex", "chicago",
-                          "ideographDigital", "japaneseCounting", "aiueo", "iroha", "decimalFullWidth",
-                          "decimalHalfWidth", "japaneseLegal", "japaneseDigitalTenThousand", "decimalEnclosedCircle",
-                          "decimalFullWidth2", "aiueoFullWidth", "irohaFullWidth", "ganada", "chosung",
-                          "decimalEnclosedFullstop", "decimalEnclosedParen", "decimalEnclosedCircleChinese",
-                          "ideographEnclosedCircle", "ideographTraditional", "ideographZodiac",
-                          "ideographZodiacTraditional", "taiwaneseCounting", "ideographLegalTraditional",
-                          "taiwaneseCountingThousand", "taiwaneseDigital", "chineseCounting",
-                          "chineseLegalSimplified", "chineseCountingThousand", "koreanDigital", "koreanCounting",
-                          "koreanLegal", "koreanDigital2", "vietnameseCounting", "russianLower", "russianUpper",
-                          "numberInDash", "hebrew1", "hebrew2", "arabicAlpha", "arabicAbjad", "hindiVowels",
-                          "hindiConsonants", "hindiNumbers", "hindiCounting", "thaiLetters", "thaiNumbers",
-                          "thaiCounting", "bahtText", "dollarText")
-LOOM_WORDMODEL_ENUM_NAMES(WrapKind, "WrapKind", "inline", "square", "tight", "through", "topAndBottom", "behindText",
-                          "inFrontOfText")
-LOOM_WORDMODEL_ENUM_NAMES(WrapSide, "WrapSide", "bothSides", "left", "right", "largest")
-LOOM_WORDMODEL_ENUM_NAMES(NoteKind, "NoteKind", "footnote", "endnote")
-LOOM_WORDMODEL_ENUM_NAMES(PosTabAlign, "PosTabAlign", "left", "center", "right")
-LOOM_WORDMODEL_ENUM_NAMES(PosTabBase, "PosTabBase", "margin", "indent")
-LOOM_WORDMODEL_ENUM_NAMES(RubyAlign, "RubyAlign", "center", "distributeLetter", "distributeSpace", "left", "right",
-                          "rightVertical")
-LOOM_WORDMODEL_ENUM_NAMES(ShapeKind, "ShapeKind", "rectangle", "roundedRectangle", "ellipse", "flowchartOr",
-                          "triangle", "rightTriangle", "diamond", "line", "arrow", "arrowLeft", "arrowUp",
-                          "arrowDown", "star", "heart", "frame", "textBox", "freeform", "straightConnector",
-                          "elbowConnector", "curvedConnector")
-LOOM_WORDMODEL_ENUM_NAMES(StyleKind, "StyleKind", "paragraph", "character", "table", "numbering")
-LOOM_WORDMODEL_ENUM_NAMES(TableRegion, "TableRegion", "wholeTable", "firstRow", "lastRow", "firstCol", "lastCol",
-                          "band1Vert", "band2Vert", "band1Horz", "band2Horz", "neCell", "nwCell", "seCell", "swCell")
-LOOM_WORDMODEL_ENUM_NAMES(PartKind, "PartKind", "header", "footer", "footnote", "endnote", "comment", "textBox")
+LOOM_ENUM_NAMES(Align, "Align", "left", "center", "right", "justify", "distribute");
+LOOM_ENUM_NAMES(Kashida, "Kashida", "none", "short", "medium", "long");
+LOOM_ENUM_NAMES(ParagraphTextDirection, "ParagraphTextDirection", "lrTb", "lrTbV", "tb", "tbRl", "tbRlV",
+                "tbLr", "tbLrV", "btLr", "tbV", "rl", "rlV", "lr", "lrV");
+LOOM_ENUM_NAMES(TextAlignment, "TextAlignment", "auto", "top", "center", "baseline", "bottom");
+LOOM_ENUM_NAMES(TabAlign, "TabAlign", "left", "center", "right", "decimal", "bar", "clear");
+LOOM_ENUM_NAMES(TabLeader, "TabLeader", "none", "dot", "hyphen", "underscore", "middleDot");
+LOOM_ENUM_NAMES(LineSpacingRule, "LineSpacing", "multiple", "atLeast", "exactly");
+LOOM_ENUM_NAMES(BorderStyle, "BorderStyle", "none", "single", "double", "dotted", "dashed", "thick",
+                "triple", "dotDash", "wave", "thinThickSmallGap", "thickThinSmallGap",
+                "thinThickThinSmallGap", "thinThickMediumGap", "thickThinMediumGap",
+                "thinThickThinMediumGap", "thinThickLargeGap", "thickThinLargeGap", "thinThickThinLargeGap");
+LOOM_ENUM_NAMES(Underline, "Underline", "none", "single", "words", "double", "thick", "dotted", "dash",
+                "dotDash", "dotDotDash", "wave", "doubleWave");
+LOOM_ENUM_NAMES(Highlight, "Highlight", "none", "yellow", "brightGreen", "turquoise", "pink", "blue", "red",
+                "darkBlue", "teal", "green", "violet", "darkRed", "darkYellow", "gray50", "gray25", "black",
+                "white");
+LOOM_ENUM_NAMES(ThemeFont, "ThemeFont", "majorEastAsia", "majorBidi", "majorAscii", "majorHAnsi",
+                "minorEastAsia", "minorBidi", "minorAscii", "minorHAnsi");
+LOOM_ENUM_NAMES(VertAlign, "VertAlign", "baseline", "superscript", "subscript");
+LOOM_ENUM_NAMES(LinkHistory, "LinkHistory", "off", "omitted");
+LOOM_ENUM_NAMES(EmphasisMark, "EmphasisMark", "none", "dot", "comma", "circle", "underDot");
+LOOM_ENUM_NAMES(CombineBrackets, "CombineBrackets", "none", "round", "square", "angle", "curly");
+LOOM_ENUM_NAMES(GradientPathShape, "GradientPathShape", "circle", "rect", "shape");
+LOOM_ENUM_NAMES(GradientFlip, "GradientFlip", "none", "x", "y", "xy");
+LOOM_ENUM_NAMES(HeightRule, "HeightRule", "auto", "atLeast", "exact");
+LOOM_ENUM_NAMES(VMerge, "VMerge", "none", "restart", "continue");
+LOOM_ENUM_NAMES(CellVAlign, "CellVAlign", "top", "center", "bottom");
+LOOM_ENUM_NAMES(TextFlowDirection, "TextFlowDirection", "horizontal", "down", "up");
+LOOM_ENUM_NAMES(PictureRepeat, "PictureRepeat", "none", "tile", "stretch");
+LOOM_ENUM_NAMES(AnchorBase, "AnchorBase", "column", "margin", "page", "paragraph", "leftMargin",
+                "rightMargin", "topMargin", "bottomMargin", "insideMargin", "outsideMargin", "character",
+                "line");
+LOOM_ENUM_NAMES(AnchorAlign, "AnchorAlign", "start", "center", "end", "inside", "outside");
+LOOM_ENUM_NAMES(SectionStart, "SectionStart", "nextPage", "continuous", "evenPage", "oddPage", "nextColumn");
+LOOM_ENUM_NAMES(PageVAlign, "PageVAlign", "top", "center", "justify", "bottom");
+LOOM_ENUM_NAMES(ChapterSep, "ChapterSep", "hyphen", "period", "colon", "emDash", "enDash");
+LOOM_ENUM_NAMES(NotePos, "NotePos", "pageBottom", "beneathText", "sectEnd", "docEnd");
+LOOM_ENUM_NAMES(NoteRestart, "NoteRestart", "continuous", "eachSect", "eachPage");
+LOOM_ENUM_NAMES(LineNumberRestart, "LineNumberRestart", "page", "section", "continuous");
+LOOM_ENUM_NAMES(DocGridType, "DocGridType", "default", "lines", "linesAndChars", "snapToChars");
+LOOM_ENUM_NAMES(NumFormat, "NumFormat", "decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter",
+                "ordinal", "cardinalText", "ordinalText", "decimalZero", "bullet", "none", "hex", "chicago",
+                "ideographDigital", "japaneseCounting", "aiueo", "iroha", "decimalFullWidth",
+                "decimalHalfWidth", "japaneseLegal", "japaneseDigitalTenThousand", "decimalEnclosedCircle",
+                "decimalFullWidth2", "aiueoFullWidth", "irohaFullWidth", "ganada", "chosung",
+                "decimalEnclosedFullstop", "decimalEnclosedParen", "decimalEnclosedCircleChinese",
+                "ideographEnclosedCircle", "ideographTraditional", "ideographZodiac",
+                "ideographZodiacTraditional", "taiwaneseCounting", "ideographLegalTraditional",
+                "taiwaneseCountingThousand", "taiwaneseDigital", "chineseCounting",
+                "chineseLegalSimplified", "chineseCountingThousand", "koreanDigital", "koreanCounting",
+                "koreanLegal", "koreanDigital2", "vietnameseCounting", "russianLower", "russianUpper",
+                "numberInDash", "hebrew1", "hebrew2", "arabicAlpha", "arabicAbjad", "hindiVowels",
+                "hindiConsonants", "hindiNumbers", "hindiCounting", "thaiLetters", "thaiNumbers",
+                "thaiCounting", "bahtText", "dollarText");
+LOOM_ENUM_NAMES(WrapKind, "WrapKind", "inline", "square", "tight", "through", "topAndBottom", "behindText",
+                "inFrontOfText");
+LOOM_ENUM_NAMES(WrapSide, "WrapSide", "bothSides", "left", "right", "largest");
+LOOM_ENUM_NAMES(NoteKind, "NoteKind", "footnote", "endnote");
+LOOM_ENUM_NAMES(PosTabAlign, "PosTabAlign", "left", "center", "right");
+LOOM_ENUM_NAMES(PosTabBase, "PosTabBase", "margin", "indent");
+LOOM_ENUM_NAMES(RubyAlign, "RubyAlign", "center", "distributeLetter", "distributeSpace", "left", "right",
+                "rightVertical");
+LOOM_ENUM_NAMES(ShapeKind, "ShapeKind", "rectangle", "roundedRectangle", "ellipse", "flowchartOr",
+                "triangle", "rightTriangle", "diamond", "line", "arrow", "arrowLeft", "arrowUp",
+                "arrowDown", "star", "heart", "frame", "textBox", "freeform", "straightConnector",
+                "elbowConnector", "curvedConnector");
+LOOM_ENUM_NAMES(StyleKind, "StyleKind", "paragraph", "character", "table", "numbering");
+LOOM_ENUM_NAMES(TableRegion, "TableRegion", "wholeTable", "firstRow", "lastRow", "firstCol", "lastCol",
+                "band1Vert", "band2Vert", "band1Horz", "band2Horz", "neCell", "nwCell", "seCell", "swCell");
+LOOM_ENUM_NAMES(PartKind, "PartKind", "header", "footer", "footnote", "endnote", "comment", "textBox");
 
 // The cell text flow of a WordprocessingML text-direction value; anything unknown is horizontal.
 TextFlowDirection wordmodel_text_flow_from_ooxml(std::string_view value) noexcept;

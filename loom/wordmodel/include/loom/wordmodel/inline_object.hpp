@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "loom/base/arc.hpp"
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/content_control.hpp"
 #include "loom/wordmodel/drawing.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 
 namespace loom::wordmodel {
 
@@ -51,7 +51,7 @@ struct MRun {
   friend bool operator==(const MRun&, const MRun&) = default;
 };
 enum class MathJc : uint8_t { CenterGroup, Center, Left, Right };
-LOOM_WORDMODEL_ENUM_NAMES(MathJc, "MathJc", "centerGroup", "center", "left", "right")
+LOOM_ENUM_NAMES(MathJc, "MathJc", "centerGroup", "center", "left", "right");
 using MNode = std::variant<MRun>;
 struct Math {
   std::vector<MNode> nodes;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/color.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 
 namespace loom::wordmodel {
 

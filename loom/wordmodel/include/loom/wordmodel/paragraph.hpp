@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "loom/base/result.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/inline_object.hpp"
-#include "loom/wordmodel/owned.hpp"
 #include "loom/wordmodel/para_props.hpp"
 #include "loom/wordmodel/section.hpp"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 #include "loom/wordmodel/para_props.hpp"
 
 namespace loom::wordmodel {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 #include "loom/wordmodel/para_props.hpp"
 
 namespace loom::wordmodel {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "loom/base/owned.hpp"
 #include "loom/wordmodel/color.hpp"
 #include "loom/wordmodel/enums.hpp"
-#include "loom/wordmodel/owned.hpp"
 #include "loom/wordmodel/para_props.hpp"
 
 namespace loom::wordmodel {

@@ -8,29 +8,33 @@
 #include <utility>
 #include <vector>
 
-#include "penloom/doc/enum_names.hpp"
-#include "penloom/doc/owned.hpp"
+#include "loom/base/enum_names.hpp"
+#include "loom/base/owned.hpp"
 
 namespace penloom::doc {
 
+using loom::enum_from_name;
+using loom::enum_name;
+using loom::Owned;
+
 enum class WrapKind : uint8_t { inline_, square, tight, through, topAndBottom, behindText, inFrontOfText };
-PENLOOM_DOC_ENUM_NAMES(WrapKind, "inline", "square", "tight", "through", "topAndBottom", "behindText",
-                       "inFrontOfText");
+LOOM_ENUM_NAMES(WrapKind, "WrapKind", "inline", "square", "tight", "through", "topAndBottom", "behindText",
+                "inFrontOfText");
 enum class WrapSide : uint8_t { bothSides, left, right, largest };
-PENLOOM_DOC_ENUM_NAMES(WrapSide, "bothSides", "left", "right", "largest");
+LOOM_ENUM_NAMES(WrapSide, "WrapSide", "bothSides", "left", "right", "largest");
 enum class RelativeFrom : uint8_t {
   column, margin, page, paragraph, leftMargin, rightMargin, topMargin, bottomMargin, insideMargin, outsideMargin,
   character, line
 };
-PENLOOM_DOC_ENUM_NAMES(RelativeFrom, "column", "margin", "page", "paragraph", "leftMargin", "rightMargin",
-                       "topMargin", "bottomMargin", "insideMargin", "outsideMargin", "character", "line");
+LOOM_ENUM_NAMES(RelativeFrom, "RelativeFrom", "column", "margin", "page", "paragraph", "leftMargin", "rightMargin",
+                "topMargin", "bottomMargin", "insideMargin", "outsideMargin", "character", "line");
 enum class PosAlign : uint8_t { start, center, end, inside, outside };
-PENLOOM_DOC_ENUM_NAMES(PosAlign, "start", "center", "end", "inside", "outside");
+LOOM_ENUM_NAMES(PosAlign, "PosAlign", "start", "center", "end", "inside", "outside");
 enum class RelSizeFrom : uint8_t {
   margin, page, leftMargin, rightMargin, topMargin, bottomMargin, insideMargin, outsideMargin
 };
-PENLOOM_DOC_ENUM_NAMES(RelSizeFrom, "margin", "page", "leftMargin", "rightMargin", "topMargin", "bottomMargin",
-                       "insideMargin", "outsideMargin");
+LOOM_ENUM_NAMES(RelSizeFrom, "RelSizeFrom", "margin", "page", "leftMargin", "rightMargin", "topMargin", "bottomMargin",
+                "insideMargin", "outsideMargin");
 
 struct AltText {
   std::string text;

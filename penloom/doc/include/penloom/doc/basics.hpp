@@ -6,9 +6,12 @@
 #include <optional>
 #include <variant>
 
-#include "penloom/doc/enum_names.hpp"
+#include "loom/base/enum_names.hpp"
 
 namespace penloom::doc {
+
+using loom::enum_from_name;
+using loom::enum_name;
 
 // Red, green and blue, 8 bits each; written as an array of three integers.
 using Rgb = std::array<uint8_t, 3>;
@@ -28,10 +31,10 @@ enum class BorderStyle : uint8_t {
   thickThinSmallGap, thinThickThinSmallGap, thinThickMediumGap, thickThinMediumGap,
   thinThickThinMediumGap, thinThickLargeGap, thickThinLargeGap, thinThickThinLargeGap
 };
-PENLOOM_DOC_ENUM_NAMES(BorderStyle, "none", "single", "double", "dotted", "dashed", "thick", "triple",
-                       "dotDash", "wave", "thinThickSmallGap", "thickThinSmallGap", "thinThickThinSmallGap",
-                       "thinThickMediumGap", "thickThinMediumGap", "thinThickThinMediumGap",
-                       "thinThickLargeGap", "thickThinLargeGap", "thinThickThinLargeGap");
+LOOM_ENUM_NAMES(BorderStyle, "BorderStyle", "none", "single", "double", "dotted", "dashed", "thick", "triple",
+                "dotDash", "wave", "thinThickSmallGap", "thickThinSmallGap", "thinThickThinSmallGap",
+                "thinThickMediumGap", "thickThinMediumGap", "thinThickThinMediumGap",
+                "thinThickLargeGap", "thickThinLargeGap", "thinThickThinLargeGap");
 
 struct Border {
   BorderStyle style = BorderStyle::none;
@@ -48,10 +51,10 @@ struct Borders {
 };
 
 enum class Align : uint8_t { left, center, right, justify, distribute };
-PENLOOM_DOC_ENUM_NAMES(Align, "left", "center", "right", "justify", "distribute");
+LOOM_ENUM_NAMES(Align, "Align", "left", "center", "right", "justify", "distribute");
 
 // Text direction of sections and cells.
 enum class TextDirection : uint8_t { horizontal, down, up };
-PENLOOM_DOC_ENUM_NAMES(TextDirection, "horizontal", "down", "up");
+LOOM_ENUM_NAMES(TextDirection, "TextDirection", "horizontal", "down", "up");
 
 }  // namespace penloom::doc

@@ -8,38 +8,40 @@
 #include <optional>
 #include <string>
 
+#include "loom/base/owned.hpp"
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/change.hpp"
-#include "penloom/doc/owned.hpp"
 #include "penloom/doc/text_effects.hpp"
 
 namespace penloom::doc {
 
+using loom::Owned;
+
 enum class Underline : uint8_t { none, single, words, double_, thick, dotted, dash, dotDash, dotDotDash, wave, doubleWave };
-PENLOOM_DOC_ENUM_NAMES(Underline, "none", "single", "words", "double", "thick", "dotted", "dash", "dotDash",
-                       "dotDotDash", "wave", "doubleWave");
+LOOM_ENUM_NAMES(Underline, "Underline", "none", "single", "words", "double", "thick", "dotted", "dash", "dotDash",
+                "dotDotDash", "wave", "doubleWave");
 
 enum class Highlight : uint8_t {
   none, yellow, brightGreen, turquoise, pink, blue, red, darkBlue, teal, green, violet, darkRed, darkYellow,
   gray50, gray25, black, white
 };
-PENLOOM_DOC_ENUM_NAMES(Highlight, "none", "yellow", "brightGreen", "turquoise", "pink", "blue", "red", "darkBlue",
-                       "teal", "green", "violet", "darkRed", "darkYellow", "gray50", "gray25", "black", "white");
+LOOM_ENUM_NAMES(Highlight, "Highlight", "none", "yellow", "brightGreen", "turquoise", "pink", "blue", "red", "darkBlue",
+                "teal", "green", "violet", "darkRed", "darkYellow", "gray50", "gray25", "black", "white");
 
 enum class VertAlign : uint8_t { baseline, superscript, subscript };
-PENLOOM_DOC_ENUM_NAMES(VertAlign, "baseline", "superscript", "subscript");
+LOOM_ENUM_NAMES(VertAlign, "VertAlign", "baseline", "superscript", "subscript");
 
 enum class EmphasisMark : uint8_t { none, dot, comma, circle, underDot };
-PENLOOM_DOC_ENUM_NAMES(EmphasisMark, "none", "dot", "comma", "circle", "underDot");
+LOOM_ENUM_NAMES(EmphasisMark, "EmphasisMark", "none", "dot", "comma", "circle", "underDot");
 
 enum class CombineBrackets : uint8_t { none, round, square, angle, curly };
-PENLOOM_DOC_ENUM_NAMES(CombineBrackets, "none", "round", "square", "angle", "curly");
+LOOM_ENUM_NAMES(CombineBrackets, "CombineBrackets", "none", "round", "square", "angle", "curly");
 
 enum class ThemeFont : uint8_t {
   majorEastAsia, majorBidi, majorAscii, majorHAnsi, minorEastAsia, minorBidi, minorAscii, minorHAnsi
 };
-PENLOOM_DOC_ENUM_NAMES(ThemeFont, "majorEastAsia", "majorBidi", "majorAscii", "majorHAnsi", "minorEastAsia",
-                       "minorBidi", "minorAscii", "minorHAnsi");
+LOOM_ENUM_NAMES(ThemeFont, "ThemeFont", "majorEastAsia", "majorBidi", "majorAscii", "majorHAnsi", "minorEastAsia",
+                "minorBidi", "minorAscii", "minorHAnsi");
 
 // OpenType ligature classes; all four present whenever the record is.
 struct Ligatures {

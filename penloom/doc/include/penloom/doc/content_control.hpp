@@ -9,13 +9,16 @@
 #include <variant>
 #include <vector>
 
+#include "loom/base/enum_names.hpp"
 #include "penloom/doc/char_props.hpp"
-#include "penloom/doc/enum_names.hpp"
 
 namespace penloom::doc {
 
+using loom::enum_from_name;
+using loom::enum_name;
+
 enum class ControlLock : uint8_t { unlocked, sdtLocked, contentLocked, sdtContentLocked };
-PENLOOM_DOC_ENUM_NAMES(ControlLock, "unlocked", "sdtLocked", "contentLocked", "sdtContentLocked");
+LOOM_ENUM_NAMES(ControlLock, "ControlLock", "unlocked", "sdtLocked", "contentLocked", "sdtContentLocked");
 
 struct ListItem {
   std::string display;

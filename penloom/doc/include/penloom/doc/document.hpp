@@ -25,7 +25,7 @@
 namespace penloom::doc {
 
 enum class PartKind : uint8_t { header, footer, footnote, endnote, comment, textBox };
-PENLOOM_DOC_ENUM_NAMES(PartKind, "header", "footer", "footnote", "endnote", "comment", "textBox");
+LOOM_ENUM_NAMES(PartKind, "PartKind", "header", "footer", "footnote", "endnote", "comment", "textBox");
 
 // Text-box body settings; the core relies on `next` (the linked box that continues this one).
 struct TextBody {

@@ -10,35 +10,37 @@
 #include <vector>
 
 #include "loom/base/arc.hpp"
+#include "loom/base/owned.hpp"
 #include "penloom/doc/anchor.hpp"
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/char_props.hpp"
 #include "penloom/doc/content_control.hpp"
-#include "penloom/doc/owned.hpp"
 #include "penloom/doc/para_props.hpp"
 #include "penloom/doc/text_effects.hpp"
 
 namespace penloom::doc {
 
+using loom::Owned;
+
 enum class ShapeKind : uint8_t {
   rectangle, roundedRectangle, ellipse, flowchartOr, triangle, rightTriangle, diamond, line, arrow, arrowLeft,
   arrowUp, arrowDown, star, heart, frame, textBox, freeform, straightConnector, elbowConnector, curvedConnector
 };
-PENLOOM_DOC_ENUM_NAMES(ShapeKind, "rectangle", "roundedRectangle", "ellipse", "flowchartOr", "triangle",
-                       "rightTriangle", "diamond", "line", "arrow", "arrowLeft", "arrowUp", "arrowDown", "star",
-                       "heart", "frame", "textBox", "freeform", "straightConnector", "elbowConnector",
-                       "curvedConnector");
+LOOM_ENUM_NAMES(ShapeKind, "ShapeKind", "rectangle", "roundedRectangle", "ellipse", "flowchartOr", "triangle",
+                "rightTriangle", "diamond", "line", "arrow", "arrowLeft", "arrowUp", "arrowDown", "star",
+                "heart", "frame", "textBox", "freeform", "straightConnector", "elbowConnector",
+                "curvedConnector");
 enum class GraphicKind : uint8_t { chart, diagram, ink };
-PENLOOM_DOC_ENUM_NAMES(GraphicKind, "chart", "diagram", "ink");
+LOOM_ENUM_NAMES(GraphicKind, "GraphicKind", "chart", "diagram", "ink");
 enum class NoteKind : uint8_t { footnote, endnote };
-PENLOOM_DOC_ENUM_NAMES(NoteKind, "footnote", "endnote");
+LOOM_ENUM_NAMES(NoteKind, "NoteKind", "footnote", "endnote");
 enum class PositionalTabAlign : uint8_t { left, center, right };
-PENLOOM_DOC_ENUM_NAMES(PositionalTabAlign, "left", "center", "right");
+LOOM_ENUM_NAMES(PositionalTabAlign, "PositionalTabAlign", "left", "center", "right");
 enum class PositionalTabRelativeTo : uint8_t { margin, indent };
-PENLOOM_DOC_ENUM_NAMES(PositionalTabRelativeTo, "margin", "indent");
+LOOM_ENUM_NAMES(PositionalTabRelativeTo, "PositionalTabRelativeTo", "margin", "indent");
 enum class RubyAlign : uint8_t { center, distributeLetter, distributeSpace, left, right, rightVertical };
-PENLOOM_DOC_ENUM_NAMES(RubyAlign, "center", "distributeLetter", "distributeSpace", "left", "right",
-                       "rightVertical");
+LOOM_ENUM_NAMES(RubyAlign, "RubyAlign", "center", "distributeLetter", "distributeSpace", "left", "right",
+                "rightVertical");
 
 // Picture adjustments in percent.
 struct PicFx {

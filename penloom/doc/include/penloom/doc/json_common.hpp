@@ -6,18 +6,24 @@
 #include <optional>
 #include <vector>
 
+#include "loom/base/enum_names.hpp"
+#include "loom/base/owned.hpp"
 #include "loom/json/record.hpp"
+#include "loom/wordmodel/json/enum_codec.hpp"  // the shared model's enumerations that records here hold
 #include "penloom/doc/change.hpp"
-#include "penloom/doc/enum_names.hpp"
-#include "penloom/doc/owned.hpp"
 
 namespace penloom::doc {
 
+using loom::enum_from_name;
+using loom::enum_name;
+using loom::Owned;
+
 // Every enumeration with a name table is written and read as its name.
 template <class E>
-  requires requires { EnumNames<E>::names; }
+  requires requires { loom::EnumNames<E>::names; }
 constexpr loom::json::EnumDesc json_enum(const E*) {
-  return loom::json::enumeration(EnumNames<E>::type_name, EnumNames<E>::names);
+  using N = loom::EnumNames<E>;
+  return loom::json::EnumDesc{N::type, N::names.data(), N::names.size(), nullptr, 0};
 }
 
 // A boxed value is written as the value it holds, an empty box as null.

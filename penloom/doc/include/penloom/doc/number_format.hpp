@@ -6,41 +6,22 @@
 #include <string>
 #include <string_view>
 
-#include "penloom/doc/enum_names.hpp"
+#include "loom/base/enum_names.hpp"
+#include "loom/wordmodel/enums.hpp"
 
 namespace penloom::doc {
 
-enum class NumFormat : uint8_t {
-  decimal, upperRoman, lowerRoman, upperLetter, lowerLetter, ordinal, cardinalText, ordinalText, decimalZero,
-  bullet, none, hex, chicago, ideographDigital, japaneseCounting, aiueo, iroha, decimalFullWidth,
-  decimalHalfWidth, japaneseLegal, japaneseDigitalTenThousand, decimalEnclosedCircle, decimalFullWidth2,
-  aiueoFullWidth, irohaFullWidth, ganada, chosung, decimalEnclosedFullstop, decimalEnclosedParen,
-  decimalEnclosedCircleChinese, ideographEnclosedCircle, ideographTraditional, ideographZodiac,
-  ideographZodiacTraditional, taiwaneseCounting, ideographLegalTraditional, taiwaneseCountingThousand,
-  taiwaneseDigital, chineseCounting, chineseLegalSimplified, chineseCountingThousand, koreanDigital,
-  koreanCounting, koreanLegal, koreanDigital2, vietnameseCounting, russianLower, russianUpper, numberInDash,
-  hebrew1, hebrew2, arabicAlpha, arabicAbjad, hindiVowels, hindiConsonants, hindiNumbers, hindiCounting,
-  thaiLetters, thaiNumbers, thaiCounting, bahtText, dollarText
-};
-PENLOOM_DOC_ENUM_NAMES(NumFormat, "decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter", "ordinal",
-                       "cardinalText", "ordinalText", "decimalZero", "bullet", "none", "hex", "chicago",
-                       "ideographDigital", "japaneseCounting", "aiueo", "iroha", "decimalFullWidth",
-                       "decimalHalfWidth", "japaneseLegal", "japaneseDigitalTenThousand", "decimalEnclosedCircle",
-                       "decimalFullWidth2", "aiueoFullWidth", "irohaFullWidth", "ganada", "chosung",
-                       "decimalEnclosedFullstop", "decimalEnclosedParen", "decimalEnclosedCircleChinese",
-                       "ideographEnclosedCircle", "ideographTraditional", "ideographZodiac",
-                       "ideographZodiacTraditional", "taiwaneseCounting", "ideographLegalTraditional",
-                       "taiwaneseCountingThousand", "taiwaneseDigital", "chineseCounting", "chineseLegalSimplified",
-                       "chineseCountingThousand", "koreanDigital", "koreanCounting", "koreanLegal", "koreanDigital2",
-                       "vietnameseCounting", "russianLower", "russianUpper", "numberInDash", "hebrew1", "hebrew2",
-                       "arabicAlpha", "arabicAbjad", "hindiVowels", "hindiConsonants", "hindiNumbers",
-                       "hindiCounting", "thaiLetters", "thaiNumbers", "thaiCounting", "bahtText", "dollarText");
+using loom::enum_from_name;
+using loom::enum_name;
+
+// The shared model's number styles, with the same names.
+using loom::wordmodel::NumFormat;
 
 // The style's name (its JSON form and its text for commands).
 inline std::string_view num_format_name(NumFormat f) { return enum_name(f); }
 // The style with exactly this name (case-sensitive); `decimal` when none has it.
 inline NumFormat num_format_from_name(std::string_view s) {
-  return enum_from_name<NumFormat>(s).value_or(NumFormat::decimal);
+  return enum_from_name<NumFormat>(s).value_or(NumFormat::Decimal);
 }
 
 // The text of `n` in style `f`; never fails.

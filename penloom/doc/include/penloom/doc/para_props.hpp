@@ -6,27 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/change.hpp"
-#include "penloom/doc/owned.hpp"
 
 namespace penloom::doc {
 
+using loom::Owned;
+
 enum class TextAlignment : uint8_t { auto_, top, center, baseline, bottom };
-PENLOOM_DOC_ENUM_NAMES(TextAlignment, "auto", "top", "center", "baseline", "bottom");
+LOOM_ENUM_NAMES(TextAlignment, "TextAlignment", "auto", "top", "center", "baseline", "bottom");
 
 enum class ParagraphTextDirection : uint8_t { lrTb, lrTbV, tb, tbRl, tbRlV, tbLr, tbLrV, btLr, tbV, rl, rlV, lr, lrV };
-PENLOOM_DOC_ENUM_NAMES(ParagraphTextDirection, "lrTb", "lrTbV", "tb", "tbRl", "tbRlV", "tbLr", "tbLrV", "btLr", "tbV",
-                       "rl", "rlV", "lr", "lrV");
+LOOM_ENUM_NAMES(ParagraphTextDirection, "ParagraphTextDirection", "lrTb", "lrTbV", "tb", "tbRl", "tbRlV", "tbLr", "tbLrV", "btLr", "tbV",
+                "rl", "rlV", "lr", "lrV");
 
 enum class TabAlign : uint8_t { left, center, right, decimal, bar, clear };
-PENLOOM_DOC_ENUM_NAMES(TabAlign, "left", "center", "right", "decimal", "bar", "clear");
+LOOM_ENUM_NAMES(TabAlign, "TabAlign", "left", "center", "right", "decimal", "bar", "clear");
 
 enum class TabLeader : uint8_t { none, dot, hyphen, underscore, middleDot };
-PENLOOM_DOC_ENUM_NAMES(TabLeader, "none", "dot", "hyphen", "underscore", "middleDot");
+LOOM_ENUM_NAMES(TabLeader, "TabLeader", "none", "dot", "hyphen", "underscore", "middleDot");
 
 enum class LineRule : uint8_t { multiple, atLeast, exactly };
-PENLOOM_DOC_ENUM_NAMES(LineRule, "multiple", "atLeast", "exactly");
+LOOM_ENUM_NAMES(LineRule, "LineRule", "multiple", "atLeast", "exactly");
 
 // Line spacing: a factor of single spacing, a minimum, or an exact height in points.
 struct LineSpacing {

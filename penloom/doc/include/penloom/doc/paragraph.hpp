@@ -17,14 +17,16 @@
 #include <utility>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "penloom/doc/char_props.hpp"
 #include "penloom/doc/error.hpp"
 #include "penloom/doc/inline_object.hpp"
-#include "penloom/doc/owned.hpp"
 #include "penloom/doc/para_props.hpp"
 #include "penloom/doc/section_props.hpp"
 
 namespace penloom::doc {
+
+using loom::Owned;
 
 // The UTF-8 form of U+FFFC, the anchor of an inline object.
 inline constexpr std::string_view kObjectMark = "\xEF\xBF\xBC";

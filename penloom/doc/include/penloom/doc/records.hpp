@@ -20,7 +20,7 @@ namespace penloom::doc {
 using MediaBytes = loom::Arc<std::vector<uint8_t>>;
 
 enum class StyleKind : uint8_t { paragraph, character, table, numbering };
-PENLOOM_DOC_ENUM_NAMES(StyleKind, "paragraph", "character", "table", "numbering");
+LOOM_ENUM_NAMES(StyleKind, "StyleKind", "paragraph", "character", "table", "numbering");
 
 struct Style {
   std::string id;
@@ -100,8 +100,8 @@ struct Settings {
   uint32_t consecutiveHyphenLimit = 0;
   NoteProps footnotePr;
   NoteProps endnotePr;
-  NumFormat footnoteFormat = NumFormat::decimal;
-  NumFormat endnoteFormat = NumFormat::lowerRoman;
+  NumFormat footnoteFormat = NumFormat::Decimal;
+  NumFormat endnoteFormat = NumFormat::LowerRoman;
 
   static Settings new_default();
   friend bool operator==(const Settings&, const Settings&) = default;

@@ -7,27 +7,29 @@
 #include <utility>
 #include <vector>
 
+#include "loom/base/owned.hpp"
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/change.hpp"
 #include "penloom/doc/number_format.hpp"
-#include "penloom/doc/owned.hpp"
 
 namespace penloom::doc {
 
+using loom::Owned;
+
 enum class SectionStart : uint8_t { nextPage, continuous, evenPage, oddPage, nextColumn };
-PENLOOM_DOC_ENUM_NAMES(SectionStart, "nextPage", "continuous", "evenPage", "oddPage", "nextColumn");
+LOOM_ENUM_NAMES(SectionStart, "SectionStart", "nextPage", "continuous", "evenPage", "oddPage", "nextColumn");
 enum class PageVAlign : uint8_t { top, center, justify, bottom };
-PENLOOM_DOC_ENUM_NAMES(PageVAlign, "top", "center", "justify", "bottom");
+LOOM_ENUM_NAMES(PageVAlign, "PageVAlign", "top", "center", "justify", "bottom");
 enum class ChapterSep : uint8_t { hyphen, period, colon, emDash, enDash };
-PENLOOM_DOC_ENUM_NAMES(ChapterSep, "hyphen", "period", "colon", "emDash", "enDash");
+LOOM_ENUM_NAMES(ChapterSep, "ChapterSep", "hyphen", "period", "colon", "emDash", "enDash");
 enum class LineNumberRestart : uint8_t { page, section, continuous };
-PENLOOM_DOC_ENUM_NAMES(LineNumberRestart, "page", "section", "continuous");
+LOOM_ENUM_NAMES(LineNumberRestart, "LineNumberRestart", "page", "section", "continuous");
 enum class DocGridType : uint8_t { default_, lines, linesAndChars, snapToChars };
-PENLOOM_DOC_ENUM_NAMES(DocGridType, "default", "lines", "linesAndChars", "snapToChars");
+LOOM_ENUM_NAMES(DocGridType, "DocGridType", "default", "lines", "linesAndChars", "snapToChars");
 enum class NotePos : uint8_t { pageBottom, beneathText, sectEnd, docEnd };
-PENLOOM_DOC_ENUM_NAMES(NotePos, "pageBottom", "beneathText", "sectEnd", "docEnd");
+LOOM_ENUM_NAMES(NotePos, "NotePos", "pageBottom", "beneathText", "sectEnd", "docEnd");
 enum class NoteRestart : uint8_t { continuous, eachSect, eachPage };
-PENLOOM_DOC_ENUM_NAMES(NoteRestart, "continuous", "eachSect", "eachPage");
+LOOM_ENUM_NAMES(NoteRestart, "NoteRestart", "continuous", "eachSect", "eachPage");
 
 struct Columns {
   uint32_t count = 1;
@@ -86,7 +88,7 @@ struct SectionProps {
   HeaderSet footers;
   bool titlePage = false;
   std::optional<uint32_t> pageNumStart;
-  NumFormat pageNumFormat = NumFormat::decimal;
+  NumFormat pageNumFormat = NumFormat::Decimal;
   std::optional<uint8_t> chapterStyle;
   std::optional<ChapterSep> chapterSep;
   bool pageNumSet = false;

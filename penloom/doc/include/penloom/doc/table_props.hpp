@@ -7,23 +7,25 @@
 #include <optional>
 #include <string>
 
+#include "loom/base/owned.hpp"
 #include "penloom/doc/anchor.hpp"
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/change.hpp"
-#include "penloom/doc/owned.hpp"
 
 namespace penloom::doc {
 
+using loom::Owned;
+
 enum class HeightRule : uint8_t { auto_, atLeast, exact };
-PENLOOM_DOC_ENUM_NAMES(HeightRule, "auto", "atLeast", "exact");
+LOOM_ENUM_NAMES(HeightRule, "HeightRule", "auto", "atLeast", "exact");
 enum class VMerge : uint8_t { none, restart, continue_ };
-PENLOOM_DOC_ENUM_NAMES(VMerge, "none", "restart", "continue");
+LOOM_ENUM_NAMES(VMerge, "VMerge", "none", "restart", "continue");
 enum class CellVAlign : uint8_t { top, center, bottom };
-PENLOOM_DOC_ENUM_NAMES(CellVAlign, "top", "center", "bottom");
+LOOM_ENUM_NAMES(CellVAlign, "CellVAlign", "top", "center", "bottom");
 enum class MergeChangeKind : uint8_t { continue_, restart };
-PENLOOM_DOC_ENUM_NAMES(MergeChangeKind, "continue", "restart");
+LOOM_ENUM_NAMES(MergeChangeKind, "MergeChangeKind", "continue", "restart");
 enum class PictureRepeat : uint8_t { none, tile, stretch };
-PENLOOM_DOC_ENUM_NAMES(PictureRepeat, "none", "tile", "stretch");
+LOOM_ENUM_NAMES(PictureRepeat, "PictureRepeat", "none", "tile", "stretch");
 
 struct TableLook {
   bool headerRow = false;

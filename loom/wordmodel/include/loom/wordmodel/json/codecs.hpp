@@ -7,47 +7,39 @@
 #include <string_view>
 #include <variant>
 
+#include "loom/base/owned.hpp"
 #include "loom/json/reader.hpp"
 #include "loom/json/record.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/color.hpp"
-#include "loom/wordmodel/enum_names.hpp"
-#include "loom/wordmodel/owned.hpp"
-
-// An owned member reads and writes as the value it holds; null or an empty pointer is unset.
-namespace loom::json {
-template <class T> struct Codec<loom::wordmodel::Owned<T>> {
-  static bool read(In& in, loom::wordmodel::Owned<T>& v) {
-    bool ok = true;
-    if (read_null(in, ok)) {
-      v.reset();
-      return true;
-    }
-    if (!ok) return false;
-    T x{};
-    if (!Codec<T>::read(in, x)) return false;
-    v = std::move(x);
-    return true;
-  }
-  static void write(Writer& w, const loom::wordmodel::Owned<T>& v) {
-    if (v)
-      Codec<T>::write(w, *v);
-    else
-      w.null();
-  }
-};
-}  // namespace loom::json
+#include "loom/wordmodel/json/enum_codec.hpp"
 
 namespace loom::wordmodel {
 
 namespace js = loom::json;
 
-// Every enumeration with a name table reads and writes by its names.
-template <class E>
-  requires requires { EnumNames<E>::names; }
-constexpr js::EnumDesc json_enum(const E*) {
-  return js::EnumDesc{EnumNames<E>::type, EnumNames<E>::names.data(), EnumNames<E>::names.size(), nullptr, 0};
-}
+// An owned member reads and writes as the value it holds; null or an empty pointer is unset.
+template <class T> struct OwnedCodec {
+  static bool read(js::In& in, Owned<T>& v) {
+    bool ok = true;
+    if (js::read_null(in, ok)) {
+      v.reset();
+      return true;
+    }
+    if (!ok) return false;
+    T x{};
+    if (!js::Codec<T>::read(in, x)) return false;
+    v = std::move(x);
+    return true;
+  }
+  static void write(js::Writer& w, const Owned<T>& v) {
+    if (v)
+      js::Codec<T>::write(w, *v);
+    else
+      w.null();
+  }
+};
+template <class T> OwnedCodec<T> json_codec(const Owned<T>*);
 
 // The kind of the value a reader stands before, without reading it.
 enum class JsonKind : uint8_t { null, boolean, number, string, array, object, end };

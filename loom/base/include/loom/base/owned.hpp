@@ -1,14 +1,17 @@
 #pragma once
-// `Owned<T>`: an optional value kept in an allocation of its own, copied deeply.
+// `Owned<T>`: an optional value kept in an allocation of its own and copied deeply.
 //
-// Records that nest themselves (a property record whose tracked change holds the old record)
-// or that are large and usually absent (a paragraph's section break) keep such members out of
-// line. Copying copies the pointee; equality compares pointees, and two empty boxes are equal.
+// Records that nest themselves (a property record whose change record holds the former record)
+// or that are large and usually absent (a section break, a content control inside an inline
+// object) keep such members out of line, so that the holder stays small and finite. Copying
+// copies the pointee; equality compares pointees, and two empty ones are equal. An empty
+// `Owned` means "absent".
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
-namespace penloom::doc {
+namespace loom {
 
 template <class T> class Owned {
  public:
@@ -22,10 +25,15 @@ template <class T> class Owned {
     return *this;
   }
   Owned& operator=(Owned&&) noexcept = default;
+  Owned& operator=(T value) {
+    ptr_ = std::make_unique<T>(std::move(value));
+    return *this;
+  }
   Owned& operator=(std::nullptr_t) noexcept {
     ptr_.reset();
     return *this;
   }
+  ~Owned() = default;
 
   explicit operator bool() const noexcept { return ptr_ != nullptr; }
   bool has_value() const noexcept { return ptr_ != nullptr; }
@@ -50,4 +58,4 @@ template <class T> class Owned {
   std::unique_ptr<T> ptr_;
 };
 
-}  // namespace penloom::doc
+}  // namespace loom
