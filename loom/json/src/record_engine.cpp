@@ -101,6 +101,7 @@ std::string record_short(const RecordDesc& d) {
 
 // The first field that an absent key cannot leave alone (object form), or -1.
 long first_missing(const RecordDesc& d, const Seen& seen) {
+  if (!d.has_required) return -1;
   for (std::size_t i = 0; i < d.count; ++i) {
     if (!seen.test(i) && d.fields[i].rule.absent == Absent::required) return static_cast<long>(i);
   }

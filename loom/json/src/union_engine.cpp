@@ -661,6 +661,16 @@ bool read_union(In& in, void* var, const UnionDesc& d) {
   return false;
 }
 
+namespace {
+// A record alternative with its braces.
+void record_write(Writer& w, const void* payload, const Alt& a) {
+  if (!a.fields) return write_record(w, payload, *a.desc());
+  w.begin_object();
+  a.fields(payload, w);
+  w.end_object();
+}
+}  // namespace
+
 void write_union(Writer& w, const void* var, const UnionDesc& d) {
   std::size_t i = d.index(var);
   const Alt& a = d.alts[i];
@@ -670,13 +680,15 @@ void write_union(Writer& w, const void* var, const UnionDesc& d) {
       if (a.kind == Alt::Kind::unit) return w.string(a.name);
       w.begin_object();
       w.key(a.name);
-      if (a.kind == Alt::Kind::newtype) a.write(payload, w); else write_record(w, payload, *a.desc());
+      if (a.kind == Alt::Kind::newtype) a.write(payload, w); else record_write(w, payload, a);
       return w.end_object();
     case Tagging::internal:
       w.begin_object();
       w.key(d.tag);
       w.string(a.name);
-      if (a.kind == Alt::Kind::record) write_record_fields(w, payload, *a.desc());
+      if (a.kind == Alt::Kind::record) {
+        if (a.fields) a.fields(payload, w); else write_record_fields(w, payload, *a.desc());
+      }
       return w.end_object();
     case Tagging::adjacent:
       w.begin_object();
@@ -684,13 +696,13 @@ void write_union(Writer& w, const void* var, const UnionDesc& d) {
       w.string(a.name);
       if (a.kind != Alt::Kind::unit) {
         w.key(d.content);
-        if (a.kind == Alt::Kind::newtype) a.write(payload, w); else write_record(w, payload, *a.desc());
+        if (a.kind == Alt::Kind::newtype) a.write(payload, w); else record_write(w, payload, a);
       }
       return w.end_object();
     case Tagging::untagged:
       if (a.kind == Alt::Kind::unit) return w.null();
       if (a.kind == Alt::Kind::newtype) return a.write(payload, w);
-      return write_record(w, payload, *a.desc());
+      return record_write(w, payload, a);
   }
 }
 

@@ -133,7 +133,13 @@ void append_escaped_tail(std::string& out, std::string_view s, std::size_t from)
   const char* run = p;
   for (; p < end; ++p) {
     char e = kEscape[static_cast<unsigned char>(*p)];
-    if (e == 0) continue;
+    if (e == 0) {
+      // Clean stretches between escapes are found a word at a time.
+      std::size_t next = first_escape(std::string_view(p, static_cast<std::size_t>(end - p)));
+      p += next;
+      if (p == end) break;
+      e = kEscape[static_cast<unsigned char>(*p)];
+    }
     out.append(run, p);
     if (e == 'u') {
       char u[6] = {'\\', 'u', '0', '0', kHex[(static_cast<unsigned char>(*p) >> 4) & 0xF],
@@ -254,10 +260,10 @@ void Writer::string(std::string_view s) {
   if (mode_ == Mode::count) add(escaped_length(s));
   else put_string(*out_, 0, s, 0);
 }
-void Writer::begin_object() {
-  if (mode_ == Mode::tree) return tree_open(Tree::object());
+void Writer::open_slow(char bracket) {
+  if (mode_ == Mode::tree) return tree_open(bracket == '{' ? Tree::object() : Tree::array());
   before_value();
-  raw("{");
+  raw(std::string_view(&bracket, 1));
   ++level_;
   first_ = true;
 }
@@ -285,27 +291,30 @@ void Writer::key(std::string_view k) {
   }
   after_key_ = true;
 }
-void Writer::end_object() {
-  if (mode_ == Mode::tree) return tree_close();
-  bool had = !first_;
-  --level_;
-  if (had) newline_indent();
-  raw("}");
+void Writer::plain_key(std::string_view k) {
+  if (mode_ != Mode::compact) return key(k);
+  const std::size_t old = out_->size();
+  const std::size_t extra = k.size() + 3 + (first_ ? 0 : 1);
+  const bool comma = !first_;
+  out_->resize_and_overwrite(old + extra, [&](char* buf, std::size_t) {
+    char* o = buf + old;
+    if (comma) *o++ = ',';
+    *o++ = '"';
+    std::memcpy(o, k.data(), k.size());
+    o += k.size();
+    *o++ = '"';
+    *o++ = ':';
+    return old + extra;
+  });
   first_ = false;
+  after_key_ = true;
 }
-void Writer::begin_array() {
-  if (mode_ == Mode::tree) return tree_open(Tree::array());
-  before_value();
-  raw("[");
-  ++level_;
-  first_ = true;
-}
-void Writer::end_array() {
+void Writer::close_slow(char bracket) {
   if (mode_ == Mode::tree) return tree_close();
   bool had = !first_;
   --level_;
   if (had) newline_indent();
-  raw("]");
+  raw(std::string_view(&bracket, 1));
   first_ = false;
 }
 

@@ -214,6 +214,12 @@ const Case kFlavours[] = {
     {"i32", R"({"v":2147483648})", "err invalid value: integer `2147483648`, expected i32 at line 1 column 15",
      "err invalid value: integer `2147483648`, expected i32", "=", "err `v`: invalid value: integer `2147483648`, expected i32"},
     {"u64", R"({"v":18446744073709551615})", "ok {\"v\":18446744073709551615}", "=", "=", "="},
+    // plain integers take a shorter path over text; whatever it declines goes the long way
+    {"u64", R"({"v":9999999999999999999 })", "ok {\"v\":9999999999999999999}", "=", "=", "="},
+    {"u8", R"({"v":0})", "ok {\"v\":0}", "=", "=", "="},
+    {"u8", R"({"v":1E2})", "err invalid type: floating point `100.0`, expected u8 at line 1 column 8",
+     "err invalid type: floating point `100.0`, expected u8", "=", "err `v`: invalid type: floating point `100.0`, expected u8"},
+    {"u64", R"({"v":00})", "err invalid number at line 1 column 7", "parse: invalid number at line 1 column 7", "=", "="},
     {"i64", R"({"v":-9223372036854775808})", "ok {\"v\":-9223372036854775808}", "=", "=", "="},
     // 32-bit floats: converted once over text, through 64 bits elsewhere
     {"f32", R"({"v":3})", "ok {\"v\":3.0}", "=", "=", "="},

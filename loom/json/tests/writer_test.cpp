@@ -39,7 +39,28 @@ struct Empty {
 inline constexpr Field empty_json[] = {field<&Empty::a>("a", opt), field<&Empty::b>("b", opt)};
 constexpr RecordDesc json_record(const Empty*) { return record("Empty", empty_json); }
 
+// A key that needs escapes next to plain ones.
+struct Quoted {
+  int32_t n = -1;
+  bool b = true;
+};
+inline constexpr Field quoted_json[] = {field<&Quoted::b>("plain"), field<&Quoted::n>("say \"hi\"\t")};
+constexpr RecordDesc json_record(const Quoted*) { return record("Quoted", quoted_json); }
+
 }  // namespace
+
+TEST(JsonWriter, RecordKeysWithEscapesInEverySink) {
+  const Quoted q;
+  EXPECT_EQ(to_compact(q), R"({"plain":true,"say \"hi\"\t":-1})");
+  EXPECT_EQ(to_pretty(q), "{\n  \"plain\": true,\n  \"say \\\"hi\\\"\\t\": -1\n}");
+  EXPECT_EQ(json_length(q), to_compact(q).size());
+  Tree t = to_tree(q);
+  ASSERT_EQ(t.members().size(), 2u);
+  EXPECT_EQ(t.members()[1].first, "say \"hi\"\t");
+  auto back = from_text<Quoted>(to_compact(q));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->n, -1);
+}
 
 TEST(JsonWriter, CompactRecordForms) {
   EXPECT_EQ(to_compact(Empty{}), "{}");

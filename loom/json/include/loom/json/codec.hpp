@@ -60,6 +60,18 @@ struct Codec<T> {
   }
   static bool read(In& in, T& v) {
     uint64_t x = 0;
+    if (in.src() == In::Src::text) {
+      Reader& r = *in.reader();
+      r.peek();
+      const std::size_t at = r.offset();
+      if (r.plain_uint(x)) {
+        if (x <= std::numeric_limits<T>::max()) {
+          v = static_cast<T>(x);
+          return true;
+        }
+        r.rewind(at, r.depth());  // out of range: the general path words the error
+      }
+    }
     if (!read_uint(in, x, std::numeric_limits<T>::max(), expected())) return false;
     v = static_cast<T>(x);
     return true;
@@ -414,9 +426,39 @@ template <class T> const RecordDesc* desc_of() {
   return &d;
 }
 }  // namespace detail
+namespace detail {
+// Whether a key can be written as it stands (no byte needs an escape).
+constexpr bool plain_key(std::string_view k) {
+  for (char c : k) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+// A described record's fields written straight from its constant table: the omission test and
+// the writer of each field are known at compile time, so they are called directly (and
+// usually inlined) instead of through the table's pointers once per field.
+template <class T, std::size_t I> inline void write_field_direct(Writer& w, const T& v) {
+  constexpr Field f = record_of<T>.fields[I];
+  // (The rule, not the pointer, is tested at compile time: a function's address is not a
+  // constant under the undefined-behaviour sanitizer.)
+  if constexpr (f.rule.omit != Omit::never) {
+    if (f.omit && f.omit(&v)) return;
+  }
+  if constexpr (plain_key(f.key)) w.plain_key(f.key); else w.key(f.key);
+  f.write(&v, w);
+}
+template <class T, std::size_t... I>
+inline void write_fields_direct(Writer& w, const T& v, std::index_sequence<I...>) {
+  (write_field_direct<T, I>(w, v), ...);
+}
+}  // namespace detail
 template <class T> requires HasRecord<T> struct Codec<T> {
   static bool read(In& in, T& v) { return read_record(in, &v, *detail::desc_of<T>()); }
-  static void write(Writer& w, const T& v) { write_record(w, &v, record_of<T>); }
+  static void write(Writer& w, const T& v) {
+    w.begin_object();
+    detail::write_fields_direct(w, v, std::make_index_sequence<record_of<T>.count>{});
+    w.end_object();
+  }
 };
 template <class T> requires HasUnion<T> struct Codec<T> {
   static bool read(In& in, T& v) { return read_union(in, &v, union_of<T>); }

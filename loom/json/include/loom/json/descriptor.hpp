@@ -98,12 +98,17 @@ struct RecordDesc {
   // (`with_key_table`) for records of up to 96 keys and aliases; others are searched in order.
   uint8_t slots[kKeySlots] = {};
   bool hashed = false;
+  // Whether any field is required when its key is absent (most records have none, and then the
+  // fields need no second look after an object is read).
+  bool has_required = true;
 };
 
 template <std::size_t N>
 constexpr RecordDesc record(std::string_view name, const Field (&fields)[N],
                             void (*init)(void*) = nullptr, bool (*after)(void*, In&) = nullptr) {
-  return RecordDesc{name, fields, N, init, after, {}, {}, false, nullptr, {}, false};
+  bool required = false;
+  for (const Field& f : fields) required = required || f.rule.absent == Absent::required;
+  return RecordDesc{name, fields, N, init, after, {}, {}, false, nullptr, {}, false, required};
 }
 
 // The record refuses keys it does not declare: `return refuse_unknown(record("X", x_json));`.
@@ -150,6 +155,8 @@ struct Alt {
   const void* (*payload)(const void* var) = nullptr;
   bool (*read)(void* payload, In& in) = nullptr;   // newtype content
   void (*write)(const void* payload, Writer& w) = nullptr;
+  // Record alternatives: the record's members without braces, written from its table directly.
+  void (*fields)(const void* payload, Writer& w) = nullptr;
 };
 struct UnionDesc {
   std::string_view name;

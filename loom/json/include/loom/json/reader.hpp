@@ -90,6 +90,23 @@ class Reader {
   }
   // A number at '-' or a digit; `single` converts floats at 32-bit width.
   bool number(Number& out, bool single);
+  // The common case of `number` taken in one step: a plain decimal integer of up to 19 digits
+  // not followed by a fraction or an exponent. False, with nothing consumed, for anything else.
+  bool plain_uint(uint64_t& out) {
+    const unsigned char* q = p_;
+    if (q == end_ || *q < '0' || *q > '9') return false;
+    uint64_t x = 0;
+    int n = 0;
+    while (q < end_ && *q >= '0' && *q <= '9' && n < 20) {
+      x = x * 10 + (*q++ - '0');
+      ++n;
+    }
+    if (n > 19 || (n > 1 && *p_ == '0')) return false;
+    if (q < end_ && (*q == '.' || *q == 'e' || *q == 'E')) return false;
+    p_ = q;
+    out = x;
+    return true;
+  }
   // The literal whose first letter is at the current byte (`rest` = the letters after it).
   bool literal(std::string_view rest);
   // Skips one well-formed value of any kind, at any depth; `budgeted` makes its containers count

@@ -6,7 +6,9 @@
 // hooks. One engine reads any described record from JSON text, a buffered value, a sorted tree
 // or the strict path-aware reader, in object or array form, and writes it compactly, pretty,
 // into a length counter or into a tree. Reading allocates nothing per field beyond the values it
-// stores (keys are matched in place; strings without escapes are copied once).
+// stores (keys are matched in place; strings without escapes are copied once). Writing expands
+// the table at compile time: each field's omission test and writer are direct calls, so a record
+// of fifty unset optionals costs fifty flag tests, not a hundred calls through pointers.
 //
 // Declaring and using a record:
 //
@@ -217,6 +219,9 @@ template <class V, std::size_t I, auto M> const void* alt_payload_member(const v
 }
 template <class T> bool codec_read(void* p, In& in) { return Codec<T>::read(in, *static_cast<T*>(p)); }
 template <class T> void codec_write(const void* p, Writer& w) { Codec<T>::write(w, *static_cast<const T*>(p)); }
+template <class T> void record_fields_write(const void* p, Writer& w) {
+  write_fields_direct(w, *static_cast<const T*>(p), std::make_index_sequence<record_of<T>.count>{});
+}
 template <class V> std::size_t variant_index(const void* var) { return static_cast<const V*>(var)->index(); }
 }  // namespace detail
 
@@ -231,6 +236,7 @@ template <class V, std::size_t I> constexpr Alt alt(std::string_view name) {
   if constexpr (HasRecord<A>) {
     a.kind = Alt::Kind::record;
     a.desc = &detail::desc_of<A>;
+    a.fields = &detail::record_fields_write<A>;
   } else {
     static_assert(std::is_empty_v<A>, "a variant with data needs a record description or newtype_alt");
     a.kind = Alt::Kind::unit;

@@ -61,12 +61,14 @@ class Writer {
   void f32(float f);
   void f64(double f);
   void string(std::string_view s);
-  void begin_object();
+  void begin_object() { open('{'); }
   // A member key; the member's value is the next value written.
   void key(std::string_view k);
-  void end_object();
-  void begin_array();
-  void end_array();
+  // A key that needs no escape (the keys of a record's table, checked when it is compiled).
+  void plain_key(std::string_view k);
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
   // A whole buffered value / tree, written in its own member order.
   void value(const Value& v);
   void tree(const Tree& t);
@@ -79,6 +81,27 @@ class Writer {
     if (mode_ == Mode::count) add(s.size()); else out_->append(s);
   }
   void newline_indent();
+  // Brackets: the compact text inline (they come with every record and list), the other sinks
+  // out of line.
+  void open(char bracket) {
+    if (mode_ != Mode::compact) return open_slow(bracket);
+    if (after_key_) {
+      after_key_ = false;
+    } else if (level_ > 0 && !first_) {
+      out_->push_back(',');
+    }
+    out_->push_back(bracket);
+    ++level_;
+    first_ = true;
+  }
+  void close(char bracket) {
+    if (mode_ != Mode::compact) return close_slow(bracket);
+    --level_;
+    out_->push_back(bracket);
+    first_ = false;
+  }
+  void open_slow(char bracket);
+  void close_slow(char bracket);
   void tree_put(Tree t);
   void tree_open(Tree t);
   void tree_close();
