@@ -231,30 +231,33 @@ void Paragraph::append(Paragraph other) {
 }
 
 void Paragraph::normalize_runs() {
+  // Compacted in place: every reader of outside JSON runs this, so no second list is built.
   const uint64_t L = text.size();
   uint64_t pos = 0;
-  std::vector<Run> out;
-  out.reserve(runs.size());
-  for (Run& r : runs) {
+  std::size_t w = 0;  // runs kept so far, in runs[0..w)
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Run& r = runs[i];
     uint64_t end = r.len > std::numeric_limits<uint64_t>::max() - pos ? std::numeric_limits<uint64_t>::max()
                                                                       : pos + r.len;
     end = std::min(end, L);
     while (end > 0 && end < L && is_continuation(text[end])) ++end;
     if (end == pos) continue;
-    if (!out.empty() && out.back().props == r.props) {
-      out.back().len += end - pos;
+    if (w > 0 && runs[w - 1].props == r.props) {
+      runs[w - 1].len += end - pos;
     } else {
-      out.push_back(Run{end - pos, std::move(r.props)});
+      r.len = end - pos;
+      if (w != i) runs[w] = std::move(r);
+      ++w;
     }
     pos = end;
   }
+  runs.resize(w);
   if (pos < L) {
-    if (!out.empty())
-      out.back().len += L - pos;
+    if (!runs.empty())
+      runs.back().len += L - pos;
     else
-      out.push_back(Run{L, mark});
+      runs.push_back(Run{L, mark});
   }
-  runs = std::move(out);
 }
 
 std::string Paragraph::plain_text() const {
