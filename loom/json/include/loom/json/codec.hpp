@@ -470,4 +470,25 @@ template <class T> requires HasCustom<T> struct Codec<T> {
   static void write(Writer& w, const T& v) { Impl::write(w, v); }
 };
 
+template <class T> struct OwnedCodec {
+  static bool read(In& in, loom::Owned<T>& v) {
+    bool ok = true;
+    if (read_null(in, ok)) {
+      v.reset();
+      return true;
+    }
+    if (!ok) return false;
+    T x{};
+    if (!Codec<T>::read(in, x)) return false;
+    v = std::move(x);
+    return true;
+  }
+  static void write(Writer& w, const loom::Owned<T>& v) {
+    if (v)
+      Codec<T>::write(w, *v);
+    else
+      w.null();
+  }
+};
+
 }  // namespace loom::json

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "loom/base/enum_names.hpp"
+#include "loom/base/owned.hpp"
 #include "loom/json/source.hpp"
 
 namespace loom::json {
@@ -175,6 +177,17 @@ struct UnionDesc {
 // or a whole custom value form:
 //   struct TCodec { static bool read(In&, T&); static void write(Writer&, const T&); };
 //   TCodec json_codec(const T*);   // declaration only; never called
+// Every enumeration with a name table (loom/base/enum_names.hpp) reads and writes by its names.
+template <class E>
+  requires requires { loom::EnumNames<E>::names; }
+constexpr EnumDesc json_enum(const E*) {
+  using N = loom::EnumNames<E>;
+  return EnumDesc{N::type, N::names.data(), N::names.size(), nullptr, 0};
+}
+// A deep-copied optional box is written as the value it holds, an empty one as null (codec.hpp).
+template <class T> struct OwnedCodec;
+template <class T> OwnedCodec<T> json_codec(const loom::Owned<T>*);
+
 template <class T> concept HasRecord = requires(const T* p) { { json_record(p) } -> std::same_as<RecordDesc>; };
 template <class T> concept HasEnum = requires(const T* p) { { json_enum(p) } -> std::same_as<EnumDesc>; };
 template <class T> concept HasUnion = requires(const T* p) { { json_union(p) } -> std::same_as<UnionDesc>; };

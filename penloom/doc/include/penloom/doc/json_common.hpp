@@ -1,6 +1,6 @@
 #pragma once
-// JSON forms shared by every record of the model: enumerations by their name tables, boxed
-// records, and change records. The record headers' JSON tables build on these.
+// JSON forms shared by every record of the model: lists and maps of shared values, and change
+// records (enumerations and boxed records have theirs in loom/json). The record headers' JSON tables build on these.
 
 #include <map>
 #include <optional>
@@ -9,7 +9,6 @@
 #include "loom/base/enum_names.hpp"
 #include "loom/base/owned.hpp"
 #include "loom/json/record.hpp"
-#include "loom/wordmodel/json/enum_codec.hpp"  // the shared model's enumerations that records here hold
 #include "penloom/doc/change.hpp"
 
 namespace penloom::doc {
@@ -17,37 +16,6 @@ namespace penloom::doc {
 using loom::enum_from_name;
 using loom::enum_name;
 using loom::Owned;
-
-// Every enumeration with a name table is written and read as its name.
-template <class E>
-  requires requires { loom::EnumNames<E>::names; }
-constexpr loom::json::EnumDesc json_enum(const E*) {
-  using N = loom::EnumNames<E>;
-  return loom::json::EnumDesc{N::type, N::names.data(), N::names.size(), nullptr, 0};
-}
-
-// A boxed value is written as the value it holds, an empty box as null.
-template <class T> struct OwnedCodec {
-  static bool read(loom::json::In& in, Owned<T>& v) {
-    bool ok = true;
-    if (loom::json::read_null(in, ok)) {
-      v.reset();
-      return true;
-    }
-    if (!ok) return false;
-    T x{};
-    if (!loom::json::Codec<T>::read(in, x)) return false;
-    v = std::move(x);
-    return true;
-  }
-  static void write(loom::json::Writer& w, const Owned<T>& v) {
-    if (v)
-      loom::json::Codec<T>::write(w, *v);
-    else
-      w.null();
-  }
-};
-template <class T> OwnedCodec<T> json_codec(const Owned<T>*);
 
 // Lists and maps of shared values: read as plain values, then shared (a shared reference has no
 // empty state for the generic list and map readers to start from).

@@ -12,34 +12,10 @@
 #include "loom/json/record.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/color.hpp"
-#include "loom/wordmodel/json/enum_codec.hpp"
 
 namespace loom::wordmodel {
 
 namespace js = loom::json;
-
-// An owned member reads and writes as the value it holds; null or an empty pointer is unset.
-template <class T> struct OwnedCodec {
-  static bool read(js::In& in, Owned<T>& v) {
-    bool ok = true;
-    if (js::read_null(in, ok)) {
-      v.reset();
-      return true;
-    }
-    if (!ok) return false;
-    T x{};
-    if (!js::Codec<T>::read(in, x)) return false;
-    v = std::move(x);
-    return true;
-  }
-  static void write(js::Writer& w, const Owned<T>& v) {
-    if (v)
-      js::Codec<T>::write(w, *v);
-    else
-      w.null();
-  }
-};
-template <class T> OwnedCodec<T> json_codec(const Owned<T>*);
 
 // The kind of the value a reader stands before, without reading it.
 enum class JsonKind : uint8_t { null, boolean, number, string, array, object, end };
