@@ -1,6 +1,6 @@
 #pragma once
 // Drawing records: graphics (charts, diagrams, ink) with their ready-to-draw items, freeform
-// geometry, chart and SmartArt specifications, picture and shape effects, shape line extras,
+// geometry, chart and SmartArt descriptions, picture and shape effects, shape line extras,
 // wrap polygons, watermark and page picture.
 
 #include <array>
