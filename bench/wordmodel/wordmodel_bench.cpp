@@ -6,13 +6,16 @@
 // a document of N blocks and edits one paragraph of the copy, for N = 1,000 and 100,000.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdio>
 #include <string>
 
 #include "loom/json/reader.hpp"
 #include "loom/json/value.hpp"
 #include "loom/wordmodel/document.hpp"
 #include "loom/wordmodel/json/content.hpp"
+#include "ratio_reporter.hpp"
 
 namespace wm = loom::wordmodel;
 namespace js = loom::json;
@@ -86,6 +89,54 @@ void BM_TextReaderSkip(benchmark::State& state) {
 }
 BENCHMARK(BM_TextReaderSkip)->Unit(benchmark::kMillisecond);
 
+// Pulls every token of a value: keys and strings decoded, numbers converted, nothing stored.
+bool pull(js::Reader& r) {
+  std::string_view s;
+  int state = 0;
+  switch (r.peek()) {
+    case '"': return r.string(s);
+    case 'n': return r.literal("ull");
+    case 't': return r.literal("rue");
+    case 'f': return r.literal("alse");
+    case '[':
+      if (!r.enter()) return false;
+      r.bump();
+      for (bool first = true;; first = false) {
+        if (!r.array_next(first, state)) return false;
+        if (state == 0) break;
+        if (!pull(r)) return false;
+      }
+      r.leave();
+      return r.close_array();
+    case '{':
+      if (!r.enter()) return false;
+      r.bump();
+      for (bool first = true;; first = false) {
+        if (!r.object_next(first, state)) return false;
+        if (state == 0) break;
+        if (!r.string(s) || !r.colon() || !pull(r)) return false;
+      }
+      r.leave();
+      return r.close_object();
+    default: {
+      js::Number n;
+      return r.number(n, false);
+    }
+  }
+}
+
+void BM_TextReaderTokens(benchmark::State& state) {
+  const std::string& text = document_text();
+  for (auto _ : state) {
+    js::Reader r(text);
+    bool ok = pull(r) && r.finish();
+    if (!ok) state.SkipWithError(r.error().message().c_str());
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TextReaderTokens)->Unit(benchmark::kMillisecond);
+
 void BM_TextReaderValue(benchmark::State& state) {
   const std::string& text = document_text();
   for (auto _ : state) {
@@ -145,4 +196,20 @@ BENCHMARK(BM_CloneAndEditOneParagraph)->Arg(1000)->Arg(100000)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Freed documents stay in the heap between iterations, so that each read is not also charged
+  // for the kernel handing the same pages back.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\ninput: %zu bytes\n", document_text().size());
+  reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderTokens");
+  reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderTokens");
+  reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderSkip");
+  reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderSkip");
+  benchmark::Shutdown();
+  return 0;
+}

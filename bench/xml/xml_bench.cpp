@@ -6,12 +6,12 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 
 #include "document_generator.hpp"
+#include "ratio_reporter.hpp"
 #include "loom/xml/pull_reader.hpp"
 #include "loom/xml/tree.hpp"
 
@@ -212,32 +212,15 @@ BENCHMARK(BM_PugixmlBuildOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomTreeCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlCold)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void print_ratios() {
-    auto ratio = [&](const char* ours, const char* theirs) {
-      if (!seconds_.count(ours) || !seconds_.count(theirs)) return;
-      // Speed ratio: their time over ours (above 1 means we are faster).
-      std::printf("%-30s / %-10s speed ratio %.2f\n", ours, theirs, seconds_[theirs] / seconds_[ours]);
-    };
-    std::printf("\ninput: %zu bytes\n", document().size());
-    ratio("BM_LoomPullReader", "BM_Expat");
-    ratio("BM_LoomPullReaderOwnedEvents", "BM_Expat");
-    ratio("BM_LoomPullReaderCanonical", "BM_Expat");
-    ratio("BM_LoomTree", "BM_Pugixml");
-    ratio("BM_LoomTreeBuildOnly", "BM_PugixmlBuildOnly");
-    ratio("BM_LoomTreeCold", "BM_PugixmlCold");
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+void print_ratios(RatioReporter& reporter) {
+  std::printf("\ninput: %zu bytes\n", document().size());
+  reporter.ratio("BM_LoomPullReader", "BM_Expat");
+  reporter.ratio("BM_LoomPullReaderOwnedEvents", "BM_Expat");
+  reporter.ratio("BM_LoomPullReaderCanonical", "BM_Expat");
+  reporter.ratio("BM_LoomTree", "BM_Pugixml");
+  reporter.ratio("BM_LoomTreeBuildOnly", "BM_PugixmlBuildOnly");
+  reporter.ratio("BM_LoomTreeCold", "BM_PugixmlCold");
+}
 
 }  // namespace
 
@@ -250,7 +233,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
+  print_ratios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -113,6 +113,41 @@ void BlockList::insert(std::size_t i, BlockRef b) {
   }
 }
 
+void BlockList::assign(std::span<BlockRef> blocks) {
+  root_.reset();
+  if (blocks.empty()) return;
+  // Leaves first, then each level of inner nodes over the one below, every node as full as an
+  // even share of its level allows.
+  std::vector<Arc<Node>> level;
+  auto shares = [](std::size_t n) { return (n + kFanout - 1) / kFanout; };
+  std::size_t leaves = shares(blocks.size());
+  for (std::size_t k = 0, at = 0; k < leaves; ++k) {
+    std::size_t end = blocks.size() * (k + 1) / leaves;
+    Node leaf;
+    leaf.items.reserve(end - at);
+    for (; at < end; ++at) leaf.items.push_back(std::move(blocks[at]));
+    leaf.total = leaf.items.size();
+    level.push_back(Arc<Node>::make(std::move(leaf)));
+  }
+  while (level.size() > 1) {
+    std::vector<Arc<Node>> up;
+    std::size_t parents = shares(level.size());
+    for (std::size_t k = 0, at = 0; k < parents; ++k) {
+      std::size_t end = level.size() * (k + 1) / parents;
+      Node inner;
+      inner.leaf = false;
+      inner.kids.reserve(end - at);
+      for (; at < end; ++at) {
+        inner.total += level[at]->total;
+        inner.kids.push_back(std::move(level[at]));
+      }
+      up.push_back(Arc<Node>::make(std::move(inner)));
+    }
+    level = std::move(up);
+  }
+  root_ = std::move(level.front());
+}
+
 void BlockList::erase(std::size_t i) {
   if (i >= size()) loom::panic("block index out of range");
   Node& r = root_->make_mut();

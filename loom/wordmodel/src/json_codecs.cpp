@@ -242,19 +242,12 @@ void LineDashCodec::write(js::Writer& w, const LineDash& v) {
 
 namespace loom::json {
 bool Codec<loom::wordmodel::BlockList>::read(In& in, loom::wordmodel::BlockList& v) {
-  SeqCursor c;
-  if (!seq_begin(in, c, "a sequence")) return false;
-  v.clear();
-  for (;;) {
-    In e = in;
-    bool has = false;
-    if (!seq_next(c, e, has)) return false;
-    if (!has) break;
-    // Read in place inside the new shared allocation (sole holder: no copy).
-    auto ref = loom::wordmodel::BlockRef::make();
-    if (!loom::wordmodel::BlockCodec::read(e, ref.make_mut())) return seq_fail(c);
-    v.push_back(std::move(ref));
-  }
-  return seq_end(c, v.size());
+  using loom::wordmodel::BlockRef;
+  // Each block is read in place inside its new shared allocation (sole holder: no copy).
+  auto add = [](In& e, std::vector<BlockRef>& blocks) {
+    return loom::wordmodel::BlockCodec::read(e, blocks.emplace_back(BlockRef::make()).make_mut());
+  };
+  return read_buffered_list<BlockRef>(in, "a sequence", add,
+                                      [&](std::vector<BlockRef>& blocks) { v.assign(blocks); });
 }
 }  // namespace loom::json

@@ -13,7 +13,8 @@ bool CharProps::is_empty() const {
 }
 
 namespace {
-template <class T> void take(std::optional<T>& dst, const std::optional<T>& src) {
+// Fields are std::optional or a boxed `Owned`: both test as bool when set.
+template <class F> void take(F& dst, const F& src) {
   if (src) dst = src;
 }
 }  // namespace
@@ -141,7 +142,7 @@ void CharProps::apply(const CharProps& o) {
 }
 
 namespace {
-template <class T> void drop_same(std::optional<T>& f, const std::optional<T>& base) {
+template <class F> void drop_same(F& f, const F& base) {
   if (f && f == base) f.reset();
 }
 }  // namespace

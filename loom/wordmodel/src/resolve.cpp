@@ -18,7 +18,7 @@ Rgb highlight_rgb(Highlight h) {
   return Rgb{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
-bool drawable(const std::optional<Border>& b) {
+template <class B> bool drawable(const B& b) {
   return b && b->style != BorderStyle::None && std::isfinite(b->width) && b->width >= 0;
 }
 
@@ -37,9 +37,9 @@ ResolvedRunProps resolve_run_props(const CharProps& p) {
   else
     r.font = p.font.value_or("Aptos");
   r.fontCs = p.fontCs ? *p.fontCs : p.font.value_or("Aptos");
-  r.fontEa = p.fontEa;
+  r.fontEa = p.fontEa.to_optional();
   r.lang = p.lang;
-  r.link = p.link;
+  r.link = p.link.to_optional();
   r.size = clamp_plain(p.size.value_or(11), 1, 1638);
   r.sizeCs = clamp_plain(p.sizeCs ? *p.sizeCs : p.size.value_or(11), 1, 1638);
   r.spacing = clamp_plain(p.spacing.value_or(0), -100, 100);
@@ -71,7 +71,7 @@ ResolvedRunProps resolve_run_props(const CharProps& p) {
   r.shading = p.shading;
   if (p.highlight && *p.highlight != Highlight::None) r.highlight = highlight_rgb(*p.highlight);
   r.ligatures = p.ligatures;
-  if (drawable(p.border)) r.border = p.border;
+  if (drawable(p.border)) r.border = p.border.to_optional();
   if (p.textEffects) {
     TextEffects n = p.textEffects->normalized();
     if (!n.is_empty()) r.textEffects = std::move(n);
@@ -162,7 +162,7 @@ ResolvedParaProps resolve_para_props(const ParaProps& p, std::string_view style_
   r.kashida = p.kashida.value_or(Kashida::None);
   r.align = p.align.value_or(Align::Left);
   r.dropCapLines = p.dropCap ? std::min<uint8_t>(*p.dropCap, 10) : 0;
-  if (p.dropCapFont && !is_blank(*p.dropCapFont)) r.dropCapFont = p.dropCapFont;
+  if (p.dropCapFont && !is_blank(*p.dropCapFont)) r.dropCapFont = p.dropCapFont.to_optional();
   return r;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace loom {
@@ -44,6 +45,8 @@ template <class T> class Owned {
   T* get() noexcept { return ptr_.get(); }
   const T* get() const noexcept { return ptr_.get(); }
   void reset() noexcept { ptr_.reset(); }
+  // A copy of the value as a std::optional (for records that hold it inline).
+  std::optional<T> to_optional() const { return ptr_ ? std::optional<T>(*ptr_) : std::nullopt; }
   template <class... A> T& emplace(A&&... args) {
     ptr_ = std::make_unique<T>(std::forward<A>(args)...);
     return *ptr_;

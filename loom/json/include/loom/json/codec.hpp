@@ -215,48 +215,61 @@ template <class T> struct ListScratch {
     return s;
   }
 };
+
+// Reads an array into a reused buffer, `add(In&, std::vector<T>&)` appending each element, then
+// hands the buffer to `done(std::vector<T>&)`, which moves the elements out.
+template <class T, class Add, class Done>
+bool read_buffered_list(In& in, std::string_view expected, Add&& add, Done&& done) {
+  SeqCursor c;
+  if (!seq_begin(in, c, expected)) return false;
+  ListScratch<T>& s = ListScratch<T>::get();
+  if (s.levels.size() <= s.depth) s.levels.push_back(std::make_unique<std::vector<T>>());
+  std::vector<T>& buf = *s.levels[s.depth];
+  ++s.depth;
+  struct Leave {
+    ListScratch<T>& s;
+    std::vector<T>& buf;
+    ~Leave() {
+      if (buf.capacity() > ListScratch<T>::kKeep) std::vector<T>().swap(buf);
+      else buf.clear();
+      --s.depth;
+    }
+  } leave{s, buf};
+  if (in.src() == In::Src::text) {
+    // Over text the elements share the reader: no cursor per element.
+    Reader& r = *in.reader();
+    int state = 0;
+    for (bool first = true;; first = false) {
+      if (!r.array_next(first, state)) return false;
+      if (state == 0) break;
+      ++c.index;
+      if (!add(in, buf)) return seq_fail(c);
+    }
+  } else {
+    for (;;) {
+      In e = in;
+      bool has = false;
+      if (!seq_next(c, e, has)) return false;
+      if (!has) break;
+      if (!add(e, buf)) return seq_fail(c);
+    }
+  }
+  done(buf);
+  return seq_end(c, buf.size());
+}
+
 template <class T> struct Codec<std::vector<T>> {
   static bool read(In& in, std::vector<T>& v) {
-    SeqCursor c;
-    if (!seq_begin(in, c, "a sequence")) return false;
     if constexpr (std::is_nothrow_move_constructible_v<T> && std::is_default_constructible_v<T>) {
-      ListScratch<T>& s = ListScratch<T>::get();
-      if (s.levels.size() <= s.depth) s.levels.push_back(std::make_unique<std::vector<T>>());
-      std::vector<T>& buf = *s.levels[s.depth];
-      ++s.depth;
-      struct Leave {
-        ListScratch<T>& s;
-        std::vector<T>& buf;
-        ~Leave() {
-          if (buf.capacity() > ListScratch<T>::kKeep) std::vector<T>().swap(buf);
-          else buf.clear();
-          --s.depth;
-        }
-      } leave{s, buf};
-      if (in.src() == In::Src::text) {
-        // Over text the elements share the reader: no cursor per element.
-        Reader& r = *in.reader();
-        int state = 0;
-        for (bool first = true;; first = false) {
-          if (!r.array_next(first, state)) return false;
-          if (state == 0) break;
-          ++c.index;
-          if (!Codec<T>::read(in, buf.emplace_back())) return seq_fail(c);
-        }
-      } else {
-        for (;;) {
-          In e = in;
-          bool has = false;
-          if (!seq_next(c, e, has)) return false;
-          if (!has) break;
-          if (!Codec<T>::read(e, buf.emplace_back())) return seq_fail(c);
-        }
-      }
-      v.clear();
-      v.reserve(buf.size());
-      for (auto& x : buf) v.push_back(std::move(x));
-      return seq_end(c, v.size());
+      auto add = [](In& e, std::vector<T>& buf) { return Codec<T>::read(e, buf.emplace_back()); };
+      return read_buffered_list<T>(in, "a sequence", add, [&](std::vector<T>& buf) {
+        v.clear();
+        v.reserve(buf.size());
+        for (auto& x : buf) v.push_back(std::move(x));
+      });
     } else {
+      SeqCursor c;
+      if (!seq_begin(in, c, "a sequence")) return false;
       v.clear();
       for (;;) {
         In e = in;

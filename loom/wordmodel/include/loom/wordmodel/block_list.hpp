@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "loom/base/arc.hpp"
@@ -72,10 +73,12 @@ class BlockList {
 
   BlockList() = default;
   BlockList(std::initializer_list<BlockRef> blocks) {
-    for (const auto& b : blocks) push_back(b);
+    std::vector<BlockRef> v(blocks);
+    assign(v);
   }
   template <class It> BlockList(It first, It last) {
-    for (; first != last; ++first) push_back(*first);
+    std::vector<BlockRef> v(first, last);
+    assign(v);
   }
 
   std::size_t size() const { return root_ ? (*root_)->total : 0; }
@@ -92,6 +95,8 @@ class BlockList {
   Block& make_mut(std::size_t i);
 
   void push_back(BlockRef b) { insert(size(), std::move(b)); }
+  // Replaces the whole list with `blocks` (moved out of the span), packed into full nodes.
+  void assign(std::span<BlockRef> blocks);
   void insert(std::size_t i, BlockRef b);
   void erase(std::size_t i);
   void clear() { root_.reset(); }

@@ -3,6 +3,10 @@
 //
 // Every field is optional; a present false is a real setting. Equality is field by field with
 // numeric float comparison (0 equals -0, a NaN equals nothing).
+//
+// A run carries one of these, so its size is the model's size: members that are large and
+// seldom set (complex-script and East Asian fonts and languages, the symbol font, links, the
+// border, East Asian layout) are boxed (`Owned`, empty when unset) rather than held inline.
 
 #include <cstdint>
 #include <optional>
@@ -45,7 +49,7 @@ struct CharProps {
   std::optional<std::string> style;
   std::optional<std::string> font;
   std::optional<ThemeFont> fontAsciiTheme, fontHansiTheme;
-  std::optional<std::string> symFont;
+  Owned<std::string> symFont;
   std::optional<float> size;
   std::optional<bool> bold, italic;
   std::optional<Underline> underline;
@@ -54,7 +58,7 @@ struct CharProps {
   std::optional<Color> color;
   std::optional<Highlight> highlight;
   std::optional<Rgb> shading;
-  std::optional<Border> border;
+  Owned<Border> border;
   std::optional<VertAlign> vertAlign;
   std::optional<bool> caps, smallCaps, hidden, webHidden, snapToGrid;
   std::optional<float> spacing, scale, position, kern;
@@ -64,13 +68,13 @@ struct CharProps {
   Owned<TextEffects> textEffects;
   std::optional<std::string> lang;
   std::optional<bool> noProof, rtl, cs;
-  std::optional<std::string> fontCs, fontEa;
+  Owned<std::string> fontCs, fontEa;
   std::optional<ThemeFont> fontEaTheme, fontCsTheme;
   std::optional<float> sizeCs;
   std::optional<bool> boldCs, italicCs;
-  std::optional<std::string> langBidi, langEa;
-  std::optional<EastAsianLayout> eastAsianLayout;
-  std::optional<std::string> link;
+  Owned<std::string> langBidi, langEa;
+  Owned<EastAsianLayout> eastAsianLayout;
+  Owned<std::string> link;
   std::optional<SharedText> linkTooltip;
   std::optional<LinkHistory> linkHistory;
   std::optional<uint32_t> ins, del;

@@ -3,8 +3,10 @@
 // frames, numbering references) and the tracked-change records.
 //
 // Every field of `ParaProps` is optional: an unset field is inherited from styles and defaults,
-// never "off". Equality is field by field; floats compare numerically (0 equals -0, a NaN equals
-// nothing), which is exactly the defaulted `==` of the members.
+// never "off". Large, seldom-set members (borders, the text frame, the drop-cap font) are boxed
+// (`Owned`, empty when unset) so that every paragraph stays small. Equality is field by field;
+// floats compare numerically (0 equals -0, a NaN equals nothing), which is exactly the
+// defaulted `==` of the members.
 
 #include <cstdint>
 #include <optional>
@@ -89,14 +91,14 @@ struct ParaProps {
   std::optional<NumRef> numbering;
   std::optional<std::vector<TabStop>> tabs;
   std::optional<Rgb> shading;
-  std::optional<Borders> borders;
+  Owned<Borders> borders;
   std::optional<bool> suppressHyphens, suppressLineNumbers, bidi;
   std::optional<ParagraphTextDirection> textDirection;
   std::optional<uint8_t> dropCap;
   std::optional<bool> dropCapMargin;
   std::optional<float> dropCapDistance;
-  std::optional<std::string> dropCapFont;
-  std::optional<TextFrame> frame;
+  Owned<std::string> dropCapFont;
+  Owned<TextFrame> frame;
   std::optional<bool> kinsoku, wordWrap, overflowPunct, topLinePunct, autoSpaceDE, autoSpaceDN;
   Owned<NumChange> numChange;
   Owned<PropChange<ParaProps>> fmtChange;
