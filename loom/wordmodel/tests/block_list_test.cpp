@@ -51,6 +51,34 @@ TEST(WordmodelBlockList, BehavesLikeAVector) {
   EXPECT_TRUE(list.begin() == list.end());
 }
 
+// A list built whole (as the JSON reader builds it) at sizes around node and level boundaries
+// holds the blocks in order and stays a correct list under later inserts and erases.
+TEST(WordmodelBlockList, BuiltWholeAtEverySizeBoundary) {
+  for (std::size_t n : {0u, 1u, 63u, 64u, 65u, 128u, 129u, 4095u, 4096u, 4097u, 262145u}) {
+    std::vector<wm::BlockRef> ref;
+    for (std::size_t i = 0; i < n; ++i) ref.push_back(para(static_cast<int>(i)));
+    std::vector<wm::BlockRef> moved = ref;  // assign moves out of its span
+    wm::BlockList list;
+    list.push_back(para(-1));  // replaced whole
+    list.assign(moved);
+    expect_same(list, ref);
+    std::mt19937 rng(static_cast<unsigned>(n));
+    for (int step = 0; step < 200; ++step) {
+      if (ref.empty() || rng() % 2) {
+        std::size_t at = rng() % (ref.size() + 1);
+        auto b = para(step);
+        list.insert(at, b);
+        ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), b);
+      } else {
+        std::size_t at = rng() % ref.size();
+        list.erase(at);
+        ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
+    expect_same(list, ref);
+  }
+}
+
 TEST(WordmodelBlockList, CopiesShareAndEditsStayPrivate) {
   wm::BlockList a;
   for (int i = 0; i < 10000; ++i) a.push_back(para(i));
