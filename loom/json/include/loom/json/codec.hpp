@@ -312,6 +312,18 @@ template <class T, std::size_t N> struct Codec<std::array<T, N>> {
     std::string_view expected(expect.first.data(), expect.second);
     SeqCursor c;
     if (!seq_begin(in, c, expected)) return false;
+    if (in.src() == In::Src::text) {
+      // Over text the elements share the reader: no cursor per element.
+      Reader& r = *in.reader();
+      int state = 0;
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!r.array_next(i == 0, state)) return false;
+        if (state == 0) return fixed_short(c, i, expected);
+        c.index = i + 1;
+        if (!Codec<T>::read(in, v[i])) return seq_fail(c);
+      }
+      return seq_end(c, N);
+    }
     for (std::size_t i = 0; i < N; ++i) {
       In e = in;
       bool has = false;
