@@ -72,3 +72,16 @@ TEST(Owned, AssignEmplaceAndReset) {
 }
 
 }  // namespace
+
+// The optional-like reads: fallback, comparison with a plain value, conversion.
+TEST(Owned, ReadsLikeAnOptional) {
+  Owned<std::string> s;
+  EXPECT_EQ(s.value_or("none"), "none");
+  EXPECT_FALSE(s == std::string("a"));
+  EXPECT_FALSE(s.to_optional().has_value());
+  s = std::string("a");
+  EXPECT_EQ(s.value_or("none"), "a");
+  EXPECT_TRUE(s == "a");
+  EXPECT_FALSE(s == "b");
+  EXPECT_EQ(s.to_optional(), std::optional<std::string>("a"));
+}

@@ -38,7 +38,7 @@ ResolvedRunProps resolve_run_props(const CharProps& p) {
     r.font = p.font.value_or("Aptos");
   r.fontCs = p.fontCs ? *p.fontCs : p.font.value_or("Aptos");
   r.fontEa = p.fontEa.to_optional();
-  r.lang = p.lang;
+  r.lang = p.lang.to_optional();
   r.link = p.link.to_optional();
   r.size = clamp_plain(p.size.value_or(11), 1, 1638);
   r.sizeCs = clamp_plain(p.sizeCs ? *p.sizeCs : p.size.value_or(11), 1, 1638);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace loom {
@@ -45,6 +46,9 @@ template <class T> class Owned {
   T* get() noexcept { return ptr_.get(); }
   const T* get() const noexcept { return ptr_.get(); }
   void reset() noexcept { ptr_.reset(); }
+  template <class U> T value_or(U&& fallback) const {
+    return ptr_ ? *ptr_ : static_cast<T>(std::forward<U>(fallback));
+  }
   // A copy of the value as a std::optional (for records that hold it inline).
   std::optional<T> to_optional() const { return ptr_ ? std::optional<T>(*ptr_) : std::nullopt; }
   template <class... A> T& emplace(A&&... args) {
@@ -55,6 +59,13 @@ template <class T> class Owned {
   friend bool operator==(const Owned& a, const Owned& b) {
     if (!a.ptr_ || !b.ptr_) return !a.ptr_ && !b.ptr_;
     return *a.ptr_ == *b.ptr_;
+  }
+  // As with std::optional: equal to a value when set to an equal value.
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Owned> && !std::is_null_pointer_v<U> &&
+             requires(const T& t, const U& u) { t == u; })
+  friend bool operator==(const Owned& a, const U& b) {
+    return a.ptr_ && *a.ptr_ == b;
   }
 
  private:

@@ -4,9 +4,9 @@
 // Every field is optional; a present false is a real setting. Equality is field by field with
 // numeric float comparison (0 equals -0, a NaN equals nothing).
 //
-// A run carries one of these, so its size is the model's size: members that are large and
-// seldom set (complex-script and East Asian fonts and languages, the symbol font, links, the
-// border, East Asian layout) are boxed (`Owned`, empty when unset) rather than held inline.
+// A run carries one of these, so its size is the model's size: names, languages, links and the
+// larger members (border, East Asian layout, text effects, change record) are boxed (`Owned`,
+// empty when unset) rather than held inline, which keeps the record at a few cache lines.
 
 #include <cstdint>
 #include <optional>
@@ -46,8 +46,8 @@ struct SharedText {
 };
 
 struct CharProps {
-  std::optional<std::string> style;
-  std::optional<std::string> font;
+  Owned<std::string> style;
+  Owned<std::string> font;
   std::optional<ThemeFont> fontAsciiTheme, fontHansiTheme;
   Owned<std::string> symFont;
   std::optional<float> size;
@@ -66,7 +66,7 @@ struct CharProps {
   std::optional<Ligatures> ligatures;
   std::optional<bool> outline, shadow, emboss, engrave;
   Owned<TextEffects> textEffects;
-  std::optional<std::string> lang;
+  Owned<std::string> lang;
   std::optional<bool> noProof, rtl, cs;
   Owned<std::string> fontCs, fontEa;
   std::optional<ThemeFont> fontEaTheme, fontCsTheme;
