@@ -1,9 +1,12 @@
 // Speed of the shared model's JSON form and of copy-on-write cloning.
 //
 // The JSON benchmarks read and write a generated body of 10,000 paragraphs with tables and
-// inline objects, next to the bare text reader on the same text (skipping every value, and
-// building a buffered value); bytes per second make them comparable. The clone benchmark copies
-// a document of N blocks and edits one paragraph of the copy, for N = 1,000 and 100,000.
+// inline objects, next to the bare text reader on the same text: pulling every token (keys and
+// strings decoded, numbers converted, nothing kept), skipping the whole value, and building a
+// buffered value. Bytes per second make them comparable; the ratios printed at the end take the
+// fastest repetition of each (run with --benchmark_repetitions on a busy machine). The clone
+// benchmark copies a document of N blocks and edits one paragraph of the copy, for N = 1,000
+// and 100,000.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

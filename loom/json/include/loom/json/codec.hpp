@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -263,9 +264,7 @@ template <class T> struct Codec<std::vector<T>> {
     if constexpr (std::is_nothrow_move_constructible_v<T> && std::is_default_constructible_v<T>) {
       auto add = [](In& e, std::vector<T>& buf) { return Codec<T>::read(e, buf.emplace_back()); };
       return read_buffered_list<T>(in, "a sequence", add, [&](std::vector<T>& buf) {
-        v.clear();
-        v.reserve(buf.size());
-        for (auto& x : buf) v.push_back(std::move(x));
+        v.assign(std::make_move_iterator(buf.begin()), std::make_move_iterator(buf.end()));
       });
     } else {
       SeqCursor c;
