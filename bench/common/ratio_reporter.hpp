@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -32,3 +34,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> seconds_;
 };
+
+// The whole main of a benchmark file: runs the benchmarks the command line selects, then
+// `print_ratios(reporter)`. Large blocks below 32 MiB (the most glibc allows) come from the heap,
+// and the heap is never trimmed behind a benchmark's back, so that freed memory is reused and a
+// loop is not also charged for the kernel handing the same pages back.
+template <class PrintRatios> int run_benchmarks(int argc, char** argv, PrintRatios print_ratios) {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_ratios(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,7 +9,6 @@
 // and 100,000.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -200,19 +199,11 @@ BENCHMARK(BM_CloneAndEditOneParagraph)->Arg(1000)->Arg(100000)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Freed documents stay in the heap between iterations, so that each read is not also charged
-  // for the kernel handing the same pages back.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\ninput: %zu bytes\n", document_text().size());
-  reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderTokens");
-  reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderTokens");
-  reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderSkip");
-  reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderSkip");
-  benchmark::Shutdown();
-  return 0;
+  return run_benchmarks(argc, argv, [](RatioReporter& reporter) {
+    std::printf("\ninput: %zu bytes\n", document_text().size());
+    reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderTokens");
+    reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderTokens");
+    reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderSkip");
+    reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderSkip");
+  });
 }

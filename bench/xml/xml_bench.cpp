@@ -35,7 +35,7 @@ loom::xml::XmlReadOptions word_options() {
 // The allocator's state is part of what a tree costs (about a million blocks, page faults), and
 // glibc adapts its thresholds to the blocks freed so far: left alone, pugixml alone ranged from 35
 // to 160 ms on this input depending on which benchmark ran before it. So the thresholds are fixed
-// (see main) and every benchmark starts from an allocator that has handed its free memory back to
+// (run_benchmarks) and every benchmark starts from an allocator that has handed its free memory back to
 // the system. "Warm" loops then reuse the memory of their own previous iteration; "Cold" ones start
 // every iteration from the system, as a process that reads one document and exits.
 void release_allocator_memory() { malloc_trim(0); }
@@ -224,16 +224,4 @@ void print_ratios(RatioReporter& reporter) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Large blocks below 32 MiB (the most glibc allows) come from the heap, and the heap is never
-  // trimmed behind a benchmark's back; see release_allocator_memory.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratios(reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv, print_ratios); }

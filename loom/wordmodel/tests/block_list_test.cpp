@@ -23,23 +23,28 @@ void expect_same(const wm::BlockList& list, const std::vector<wm::BlockRef>& ref
   for (std::size_t k = 0; k < ref.size(); k += 7) EXPECT_TRUE(ptr_eq(list[k], ref[k])) << k;
 }
 
+// One random insert (with the given chance in ten) or erase, in the list and in a plain vector.
+void random_edit(wm::BlockList& list, std::vector<wm::BlockRef>& ref, std::mt19937& rng, int step,
+                 unsigned grow_in_ten) {
+  if (ref.empty() || rng() % 10 < grow_in_ten) {
+    std::size_t at = rng() % (ref.size() + 1);
+    auto b = para(step);
+    list.insert(at, b);
+    ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), b);
+  } else {
+    std::size_t at = rng() % ref.size();
+    list.erase(at);
+    ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
 // Random inserts and erases agree with a plain vector, through splits and root changes.
 TEST(WordmodelBlockList, BehavesLikeAVector) {
   std::mt19937 rng(7);
   wm::BlockList list;
   std::vector<wm::BlockRef> ref;
   for (int step = 0; step < 6000; ++step) {
-    bool grow = ref.empty() || rng() % 10 < 7;
-    if (grow) {
-      std::size_t at = rng() % (ref.size() + 1);
-      auto b = para(step);
-      list.insert(at, b);
-      ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), b);
-    } else {
-      std::size_t at = rng() % ref.size();
-      list.erase(at);
-      ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    random_edit(list, ref, rng, step, 7);
     if (step % 500 == 0) expect_same(list, ref);
   }
   expect_same(list, ref);
@@ -63,18 +68,7 @@ TEST(WordmodelBlockList, BuiltWholeAtEverySizeBoundary) {
     list.assign(moved);
     expect_same(list, ref);
     std::mt19937 rng(static_cast<unsigned>(n));
-    for (int step = 0; step < 200; ++step) {
-      if (ref.empty() || rng() % 2) {
-        std::size_t at = rng() % (ref.size() + 1);
-        auto b = para(step);
-        list.insert(at, b);
-        ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), b);
-      } else {
-        std::size_t at = rng() % ref.size();
-        list.erase(at);
-        ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(at));
-      }
-    }
+    for (int step = 0; step < 200; ++step) random_edit(list, ref, rng, step, 5);
     expect_same(list, ref);
   }
 }
