@@ -60,7 +60,7 @@ inline __attribute__((always_inline)) bool same_key(const Field& f, std::string_
 inline __attribute__((always_inline)) long match_key(const RecordDesc& d, std::string_view key, std::size_t& hint,
                                                      uint64_t head = 0, bool head_ok = false) {
   if (d.hashed) {
-    for (std::size_t h = key_hash(key);; h = (h + 1) & (kKeySlots - 1)) {
+    for (std::size_t h = head_ok ? key_hash_of(head, key.size()) : key_hash(key);; h = (h + 1) & (kKeySlots - 1)) {
       unsigned slot = d.slots[h];
       if (slot == 0) return -1;
       const Field& f = d.fields[slot - 1];

@@ -72,12 +72,11 @@ constexpr uint64_t key_head(std::string_view k) {
 // Keys are found through a small open-addressed table built at compile time with the record's
 // description: one probe and one comparison for the usual key.
 inline constexpr std::size_t kKeySlots = 128;
-constexpr std::size_t key_hash(std::string_view k) {
-  if (k.empty()) return 0;
-  std::size_t h = k.size() * 31u + static_cast<unsigned char>(k[0]) * 7u +
-                  static_cast<unsigned char>(k[k.size() - 1]) * 13u + static_cast<unsigned char>(k[k.size() / 2]) * 3u;
-  return h & (kKeySlots - 1);
+// The slot comes from the key's first word and its length, which the reader has at hand.
+constexpr std::size_t key_hash_of(uint64_t head, std::size_t size) {
+  return static_cast<std::size_t>(((head ^ size) * 0x9E3779B97F4A7C15ULL) >> 57) & (kKeySlots - 1);
 }
+constexpr std::size_t key_hash(std::string_view k) { return key_hash_of(key_head(k), k.size()); }
 
 struct RecordDesc {
   std::string_view name;  // "CharProps": messages say "struct CharProps"
