@@ -73,6 +73,8 @@ TEST(Owned, AssignEmplaceAndReset) {
 
 }  // namespace
 
+template <class A, class B> concept Comparable = requires(const A& a, const B& b) { a == b; };
+
 // The optional-like reads: fallback, comparison with a plain value, conversion.
 TEST(Owned, ReadsLikeAnOptional) {
   Owned<std::string> s;
@@ -84,4 +86,6 @@ TEST(Owned, ReadsLikeAnOptional) {
   EXPECT_TRUE(s == "a");
   EXPECT_FALSE(s == "b");
   EXPECT_EQ(s.to_optional(), std::optional<std::string>("a"));
+  static_assert(!Comparable<Owned<std::string>, std::optional<std::string>>,
+                "an optional compares through to_optional, not as a value");
 }

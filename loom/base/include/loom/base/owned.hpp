@@ -67,6 +67,8 @@ template <class T> class Owned {
   friend bool operator==(const Owned& a, const U& b) {
     return a.ptr_ && *a.ptr_ == b;
   }
+  // Against an optional, "both unset" would compare unequal as a value; compare to_optional().
+  template <class U> friend bool operator==(const Owned&, const std::optional<U>&) = delete;
 
  private:
   std::unique_ptr<T> ptr_;
