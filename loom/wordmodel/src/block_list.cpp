@@ -116,33 +116,35 @@ void BlockList::insert(std::size_t i, BlockRef b) {
 void BlockList::assign(std::span<BlockRef> blocks) {
   root_.reset();
   if (blocks.empty()) return;
-  // Leaves first, then each level of inner nodes over the one below, every node as full as an
-  // even share of its level allows.
+  // Splits n entries into the fewest nodes that hold them, as even as can be: f(first, last).
+  auto in_shares = [](std::size_t n, auto&& f) {
+    const std::size_t nodes = (n + kFanout - 1) / kFanout;
+    for (std::size_t k = 0, at = 0; k < nodes; ++k) {
+      const std::size_t end = n * (k + 1) / nodes;
+      f(at, end);
+      at = end;
+    }
+  };
+  // Leaves first, then each level of inner nodes over the one below.
   std::vector<Arc<Node>> level;
-  auto shares = [](std::size_t n) { return (n + kFanout - 1) / kFanout; };
-  std::size_t leaves = shares(blocks.size());
-  for (std::size_t k = 0, at = 0; k < leaves; ++k) {
-    std::size_t end = blocks.size() * (k + 1) / leaves;
+  in_shares(blocks.size(), [&](std::size_t at, std::size_t end) {
     Node leaf;
-    leaf.items.reserve(end - at);
-    for (; at < end; ++at) leaf.items.push_back(std::move(blocks[at]));
+    leaf.items.assign(std::make_move_iterator(blocks.begin() + static_cast<std::ptrdiff_t>(at)),
+                      std::make_move_iterator(blocks.begin() + static_cast<std::ptrdiff_t>(end)));
     leaf.total = leaf.items.size();
     level.push_back(Arc<Node>::make(std::move(leaf)));
-  }
+  });
   while (level.size() > 1) {
     std::vector<Arc<Node>> up;
-    std::size_t parents = shares(level.size());
-    for (std::size_t k = 0, at = 0; k < parents; ++k) {
-      std::size_t end = level.size() * (k + 1) / parents;
+    in_shares(level.size(), [&](std::size_t at, std::size_t end) {
       Node inner;
       inner.leaf = false;
-      inner.kids.reserve(end - at);
-      for (; at < end; ++at) {
-        inner.total += level[at]->total;
-        inner.kids.push_back(std::move(level[at]));
+      for (std::size_t i = at; i < end; ++i) {
+        inner.total += level[i]->total;
+        inner.kids.push_back(std::move(level[i]));
       }
       up.push_back(Arc<Node>::make(std::move(inner)));
-    }
+    });
     level = std::move(up);
   }
   root_ = std::move(level.front());

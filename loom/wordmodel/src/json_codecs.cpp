@@ -109,32 +109,6 @@ void RgbCodec::write(js::Writer& w, const Rgb& v) {
   w.end_array();
 }
 
-namespace {
-// The usual written colour, {"Rgb":[r,g,b]}, read straight from the text. Anything else (or any
-// fault) rewinds, and the general reader takes the value with its own messages.
-bool rgb_object_text(js::In& in, Color& v) {
-  js::Reader& r = *in.reader();
-  const std::size_t start = r.offset();
-  const uint32_t depth = r.depth();
-  std::string_view key;
-  int state = 0;
-  Rgb rgb;
-  if (r.enter()) {
-    r.bump();
-    if (r.object_next(true, state) && state == 1 && r.string(key) && key == "Rgb" && r.colon() &&
-        RgbCodec::read(in, rgb) && r.object_next(false, state) && state == 0) {
-      r.leave();
-      if (r.close_object()) {
-        v = Color::of(rgb);
-        return true;
-      }
-    }
-  }
-  r.rewind(start, depth);
-  return false;
-}
-}  // namespace
-
 bool ColorCodec::read(js::In& in, Color& v) {
   JsonKind k = peek_kind(in);
   if (k == JsonKind::string) {
@@ -147,7 +121,6 @@ bool ColorCodec::read(js::In& in, Color& v) {
     return in.fail(js::invalid_value(js::Found::string(s), kColorExpected));
   }
   if (k == JsonKind::object) {
-    if (in.src() == js::In::Src::text && rgb_object_text(in, v)) return true;
     ColorWritten w;
     if (!js::Codec<ColorWritten>::read(in, w)) return false;
     if (auto* rgb = std::get_if<ColorRgbForm>(&w))
