@@ -3,10 +3,10 @@
 // The JSON benchmarks read and write a generated body of 10,000 paragraphs with tables and
 // inline objects, next to the bare text reader on the same text: pulling every token (keys and
 // strings decoded, numbers converted, nothing kept), skipping the whole value, and building a
-// buffered value. Bytes per second make them comparable; the ratios printed at the end take the
-// fastest repetition of each (run with --benchmark_repetitions on a busy machine). The clone
-// benchmark copies a document of N blocks and edits one paragraph of the copy, for N = 1,000
-// and 100,000.
+// buffered value. The body is also written with a format of its own in every run. Bytes per
+// second make them comparable; the ratios printed at the end take the fastest repetition of each
+// (run with --benchmark_repetitions on a busy machine). The clone benchmark copies a document of
+// N blocks and edits one paragraph of the copy, for N = 1,000 and 100,000.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@ namespace js = loom::json;
 
 namespace {
 
-wm::CharProps fmt(int k) {
+wm::CharProps make_format(int k) {
   wm::CharProps c;
   if (k % 3 == 1) c.bold = true;
   if (k % 3 == 2) {
@@ -33,6 +33,14 @@ wm::CharProps fmt(int k) {
     c.size = 14;
   }
   return c;
+}
+
+// The three run formats. A document read from any source shares each distinct format between
+// its runs; `own_formats` gives every run a copy of its own instead, as unrelated edits would.
+bool own_formats = false;
+loom::Shared<wm::CharProps> fmt(int k) {
+  static const loom::Shared<wm::CharProps> shared[3] = {make_format(0), make_format(1), make_format(2)};
+  return own_formats ? loom::Shared<wm::CharProps>(make_format(k)) : shared[k % 3];
 }
 
 wm::Paragraph make_paragraph(int i) {
@@ -167,8 +175,10 @@ void BM_ReadDocumentJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDocumentJson)->Unit(benchmark::kMillisecond);
 
-void BM_WriteDocumentJson(benchmark::State& state) {
+void write_document(benchmark::State& state, bool own) {
+  own_formats = own;
   wm::BlockList body = make_body(10000);
+  own_formats = false;
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
@@ -179,7 +189,10 @@ void BM_WriteDocumentJson(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
+void BM_WriteDocumentJson(benchmark::State& state) { write_document(state, false); }
 BENCHMARK(BM_WriteDocumentJson)->Unit(benchmark::kMillisecond);
+void BM_WriteDocumentJsonOwnFormats(benchmark::State& state) { write_document(state, true); }
+BENCHMARK(BM_WriteDocumentJsonOwnFormats)->Unit(benchmark::kMillisecond);
 
 void BM_CloneAndEditOneParagraph(benchmark::State& state) {
   wm::WordDocument doc;
@@ -203,6 +216,7 @@ int main(int argc, char** argv) {
     std::printf("\ninput: %zu bytes\n", document_text().size());
     reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderTokens");
     reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderTokens");
+    reporter.ratio("BM_WriteDocumentJsonOwnFormats", "BM_TextReaderTokens");
     reporter.ratio("BM_ReadDocumentJson", "BM_TextReaderSkip");
     reporter.ratio("BM_WriteDocumentJson", "BM_TextReaderSkip");
   });

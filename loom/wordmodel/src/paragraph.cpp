@@ -44,7 +44,7 @@ std::string EditError::message() const {
 
 Paragraph::Paragraph() : stamp(next_paragraph_stamp()) {}
 
-Paragraph Paragraph::from_text(std::string_view t, CharProps props) {
+Paragraph Paragraph::from_text(std::string_view t, Shared<CharProps> props) {
   Paragraph p;
   p.text = t.find(kObjectMarker) == std::string_view::npos ? std::string(t) : without_markers(t);
   if (!p.text.empty()) p.runs.push_back(Run{p.text.size(), props});
@@ -65,7 +65,7 @@ std::size_t Paragraph::markers_before(uint64_t off) const {
   return n;
 }
 
-void Paragraph::insert_run(uint64_t off, uint64_t len, const CharProps& props) {
+void Paragraph::insert_run(uint64_t off, uint64_t len, Shared<CharProps> props) {
   uint64_t start = 0;
   std::size_t k = 0;
   for (; k < runs.size(); ++k) {
@@ -80,11 +80,11 @@ void Paragraph::insert_run(uint64_t off, uint64_t len, const CharProps& props) {
     }
     start = end;
   }
-  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(k), Run{len, props});
+  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(k), Run{len, std::move(props)});
   normalize_runs();
 }
 
-Result<uint64_t, EditError> Paragraph::insert_text(uint64_t off, std::string_view t, const CharProps& props) {
+Result<uint64_t, EditError> Paragraph::insert_text(uint64_t off, std::string_view t, Shared<CharProps> props) {
   if (!valid_offset(off)) return fail(EditError::bad_offset(off));
   std::string filtered;
   if (t.find(kObjectMarker) != std::string_view::npos) {
@@ -93,18 +93,18 @@ Result<uint64_t, EditError> Paragraph::insert_text(uint64_t off, std::string_vie
   }
   if (t.empty()) return uint64_t{0};
   text.insert(off, t);
-  insert_run(off, t.size(), props);
+  insert_run(off, t.size(), std::move(props));
   stamp = next_paragraph_stamp();
   return uint64_t{t.size()};
 }
 
-Result<void, EditError> Paragraph::insert_object(uint64_t off, InlineObject obj, const CharProps& props) {
+Result<void, EditError> Paragraph::insert_object(uint64_t off, InlineObject obj, Shared<CharProps> props) {
   if (!valid_offset(off)) return fail(EditError::bad_offset(off));
   std::size_t k = markers_before(off);
   text.insert(off, kObjectMarker);
   if (k > objects.size()) k = objects.size();
   objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(k), std::move(obj));
-  insert_run(off, kObjectMarker.size(), props);
+  insert_run(off, kObjectMarker.size(), std::move(props));
   stamp = next_paragraph_stamp();
   return {};
 }
@@ -121,10 +121,10 @@ Result<void, EditError> Paragraph::delete_range(uint64_t a, uint64_t b) {
     for (const Run& r : runs) {
       uint64_t end = start + r.len;
       if (end > lo) {
-        CharProps m = r.props;
-        m.ins = mark.ins;
-        m.del = mark.del;
-        m.fmtChange = mark.fmtChange;
+        CharProps m = *r.props;
+        m.ins = mark->ins;
+        m.del = mark->del;
+        m.fmtChange = mark->fmtChange;
         mark = std::move(m);
         break;
       }
@@ -162,7 +162,7 @@ Result<void, EditError> Paragraph::update_runs_in_range(uint64_t a, uint64_t b,
     for (int i = 0; i < 3; ++i) {
       if (cuts[i] >= cuts[i + 1]) continue;
       Run piece{cuts[i + 1] - cuts[i], r.props};
-      if (cuts[i] >= lo && cuts[i + 1] <= hi) edit(piece.props);
+      if (cuts[i] >= lo && cuts[i + 1] <= hi) edit(piece.props.edit());
       out.push_back(std::move(piece));
     }
     s = e;
@@ -173,7 +173,7 @@ Result<void, EditError> Paragraph::update_runs_in_range(uint64_t a, uint64_t b,
   return {};
 }
 
-const CharProps& Paragraph::props_at(uint64_t off) const {
+const Shared<CharProps>& Paragraph::props_at(uint64_t off) const {
   if (off == 0) return runs.empty() ? mark : runs.front().props;
   uint64_t s = 0;
   for (const Run& r : runs) {

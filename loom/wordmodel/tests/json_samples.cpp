@@ -394,7 +394,7 @@ Paragraph paragraph() {
   (void)p.insert_text(0, "Hello, \"world\"\t\u00e9\u20ac", char_props(0));
   for (auto& obj : inline_objects()) (void)p.insert_object(p.text.size(), std::move(obj), CharProps{});
   p.props = para_props(1);
-  p.mark.bold = true;
+  p.mark.edit().bold = true;
   p.section = section_props(1);
   return p;
 }

@@ -402,6 +402,56 @@ TEST(WordmodelJsonRead, ParagraphsReadBackFreshlyStamped) {
   EXPECT_FALSE(ptr_eq((*back)[0], (*back)[1]));
 }
 
+// Within one block list, properties given by the same text are read once and shared by every
+// run and mark that gives them, nested tables included; the same record given by another text
+// is equal but not shared. Sharing never lets an edit of one run reach another.
+TEST(WordmodelJsonRead, EqualFormatTextsShareOneRecord) {
+  const std::string text =
+      R"([{"kind":"para","text":"abc","runs":[{"len":1,"props":{"bold":true}},{"len":1,"props":{"italic":true}},)"
+      R"({"len":1,"props":{"bold":true}}],"mark":{"bold":true}},)"
+      R"({"kind":"table","props":{},"grid":[],"rows":[{"props":{},"cells":[{"props":{},"blocks":)"
+      R"([{"kind":"para","text":"x","runs":[{"len":1,"props":{"bold":true}}]}]}]}]},)"
+      R"({"kind":"para","text":"d","runs":[{"len":1,"props":{ "bold":true}}]}])";
+  auto list = js::from_text<wm::BlockList>(text);
+  ASSERT_TRUE(list) << list.error().message();
+  const wm::Paragraph& first = *(*list)[0]->para();
+  const wm::Paragraph& cell = *(*list)[1]->table()->rows[0].cells[0].blocks[0]->para();
+  const wm::Paragraph& last = *(*list)[2]->para();
+  ASSERT_EQ(first.runs.size(), 3u);
+  EXPECT_TRUE(ptr_eq(first.runs[0].props, first.runs[2].props));
+  EXPECT_TRUE(ptr_eq(first.runs[0].props, first.mark));
+  EXPECT_TRUE(ptr_eq(first.runs[0].props, cell.runs[0].props));
+  EXPECT_FALSE(ptr_eq(first.runs[0].props, last.runs[0].props));
+  EXPECT_EQ(first.runs[0].props, last.runs[0].props);
+
+  wm::BlockList copy = *list;
+  wm::Paragraph& edited = *copy.make_mut(0).para();
+  edited.runs[0].props.edit().bold = false;
+  EXPECT_EQ(edited.runs[0].props->bold, false);
+  EXPECT_EQ(edited.runs[2].props->bold, true);
+  EXPECT_EQ(first.runs[0].props->bold, true);
+  EXPECT_EQ(cell.runs[0].props->bold, true);
+}
+
+// Sharing goes by the text, so values that compare equal but are written differently stay
+// apart and come back as given; an invalid object after a shared one fails as it would alone.
+TEST(WordmodelJsonRead, FormatSharingKeepsTextsExact) {
+  const std::string text =
+      R"([{"kind":"para","text":"abc","runs":[{"len":1,"props":{"spacing":0.0}},{"len":1,"props":{"italic":true}},)"
+      R"({"len":1,"props":{"spacing":-0.0}}]},{"kind":"para","text":"d","runs":[{"len":1,"props":{"spacing":0.0}}]}])";
+  auto list = js::from_text<wm::BlockList>(text);
+  ASSERT_TRUE(list) << list.error().message();
+  EXPECT_EQ(js::to_compact(*list), text);
+
+  const std::string bad =
+      R"([{"kind":"para","text":"ab","runs":[{"len":1,"props":{"bold":true}},{"len":1,"props":{"bold":1}}]}])";
+  auto r = js::from_text<wm::BlockList>(bad);
+  ASSERT_FALSE(r);
+  // (An error inside a tagged block is placed at the block's end.)
+  EXPECT_EQ(r.error().message(),
+            "invalid type: integer `1`, expected a boolean at line 1 column " + std::to_string(bad.rfind('}') + 1));
+}
+
 }  // namespace
 
 namespace {

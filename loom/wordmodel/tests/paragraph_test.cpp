@@ -147,11 +147,11 @@ TEST(WordmodelParagraph, DeleteRange) {
   // Deleting everything hands the first run's formatting to the mark, keeping its revisions.
   auto q = Paragraph::from_text("xy", bold());
   q.mark = CharProps{};
-  q.mark.ins = 4;
+  q.mark.edit().ins = 4;
   ASSERT_TRUE(q.delete_range(0, 2));
   EXPECT_TRUE(q.runs.empty());
-  EXPECT_EQ(q.mark.bold, true);
-  EXPECT_EQ(q.mark.ins, 4u);
+  EXPECT_EQ(q.mark->bold, true);
+  EXPECT_EQ(q.mark->ins, 4u);
 }
 
 TEST(WordmodelParagraph, DeleteRemovesObjectsInRange) {
@@ -169,7 +169,7 @@ TEST(WordmodelParagraph, UpdateRunsInRange) {
   ASSERT_TRUE(p.update_runs_in_range(4, 2, [](CharProps& c) { c.bold = true; }));
   ASSERT_EQ(p.runs.size(), 3u);
   EXPECT_EQ(p.runs[1].len, 2u);
-  EXPECT_EQ(p.runs[1].props.bold, true);
+  EXPECT_EQ(p.runs[1].props->bold, true);
   ASSERT_TRUE(p.update_runs_in_range(2, 4, [](CharProps& c) { c.bold.reset(); }));
   EXPECT_EQ(p.runs.size(), 1u);  // equal neighbours merge again
 }
@@ -194,6 +194,25 @@ TEST(WordmodelParagraph, SplitOff) {
   EXPECT_TRUE(end->runs.empty());
   EXPECT_EQ(end->mark, italic());
   EXPECT_GT(q.stamp, end->stamp);  // the tail is stamped first
+}
+
+// Pieces of a run keep sharing its format; changing one piece's format changes only that piece.
+TEST(WordmodelParagraph, RunPiecesShareTheirFormat) {
+  loom::Shared<CharProps> b = bold();
+  auto p = Paragraph::from_text("abcdef", b);
+  EXPECT_TRUE(ptr_eq(p.runs[0].props, b));
+  EXPECT_TRUE(ptr_eq(p.mark, b));
+  auto tail = p.split_off(3);
+  ASSERT_TRUE(tail);
+  EXPECT_TRUE(ptr_eq(p.runs[0].props, tail->runs[0].props));
+  EXPECT_TRUE(ptr_eq(tail->mark, b));
+
+  ASSERT_TRUE(p.update_runs_in_range(1, 2, [](CharProps& c) { c.italic = true; }));
+  ASSERT_EQ(p.runs.size(), 3u);
+  EXPECT_TRUE(ptr_eq(p.runs[0].props, b));
+  EXPECT_TRUE(ptr_eq(p.runs[2].props, b));
+  EXPECT_EQ(p.runs[1].props->italic, true);
+  EXPECT_FALSE(b->italic.has_value());
 }
 
 TEST(WordmodelParagraph, AppendKeepsOrTakesSection) {

@@ -22,6 +22,7 @@
 namespace loom {
 
 template <class T> class Weak;
+template <class T> class Shared;
 
 namespace detail {
 
@@ -126,6 +127,8 @@ template <class T> class Arc {
 
  private:
   friend class Weak<T>;
+  friend class Shared<T>;
+  Arc() noexcept : inner_(nullptr) {}  // empty: only `Shared` holds one, as its default value
   explicit Arc(detail::ArcInner<T>* inner) noexcept : inner_(inner) {}
 
   detail::ArcInner<T>* inner_;

@@ -66,6 +66,10 @@ class Reader {
   // The next byte without skipping whitespace, or -1 at the end of input.
   int peek_raw() const { return p_ < end_ ? *p_ : -1; }
   std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+  // The whole input.
+  std::string_view text() const {
+    return {reinterpret_cast<const char*>(begin_), static_cast<std::size_t>(end_ - begin_)};
+  }
   bool at_end() { return peek() < 0; }
 
   // Nesting budget around a container the caller enters (the bracket is not consumed here).

@@ -4,9 +4,10 @@
 // Every field is optional; a present false is a real setting. Equality is field by field with
 // numeric float comparison (0 equals -0, a NaN equals nothing).
 //
-// A run carries one of these, so its size is the model's size: names, languages, links and the
-// larger members (border, East Asian layout, text effects, change record) are boxed (`Owned`,
-// empty when unset) rather than held inline, which keeps the record at a few cache lines.
+// Runs and paragraph marks share these records (`Shared`); styles, change records and the
+// readers' working copies hold them inline. Names, languages, links and the larger members
+// (border, East Asian layout, text effects, change record) are boxed (`Owned`, empty when unset)
+// rather than held inline, which keeps the record at a few cache lines.
 
 #include <cstdint>
 #include <optional>

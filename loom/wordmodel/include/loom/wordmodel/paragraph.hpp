@@ -18,6 +18,7 @@
 
 #include "loom/base/owned.hpp"
 #include "loom/base/result.hpp"
+#include "loom/base/shared.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/inline_object.hpp"
 #include "loom/wordmodel/para_props.hpp"
@@ -42,9 +43,12 @@ struct EditError {
   friend bool operator==(const EditError&, const EditError&) = default;
 };
 
+// A run's properties are shared with the runs that have the same ones (see `Shared`): copying
+// or splitting runs copies a reference, and a document read from JSON shares the formats that
+// recur. Change one through `props.edit()`.
 struct Run {
   uint64_t len = 0;
-  CharProps props;
+  Shared<CharProps> props;
   friend bool operator==(const Run&, const Run&) = default;
 };
 
@@ -53,7 +57,7 @@ class Paragraph {
   std::string text;
   std::vector<Run> runs;
   ParaProps props;
-  CharProps mark;
+  Shared<CharProps> mark;  // shared as a run's properties are
   std::vector<InlineObject> objects;
   Owned<SectionProps> section;
   uint64_t stamp;
@@ -62,7 +66,7 @@ class Paragraph {
   Paragraph();
   static Paragraph create() { return Paragraph(); }
   // `text` without its U+FFFC characters as one run of `props`; the mark is `props`.
-  static Paragraph from_text(std::string_view text, CharProps props);
+  static Paragraph from_text(std::string_view text, Shared<CharProps> props);
 
   // Content equality: every field but the stamp.
   bool same_content(const Paragraph& o) const {
@@ -70,8 +74,8 @@ class Paragraph {
            section == o.section;
   }
 
-  Result<uint64_t, EditError> insert_text(uint64_t off, std::string_view t, const CharProps& props);
-  Result<void, EditError> insert_object(uint64_t off, InlineObject obj, const CharProps& props);
+  Result<uint64_t, EditError> insert_text(uint64_t off, std::string_view t, Shared<CharProps> props);
+  Result<void, EditError> insert_object(uint64_t off, InlineObject obj, Shared<CharProps> props);
   Result<void, EditError> delete_range(uint64_t a, uint64_t b);
   Result<void, EditError> update_runs_in_range(uint64_t a, uint64_t b, const std::function<void(CharProps&)>& edit);
   Result<Paragraph, EditError> split_off(uint64_t off);
@@ -87,8 +91,8 @@ class Paragraph {
 
  private:
   explicit Paragraph(uint64_t s) : stamp(s) {}
-  void insert_run(uint64_t off, uint64_t len, const CharProps& props);
-  const CharProps& props_at(uint64_t off) const;
+  void insert_run(uint64_t off, uint64_t len, Shared<CharProps> props);
+  const Shared<CharProps>& props_at(uint64_t off) const;
 };
 
 }  // namespace loom::wordmodel

@@ -380,12 +380,20 @@ struct InlineObjectCodec {
 InlineObjectCodec json_codec(const InlineObject*);
 
 // ---- paragraphs and blocks
-inline bool run_props_empty(const Run& r) { return r.props.is_empty(); }
+// A run's or a paragraph mark's shared properties, written as the record. Within one block list
+// read from text, properties given by the same text are read once and shared between runs.
+struct SharedCharPropsCodec {
+  static bool read(js::In& in, Shared<CharProps>& v);
+  static void write(js::Writer& w, const Shared<CharProps>& v) { js::Codec<CharProps>::write(w, *v); }
+};
+SharedCharPropsCodec json_codec(const Shared<CharProps>*);
+
+inline bool run_props_empty(const Run& r) { return r.props->is_empty(); }
 inline constexpr js::Field run_json[] = {LOOM_WM_FIELD(Run, len, "len", req),
                                          js::field_if<&Run::props, &run_props_empty>("props")};
 constexpr js::RecordDesc json_record(const Run*) { return js::record("Run", run_json); }
 inline bool para_props_default(const Paragraph& p) { return p.props.is_empty(); }
-inline bool para_mark_empty(const Paragraph& p) { return p.mark.is_empty(); }
+inline bool para_mark_empty(const Paragraph& p) { return p.mark->is_empty(); }
 inline constexpr js::Field paragraph_json[] = {
     LOOM_WM_FIELD(Paragraph, text, "text", dflt),
     LOOM_WM_FIELD(Paragraph, runs, "runs", dflt),
