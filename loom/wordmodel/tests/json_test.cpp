@@ -443,6 +443,19 @@ TEST(WordmodelJsonRead, FormatSharingKeepsTextsExact) {
   ASSERT_TRUE(list) << list.error().message();
   EXPECT_EQ(js::to_compact(*list), text);
 
+  // More distinct formats than are remembered at once, each given twice.
+  std::string many = "[";
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 1; k <= 20; ++k) {
+      if (many.size() > 1) many += ",";
+      many += R"({"kind":"para","text":"a","runs":[{"len":1,"props":{"size":)" + std::to_string(k) + ".0}}]}";
+    }
+  }
+  many += "]";
+  auto read = js::from_text<wm::BlockList>(many);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(js::to_compact(*read), many);
+
   const std::string bad =
       R"([{"kind":"para","text":"ab","runs":[{"len":1,"props":{"bold":true}},{"len":1,"props":{"bold":1}}]}])";
   auto r = js::from_text<wm::BlockList>(bad);
