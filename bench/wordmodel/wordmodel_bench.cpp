@@ -37,16 +37,15 @@ wm::CharProps make_format(int k) {
 
 // The three run formats. A document read from any source shares each distinct format between
 // its runs; `own_formats` gives every run a copy of its own instead, as unrelated edits would.
-bool own_formats = false;
-loom::Shared<wm::CharProps> fmt(int k) {
+loom::Shared<wm::CharProps> fmt(int k, bool own_formats) {
   static const loom::Shared<wm::CharProps> shared[3] = {make_format(0), make_format(1), make_format(2)};
   return own_formats ? loom::Shared<wm::CharProps>(make_format(k)) : shared[k % 3];
 }
 
-wm::Paragraph make_paragraph(int i) {
+wm::Paragraph make_paragraph(int i, bool own_formats) {
   wm::Paragraph p;
   std::string words = "Paragraph " + std::to_string(i) + " holds some ordinary text, \"quoted\" words and an \u00e9. ";
-  for (int r = 0; r < 3; ++r) (void)p.insert_text(p.text.size(), words, fmt(i + r));
+  for (int r = 0; r < 3; ++r) (void)p.insert_text(p.text.size(), words, fmt(i + r, own_formats));
   if (i % 10 == 0) {
     wm::ObjField f;
     f.instr = "PAGE";
@@ -68,14 +67,14 @@ wm::Paragraph make_paragraph(int i) {
   return p;
 }
 
-wm::BlockList make_body(int paragraphs) {
+wm::BlockList make_body(int paragraphs, bool own_formats = false) {
   wm::BlockList body;
   for (int i = 0; i < paragraphs; ++i) {
-    body.push_back(wm::make_block(make_paragraph(i)));
+    body.push_back(wm::make_block(make_paragraph(i, own_formats)));
     if (i % 100 == 99) {
       wm::Table t = wm::Table::create(3, 3, 450);
       for (auto& row : t.rows)
-        for (auto& cell : row.cells) cell.blocks = {wm::make_block(wm::Paragraph::from_text("cell text", fmt(i)))};
+        for (auto& cell : row.cells) cell.blocks = {wm::make_block(wm::Paragraph::from_text("cell text", fmt(i, own_formats)))};
       body.push_back(wm::make_block(std::move(t)));
     }
   }
@@ -176,9 +175,7 @@ void BM_ReadDocumentJson(benchmark::State& state) {
 BENCHMARK(BM_ReadDocumentJson)->Unit(benchmark::kMillisecond);
 
 void write_document(benchmark::State& state, bool own) {
-  own_formats = own;
-  wm::BlockList body = make_body(10000);
-  own_formats = false;
+  wm::BlockList body = make_body(10000, own);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out;

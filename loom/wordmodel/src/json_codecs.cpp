@@ -143,14 +143,6 @@ void ColorCodec::write(js::Writer& w, const Color& v) {
   w.end_object();
 }
 
-bool SharedTextCodec::read(js::In& in, SharedText& v) {
-  std::string s;
-  if (!js::read_string(in, s)) return false;
-  v = SharedText(std::move(s));
-  return true;
-}
-void SharedTextCodec::write(js::Writer& w, const SharedText& v) { w.string(v.str()); }
-
 bool CharCodec::read(js::In& in, char32_t& v) {
   std::string s;
   if (!js::read_string(in, s)) return false;
@@ -306,10 +298,7 @@ thread_local FormatSharing* FormatSharing::current_ = nullptr;
 
 bool SharedCharPropsCodec::read(js::In& in, Shared<CharProps>& v) {
   if (FormatSharing* sharing = FormatSharing::over(in)) return sharing->read(in, v);
-  CharProps p;
-  if (!js::Codec<CharProps>::read(in, p)) return false;
-  v = std::move(p);
-  return true;
+  return js::SharedCodec<CharProps>::read(in, v);
 }
 
 }  // namespace loom::wordmodel

@@ -66,7 +66,7 @@ CharProps char_props(int depth) {
   c.langEa = "ja-JP";
   c.eastAsianLayout = EastAsianLayout{-5, true, CombineBrackets::Curly, false, true};
   c.link = "https://example.com/?a=1&b=\u00e9";
-  c.linkTooltip = SharedText("tip\nline");
+  c.linkTooltip = Shared<std::string>("tip\nline");
   c.linkHistory = LinkHistory::Omitted;
   c.ins = 0;
   c.del = 4294967295u;

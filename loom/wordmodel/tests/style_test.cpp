@@ -392,14 +392,14 @@ TEST(WordmodelCharPropsOverlay, FontGroupsAndLinks) {
   lower.font = "A";
   lower.fontAsciiTheme = wm::ThemeFont::MinorAscii;
   lower.link = "http://a";
-  lower.linkTooltip = wm::SharedText("tip");
+  lower.linkTooltip = loom::Shared<std::string>("tip");
   wm::CharProps upper;
   upper.font = "B";
-  upper.linkTooltip = wm::SharedText("ignored without a link");
+  upper.linkTooltip = loom::Shared<std::string>("ignored without a link");
   lower.apply(upper);
   EXPECT_EQ(lower.font, "B");
   EXPECT_FALSE(lower.fontAsciiTheme);  // a font name moves with its (unset) theme slot
-  EXPECT_EQ(lower.linkTooltip->str(), "tip");
+  EXPECT_EQ(**lower.linkTooltip, "tip");
   // Reduction: the same font and slots inherited are removed together.
   wm::CharProps base = lower;
   wm::CharProps r = lower.without_inherited(base);

@@ -515,4 +515,14 @@ template <class T> struct OwnedCodec {
   }
 };
 
+template <class T> struct SharedCodec {
+  static bool read(In& in, loom::Shared<T>& v) {
+    T x{};
+    if (!Codec<T>::read(in, x)) return false;
+    v = std::move(x);
+    return true;
+  }
+  static void write(Writer& w, const loom::Shared<T>& v) { Codec<T>::write(w, *v); }
+};
+
 }  // namespace loom::json

@@ -8,6 +8,7 @@
 
 #include "loom/base/enum_names.hpp"
 #include "loom/base/owned.hpp"
+#include "loom/base/shared.hpp"
 #include "loom/json/source.hpp"
 
 namespace loom::json {
@@ -186,6 +187,9 @@ constexpr EnumDesc json_enum(const E*) {
 // A deep-copied optional box is written as the value it holds, an empty one as null (codec.hpp).
 template <class T> struct OwnedCodec;
 template <class T> OwnedCodec<T> json_codec(const loom::Owned<T>*);
+// A shared value is written as the value it holds (codec.hpp).
+template <class T> struct SharedCodec;
+template <class T> SharedCodec<T> json_codec(const loom::Shared<T>*);
 
 template <class T> concept HasRecord = requires(const T* p) { { json_record(p) } -> std::same_as<RecordDesc>; };
 template <class T> concept HasEnum = requires(const T* p) { { json_enum(p) } -> std::same_as<EnumDesc>; };

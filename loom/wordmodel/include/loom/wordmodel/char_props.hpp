@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "loom/base/arc.hpp"
 #include "loom/base/owned.hpp"
+#include "loom/base/shared.hpp"
 #include "loom/wordmodel/color.hpp"
 #include "loom/wordmodel/enums.hpp"
 #include "loom/wordmodel/para_props.hpp"
@@ -33,17 +33,6 @@ struct EastAsianLayout {
   std::optional<CombineBrackets> combineBrackets;
   std::optional<bool> vert, vertCompress;
   friend bool operator==(const EastAsianLayout&, const EastAsianLayout&) = default;
-};
-
-// An immutable text shared between copies (the hyperlink tooltip).
-struct SharedText {
-  Arc<std::string> text;
-  SharedText() : text(Arc<std::string>::make()) {}
-  explicit SharedText(std::string s) : text(Arc<std::string>::make(std::move(s))) {}
-  const std::string& str() const { return *text; }
-  friend bool operator==(const SharedText& a, const SharedText& b) {
-    return ptr_eq(a.text, b.text) || *a.text == *b.text;
-  }
 };
 
 struct CharProps {
@@ -76,7 +65,7 @@ struct CharProps {
   Owned<std::string> langBidi, langEa;
   Owned<EastAsianLayout> eastAsianLayout;
   Owned<std::string> link;
-  std::optional<SharedText> linkTooltip;
+  std::optional<Shared<std::string>> linkTooltip;  // shared between copies
   std::optional<LinkHistory> linkHistory;
   std::optional<uint32_t> ins, del;
   Owned<PropChange<CharProps>> fmtChange;

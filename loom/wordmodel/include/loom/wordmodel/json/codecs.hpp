@@ -1,7 +1,7 @@
 #pragma once
 // Value forms shared by the model's JSON declarations: enumeration names, owned members,
-// colours (`Rgb`, `Color`), shared texts and fills. Records themselves are described by
-// tables for the record engine (see props.hpp and content.hpp beside this header).
+// colours (`Rgb`, `Color`) and fills. Records themselves are described by tables for the record
+// engine (see props.hpp and content.hpp beside this header).
 
 #include <string>
 #include <string_view>
@@ -34,13 +34,6 @@ struct ColorCodec {
   static void write(js::Writer& w, const Color& v);
 };
 ColorCodec json_codec(const Color*);
-
-// A shared immutable text, written as the text.
-struct SharedTextCodec {
-  static bool read(js::In& in, SharedText& v);
-  static void write(js::Writer& w, const SharedText& v);
-};
-SharedTextCodec json_codec(const SharedText*);
 
 // One Unicode scalar value as a one-character string.
 struct CharCodec {

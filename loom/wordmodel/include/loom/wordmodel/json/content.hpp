@@ -384,7 +384,7 @@ InlineObjectCodec json_codec(const InlineObject*);
 // read from text, properties given by the same text are read once and shared between runs.
 struct SharedCharPropsCodec {
   static bool read(js::In& in, Shared<CharProps>& v);
-  static void write(js::Writer& w, const Shared<CharProps>& v) { js::Codec<CharProps>::write(w, *v); }
+  static void write(js::Writer& w, const Shared<CharProps>& v) { js::SharedCodec<CharProps>::write(w, v); }
 };
 SharedCharPropsCodec json_codec(const Shared<CharProps>*);
 
