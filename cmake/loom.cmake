@@ -1,6 +1,8 @@
 # Shared build settings and the small functions every component's CMakeLists uses.
 
 add_compile_options(-Wall -Wextra)
+# Debug info and __FILE__ name sources relative to the project root, as the cache key does.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 if(PENLOOM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -22,19 +24,26 @@ function(loom_component target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# loom_tests(<target> SOURCES ... DEPS ...)
-# A GoogleTest executable registered with CTest.
+# loom_tests(<target> SOURCES ... DEPS ... [LABEL <label>])
+# A GoogleTest executable registered with CTest under its component's label (the folder's name
+# unless given), so that `ctest -L <label>` runs one component.
+# Test data paths are relative to the test's build folder, where CTest runs it: absolute paths
+# would make every clone's compile lines differ and miss the cache.
 function(loom_tests target)
   if(NOT PENLOOM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    get_filename_component(ARG_LABEL ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    LOOM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    LOOM_SAMPLES="${PROJECT_SOURCE_DIR}/samples")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  file(RELATIVE_PATH test_data ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+  file(RELATIVE_PATH samples ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/samples)
+  target_compile_definitions(${target} PRIVATE LOOM_TEST_DATA="${test_data}" LOOM_SAMPLES="${samples}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # loom_fuzzer(<name> SOURCE <file> DEPS ... [SEEDS <dir>])
