@@ -78,9 +78,9 @@ void BM_CachedFaceLookups(benchmark::State& state, Lookup kind) {
   std::unordered_map<uint32_t, std::pair<double, double>> reference;
   for (const FaceRef& f : faces) {
     reference.emplace(f->id(), std::pair(f->ascent(), f->descent()));
-    benchmark::DoNotOptimize(fontdb_face_metrics_cached(*f));
-    benchmark::DoNotOptimize(fontdb_math_table(*f));
-    benchmark::DoNotOptimize(fontdb_face_by_index(f));
+    benchmark::DoNotOptimize(fontdb_face_metrics_cached(*db, *f));
+    benchmark::DoNotOptimize(fontdb_math_table(*db, *f));
+    benchmark::DoNotOptimize(fontdb_face_by_index(*db, f));
   }
   double sum = 0;
   for (auto _ : state) {
@@ -91,9 +91,9 @@ void BM_CachedFaceLookups(benchmark::State& state, Lookup kind) {
           sum += reference.find(f->id())->second.first;
           break;
         }
-        case Lookup::Metrics: sum += fontdb_face_metrics_cached(*f).first; break;
-        case Lookup::MathTable: sum += fontdb_math_table(*f).has_value(); break;
-        case Lookup::FaceByIndex: sum += fontdb_face_by_index(f)->id(); break;
+        case Lookup::Metrics: sum += fontdb_face_metrics_cached(*db, *f).first; break;
+        case Lookup::MathTable: sum += fontdb_math_table(*db, *f).has_value(); break;
+        case Lookup::FaceByIndex: sum += fontdb_face_by_index(*db, f)->id(); break;
       }
     }
   }

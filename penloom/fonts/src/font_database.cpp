@@ -167,6 +167,15 @@ void FontDatabase::set_user_font_folder(std::optional<fs::path> folder) {
   state_->user_folder = std::move(folder);
 }
 
+FaceRef fontdb_face_by_index(FontDatabase& db, const FaceRef& face) {
+  return *db.state().registered_faces.get_or_build(face->id(), [&] { return std::optional(face); });
+}
+
+std::array<size_t, 3> fontdb_face_cache_sizes(FontDatabase& db) {
+  auto& s = db.state();
+  return {s.registered_faces.size(), s.face_metrics.size(), s.math_tables.size()};
+}
+
 FontDatabase& fontdb_global() {
   static std::unique_ptr<FontDatabase> db = FontDatabase::create(system_font_folders());
   return *db;

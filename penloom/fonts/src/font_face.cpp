@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <shared_mutex>
 
 #include <loom/base/panic.hpp>
 #include <penloom/fonts/names.hpp>
@@ -492,20 +491,6 @@ std::optional<GlyphPath> FontFace::draw_hinted(uint32_t glyph, const HintingInst
   if (FT_Load_Glyph(engine.handle, glyph, engine.load_flags) != 0) return std::nullopt;
   if (!decompose(engine.handle, 1.0 / 64.0, rec)) return std::nullopt;
   return std::move(rec.path);
-}
-
-FaceRef fontdb_face_by_index(const FaceRef& face) {
-  static std::shared_mutex mutex;
-  static std::vector<std::optional<FaceRef>> table;
-  uint32_t id = face->id();
-  {
-    std::shared_lock lock(mutex);
-    if (id < table.size() && table[id]) return *table[id];
-  }
-  std::unique_lock lock(mutex);
-  if (table.size() <= id) table.resize(size_t(id) + 1);
-  if (!table[id]) table[id] = face;
-  return *table[id];
 }
 
 FaceRef compiled_in_fallback_face() {

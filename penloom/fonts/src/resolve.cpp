@@ -38,43 +38,7 @@ SV trim(SV s) {
   return s;
 }
 
-struct FamilyChoice {
-  std::string family;
-  bool substituted = false;
-  std::optional<SV> metric_family;
-};
-
-struct RequestKey {
-  std::string text;
-  bool bold, italic;
-  bool operator==(const RequestKey&) const = default;
-};
-struct RequestHash {
-  size_t operator()(const RequestKey& k) const {
-    return std::hash<std::string>{}(k.text) ^ (k.bold ? 0x9E3779B97F4A7C15ULL : 0) ^ (k.italic ? 0xC2B2AE3D27D4EB4FULL : 0);
-  }
-};
-
-// The per-database caches of resolution and availability, valid for one font set generation.
-struct LookupCaches {
-  std::mutex mutex;
-  uint64_t generation = 0;
-  std::unordered_map<RequestKey, ResolvedFont, RequestHash> resolved;
-  std::unordered_set<std::string> known_names;
-  std::unordered_map<std::string, bool> known_answers;
-  std::unordered_map<std::string, FamilyChoice> list_choices;
-
-  void refresh(uint64_t g) {
-    if (g == generation) return;
-    generation = g;
-    resolved.clear();
-    known_names.clear();
-    known_answers.clear();
-    list_choices.clear();
-  }
-};
-
-LookupCaches& caches_of(FontDatabase& db) { return db.state().extension<LookupCaches>(db.state().resolve_caches); }
+LookupCaches& caches_of(FontDatabase& db) { return db.state().lookups; }
 
 SV base_name(SV name) {
   if (ascii_iequal(trim(name), "symbol (pcl6)")) return "Symbol";
@@ -136,6 +100,38 @@ FamilyChoice choose_list(FontDatabase& db, SV request) {
   SV c0 = base_name(segs.front());
   if (auto f = fontdb_fallback_family(db, c0)) return {std::string(*f), true, metric_family_canonical(c0)};
   return {"Source Sans 3", true, metric_family_canonical(segs.front())};
+}
+
+// The line ascent and descent of a face: fixed for the two PostScript core names, else from hhea
+// or OS/2 Windows metrics when they are plausible (within two ems), else the face's own.
+std::pair<double, double> line_metrics(const FontFace& face) {
+  double upem = face.units_per_em();
+  std::string name = lower(trim(face.family()));
+  std::pair<double, double> answer;
+  if (name == "courier") {
+    answer = {1705 * upem / 2048, 615 * upem / 2048};
+  } else if (name == "times") {
+    answer = {1912 * upem / 2048, 443 * upem / 2048};
+  } else {
+    double asc = face.ascent();
+    answer = {std::isnan(asc) ? 1.0 : std::max(asc, 1.0), std::fabs(face.descent())};
+    auto hhea = face.table("hhea");
+    auto os2 = face.table("OS/2");
+    bool done = false;
+    if (hhea.size() >= 36) {
+      double gap = sfnt::i16(hhea, 8);
+      double a = sfnt::i16(hhea, 4) + (gap > 0 ? gap : 0), d = std::fabs(double(sfnt::i16(hhea, 6)));
+      if (a > 0 && a + d <= 2 * upem) {
+        answer = {a, d};
+        done = true;
+      }
+    }
+    if (!done && os2.size() >= 78) {
+      double a = sfnt::u16(os2, 74), d = sfnt::u16(os2, 76);
+      if (a > 0 && a + d <= 2 * upem) answer = {a, d};
+    }
+  }
+  return answer;
 }
 
 }  // namespace
@@ -246,42 +242,8 @@ bool family_substitute_installed(FontDatabase& db, SV name) {
   return fontdb_fallback_family(db, s).has_value();
 }
 
-std::pair<double, double> fontdb_face_metrics_cached(const FontFace& face) {
-  static std::mutex m;
-  static std::unordered_map<uint32_t, std::pair<double, double>> cache;
-  {
-    std::lock_guard lock(m);
-    if (auto it = cache.find(face.id()); it != cache.end()) return it->second;
-  }
-  double upem = face.units_per_em();
-  std::string name = lower(trim(face.family()));
-  std::pair<double, double> answer;
-  if (name == "courier") {
-    answer = {1705 * upem / 2048, 615 * upem / 2048};
-  } else if (name == "times") {
-    answer = {1912 * upem / 2048, 443 * upem / 2048};
-  } else {
-    double asc = face.ascent();
-    answer = {std::isnan(asc) ? 1.0 : std::max(asc, 1.0), std::fabs(face.descent())};
-    auto hhea = face.table("hhea");
-    auto os2 = face.table("OS/2");
-    bool done = false;
-    if (hhea.size() >= 36) {
-      double gap = sfnt::i16(hhea, 8);
-      double a = sfnt::i16(hhea, 4) + (gap > 0 ? gap : 0), d = std::fabs(double(sfnt::i16(hhea, 6)));
-      if (a > 0 && a + d <= 2 * upem) {
-        answer = {a, d};
-        done = true;
-      }
-    }
-    if (!done && os2.size() >= 78) {
-      double a = sfnt::u16(os2, 74), d = sfnt::u16(os2, 76);
-      if (a > 0 && a + d <= 2 * upem) answer = {a, d};
-    }
-  }
-  std::lock_guard lock(m);
-  cache.insert_or_assign(face.id(), answer);
-  return answer;
+std::pair<double, double> fontdb_face_metrics_cached(FontDatabase& db, const FontFace& face) {
+  return *db.state().face_metrics.get_or_build(face.id(), [&] { return std::optional(line_metrics(face)); });
 }
 
 }  // namespace penloom::fonts
