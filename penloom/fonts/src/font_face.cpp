@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include <loom/base/ascii.hpp>
 #include <loom/base/panic.hpp>
 #include <penloom/fonts/names.hpp>
 
@@ -29,16 +30,7 @@ constexpr auto kHintBudget = std::chrono::milliseconds(50);
 constexpr uint16_t kMaxTwilightPoints = 1024;
 constexpr uint16_t kMaxStackElements = 4096;
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
 }  // namespace
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
 
 // ---- the recorder ----
 
@@ -211,7 +203,7 @@ std::optional<FaceRef> FontFace::create(FontData data, uint32_t face_index, std:
       while (!lf.empty() && lf.back() == ' ') lf.remove_suffix(1);
       size_t sp = lf.rfind(' ');
       std::string last(sp == std::string_view::npos ? lf : lf.substr(sp + 1));
-      for (char& c : last) c = ascii_lower(c);
+      for (char& c : last) c = loom::ascii_lower(c);
       if (last == "extrabold" || last == "ultrabold") w = 800;
       else if (last == "black" || last == "heavy") w = 900;
     }
@@ -255,8 +247,8 @@ std::optional<FaceRef> FontFace::from_data(FontData data, uint32_t face_index) {
 bool FontFace::readable() const { return engine_->lease().get() != nullptr; }
 
 bool FontFace::answers_to_family(std::string_view name) const {
-  return ascii_iequal(name, family_) || ascii_iequal(name, legacy_family_) ||
-         (full_name_ && ascii_iequal(name, *full_name_)) || (postscript_name_ && ascii_iequal(name, *postscript_name_));
+  return loom::ascii_iequals(name, family_) || loom::ascii_iequals(name, legacy_family_) ||
+         (full_name_ && loom::ascii_iequals(name, *full_name_)) || (postscript_name_ && loom::ascii_iequals(name, *postscript_name_));
 }
 
 std::span<const uint8_t> FontFace::table(std::string_view t) const { return tables_->view.table(tag_of(t)); }

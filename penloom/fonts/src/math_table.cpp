@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/resolve.hpp>
 
 #include "database_state.hpp"
@@ -170,7 +171,7 @@ std::pair<FaceRef, std::optional<loom::Arc<MathTable>>> fontdb_math_face(FontDat
   for (std::string_view c : candidates) {
     if (!fontdb_has_family(db, c)) continue;
     FaceRef face = fontdb_face_for_family_style(db, c, "Regular");
-    if (!ascii_iequal(face->family(), c)) continue;
+    if (!loom::ascii_iequals(face->family(), c)) continue;
     if (auto table = fontdb_math_table(db, *face)) {
       result = Result{face, table};
       break;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/names.hpp>
 
+#include "name_text.hpp"
 #include "database_state.hpp"
 #include "sfnt.hpp"
 
@@ -25,36 +25,18 @@ constexpr size_t kCacheEntryLimit = 4095;
 constexpr uint32_t kProbeBudget = 32;
 constexpr uint32_t kThaiProbe[] = {0x0E19, 'A', 'z', '0', '9'};
 
-std::string lower(SV s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
-SV trim(SV s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 LookupCaches& caches_of(FontDatabase& db) { return db.state().lookups; }
 
 SV base_name(SV name) {
-  if (ascii_iequal(trim(name), "symbol (pcl6)")) return "Symbol";
+  if (loom::ascii_iequals(trim_ascii_space(name), "symbol (pcl6)")) return "Symbol";
   return strip_charset_suffix(name);
 }
 
+// The pieces of a list that are short enough to cache.
 std::vector<SV> segments(SV text) {
-  std::vector<SV> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t semi = text.find(';', start);
-    SV piece = trim(text.substr(start, semi == SV::npos ? SV::npos : semi - start));
-    if (!piece.empty() && piece.size() <= kCachedRequestBytes) out.push_back(piece);
-    if (semi == SV::npos) break;
-    start = semi + 1;
-  }
+  std::vector<SV> out = family_list_pieces(text);
+  std::erase_if(out, [](SV piece) { return piece.size() > kCachedRequestBytes; });
   return out;
 }
 
@@ -82,11 +64,11 @@ FamilyChoice choose_list(FontDatabase& db, SV request) {
       continue;
     }
     uint32_t seg_budget = kProbeBudget;
-    SV tc = trim(c);
+    SV tc = trim_ascii_space(c);
     for (const auto& group : metric_compatible_groups()) {
-      if (std::none_of(group.begin(), group.end(), [&](SV m) { return ascii_iequal(m, tc); })) continue;
+      if (std::none_of(group.begin(), group.end(), [&](SV m) { return loom::ascii_iequals(m, tc); })) continue;
       for (SV m : group)
-        if (!ascii_iequal(m, tc) && fontdb_family_known(db, m, seg_budget))
+        if (!loom::ascii_iequals(m, tc) && fontdb_family_known(db, m, seg_budget))
           return {std::string(m), true, metric_family_canonical(c)};
     }
   }
@@ -106,7 +88,7 @@ FamilyChoice choose_list(FontDatabase& db, SV request) {
 // or OS/2 Windows metrics when they are plausible (within two ems), else the face's own.
 std::pair<double, double> line_metrics(const FontFace& face) {
   double upem = face.units_per_em();
-  std::string name = lower(trim(face.family()));
+  std::string name = loom::ascii_lowercase(trim_ascii_space(face.family()));
   std::pair<double, double> answer;
   if (name == "courier") {
     answer = {1705 * upem / 2048, 615 * upem / 2048};
@@ -137,16 +119,16 @@ std::pair<double, double> line_metrics(const FontFace& face) {
 }  // namespace
 
 bool fontdb_family_known(FontDatabase& db, SV name, uint32_t& budget) {
-  SV t = trim(name);
+  SV t = trim_ascii_space(name);
   if (t.empty() || t.size() > kCachedRequestBytes) return false;
-  std::string n = lower(t);
+  std::string n = loom::ascii_lowercase(t);
   auto& caches = caches_of(db);
   uint64_t g = db.font_set_generation();
   {
     std::lock_guard lock(caches.mutex);
     caches.refresh(g);
     if (caches.known_names.empty())
-      for (const auto& f : fontdb_list_families(db)) caches.known_names.insert(lower(f));
+      for (const auto& f : fontdb_list_families(db)) caches.known_names.insert(loom::ascii_lowercase(f));
     if (caches.known_names.contains(n)) return true;
     if (auto it = caches.known_answers.find(n); it != caches.known_answers.end()) return it->second;
   }
@@ -162,11 +144,11 @@ bool fontdb_family_known(FontDatabase& db, SV name, uint32_t& budget) {
 }
 
 std::optional<SV> fontdb_fallback_family(FontDatabase& db, SV name) {
-  SV t = trim(name);
+  SV t = trim_ascii_space(name);
   for (const auto& group : metric_compatible_groups()) {
-    if (std::none_of(group.begin(), group.end(), [&](SV m) { return ascii_iequal(m, t); })) continue;
+    if (std::none_of(group.begin(), group.end(), [&](SV m) { return loom::ascii_iequals(m, t); })) continue;
     for (SV m : group)
-      if (!ascii_iequal(m, t) && fontdb_has_family(db, m)) return m;
+      if (!loom::ascii_iequals(m, t) && fontdb_has_family(db, m)) return m;
   }
   SubstituteList k = family_substitutes(name);
   if (family_is_thai(name)) {

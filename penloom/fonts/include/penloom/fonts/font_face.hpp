@@ -221,9 +221,6 @@ class FontFace {
   mutable std::atomic<int8_t> serif_class_{-1};  // -1 until first asked
 };
 
-// ASCII case-insensitive equality of equal-length byte strings.
-bool ascii_iequal(std::string_view a, std::string_view b);
-
 // The compiled-in Source Sans 3 Regular face, built once and held outside any database.
 FaceRef compiled_in_fallback_face();
 
