@@ -2,9 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <mutex>
 #include <random>
+#include <unordered_map>
 
 #include <penloom/fonts/font_database.hpp>
+#include <penloom/fonts/math_table.hpp>
 #include <penloom/fonts/resolve.hpp>
 
 using namespace penloom::fonts;
@@ -62,6 +65,45 @@ void BM_CharacterFallbackMixedScripts(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_CharacterFallbackMixedScripts)->Unit(benchmark::kMillisecond);
+
+// Cached per-face answers (line metrics, MATH table, the face table) asked for every face of the
+// database in turn, all hits; the reference is the least such a cache can cost: one locked hash
+// look-up of the face's id in a map of the same size.
+enum class Lookup { Reference, Metrics, MathTable, FaceByIndex };
+
+void BM_CachedFaceLookups(benchmark::State& state, Lookup kind) {
+  auto db = FontDatabase::create({});
+  auto faces = db->faces();
+  std::mutex mutex;
+  std::unordered_map<uint32_t, std::pair<double, double>> reference;
+  for (const FaceRef& f : faces) {
+    reference.emplace(f->id(), std::pair(f->ascent(), f->descent()));
+    benchmark::DoNotOptimize(fontdb_face_metrics_cached(*db, *f));
+    benchmark::DoNotOptimize(fontdb_math_table(*db, *f));
+    benchmark::DoNotOptimize(fontdb_face_by_index(*db, f));
+  }
+  double sum = 0;
+  for (auto _ : state) {
+    for (const FaceRef& f : faces) {
+      switch (kind) {
+        case Lookup::Reference: {
+          std::lock_guard lock(mutex);
+          sum += reference.find(f->id())->second.first;
+          break;
+        }
+        case Lookup::Metrics: sum += fontdb_face_metrics_cached(*db, *f).first; break;
+        case Lookup::MathTable: sum += fontdb_math_table(*db, *f).has_value(); break;
+        case Lookup::FaceByIndex: sum += fontdb_face_by_index(*db, f)->id(); break;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(faces.size()));
+}
+BENCHMARK_CAPTURE(BM_CachedFaceLookups, reference_locked_map, Lookup::Reference);
+BENCHMARK_CAPTURE(BM_CachedFaceLookups, face_metrics, Lookup::Metrics);
+BENCHMARK_CAPTURE(BM_CachedFaceLookups, math_table, Lookup::MathTable);
+BENCHMARK_CAPTURE(BM_CachedFaceLookups, face_by_index, Lookup::FaceByIndex);
 
 }  // namespace
 

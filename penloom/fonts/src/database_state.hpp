@@ -12,6 +12,8 @@
 
 #include <penloom/fonts/font_database.hpp>
 
+#include "lookup_caches.hpp"
+
 namespace penloom::fonts {
 
 // A map of at most `maximum` entries, evicted first in, first out; absent values are kept too.
@@ -20,17 +22,15 @@ template <class K, class V, class H = std::hash<K>> class BoundedCache {
  public:
   explicit BoundedCache(size_t maximum) : maximum_(maximum) {}
 
-  std::optional<V> get_or_build(const K& key, const std::function<std::optional<V>()>& build) {
+  // `build` returns std::optional<V>. The hit path is kept small enough to be inlined into each
+  // caller (one lock, one hash look-up); building and inserting stays out of line.
+  template <class Build> std::optional<V> get_or_build(const K& key, Build&& build) {
     {
       std::lock_guard lock(mutex_);
-      if (!map_.empty()) {
-        auto it = map_.find(key);
-        if (it != map_.end()) return it->second;
-      }
+      auto it = map_.find(key);
+      if (it != map_.end()) return it->second;
     }
-    std::optional<V> value = build();
-    insert(key, value);
-    return value;
+    return build_and_insert(key, build);
   }
   std::optional<std::optional<V>> lookup(const K& key) {
     std::lock_guard lock(mutex_);
@@ -58,6 +58,12 @@ template <class K, class V, class H = std::hash<K>> class BoundedCache {
   }
 
  private:
+  template <class Build> [[gnu::noinline]] std::optional<V> build_and_insert(const K& key, Build& build) {
+    std::optional<V> value = build();
+    insert(key, value);
+    return value;
+  }
+
   std::mutex mutex_;
   std::deque<K> queue_;
   std::unordered_map<K, std::optional<V>, H> map_;
@@ -161,16 +167,13 @@ struct FontDatabase::State {
   std::mutex family_load_mutex;
   std::mutex fallback_load_mutex;
 
-  // Caches of the resolution and math-font lookups, which live in their own sources; created on
-  // first use and dropped with the database.
-  std::mutex extension_mutex;
-  std::shared_ptr<void> resolve_caches;
-  std::shared_ptr<void> math_caches;
-  template <class T> T& extension(std::shared_ptr<void>& slot) {
-    std::lock_guard lock(extension_mutex);
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
-  }
+  // Per-face answers, keyed by face id.
+  BoundedCache<uint32_t, FaceRef> registered_faces{FACE_TABLE_LIMIT};
+  BoundedCache<uint32_t, std::pair<double, double>> face_metrics{FACE_METRICS_CACHE_LIMIT};
+  BoundedCache<uint32_t, loom::Arc<MathTable>> math_tables{MATH_TABLE_CACHE_LIMIT};
+
+  LookupCaches lookups;
+  MathChoices math_choices;
 
   // Appends faces under the write lock, dropping those whose (family, style) is already present.
   uint32_t append_unique(std::vector<FaceRef> faces);

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include <loom/base/ascii.hpp>
 #include <loom/base/utf8.hpp>
 #include <loom/json/value.hpp>
 #include <penloom/fonts/font_face.hpp>
@@ -147,7 +148,7 @@ const DownloadEntry* download_for_family(std::string_view name) {
       piece = trim_white_space(strip_charset_suffix(piece));
       for (const auto& e : list) {
         if (e.family.size() > piece.size()) continue;
-        if (!ascii_iequal(std::string_view(piece).substr(0, e.family.size()), e.family)) continue;
+        if (!loom::ascii_iequals(std::string_view(piece).substr(0, e.family.size()), e.family)) continue;
         if (piece.size() == e.family.size() || piece[e.family.size()] == ' ') return &e;
       }
     }

@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/names.hpp>
+
+#include "name_text.hpp"
 
 #include "face_tables.hpp"
 
@@ -25,19 +28,6 @@ constexpr uint64_t kMaxNameTableRead = 1'048'576;
 // Faces listed from one collection file.
 constexpr uint32_t kMaxFacesPerFile = 256;
 
-std::string trim(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string ascii_lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
 
 struct Names {
   std::optional<std::string> family, style, legacy, full, ps;
@@ -66,10 +56,10 @@ Names read_names(Bytes name_table) {
       if (r.name_id != list.id) continue;
       if (!r.text) continue;
       if (r.language_tag.empty()) continue;
-      std::string lang = ascii_lowered(r.language_tag);
+      std::string lang = loom::ascii_lowercase(r.language_tag);
       if (lang == "en" || lang.starts_with("en-")) continue;
-      std::string text = trim(*r.text);
-      if (text.empty() || ascii_iequal(text, *list.target)) continue;
+      std::string text(trim_ascii_space(*r.text));
+      if (text.empty() || loom::ascii_iequals(text, *list.target)) continue;
       bool dup = std::any_of(n.aliases.begin(), n.aliases.end(),
                              [&](const AliasName& a) { return a.language == lang && a.name == text; });
       if (dup) continue;
@@ -102,14 +92,14 @@ std::vector<FaceNames> face_name_records(Bytes name_table, Bytes fvar) {
     for (const auto& inst : read_instances(fvar, kMaxNamedInstances)) {
       auto inst_style = name_by_ids(records, {inst.subfamily_name_id});
       if (!inst_style) continue;
-      bool dup = std::any_of(out.begin(), out.end(), [&](auto& r) { return ascii_iequal(r.style, *inst_style); });
+      bool dup = std::any_of(out.begin(), out.end(), [&](auto& r) { return loom::ascii_iequals(r.style, *inst_style); });
       if (dup) continue;
       FaceNames r;
       r.family = n.family;
       r.style = *inst_style;
       r.legacy = instance_family_name(*n.family, *inst_style);
       for (const auto& a : n.aliases)
-        if (ascii_iequal(a.family, *n.family)) r.aliases.push_back(a);
+        if (loom::ascii_iequals(a.family, *n.family)) r.aliases.push_back(a);
       for (size_t i = 0; i < axes.size() && i < inst.coords.size(); ++i) {
         Variation v;
         for (int b = 0; b < 4; ++b) v.tag[size_t(b)] = char((axes[i].tag >> (24 - 8 * b)) & 0xFF);
@@ -123,7 +113,7 @@ std::vector<FaceNames> face_name_records(Bytes name_table, Bytes fvar) {
   FaceNames r;
   r.family = n.family;
   r.style = style;
-  r.legacy = (n.legacy && !ascii_iequal(*n.legacy, *n.family)) ? *n.legacy : instance_family_name(*n.family, style);
+  r.legacy = (n.legacy && !loom::ascii_iequals(*n.legacy, *n.family)) ? *n.legacy : instance_family_name(*n.family, style);
   r.aliases = std::move(n.aliases);
   r.full_name = n.full;
   r.postscript_name = n.ps;
@@ -142,7 +132,7 @@ std::vector<DataFace> font_data_faces(std::span<const uint8_t> data, size_t limi
     // Each named instance of a variable face is a face of its own.
     for (auto& names : face_name_records(view->table(tag("name")), view->table(tag("fvar")))) {
       if (out.size() >= limit) break;
-      if (!seen.emplace(ascii_lowered(*names.family), ascii_lowered(names.style)).second) continue;
+      if (!seen.emplace(loom::ascii_lowercase(*names.family), loom::ascii_lowercase(names.style)).second) continue;
       out.push_back({i, std::move(names)});
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/script_classes.hpp>
 
 #include "database_state.hpp"
@@ -42,7 +43,7 @@ int32_t weight_distance(float weight) {
   return int32_t(d);
 }
 
-bool is_default_family(const FontFace& f) { return ascii_iequal(f.family(), "Source Sans 3"); }
+bool is_default_family(const FontFace& f) { return loom::ascii_iequals(f.family(), "Source Sans 3"); }
 
 RankKey key_for_char(uint32_t c, bool shaping, const FontFace& f) {
   RankKey k;
@@ -144,7 +145,7 @@ std::optional<FaceRef> styled(FontDatabase& db, std::optional<FaceRef> answer, s
   if (!answer || (!bold && !italic)) return answer;
   const char* style = bold && italic ? "Bold Italic" : bold ? "Bold" : "Italic";
   FaceRef variant = fontdb_face_for_family_style(db, (*answer)->family(), style);
-  if (ascii_iequal(variant->family(), (*answer)->family()) && face_covers_chars(*variant, **answer, chars) &&
+  if (loom::ascii_iequals(variant->family(), (*answer)->family()) && face_covers_chars(*variant, **answer, chars) &&
       variant->id() != skipped)
     return variant;
   return answer;
@@ -426,10 +427,7 @@ bool fontdb_load_fallback_for_char(FontDatabase& db, uint32_t c, uint32_t exclud
   {
     std::shared_lock lock(s.catalogue_mutex);
     for (const auto& e : s.catalogue) {
-      std::string lower(e.family);
-      for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-      installed.insert(std::move(lower));
+      installed.insert(loom::ascii_lowercase(e.family));
     }
   }
   std::vector<std::string_view> candidates(script_fallback_families(c).begin(), script_fallback_families(c).end());
@@ -449,10 +447,7 @@ bool fontdb_load_fallback_for_char(FontDatabase& db, uint32_t c, uint32_t exclud
       if (std::any_of(s.faces.begin(), s.faces.end(), [&](const FaceRef& f) { return f->answers_to_family(family); }))
         continue;
     }
-    std::string lower(family);
-    for (char& ch : lower)
-      if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-    if (!installed.contains(lower)) continue;
+    if (!installed.contains(loom::ascii_lowercase(family))) continue;
     if (!fontdb_catalog_family_has_char(db, family, c)) continue;
     {
       std::lock_guard lock(s.fallback_mutex);

@@ -7,9 +7,11 @@
 
 #include <unicode/ustring.h>
 
+#include <loom/base/ascii.hpp>
 #include <loom/base/utf8.hpp>
 #include <penloom/fonts/names.hpp>
 
+#include "name_text.hpp"
 #include "compiled_fonts.hpp"
 #include "database_state.hpp"
 #include "face_tables.hpp"
@@ -24,13 +26,6 @@ namespace {
 constexpr size_t kMaxFacesPerSource = 256;
 // Characters of a document's family name that are kept.
 constexpr size_t kMaxGivenFamilyChars = 128;
-
-std::string ascii_lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
 
 std::string unicode_lower(std::string_view s) {
   std::u16string u16;
@@ -56,14 +51,12 @@ std::string unicode_lower(std::string_view s) {
 }
 
 bool entry_matches(const CatalogEntry& e, std::string_view name) {
-  return ascii_iequal(name, e.family) || ascii_iequal(name, e.second_family) ||
-         (e.full_name && ascii_iequal(name, *e.full_name)) || (e.postscript_name && ascii_iequal(name, *e.postscript_name));
+  return loom::ascii_iequals(name, e.family) || loom::ascii_iequals(name, e.second_family) ||
+         (e.full_name && loom::ascii_iequals(name, *e.full_name)) || (e.postscript_name && loom::ascii_iequals(name, *e.postscript_name));
 }
 
 std::string trim_to(std::string_view s, size_t max_chars) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  s = trim_ascii_space(s);
   size_t count = 0, i = 0;
   while (i < s.size() && count < max_chars) {
     loom::utf8::decode(s, i);
@@ -78,11 +71,11 @@ std::vector<FaceRef> build_faces(FontData data, const std::optional<std::string>
   for (auto& df : font_data_faces(data.bytes, kMaxFacesPerSource)) {
     std::string family = *df.names.family, legacy = df.names.legacy;
     if (given) {
-      bool known = ascii_iequal(*given, family) || ascii_iequal(*given, legacy) ||
-                   (df.names.full_name && ascii_iequal(*given, *df.names.full_name)) ||
-                   (df.names.postscript_name && ascii_iequal(*given, *df.names.postscript_name)) ||
+      bool known = loom::ascii_iequals(*given, family) || loom::ascii_iequals(*given, legacy) ||
+                   (df.names.full_name && loom::ascii_iequals(*given, *df.names.full_name)) ||
+                   (df.names.postscript_name && loom::ascii_iequals(*given, *df.names.postscript_name)) ||
                    std::any_of(df.names.aliases.begin(), df.names.aliases.end(),
-                               [&](const AliasName& a) { return ascii_iequal(*given, a.name); });
+                               [&](const AliasName& a) { return loom::ascii_iequals(*given, a.name); });
       if (!known) family = legacy = *given;
     }
     auto face = FontFace::create(data, df.index, family, df.names.style, legacy, df.names.aliases, df.names.variations);
@@ -97,10 +90,10 @@ std::vector<FaceRef> build_faces(FontData data, const std::optional<std::string>
 uint32_t FontDatabase::State::append_unique(std::vector<FaceRef> added) {
   std::unique_lock lock(faces_mutex);
   std::set<std::pair<std::string, std::string>> keys;
-  for (const auto& f : faces) keys.emplace(ascii_lowered(f->family()), ascii_lowered(f->style()));
+  for (const auto& f : faces) keys.emplace(loom::ascii_lowercase(f->family()), loom::ascii_lowercase(f->style()));
   uint32_t count = 0;
   for (auto& f : added) {
-    if (!keys.emplace(ascii_lowered(f->family()), ascii_lowered(f->style())).second) continue;
+    if (!keys.emplace(loom::ascii_lowercase(f->family()), loom::ascii_lowercase(f->style())).second) continue;
     faces.push_back(std::move(f));
     ++count;
   }
@@ -165,6 +158,15 @@ void FontDatabase::set_auto_load(bool on) {
 void FontDatabase::set_user_font_folder(std::optional<fs::path> folder) {
   std::unique_lock lock(state_->user_mutex);
   state_->user_folder = std::move(folder);
+}
+
+FaceRef fontdb_face_by_index(FontDatabase& db, const FaceRef& face) {
+  return *db.state().registered_faces.get_or_build(face->id(), [&] { return std::optional(face); });
+}
+
+std::array<size_t, 3> fontdb_face_cache_sizes(FontDatabase& db) {
+  auto& s = db.state();
+  return {s.registered_faces.size(), s.face_metrics.size(), s.math_tables.size()};
 }
 
 FontDatabase& fontdb_global() {
@@ -254,7 +256,7 @@ uint32_t fontdb_catalog_system_fonts(FontDatabase& db) {
       std::string name = entry.path().filename().string();
       size_t dot = name.rfind('.');
       if (dot == std::string::npos || dot == 0) continue;
-      std::string ext = ascii_lowered(name.substr(dot + 1));
+      std::string ext = loom::ascii_lowercase(name.substr(dot + 1));
       if (ext != "ttf" && ext != "otf" && ext != "ttc" && ext != "otc") continue;
       for (auto& e : catalog_face_names(entry.path())) entries.push_back(std::move(e));
     }
@@ -304,13 +306,13 @@ std::optional<std::string> fontdb_family_alias(FontDatabase& db, std::string_vie
     std::shared_lock lock(s.faces_mutex);
     for (const auto& f : s.faces)
       for (const auto& a : f->aliases())
-        if (ascii_iequal(a.name, name)) return a.family;
+        if (loom::ascii_iequals(a.name, name)) return a.family;
   }
   s.ensure_catalogue(db);
   std::shared_lock lock(s.catalogue_mutex);
   for (const auto& e : s.catalogue)
     for (const auto& a : e.aliases)
-      if (ascii_iequal(a.name, name)) return a.family;
+      if (loom::ascii_iequals(a.name, name)) return a.family;
   return std::nullopt;
 }
 
@@ -325,7 +327,7 @@ std::vector<fs::path> fontdb_catalog_files_for_family(FontDatabase& db, std::str
   if (families.empty()) return paths;
   for (const auto& e : s.catalogue)
     for (auto f : families)
-      if (ascii_iequal(e.family, f)) {
+      if (loom::ascii_iequals(e.family, f)) {
         paths.push_back(e.path);
         break;
       }
@@ -372,7 +374,7 @@ std::vector<std::string> fontdb_list_families(FontDatabase& db) {
   std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
   for (auto& [key, i] : keyed)
-    if (out.empty() || !ascii_iequal(out.back(), names[i])) out.push_back(names[i]);
+    if (out.empty() || !loom::ascii_iequals(out.back(), names[i])) out.push_back(names[i]);
   return out;
 }
 
@@ -395,15 +397,15 @@ std::optional<FaceRef> find_plain(FontDatabase& db, std::string_view family, std
   std::shared_lock lock(s.faces_mutex);
   std::vector<const FaceRef*> found;
   for (const auto& f : s.faces)
-    if (ascii_iequal(f->family(), family)) found.push_back(&f);
+    if (loom::ascii_iequals(f->family(), family)) found.push_back(&f);
   if (found.empty())
     for (const auto& f : s.faces)
-      if (ascii_iequal(f->legacy_family(), family)) found.push_back(&f);
+      if (loom::ascii_iequals(f->legacy_family(), family)) found.push_back(&f);
   if (found.empty()) {
     for (const auto& f : s.faces)
-      if (f->full_name() && ascii_iequal(*f->full_name(), family)) return f;
+      if (f->full_name() && loom::ascii_iequals(*f->full_name(), family)) return f;
     for (const auto& f : s.faces)
-      if (f->postscript_name() && ascii_iequal(*f->postscript_name(), family)) return f;
+      if (f->postscript_name() && loom::ascii_iequals(*f->postscript_name(), family)) return f;
     return std::nullopt;
   }
   if (found.size() == 1) return *found.front();
@@ -483,7 +485,7 @@ FaceRef fontdb_face_for_family_style(FontDatabase& db, std::string_view family, 
   if (auto f = fontdb_find_face(db, family, style)) return *f;
   fontdb_load_family(db, family);
   if (auto f = fontdb_find_face(db, family, style)) return *f;
-  if (auto alias = fontdb_family_alias(db, family); alias && !ascii_iequal(*alias, family)) {
+  if (auto alias = fontdb_family_alias(db, family); alias && !loom::ascii_iequals(*alias, family)) {
     if (auto f = fontdb_find_face(db, *alias, style)) return *f;
     fontdb_load_family(db, *alias);
     if (auto f = fontdb_find_face(db, *alias, style)) return *f;
@@ -507,7 +509,7 @@ std::vector<uint32_t> sorted_unique(std::span<const uint32_t> chars) {
 std::vector<std::string> user_font_families(const UserFontRecord& record) {
   std::vector<std::string> out;
   for (const auto& [family, style] : record.faces)
-    if (std::none_of(out.begin(), out.end(), [&](const std::string& f) { return ascii_iequal(f, family); }))
+    if (std::none_of(out.begin(), out.end(), [&](const std::string& f) { return loom::ascii_iequals(f, family); }))
       out.push_back(family);
   return out;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <shared_mutex>
 
+#include <loom/base/ascii.hpp>
 #include <loom/base/panic.hpp>
 #include <penloom/fonts/names.hpp>
 
@@ -30,16 +30,7 @@ constexpr auto kHintBudget = std::chrono::milliseconds(50);
 constexpr uint16_t kMaxTwilightPoints = 1024;
 constexpr uint16_t kMaxStackElements = 4096;
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
 }  // namespace
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
 
 // ---- the recorder ----
 
@@ -212,7 +203,7 @@ std::optional<FaceRef> FontFace::create(FontData data, uint32_t face_index, std:
       while (!lf.empty() && lf.back() == ' ') lf.remove_suffix(1);
       size_t sp = lf.rfind(' ');
       std::string last(sp == std::string_view::npos ? lf : lf.substr(sp + 1));
-      for (char& c : last) c = ascii_lower(c);
+      for (char& c : last) c = loom::ascii_lower(c);
       if (last == "extrabold" || last == "ultrabold") w = 800;
       else if (last == "black" || last == "heavy") w = 900;
     }
@@ -256,8 +247,8 @@ std::optional<FaceRef> FontFace::from_data(FontData data, uint32_t face_index) {
 bool FontFace::readable() const { return engine_->lease().get() != nullptr; }
 
 bool FontFace::answers_to_family(std::string_view name) const {
-  return ascii_iequal(name, family_) || ascii_iequal(name, legacy_family_) ||
-         (full_name_ && ascii_iequal(name, *full_name_)) || (postscript_name_ && ascii_iequal(name, *postscript_name_));
+  return loom::ascii_iequals(name, family_) || loom::ascii_iequals(name, legacy_family_) ||
+         (full_name_ && loom::ascii_iequals(name, *full_name_)) || (postscript_name_ && loom::ascii_iequals(name, *postscript_name_));
 }
 
 std::span<const uint8_t> FontFace::table(std::string_view t) const { return tables_->view.table(tag_of(t)); }
@@ -492,20 +483,6 @@ std::optional<GlyphPath> FontFace::draw_hinted(uint32_t glyph, const HintingInst
   if (FT_Load_Glyph(engine.handle, glyph, engine.load_flags) != 0) return std::nullopt;
   if (!decompose(engine.handle, 1.0 / 64.0, rec)) return std::nullopt;
   return std::move(rec.path);
-}
-
-FaceRef fontdb_face_by_index(const FaceRef& face) {
-  static std::shared_mutex mutex;
-  static std::vector<std::optional<FaceRef>> table;
-  uint32_t id = face->id();
-  {
-    std::shared_lock lock(mutex);
-    if (id < table.size() && table[id]) return *table[id];
-  }
-  std::unique_lock lock(mutex);
-  if (table.size() <= id) table.resize(size_t(id) + 1);
-  if (!table[id]) table[id] = face;
-  return *table[id];
 }
 
 FaceRef compiled_in_fallback_face() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include <dlfcn.h>
 
@@ -15,6 +16,7 @@
 #include <zlib.h>
 
 #include "sfnt.hpp"
+#include "woff2_decoder.hpp"
 
 namespace penloom::fonts {
 
@@ -35,9 +37,6 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 // ---- WOFF 1.0 ----
-
-// A plain failure of the decoder.
-struct DecodeFailure {};
 
 std::optional<std::vector<uint8_t>> decode_woff1(Bytes data) {
   if (data.size() < 44) return std::nullopt;
@@ -277,20 +276,49 @@ class BoundedOut final : public woff2::WOFF2Out {
   size_t Size() override { return bytes.size(); }
 };
 
+}  // namespace
+
 // The WOFF2 decoder is a shared library (Debian ships no archive of it); it is loaded on first
 // use, so that programs that never meet a WOFF2 font do not pay for loading it at start-up.
-using ConvertFn = bool (*)(const uint8_t*, size_t, woff2::WOFF2Out*);
-ConvertFn woff2_decoder() {
-  static ConvertFn fn = []() -> ConvertFn {
+Woff2Convert woff2_decoder() {
+  static Woff2Convert fn = []() -> Woff2Convert {
     void* lib = dlopen("libwoff2dec.so.1.0.2", RTLD_NOW | RTLD_LOCAL);
     if (!lib) lib = dlopen("libwoff2dec.so", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return nullptr;
-    return reinterpret_cast<ConvertFn>(dlsym(lib, "_ZN5woff217ConvertWOFF2ToTTFEPKhmPNS_8WOFF2OutE"));
+    return reinterpret_cast<Woff2Convert>(dlsym(lib, "_ZN5woff217ConvertWOFF2ToTTFEPKhmPNS_8WOFF2OutE"));
   }();
   return fn;
 }
 
-}  // namespace
+loom::Result<std::vector<uint8_t>, std::string> woff2_unpack(std::span<const uint8_t> data, Woff2Convert convert) {
+  auto fail = [](std::string detail) { return loom::fail(std::move(detail)); };
+  // The decoder's own step: the stream's declared size is checked before anything is inflated.
+  auto dir = read_woff2_directory(data);
+  std::optional<size_t> stream_at = dir ? woff2_stream_offset(data, *dir) : std::nullopt;
+  uint64_t expected = 0;
+  if (dir)
+    for (const auto& e : dir->entries) expected = saturating_add(expected, e.stored_length);
+  uint64_t declared_compressed = data.size() >= 24 ? u32(data, 20) : 0;
+  if (!dir || !stream_at || expected > FONT_UNPACKED_LIMIT || expected > kWoff2MaxRatio * data.size() ||
+      !sfnt::fits(data, *stream_at, declared_compressed))
+    return fail(kGenericError);
+  uint8_t glyph_flag = 0;
+  auto inflated =
+      woff2_decompress_checked(data.subspan(*stream_at, size_t(declared_compressed)), expected, data, glyph_flag);
+  if (glyph_flag == 1) return fail(kGlyphPointText);
+  if (!inflated || !convert) return fail(kGenericError);
+  BoundedOut out;
+  bool converted = false;
+  try {
+    converted = convert(data.data(), data.size(), &out);
+  } catch (const std::logic_error&) {
+    // libwoff2 is C++: its containers may refuse a size a damaged file asks for (length_error,
+    // out_of_range). Our own failures (panics) and memory exhaustion pass through.
+    return fail("damaged file");
+  }
+  if (!converted) return fail(kGenericError);
+  return std::move(out.bytes);
+}
 
 loom::Result<std::vector<uint8_t>, std::string> woff2_decompress_checked(std::span<const uint8_t> compressed,
                                                                          uint64_t expected_size,
@@ -356,8 +384,7 @@ loom::Result<std::vector<uint8_t>, FontFileError> font_data_load(std::span<const
   if (!kind) return loom::fail(E{E::NotAFont{}});
   if (*kind <= FontKind::Collection) return std::vector<uint8_t>(data.begin(), data.end());
 
-  std::optional<std::vector<uint8_t>> unpacked;
-  std::string detail;
+  std::vector<uint8_t> unpacked;
   if (*kind == FontKind::Woff) {
     if (data.size() >= 14 && u16(data, 12) != 0) {
       uint16_t count = u16(data, 12);
@@ -370,54 +397,22 @@ loom::Result<std::vector<uint8_t>, FontFileError> font_data_load(std::span<const
       }
       if (estimate > FONT_UNPACKED_LIMIT) return loom::fail(E{E::TooLarge{estimate}});
     }
-    try {
-      unpacked = decode_woff1(data);
-      if (!unpacked) detail = kGenericError;
-    } catch (...) {
-      detail = "damaged file";
-    }
+    auto decoded = decode_woff1(data);
+    if (!decoded) return loom::fail(E{E::WebFont{kGenericError}});
+    unpacked = std::move(*decoded);
   } else {
     if (data.size() >= 8 && u32(data, 4) == sfnt::tag("ttcf")) {
       if (auto refusal = woff2_collection_check(data)) return loom::fail(E{E::WebFont{*refusal}});
     }
-    uint8_t glyph_flag = 0;
-    try {
-      // The decoder's own step: the stream's declared size is checked before anything is inflated.
-      auto dir = read_woff2_directory(data);
-      std::optional<size_t> stream_at = dir ? woff2_stream_offset(data, *dir) : std::nullopt;
-      uint64_t expected = 0;
-      if (dir)
-        for (const auto& e : dir->entries) expected = saturating_add(expected, e.stored_length);
-      uint64_t declared_compressed = data.size() >= 24 ? u32(data, 20) : 0;
-      if (!dir || !stream_at || expected > FONT_UNPACKED_LIMIT || expected > kWoff2MaxRatio * data.size() ||
-          !sfnt::fits(data, *stream_at, declared_compressed)) {
-        detail = kGenericError;
-      } else {
-        auto inflated = woff2_decompress_checked(data.subspan(*stream_at, size_t(declared_compressed)), expected, data,
-                                                 glyph_flag);
-        if (!inflated) {
-          detail = kGenericError;
-        } else {
-          BoundedOut out;
-          ConvertFn convert = woff2_decoder();
-          if (convert && convert(data.data(), data.size(), &out)) unpacked = std::move(out.bytes);
-          else detail = kGenericError;
-        }
-      }
-    } catch (...) {
-      detail = "damaged file";
-    }
-    if (glyph_flag == 1) {
-      detail = kGlyphPointText;
-      unpacked.reset();
-    }
+    auto decoded = woff2_unpack(data, woff2_decoder());
+    if (!decoded) return loom::fail(E{E::WebFont{std::move(decoded.error())}});
+    unpacked = std::move(*decoded);
   }
-  if (!detail.empty() || !unpacked) return loom::fail(E{E::WebFont{detail.empty() ? kGenericError : detail}});
-  if (unpacked->size() > FONT_UNPACKED_LIMIT) return loom::fail(E{E::TooLarge{unpacked->size()}});
-  auto inner = font_kind_sniff(*unpacked);
+  if (unpacked.size() > FONT_UNPACKED_LIMIT) return loom::fail(E{E::TooLarge{unpacked.size()}});
+  auto inner = font_kind_sniff(unpacked);
   if (!inner || *inner > FontKind::Collection)
     return loom::fail(E{E::WebFont{"it doesn't hold a TrueType or OpenType font"}});
-  return std::move(*unpacked);
+  return unpacked;
 }
 
 std::optional<std::vector<uint8_t>> font_file_read(const std::filesystem::path& path) {

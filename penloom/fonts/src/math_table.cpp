@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/resolve.hpp>
 
 #include "database_state.hpp"
@@ -137,29 +138,18 @@ std::optional<MathTable> parse_math_table(Bytes t) {
   return m;
 }
 
-std::optional<loom::Arc<MathTable>> fontdb_math_table(const FontFace& face) {
-  static std::mutex m;
-  static std::unordered_map<uint32_t, std::optional<loom::Arc<MathTable>>> cache;
-  {
-    std::lock_guard lock(m);
-    if (auto it = cache.find(face.id()); it != cache.end()) return it->second;
-  }
-  std::optional<loom::Arc<MathTable>> value;
-  if (auto parsed = parse_math_table(face.table("MATH"))) value = loom::Arc<MathTable>::make(std::move(*parsed));
-  std::lock_guard lock(m);
-  cache.insert_or_assign(face.id(), value);
-  return value;
+std::optional<loom::Arc<MathTable>> fontdb_math_table(FontDatabase& db, const FontFace& face) {
+  return db.state().math_tables.get_or_build(face.id(), [&]() -> std::optional<loom::Arc<MathTable>> {
+    auto parsed = parse_math_table(face.table("MATH"));
+    if (!parsed) return std::nullopt;
+    return loom::Arc<MathTable>::make(std::move(*parsed));
+  });
 }
 
 std::pair<FaceRef, std::optional<loom::Arc<MathTable>>> fontdb_math_face(FontDatabase& db, std::string_view name) {
   using Result = std::pair<FaceRef, std::optional<loom::Arc<MathTable>>>;
-  struct Choices {
-    std::mutex m;
-    uint64_t generation = 0;
-    std::unordered_map<std::string, Result> map;
-  };
-  auto& choices = db.state().extension<Choices>(db.state().math_caches);
-  auto& m = choices.m;
+  auto& choices = db.state().math_choices;
+  auto& m = choices.mutex;
   uint64_t g = db.font_set_generation();
   {
     std::lock_guard lock(m);
@@ -181,8 +171,8 @@ std::pair<FaceRef, std::optional<loom::Arc<MathTable>>> fontdb_math_face(FontDat
   for (std::string_view c : candidates) {
     if (!fontdb_has_family(db, c)) continue;
     FaceRef face = fontdb_face_for_family_style(db, c, "Regular");
-    if (!ascii_iequal(face->family(), c)) continue;
-    if (auto table = fontdb_math_table(*face)) {
+    if (!loom::ascii_iequals(face->family(), c)) continue;
+    if (auto table = fontdb_math_table(db, *face)) {
       result = Result{face, table};
       break;
     }

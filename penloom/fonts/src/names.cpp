@@ -8,8 +8,11 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <loom/base/ascii.hpp>
 #include <loom/base/utf8.hpp>
 #include <penloom/fonts/font_face.hpp>
+
+#include "name_text.hpp"
 
 namespace penloom::fonts {
 
@@ -17,18 +20,7 @@ namespace {
 
 using SV = std::string_view;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-std::string ascii_lower(SV s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-SV trim_ws(SV s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
+using loom::ascii_lower;
 template <size_t N> bool in(const std::array<SV, N>& table, SV s) {
   return std::find(table.begin(), table.end(), s) != table.end();
 }
@@ -86,7 +78,7 @@ bool style_text_is_italic(SV style) {
 
 bool is_basic_style_word(SV word) {
   for (SV w : {SV("bold"), SV("italic"), SV("normal"), SV("oblique"), SV("regular")})
-    if (ascii_iequal(word, w)) return true;
+    if (loom::ascii_iequals(word, w)) return true;
   return false;
 }
 
@@ -107,7 +99,7 @@ std::vector<std::string> family_words(SV text) {
 
 std::string instance_family_name(SV family, SV style) {
   size_t brace = style.find('{');
-  SV base = trim_ws(brace == SV::npos ? style : style.substr(0, brace));
+  SV base = trim_ascii_space(brace == SV::npos ? style : style.substr(0, brace));
   auto words = family_words(base);
   std::string out(family);
   for (const auto& w : words) out += " " + w;
@@ -152,7 +144,7 @@ std::vector<std::string> family_name_words(SV name) {
   auto flush = [&] {
     if (!word.empty()) {
       std::string w;
-      for (char c : word) w.push_back(lower(c));
+      for (char c : word) w.push_back(ascii_lower(c));
       words.push_back(w);
     }
     word.clear();
@@ -165,7 +157,7 @@ std::vector<std::string> family_name_words(SV name) {
       flush();
       continue;
     }
-    if (c < 0x80) compact.push_back(lower(char(c)));
+    if (c < 0x80) compact.push_back(ascii_lower(char(c)));
     else loom::utf8::append(compact, c);
     if (in_word) {
       char32_t p = cps[i - 1];
@@ -258,7 +250,7 @@ template <size_t N> SubstituteList list(const std::array<SV, N>& l, bool definit
 }
 
 SubstituteList classify_one(SV name) {
-  std::string n = ascii_lower(name);
+  std::string n = loom::ascii_lowercase(name);
   auto contains = [&](SV w) { return n.find(w) != std::string::npos; };
   if (in(kThaiSerifNames, n) || (contains("thai") && contains("serif"))) return list(kThaiSerif, true);
   if (thai_name(n)) return list(kThaiSans, true);
@@ -289,24 +281,11 @@ SubstituteList classify_one(SV name) {
 
 bool is_default_sans(const SubstituteList& l) { return l.families.data() == kSansDefault.data(); }
 
-std::vector<SV> list_pieces(SV name) {
-  std::vector<SV> pieces;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t semi = name.find(';', start);
-    SV piece = trim_ws(name.substr(start, semi == SV::npos ? SV::npos : semi - start));
-    if (!piece.empty()) pieces.push_back(piece);
-    if (semi == SV::npos) break;
-    start = semi + 1;
-  }
-  return pieces;
-}
-
 }  // namespace
 
 SubstituteList family_substitutes(SV name) {
   if (name.find(';') == SV::npos) return classify_one(name);
-  auto pieces = list_pieces(name);
+  auto pieces = family_list_pieces(name);
   for (SV p : pieces) {
     SubstituteList r = classify_one(p);
     if (r.definite) return r;
@@ -317,11 +296,11 @@ SubstituteList family_substitutes(SV name) {
 
 bool family_is_thai(SV name) {
   if (name.find(';') != SV::npos) {
-    for (SV p : list_pieces(name))
+    for (SV p : family_list_pieces(name))
       if (family_is_thai(p)) return true;
     return false;
   }
-  std::string n = ascii_lower(trim_ws(name));
+  std::string n = loom::ascii_lowercase(trim_ascii_space(name));
   return thai_name(n) || in(kThaiSerifNames, n);
 }
 
@@ -333,7 +312,7 @@ bool family_is_persian_sans(SV n) {
 bool compact_token_is_monospace(SV token) {
   static constexpr std::array<SV, 12> kStyleWords = {"pro",   "regular",  "bold",     "italic",    "oblique", "light",
                                                      "medium", "semibold", "demibold", "extrabold", "black",   "thin"};
-  std::string t = ascii_lower(token);
+  std::string t = loom::ascii_lowercase(token);
   size_t len = t.size();
   while (true) {
     if (len < 3) return false;
@@ -361,8 +340,8 @@ bool family_name_is_monospace(SV name) {
   auto up = [](char c) { return c >= 'A' && c <= 'Z'; };
   auto low = [](char c) { return c >= 'a' && c <= 'z'; };
   auto mono_word = [](SV w) {
-    return ascii_iequal(w, "mono") || ascii_iequal(w, "code") || ascii_iequal(w, "monospace") ||
-           ascii_iequal(w, "monospaced");
+    return loom::ascii_iequals(w, "mono") || loom::ascii_iequals(w, "code") || loom::ascii_iequals(w, "monospace") ||
+           loom::ascii_iequals(w, "monospaced");
   };
   size_t i = 0;
   while (i < name.size()) {
@@ -391,8 +370,8 @@ bool family_name_is_monospace(SV name) {
 
 FamilyListTraits family_list_traits(SV list) {
   FamilyListTraits t;
-  for (SV p : list_pieces(list)) {
-    std::string n = ascii_lower(p);
+  for (SV p : family_list_pieces(list)) {
+    std::string n = loom::ascii_lowercase(p);
     if (!t.any_thai && (thai_name(n) || in(kThaiSerifNames, n))) t.any_thai = true;
     if (!t.any_definite && family_substitutes(strip_charset_suffix(p)).definite) t.any_definite = true;
   }
@@ -414,7 +393,7 @@ bool family_has_known_substitutes(SV name) {
   static constexpr std::array<SV, 12> kSerifClassNames = {
       "sitka", "cambria", "georgia", "century", "garamond", "constantia", "sitka text", "aptos serif", "cambria math",
       "bookman old style", "century schoolbook", "baskerville old face"};
-  return in(kSerifClassNames, ascii_lower(s));
+  return in(kSerifClassNames, loom::ascii_lowercase(s));
 }
 
 bool family_is_serif_or_mono_class(SV name) {
@@ -428,7 +407,7 @@ SV strip_charset_suffix(SV name) {
   static constexpr SV kSuffixes[] = {" cyr", " ce", " greek", " tur", " baltic", " (arabic)", " (hebrew)", " (vietnamese)"};
   SV t = name;
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
-  std::string n = ascii_lower(t);
+  std::string n = loom::ascii_lowercase(t);
   for (SV s : kSuffixes) {
     if (n.size() > s.size() && SV(n).ends_with(s)) {
       SV cut = t.substr(0, t.size() - s.size());
@@ -440,9 +419,9 @@ SV strip_charset_suffix(SV name) {
 }
 
 std::optional<SV> metric_family_canonical(SV name) {
-  SV s = strip_charset_suffix(trim_ws(name));
+  SV s = strip_charset_suffix(trim_ascii_space(name));
   for (SV c : {SV("Arial"), SV("Calibri"), SV("Cambria"), SV("Courier New"), SV("Times New Roman")})
-    if (ascii_iequal(s, c)) return c;
+    if (loom::ascii_iequals(s, c)) return c;
   return std::nullopt;
 }
 
@@ -460,23 +439,23 @@ const std::array<std::span<const SV>, 6> kGroups = {kGroup1, kGroup2, kGroup3, k
 std::span<const std::span<const SV>> metric_compatible_groups() { return kGroups; }
 
 bool family_list_matches(SV list, SV target) {
-  SV tt = trim_ws(target);
-  for (SV piece : list_pieces(list)) {
+  SV tt = trim_ascii_space(target);
+  for (SV piece : family_list_pieces(list)) {
     SV e = strip_charset_suffix(piece);
-    if (ascii_iequal(e, tt)) return true;
+    if (loom::ascii_iequals(e, tt)) return true;
     for (const auto& g : kGroups) {
-      bool has_e = std::any_of(g.begin(), g.end(), [&](SV m) { return ascii_iequal(m, e); });
+      bool has_e = std::any_of(g.begin(), g.end(), [&](SV m) { return loom::ascii_iequals(m, e); });
       if (!has_e) continue;
       for (SV m : g)
-        if (!ascii_iequal(m, e) && ascii_iequal(m, tt)) return true;
+        if (!loom::ascii_iequals(m, e) && loom::ascii_iequals(m, tt)) return true;
     }
   }
   return false;
 }
 
 std::optional<std::pair<double, double>> symbol_family_line_metrics(SV family_list) {
-  for (SV piece : list_pieces(family_list)) {
-    std::string p = ascii_lower(piece);
+  for (SV piece : family_list_pieces(family_list)) {
+    std::string p = loom::ascii_lowercase(piece);
     if (p == "symbol" || p == "symbol (pcl6)") return std::pair{1.005, 0.216};
     if (p == "wingdings") return std::pair{0.899, 0.205};
   }

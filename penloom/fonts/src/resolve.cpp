@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/names.hpp>
 
+#include "name_text.hpp"
 #include "database_state.hpp"
 #include "sfnt.hpp"
 
@@ -25,72 +25,18 @@ constexpr size_t kCacheEntryLimit = 4095;
 constexpr uint32_t kProbeBudget = 32;
 constexpr uint32_t kThaiProbe[] = {0x0E19, 'A', 'z', '0', '9'};
 
-std::string lower(SV s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
-SV trim(SV s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
 
-struct FamilyChoice {
-  std::string family;
-  bool substituted = false;
-  std::optional<SV> metric_family;
-};
-
-struct RequestKey {
-  std::string text;
-  bool bold, italic;
-  bool operator==(const RequestKey&) const = default;
-};
-struct RequestHash {
-  size_t operator()(const RequestKey& k) const {
-    return std::hash<std::string>{}(k.text) ^ (k.bold ? 0x9E3779B97F4A7C15ULL : 0) ^ (k.italic ? 0xC2B2AE3D27D4EB4FULL : 0);
-  }
-};
-
-// The per-database caches of resolution and availability, valid for one font set generation.
-struct LookupCaches {
-  std::mutex mutex;
-  uint64_t generation = 0;
-  std::unordered_map<RequestKey, ResolvedFont, RequestHash> resolved;
-  std::unordered_set<std::string> known_names;
-  std::unordered_map<std::string, bool> known_answers;
-  std::unordered_map<std::string, FamilyChoice> list_choices;
-
-  void refresh(uint64_t g) {
-    if (g == generation) return;
-    generation = g;
-    resolved.clear();
-    known_names.clear();
-    known_answers.clear();
-    list_choices.clear();
-  }
-};
-
-LookupCaches& caches_of(FontDatabase& db) { return db.state().extension<LookupCaches>(db.state().resolve_caches); }
+LookupCaches& caches_of(FontDatabase& db) { return db.state().lookups; }
 
 SV base_name(SV name) {
-  if (ascii_iequal(trim(name), "symbol (pcl6)")) return "Symbol";
+  if (loom::ascii_iequals(trim_ascii_space(name), "symbol (pcl6)")) return "Symbol";
   return strip_charset_suffix(name);
 }
 
+// The pieces of a list that are short enough to cache.
 std::vector<SV> segments(SV text) {
-  std::vector<SV> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t semi = text.find(';', start);
-    SV piece = trim(text.substr(start, semi == SV::npos ? SV::npos : semi - start));
-    if (!piece.empty() && piece.size() <= kCachedRequestBytes) out.push_back(piece);
-    if (semi == SV::npos) break;
-    start = semi + 1;
-  }
+  std::vector<SV> out = family_list_pieces(text);
+  std::erase_if(out, [](SV piece) { return piece.size() > kCachedRequestBytes; });
   return out;
 }
 
@@ -118,11 +64,11 @@ FamilyChoice choose_list(FontDatabase& db, SV request) {
       continue;
     }
     uint32_t seg_budget = kProbeBudget;
-    SV tc = trim(c);
+    SV tc = trim_ascii_space(c);
     for (const auto& group : metric_compatible_groups()) {
-      if (std::none_of(group.begin(), group.end(), [&](SV m) { return ascii_iequal(m, tc); })) continue;
+      if (std::none_of(group.begin(), group.end(), [&](SV m) { return loom::ascii_iequals(m, tc); })) continue;
       for (SV m : group)
-        if (!ascii_iequal(m, tc) && fontdb_family_known(db, m, seg_budget))
+        if (!loom::ascii_iequals(m, tc) && fontdb_family_known(db, m, seg_budget))
           return {std::string(m), true, metric_family_canonical(c)};
     }
   }
@@ -138,19 +84,51 @@ FamilyChoice choose_list(FontDatabase& db, SV request) {
   return {"Source Sans 3", true, metric_family_canonical(segs.front())};
 }
 
+// The line ascent and descent of a face: fixed for the two PostScript core names, else from hhea
+// or OS/2 Windows metrics when they are plausible (within two ems), else the face's own.
+std::pair<double, double> line_metrics(const FontFace& face) {
+  double upem = face.units_per_em();
+  std::string name = loom::ascii_lowercase(trim_ascii_space(face.family()));
+  std::pair<double, double> answer;
+  if (name == "courier") {
+    answer = {1705 * upem / 2048, 615 * upem / 2048};
+  } else if (name == "times") {
+    answer = {1912 * upem / 2048, 443 * upem / 2048};
+  } else {
+    double asc = face.ascent();
+    answer = {std::isnan(asc) ? 1.0 : std::max(asc, 1.0), std::fabs(face.descent())};
+    auto hhea = face.table("hhea");
+    auto os2 = face.table("OS/2");
+    bool done = false;
+    if (hhea.size() >= 36) {
+      double gap = sfnt::i16(hhea, 8);
+      double a = sfnt::i16(hhea, 4) + (gap > 0 ? gap : 0), d = std::fabs(double(sfnt::i16(hhea, 6)));
+      if (a > 0 && a + d <= 2 * upem) {
+        answer = {a, d};
+        done = true;
+      }
+    }
+    if (!done && os2.size() >= 78) {
+      double a = sfnt::u16(os2, 74), d = sfnt::u16(os2, 76);
+      if (a > 0 && a + d <= 2 * upem) answer = {a, d};
+    }
+  }
+  return answer;
+}
+
 }  // namespace
 
 bool fontdb_family_known(FontDatabase& db, SV name, uint32_t& budget) {
-  SV t = trim(name);
+  SV t = trim_ascii_space(name);
   if (t.empty() || t.size() > kCachedRequestBytes) return false;
-  std::string n = lower(t);
+  std::string n = loom::ascii_lowercase(t);
   auto& caches = caches_of(db);
   uint64_t g = db.font_set_generation();
   {
     std::lock_guard lock(caches.mutex);
     caches.refresh(g);
     if (caches.known_names.empty())
-      for (const auto& f : fontdb_list_families(db)) caches.known_names.insert(lower(f));
+      for (const auto& f : fontdb_list_families(db)) caches.known_names.insert(loom::ascii_lowercase(f));
     if (caches.known_names.contains(n)) return true;
     if (auto it = caches.known_answers.find(n); it != caches.known_answers.end()) return it->second;
   }
@@ -166,11 +144,11 @@ bool fontdb_family_known(FontDatabase& db, SV name, uint32_t& budget) {
 }
 
 std::optional<SV> fontdb_fallback_family(FontDatabase& db, SV name) {
-  SV t = trim(name);
+  SV t = trim_ascii_space(name);
   for (const auto& group : metric_compatible_groups()) {
-    if (std::none_of(group.begin(), group.end(), [&](SV m) { return ascii_iequal(m, t); })) continue;
+    if (std::none_of(group.begin(), group.end(), [&](SV m) { return loom::ascii_iequals(m, t); })) continue;
     for (SV m : group)
-      if (!ascii_iequal(m, t) && fontdb_has_family(db, m)) return m;
+      if (!loom::ascii_iequals(m, t) && fontdb_has_family(db, m)) return m;
   }
   SubstituteList k = family_substitutes(name);
   if (family_is_thai(name)) {
@@ -246,42 +224,8 @@ bool family_substitute_installed(FontDatabase& db, SV name) {
   return fontdb_fallback_family(db, s).has_value();
 }
 
-std::pair<double, double> fontdb_face_metrics_cached(const FontFace& face) {
-  static std::mutex m;
-  static std::unordered_map<uint32_t, std::pair<double, double>> cache;
-  {
-    std::lock_guard lock(m);
-    if (auto it = cache.find(face.id()); it != cache.end()) return it->second;
-  }
-  double upem = face.units_per_em();
-  std::string name = lower(trim(face.family()));
-  std::pair<double, double> answer;
-  if (name == "courier") {
-    answer = {1705 * upem / 2048, 615 * upem / 2048};
-  } else if (name == "times") {
-    answer = {1912 * upem / 2048, 443 * upem / 2048};
-  } else {
-    double asc = face.ascent();
-    answer = {std::isnan(asc) ? 1.0 : std::max(asc, 1.0), std::fabs(face.descent())};
-    auto hhea = face.table("hhea");
-    auto os2 = face.table("OS/2");
-    bool done = false;
-    if (hhea.size() >= 36) {
-      double gap = sfnt::i16(hhea, 8);
-      double a = sfnt::i16(hhea, 4) + (gap > 0 ? gap : 0), d = std::fabs(double(sfnt::i16(hhea, 6)));
-      if (a > 0 && a + d <= 2 * upem) {
-        answer = {a, d};
-        done = true;
-      }
-    }
-    if (!done && os2.size() >= 78) {
-      double a = sfnt::u16(os2, 74), d = sfnt::u16(os2, 76);
-      if (a > 0 && a + d <= 2 * upem) answer = {a, d};
-    }
-  }
-  std::lock_guard lock(m);
-  cache.insert_or_assign(face.id(), answer);
-  return answer;
+std::pair<double, double> fontdb_face_metrics_cached(FontDatabase& db, const FontFace& face) {
+  return *db.state().face_metrics.get_or_build(face.id(), [&] { return std::optional(line_metrics(face)); });
 }
 
 }  // namespace penloom::fonts

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <loom/base/ascii.hpp>
 #include <loom/base/utf8.hpp>
 #include <penloom/fonts/font_face.hpp>
 
@@ -133,7 +134,7 @@ bool is_blank_for_fallback(uint32_t c) {
 
 uint32_t rtl_family_position(SV family) {
   for (size_t i = 0; i < kRtl.size(); ++i)
-    if (ascii_iequal(family, kRtl[i])) return uint32_t(i);
+    if (loom::ascii_iequals(family, kRtl[i])) return uint32_t(i);
   return uint32_t(kRtl.size());
 }
 
@@ -164,7 +165,7 @@ const std::vector<SV>& general_fallback_families() { return kGeneral; }
 uint32_t script_family_rank(uint32_t c, SV family) {
   const auto& list = script_fallback_families(c);
   for (size_t i = 0; i < list.size(); ++i)
-    if (ascii_iequal(family, list[i])) return uint32_t(i);
+    if (loom::ascii_iequals(family, list[i])) return uint32_t(i);
   if (!is_emoji_presentation(c) && needs_complex_shaping(c)) {
     SV name = complex_script_name(script_of(c));
     if (contains_ascii_ci(family, name)) return uint32_t(list.size());

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/names.hpp>
 
 #include "database_state.hpp"
@@ -63,7 +64,7 @@ std::string user_font_file_name(std::string_view source, std::span<const uint8_t
 
 std::string unique_user_font_label(std::string_view candidate, const std::vector<UserFontRecord>& records) {
   auto used = [&](std::string_view n) {
-    return std::any_of(records.begin(), records.end(), [&](const UserFontRecord& r) { return ascii_iequal(r.file, n); });
+    return std::any_of(records.begin(), records.end(), [&](const UserFontRecord& r) { return loom::ascii_iequals(r.file, n); });
   };
   if (!used(candidate)) return std::string(candidate);
   for (int k = 2; k <= kMaxNumberedName; ++k) {
@@ -184,7 +185,7 @@ loom::Result<UserFontAdded, FontFileError> fontdb_add_user_font(FontDatabase& db
       std::unique_lock lock(s.faces_mutex);
       for (const auto& f : built) {
         bool dup = std::any_of(s.faces.begin(), s.faces.end(), [&](const FaceRef& g) {
-          return ascii_iequal(g->family(), f->family()) && ascii_iequal(g->style(), f->style());
+          return loom::ascii_iequals(g->family(), f->family()) && loom::ascii_iequals(g->style(), f->style());
         });
         if (dup) continue;
         s.faces.push_back(f);
@@ -247,7 +248,7 @@ loom::Result<std::vector<UserFontRecord>, FontFileError> fontdb_remove_user_font
     std::vector<UserFontRecord> kept;
     for (auto& r : s.user_fonts) {
       bool selected =
-          std::any_of(r.faces.begin(), r.faces.end(), [&](auto& f) { return ascii_iequal(f.first, family); }) ||
+          std::any_of(r.faces.begin(), r.faces.end(), [&](auto& f) { return loom::ascii_iequals(f.first, family); }) ||
           std::any_of(r.face_ids.begin(), r.face_ids.end(),
                       [&](uint32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
       (selected ? removed : kept).push_back(std::move(r));

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <penloom/fonts/colour.hpp>
 #include <penloom/fonts/font_database.hpp>
 #include <penloom/fonts/download.hpp>
 #include <penloom/fonts/math_table.hpp>
+#include <penloom/fonts/resolve.hpp>
 
 #include "test_fonts.hpp"
 
@@ -113,6 +116,88 @@ TEST(MathTables, ReadWithinTheirLimits) {
   EXPECT_EQ(cut->radical_degree_bottom_raise_percent, 60);
   EXPECT_FALSE(parse_math_table(math_table(220, 2)));
   EXPECT_FALSE(parse_math_table({}));
+}
+
+// The font with one more table: a new directory, the tables copied after it in their order.
+std::vector<uint8_t> with_table(const std::vector<uint8_t>& font, std::string_view tag, const std::vector<uint8_t>& table) {
+  auto be16 = [&](size_t at) { return uint16_t((font[at] << 8) | font[at + 1]); };
+  auto be32 = [&](size_t at) { return (uint32_t(be16(at)) << 16) | be16(at + 2); };
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v >> 24), b[at + 1] = uint8_t(v >> 16), b[at + 2] = uint8_t(v >> 8), b[at + 3] = uint8_t(v);
+  };
+  size_t count = be16(4);
+  std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> records;  // (record, table)
+  for (size_t i = 0; i < count; ++i) {
+    size_t rec = 12 + 16 * i;
+    uint32_t off = be32(rec + 8), len = be32(rec + 12);
+    records.push_back({{font.begin() + long(rec), font.begin() + long(rec + 16)},
+                       {font.begin() + off, font.begin() + off + len}});
+  }
+  std::vector<uint8_t> record(16, 0);
+  std::copy(tag.begin(), tag.end(), record.begin());
+  put32(record, 12, uint32_t(table.size()));
+  records.push_back({record, table});
+  std::sort(records.begin(), records.end());  // the directory is sorted by tag
+  std::vector<uint8_t> out(font.begin(), font.begin() + 12);
+  out[4] = uint8_t(records.size() >> 8), out[5] = uint8_t(records.size());
+  out.resize(12 + 16 * records.size(), 0);
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::copy(records[i].first.begin(), records[i].first.end(), out.begin() + long(12 + 16 * i));
+    put32(out, 12 + 16 * i + 8, uint32_t(out.size()));
+    out.insert(out.end(), records[i].second.begin(), records[i].second.end());
+    out.resize((out.size() + 3) & ~size_t(3), 0);
+  }
+  return out;
+}
+
+// Each per-face cache stays within its bound, a face dropped by every holder is not kept alive
+// by the face table, and an answer pushed out comes back the same when asked again.
+TEST(FontDatabase, PerFaceCachesAreBoundedAndAnswerTheSameAfterEviction) {
+  auto db = testing::fresh_db();
+  auto bytes = loom::Arc<std::vector<uint8_t>>::make(
+      with_table(testing::compiled_bytes(*db, "Noto Sans Hebrew"), "MATH", math_table(220)));
+  auto build = [&] {
+    auto face = FontFace::from_data(FontData::shared(bytes), 0);
+    if (!face) ADD_FAILURE() << "the font with a MATH table builds a face";
+    return *face;
+  };
+  FaceRef math = build();
+  FaceRef plain = fontdb_face_for_family_style(*db, "Source Serif 4", "Regular");
+  auto metrics = fontdb_face_metrics_cached(*db, *plain);
+  auto table = fontdb_math_table(*db, *math);
+  ASSERT_TRUE(table);
+  EXPECT_FALSE(fontdb_math_table(*db, *plain));
+  EXPECT_TRUE(ptr_eq(fontdb_face_by_index(*db, math), math));
+  loom::Weak<FontFace> dropped = [&] {
+    FaceRef f = build();
+    fontdb_face_by_index(*db, f);
+    return f.downgrade();
+  }();
+  EXPECT_TRUE(dropped.upgrade());  // held by the face table alone
+
+  // Faces built from the same bytes each have their own id: enough of them push every first answer out.
+  for (size_t i = 0; i < FACE_METRICS_CACHE_LIMIT; ++i) {
+    FaceRef f = build();
+    fontdb_face_metrics_cached(*db, *f);
+    if (i < MATH_TABLE_CACHE_LIMIT) {
+      EXPECT_TRUE(fontdb_math_table(*db, *f));
+    }
+    if (i < FACE_TABLE_LIMIT) fontdb_face_by_index(*db, f);
+  }
+  auto full = std::array{FACE_TABLE_LIMIT, FACE_METRICS_CACHE_LIMIT, MATH_TABLE_CACHE_LIMIT};
+  EXPECT_EQ(fontdb_face_cache_sizes(*db), full);
+  EXPECT_FALSE(dropped.upgrade());
+
+  EXPECT_EQ(fontdb_face_metrics_cached(*db, *plain), metrics);
+  auto again = fontdb_math_table(*db, *math);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(ptr_eq(*again, *table));  // read again from the face, with the same values
+  EXPECT_EQ((*again)->constants, (*table)->constants);
+  EXPECT_EQ((*again)->vertical_constructions.size(), 2u);
+  EXPECT_EQ((*again)->vertical_constructions.at(7)->variants.size(), 256u);
+  EXPECT_FALSE(fontdb_math_table(*db, *plain));
+  EXPECT_TRUE(ptr_eq(fontdb_face_by_index(*db, math), math));
+  EXPECT_EQ(fontdb_face_cache_sizes(*db), full);
 }
 
 TEST(MathTables, WithoutAMathFontTheOrdinaryFaceServes) {

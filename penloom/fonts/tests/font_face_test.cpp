@@ -52,13 +52,13 @@ namespace {
 TEST(FontFace, TheFaceTableKeepsOneFacePerId) {
   auto db = testing::fresh_db();
   FaceRef f = db->faces().front();
-  FaceRef held = fontdb_face_by_index(f);
+  FaceRef held = fontdb_face_by_index(*db, f);
   EXPECT_TRUE(ptr_eq(held, f));
-  EXPECT_TRUE(ptr_eq(fontdb_face_by_index(f), held));
+  EXPECT_TRUE(ptr_eq(fontdb_face_by_index(*db, f), held));
   auto twin = FontFace::create(f->data(), 0, "Twin", "Regular", "Twin", {}, {});
   ASSERT_TRUE(twin);
   EXPECT_NE((*twin)->id(), f->id());
-  EXPECT_TRUE(ptr_eq(fontdb_face_by_index(*twin), *twin));
+  EXPECT_TRUE(ptr_eq(fontdb_face_by_index(*db, *twin), *twin));
 }
 
 }  // namespace

@@ -144,6 +144,12 @@ TEST(FontFile, ReadsFilesUpToTheLimit) {
 
 #include <brotli/encode.h>
 
+#include <stdexcept>
+
+#include <loom/base/panic.hpp>
+
+#include "woff2_decoder.hpp"
+
 namespace penloom::fonts {
 namespace {
 
@@ -228,6 +234,30 @@ TEST(FontFile, Woff2GlyphPointCheck) {
   auto r = woff2_decompress_checked(brotli(cut), cut.size(), woff2_with_glyf_directory(cut.size()), flag);
   ASSERT_FALSE(r);
   EXPECT_EQ(flag, 1);
+}
+
+// The WOFF2 table decoder is foreign code: a size it refuses on a damaged file is that file's
+// error, but a panic raised under it (our own output writer runs inside it) is not swallowed.
+TEST(FontFile, Woff2DecoderFailuresAreNotSwallowed) {
+  auto db = testing::fresh_db();
+  auto woff2 = testing::make_woff2(testing::compiled_bytes(*db, "Noto Sans Hebrew"));
+  ASSERT_FALSE(woff2.empty());
+  auto real = woff2_unpack(woff2, woff2_decoder());
+  ASSERT_TRUE(real) << real.error();
+  EXPECT_EQ(font_kind_sniff(*real), FontKind::TrueType);
+
+  Woff2Convert refuses_size = [](const uint8_t*, size_t, woff2::WOFF2Out*) -> bool {
+    throw std::length_error("vector::_M_default_append");
+  };
+  auto refused = woff2_unpack(woff2, refuses_size);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "damaged file");
+
+  Woff2Convert panics = [](const uint8_t*, size_t, woff2::WOFF2Out*) -> bool { loom::panic("output within bounds"); };
+  EXPECT_THROW((void)woff2_unpack(woff2, panics), loom::Panic);
+  Woff2Convert fails = [](const uint8_t*, size_t, woff2::WOFF2Out*) { return false; };
+  EXPECT_EQ(woff2_unpack(woff2, fails).error(), "GenericError");
+  EXPECT_EQ(woff2_unpack(woff2, nullptr).error(), "GenericError");
 }
 
 }  // namespace

@@ -46,11 +46,11 @@ TEST(FamilyResolution, SubstitutesKeepThePageClose) {
 TEST(FaceMetrics, LineAscentAndDescent) {
   auto db = testing::fresh_db();
   FaceRef f = fontdb_face_for_family_style(*db, "Source Sans 3", "Regular");
-  auto [a, d] = fontdb_face_metrics_cached(*f);
+  auto [a, d] = fontdb_face_metrics_cached(*db, *f);
   EXPECT_GT(a, 0);
   EXPECT_GT(d, 0);
   EXPECT_LE(a + d, 2 * f->units_per_em());
-  EXPECT_EQ(fontdb_face_metrics_cached(*f), std::pair(a, d));
+  EXPECT_EQ(fontdb_face_metrics_cached(*db, *f), std::pair(a, d));
 }
 
 }  // namespace

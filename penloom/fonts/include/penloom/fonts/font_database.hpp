@@ -4,7 +4,8 @@
 // It holds the table of loaded faces (the compiled-in faces first, in a fixed order, then faces
 // added from documents, users and system font files), a catalogue of the faces found in the
 // system font folders (names only, built on first need), and the caches of character fallback,
-// run fallback and glyph outlines. Every operation may be called from any thread; locks are
+// run fallback, glyph outlines, family resolution and per-face answers (line metrics, MATH
+// tables), every one bounded or emptied when the set of faces changes. Every operation may be called from any thread; locks are
 // held only for lookups and insertions, never while a font file is read or an outline drawn.
 // Answers never fail: family resolution always ends in a face, fallback answers "no face" when
 // nothing can draw a character, and that answer is remembered until the set of faces changes.
@@ -13,6 +14,7 @@
 // fallback state or face table; user font state, then face table; run answers, then face table;
 // coverage index, then catalogue, then face table.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -150,6 +152,23 @@ std::optional<loom::Arc<GlyphPath>> fontdb_hinted_outline_cached(FontDatabase& d
 std::optional<GlyphBounds> fontdb_glyph_bounds(FontDatabase& db, const FaceRef& face, uint32_t glyph);
 // Entry counts of the three caches (outline, hinted outline, hinting instance).
 std::array<size_t, 3> fontdb_outline_cache_sizes(FontDatabase& db);
+
+// Per-face caches. Their entries stay valid for good (a face's id is never reused), so each is
+// bounded only to keep a long-running process from growing with every face it ever built; an
+// evicted answer is computed again, the same, on its next request.
+// Faces kept by fontdb_face_by_index. Each entry keeps its face (its font bytes and shaping
+// tables) alive, so this is the tightest bound: far more faces than one document lays out with.
+inline constexpr size_t FACE_TABLE_LIMIT = 1024;
+// Line metrics: two numbers per face, so every face of a large system catalogue fits.
+inline constexpr size_t FACE_METRICS_CACHE_LIMIT = 4096;
+// MATH tables, present or absent: a math font's table holds thousands of glyph constructions
+// (hundreds of kilobytes); documents use one or two math fonts and a choice tries at most 11.
+inline constexpr size_t MATH_TABLE_CACHE_LIMIT = 256;
+// Registers the face in the database's face table under its id and returns the face held there
+// (the same face: ids are never reused).
+FaceRef fontdb_face_by_index(FontDatabase& db, const FaceRef& face);
+// Entry counts of the per-face caches (face table, line metrics, MATH tables).
+std::array<size_t, 3> fontdb_face_cache_sizes(FontDatabase& db);
 
 // User fonts.
 loom::Result<UserFontAdded, FontFileError> fontdb_add_user_font(FontDatabase& db, std::string_view source_name,

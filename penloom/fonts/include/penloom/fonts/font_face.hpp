@@ -221,14 +221,7 @@ class FontFace {
   mutable std::atomic<int8_t> serif_class_{-1};  // -1 until first asked
 };
 
-// ASCII case-insensitive equality of equal-length byte strings.
-bool ascii_iequal(std::string_view a, std::string_view b);
-
 // The compiled-in Source Sans 3 Regular face, built once and held outside any database.
 FaceRef compiled_in_fallback_face();
-
-// Registers the face in the process-wide face table under its id (once) and returns the face
-// held there, which stays alive until the process ends.
-FaceRef fontdb_face_by_index(const FaceRef& face);
 
 }  // namespace penloom::fonts

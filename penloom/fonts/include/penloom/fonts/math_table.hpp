@@ -43,7 +43,7 @@ struct MathTable {
 };
 
 std::optional<MathTable> parse_math_table(std::span<const uint8_t> bytes);
-std::optional<loom::Arc<MathTable>> fontdb_math_table(const FontFace& face);
+std::optional<loom::Arc<MathTable>> fontdb_math_table(FontDatabase& db, const FontFace& face);
 // The face (always) and its MATH table (when it comes from a math font) for an equation font name.
 std::pair<FaceRef, std::optional<loom::Arc<MathTable>>> fontdb_math_face(FontDatabase& db, std::string_view name);
 

@@ -30,6 +30,6 @@ bool fontdb_family_known(FontDatabase& db, std::string_view name, uint32_t& budg
 bool family_substitute_installed(FontDatabase& db, std::string_view name);
 
 // The line ascent and descent layout uses for a face, in font units (descent positive).
-std::pair<double, double> fontdb_face_metrics_cached(const FontFace& face);
+std::pair<double, double> fontdb_face_metrics_cached(FontDatabase& db, const FontFace& face);
 
 }  // namespace penloom::fonts
