@@ -1,5 +1,6 @@
-// The pull reader against expat with empty handlers, and the element tree against pugixml, on one
-// generated word/document.xml; the ratios are printed at the end of the run.
+// The pull reader against expat with empty handlers (lenient, and strict: the like-for-like
+// comparison, since expat always checks well-formedness), and the element tree against pugixml,
+// on one generated word/document.xml; the ratios are printed at the end of the run.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -57,6 +58,29 @@ void BM_LoomPullReader(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.counters["events"] = static_cast<double>(events / state.iterations());
+}
+
+// The like-for-like comparison with expat, which always checks well-formedness (end tags,
+// duplicate attributes, UTF-8, references): the strict reader does the same checks.
+void BM_LoomPullReaderStrict(benchmark::State& state) {
+  release_allocator_memory();
+  const std::string& doc = document();
+  auto options = word_options();
+  options.strict = true;
+  for (auto _ : state) {
+    loom::xml::XmlPullReader reader(options, doc);
+    loom::xml::XmlEvent ev;
+    while (true) {
+      auto more = reader.next_into(ev);
+      if (!more) {
+        state.SkipWithError(more.error().message().c_str());
+        break;
+      }
+      if (!*more) break;
+    }
+    benchmark::DoNotOptimize(ev);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 
 void BM_LoomPullReaderOwnedEvents(benchmark::State& state) {
@@ -202,6 +226,7 @@ void BM_PugixmlCold(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoomPullReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomPullReaderStrict)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomPullReaderOwnedEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomPullReaderCanonical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
@@ -215,6 +240,7 @@ BENCHMARK(BM_PugixmlCold)->Unit(benchmark::kMillisecond);
 void print_ratios(RatioReporter& reporter) {
   std::printf("\ninput: %zu bytes\n", document().size());
   reporter.ratio("BM_LoomPullReader", "BM_Expat");
+  reporter.ratio("BM_LoomPullReaderStrict", "BM_Expat");
   reporter.ratio("BM_LoomPullReaderOwnedEvents", "BM_Expat");
   reporter.ratio("BM_LoomPullReaderCanonical", "BM_Expat");
   reporter.ratio("BM_LoomTree", "BM_Pugixml");

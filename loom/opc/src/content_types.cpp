@@ -1,7 +1,7 @@
 #include "loom/opc/content_types.hpp"
 #include "loom/base/ascii.hpp"
 
-#include "loom/opc/log.hpp"
+#include "loom/base/log.hpp"
 #include "loom/xml/tree.hpp"
 #include "xml_options.hpp"
 
@@ -11,14 +11,14 @@ OpcContentTypes opc_read_content_types(const OpcPackage& package) {
   auto stored = opc_find_part(package, "[Content_Types].xml");
   if (!stored) return {};
   const PartBytes* bytes = package.part(*stored);
-  return bytes ? opc_parse_content_types(**bytes) : OpcContentTypes{};
+  return bytes ? opc_parse_content_types(**bytes, package.xml_limits()) : OpcContentTypes{};
 }
 
-OpcContentTypes opc_parse_content_types(std::span<const uint8_t> bytes) {
+OpcContentTypes opc_parse_content_types(std::span<const uint8_t> bytes, const xml::XmlLimits& limits) {
   OpcContentTypes types;
-  auto tree = xml::xml_parse_document(package_xml_options(), bytes);
+  auto tree = xml::xml_parse_document(package_xml_options(limits), bytes);
   if (!tree) {
-    warn("loom_opc::rels", "opc: ignoring unreadable [Content_Types].xml: " + tree.error().message());
+    loom::log::warn("loom_opc::rels", "opc: ignoring unreadable [Content_Types].xml: " + tree.error().message());
     return types;
   }
   for (const xml::XmlNode& node : tree->children) {

@@ -9,15 +9,14 @@
 
 namespace loom::opc {
 
-// The library defaults with local names and without namespace declarations.
-inline const xml::XmlReadOptions& package_xml_options() {
-  static const xml::XmlReadOptions options = [] {
-    auto o = xml::xml_default_options();
-    o.name_mode = xml::XmlNameMode::LocalName;
-    o.keep_namespace_declarations = false;
-    return o;
-  }();
-  return options;
+// The library defaults with local names and without namespace declarations, under the given
+// limits.
+inline xml::XmlReadOptions package_xml_options(const xml::XmlLimits& limits) {
+  auto o = xml::xml_default_options();
+  o.name_mode = xml::XmlNameMode::LocalName;
+  o.keep_namespace_declarations = false;
+  xml::xml_apply_limits(o, limits);
+  return o;
 }
 
 // The first attribute named exactly `name` (case-sensitive).
