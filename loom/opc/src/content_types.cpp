@@ -21,17 +21,17 @@ OpcContentTypes opc_parse_content_types(std::span<const uint8_t> bytes, const xm
     loom::log::warn("loom_opc::rels", "opc: ignoring unreadable [Content_Types].xml: " + tree.error().message());
     return types;
   }
-  for (const xml::XmlNode& node : tree->children) {
-    const xml::XmlElement* e = node.element();
+  for (xml::XmlNode node : tree->root().children()) {
+    const xml::XmlElement e = node.element();
     if (!e) continue;
-    auto content_type = xml_attribute(*e, "ContentType");
+    auto content_type = xml_attribute(e, "ContentType");
     if (!content_type) continue;
-    if (e->name == "Default") {
-      if (auto ext = xml_attribute(*e, "Extension")) {
+    if (e.name() == "Default") {
+      if (auto ext = xml_attribute(e, "Extension")) {
         types.defaults.try_emplace(loom::ascii_lowercase(*ext), *content_type);
       }
-    } else if (e->name == "Override") {
-      if (auto name = xml_attribute(*e, "PartName")) types.overrides.try_emplace(opc_part_key(*name), *content_type);
+    } else if (e.name() == "Override") {
+      if (auto name = xml_attribute(e, "PartName")) types.overrides.try_emplace(opc_part_key(*name), *content_type);
     }
   }
   return types;

@@ -36,9 +36,9 @@ std::vector<std::string_view> segments(std::string_view s) {
   return out;
 }
 
-bool is_relationship_element(const xml::XmlElement& e) { return after_last(e.name, ':') == "Relationship"; }
+bool is_relationship_element(xml::XmlElement e) { return after_last(e.name(), ':') == "Relationship"; }
 
-bool is_external(const xml::XmlElement& e) {
+bool is_external(xml::XmlElement e) {
   auto mode = xml_attribute(e, "TargetMode");
   return mode && loom::ascii_iequals(*mode, "external");
 }
@@ -53,17 +53,17 @@ OpcRels parse_rels(std::span<const uint8_t> bytes, std::string_view source, cons
     return rels;
   }
   const std::string folder = opc_part_folder(source);
-  for (const xml::XmlNode& node : tree->children) {
-    const xml::XmlElement* e = node.element();
-    if (!e || !is_relationship_element(*e)) continue;
-    auto id = xml_attribute(*e, "Id");
-    auto target = xml_attribute(*e, "Target");
+  for (xml::XmlNode node : tree->root().children()) {
+    const xml::XmlElement e = node.element();
+    if (!e || !is_relationship_element(e)) continue;
+    auto id = xml_attribute(e, "Id");
+    auto target = xml_attribute(e, "Target");
     if (!id || !target) continue;
     OpcRelationship rel;
     rel.id = std::string(*id);
-    rel.rel_type = std::string(xml_attribute(*e, "Type").value_or(""));
+    rel.rel_type = std::string(xml_attribute(e, "Type").value_or(""));
     rel.target = std::string(*target);
-    rel.external = is_external(*e);
+    rel.external = is_external(e);
     rel.target_part = rel.external ? rel.target : resolve(opc_resolve_target(folder, rel.target));
     rels.by_id.try_emplace(rel.id, rels.list.size());
     rels.list.push_back(std::move(rel));
@@ -192,10 +192,10 @@ void opc_collect_rel_targets(std::string_view part_name, std::span<const uint8_t
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   auto tree = xml::xml_parse_document(package_xml_options(limits), bytes);
   if (!tree) return;
-  for (const xml::XmlNode& node : tree->children) {
-    const xml::XmlElement* e = node.element();
-    if (!e || !is_relationship_element(*e) || is_external(*e)) continue;
-    auto target = xml_attribute(*e, "Target");
+  for (xml::XmlNode node : tree->root().children()) {
+    const xml::XmlElement e = node.element();
+    if (!e || !is_relationship_element(e) || is_external(e)) continue;
+    auto target = xml_attribute(e, "Target");
     if (!target) continue;
     std::string resolved = opc_resolve_target(folder, *target);
     std::string decoded = opc_percent_decode(resolved);

@@ -20,9 +20,9 @@ inline xml::XmlReadOptions package_xml_options(const xml::XmlLimits& limits) {
 }
 
 // The first attribute named exactly `name` (case-sensitive).
-inline std::optional<std::string_view> xml_attribute(const xml::XmlElement& e, std::string_view name) {
-  for (const auto& a : e.attributes)
-    if (a.name == name) return std::string_view(a.value);
+inline std::optional<std::string_view> xml_attribute(xml::XmlElement e, std::string_view name) {
+  for (xml::XmlAttributeView a : e.attributes())
+    if (a.name == name) return a.value;
   return std::nullopt;
 }
 

@@ -75,7 +75,7 @@ TEST(OpcArchive, RelationshipsAndXml) {
   auto options = loom::xml::xml_default_options();
   auto tree = opc_archive_read_xml(a, "xl/workbook.xml", options);
   ASSERT_TRUE(tree && *tree);
-  EXPECT_EQ((*tree)->name, "workbook");
+  EXPECT_EQ((*tree)->root().name(), "workbook");
   auto missing = opc_archive_read_xml(a, "xl/missing.xml", options);
   ASSERT_TRUE(missing);
   EXPECT_FALSE(*missing);

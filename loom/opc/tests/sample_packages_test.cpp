@@ -119,7 +119,7 @@ TEST(OpcSamples, XlsxOpensOnDemand) {
   EXPECT_EQ(opc_rels_by_id(*rels, "rId3")->target_part, "xl/sharedStrings.xml");
   auto sheet = opc_archive_read_xml(*a, "xl/worksheets/sheet1.xml", loom::xml::xml_default_options());
   ASSERT_TRUE(sheet && *sheet);
-  EXPECT_EQ((*sheet)->name, "worksheet");
+  EXPECT_EQ((*sheet)->root().name(), "worksheet");
 
   auto p = opc_read_package(bytes, {});
   ASSERT_TRUE(p);
