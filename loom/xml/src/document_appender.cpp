@@ -126,20 +126,20 @@ void TreeBlock::reserve(std::size_t n) {
 }
 
 TreeNode* DocumentAppender::push_node() {
-  if (doc_.nodes_ >= kMostOffset) return nullptr;
-  ensure(doc_.node_block_, (doc_.nodes_ + 1) * sizeof(TreeNode));
-  TreeNode* n = nodes() + doc_.nodes_++;
+  if (doc_->nodes_ >= kMostOffset) return nullptr;
+  ensure(doc_->node_block_, (doc_->nodes_ + 1) * sizeof(TreeNode));
+  TreeNode* n = nodes() + doc_->nodes_++;
   *n = TreeNode{};
-  n->attr = static_cast<std::uint32_t>(doc_.attrs_);
+  n->attr = static_cast<std::uint32_t>(doc_->attrs_);
   return n;
 }
 
 bool DocumentAppender::append_text(std::string_view s, std::uint32_t& offset) {
-  if (doc_.text_size_ + s.size() > kMostOffset) return false;
-  ensure(doc_.text_block_, doc_.text_size_ + s.size());
-  if (!s.empty()) std::memcpy(static_cast<char*>(doc_.text_block_.data()) + doc_.text_size_, s.data(), s.size());
-  offset = static_cast<std::uint32_t>(doc_.text_size_);
-  doc_.text_size_ += s.size();
+  if (doc_->text_size_ + s.size() > kMostOffset) return false;
+  ensure(doc_->text_block_, doc_->text_size_ + s.size());
+  if (!s.empty()) std::memcpy(static_cast<char*>(doc_->text_block_.data()) + doc_->text_size_, s.data(), s.size());
+  offset = static_cast<std::uint32_t>(doc_->text_size_);
+  doc_->text_size_ += s.size();
   return true;
 }
 
@@ -152,23 +152,23 @@ bool DocumentAppender::intern(std::string_view name, std::uint32_t& id) {
   while (slots_[i].id != 0) {
     const Slot& slot = slots_[i];
     if (slot.a == key.a && slot.b == key.b && slot.length == name.size() &&
-        (short_name || doc_.name_text(slot.id - 1) == name)) {
+        (short_name || doc_->name_text(slot.id - 1) == name)) {
       id = slot.id - 1;
       return true;
     }
     i = (i + 1) & mask;
   }
   // A new name.
-  if (doc_.name_chars_size_ + name.size() > kMostOffset || doc_.names_ >= kMostOffset) return false;
-  ensure(doc_.name_chars_, doc_.name_chars_size_ + name.size());
-  ensure(doc_.name_block_, (doc_.names_ + 1) * sizeof(TreeName));
-  if (!name.empty()) std::memcpy(static_cast<char*>(doc_.name_chars_.data()) + doc_.name_chars_size_, name.data(), name.size());
-  id = static_cast<std::uint32_t>(doc_.names_++);
-  static_cast<TreeName*>(doc_.name_block_.data())[id] = {static_cast<std::uint32_t>(doc_.name_chars_size_),
+  if (doc_->name_chars_size_ + name.size() > kMostOffset || doc_->names_ >= kMostOffset) return false;
+  ensure(doc_->name_chars_, doc_->name_chars_size_ + name.size());
+  ensure(doc_->name_block_, (doc_->names_ + 1) * sizeof(TreeName));
+  if (!name.empty()) std::memcpy(static_cast<char*>(doc_->name_chars_.data()) + doc_->name_chars_size_, name.data(), name.size());
+  id = static_cast<std::uint32_t>(doc_->names_++);
+  static_cast<TreeName*>(doc_->name_block_.data())[id] = {static_cast<std::uint32_t>(doc_->name_chars_size_),
                                                           static_cast<std::uint32_t>(name.size())};
-  doc_.name_chars_size_ += name.size();
+  doc_->name_chars_size_ += name.size();
   slots_[i] = {key.a, key.b, static_cast<std::uint32_t>(name.size()), id + 1};
-  if (doc_.names_ * 2 > slots_.size()) {
+  if (doc_->names_ * 2 > slots_.size()) {
     // Rehash into twice the slots.
     std::vector<Slot> grown(slots_.size() * 2);
     const std::size_t m = grown.size() - 1;
@@ -194,19 +194,19 @@ bool DocumentAppender::start(std::string_view name) {
   if (!n) return false;
   n->kind = XmlNodeKind::Element;
   n->text = id;
-  const auto index = static_cast<std::uint32_t>(doc_.nodes_ - 1);
+  const auto index = static_cast<std::uint32_t>(doc_->nodes_ - 1);
   open_.push_back({index, kNone});
   return true;
 }
 
 bool DocumentAppender::attribute(std::string_view name, std::string_view value) {
   if (open_.empty() || ignored_ > 0) return true;
-  if (doc_.attrs_ >= kMostOffset) return false;
+  if (doc_->attrs_ >= kMostOffset) return false;
   TreeAttr a;
   if (!intern(name, a.name) || !append_text(value, a.value)) return false;
   a.length = static_cast<std::uint32_t>(value.size());
-  ensure(doc_.attr_block_, (doc_.attrs_ + 1) * sizeof(TreeAttr));
-  static_cast<TreeAttr*>(doc_.attr_block_.data())[doc_.attrs_++] = a;
+  ensure(doc_->attr_block_, (doc_->attrs_ + 1) * sizeof(TreeAttr));
+  static_cast<TreeAttr*>(doc_->attr_block_.data())[doc_->attrs_++] = a;
   return true;
 }
 
@@ -228,7 +228,7 @@ bool DocumentAppender::text(std::string_view piece, bool& created) {
   n->kind = XmlNodeKind::Text;
   n->text = offset;
   n->length = static_cast<std::uint32_t>(piece.size());
-  const auto index = static_cast<std::uint32_t>(doc_.nodes_ - 1);
+  const auto index = static_cast<std::uint32_t>(doc_->nodes_ - 1);
   n->end = index + 1;
   note_child(index);
   created = true;
@@ -244,7 +244,7 @@ bool DocumentAppender::leaf(XmlNodeKind kind, std::string_view text) {
   n->kind = kind;
   n->text = offset;
   n->length = static_cast<std::uint32_t>(text.size());
-  const auto index = static_cast<std::uint32_t>(doc_.nodes_ - 1);
+  const auto index = static_cast<std::uint32_t>(doc_->nodes_ - 1);
   n->end = index + 1;
   note_child(index);
   return true;
@@ -252,16 +252,16 @@ bool DocumentAppender::leaf(XmlNodeKind kind, std::string_view text) {
 
 bool DocumentAppender::processing_instruction(std::string_view target, std::string_view content) {
   if (open_.empty() || ignored_ > 0) return true;
-  if (doc_.attrs_ >= kMostOffset) return false;
+  if (doc_->attrs_ >= kMostOffset) return false;
   TreeAttr a;
   if (!intern(target, a.name) || !append_text(content, a.value)) return false;
   a.length = static_cast<std::uint32_t>(content.size());
   TreeNode* n = push_node();
   if (!n) return false;
-  ensure(doc_.attr_block_, (doc_.attrs_ + 1) * sizeof(TreeAttr));
-  static_cast<TreeAttr*>(doc_.attr_block_.data())[doc_.attrs_++] = a;
+  ensure(doc_->attr_block_, (doc_->attrs_ + 1) * sizeof(TreeAttr));
+  static_cast<TreeAttr*>(doc_->attr_block_.data())[doc_->attrs_++] = a;
   n->kind = XmlNodeKind::ProcessingInstruction;
-  const auto index = static_cast<std::uint32_t>(doc_.nodes_ - 1);
+  const auto index = static_cast<std::uint32_t>(doc_->nodes_ - 1);
   n->end = index + 1;
   note_child(index);
   return true;
@@ -275,16 +275,16 @@ std::uint32_t DocumentAppender::end() {
   if (open_.empty()) return kNone;
   const std::uint32_t index = open_.back().index;
   open_.pop_back();
-  nodes()[index].end = static_cast<std::uint32_t>(doc_.nodes_);
+  nodes()[index].end = static_cast<std::uint32_t>(doc_->nodes_);
   note_child(index);
   if (open_.empty()) root_closed_ = true;
   return index;
 }
 
 void DocumentAppender::drop_since(Mark m, std::uint32_t last_child) noexcept {
-  doc_.nodes_ = m.nodes;
-  doc_.attrs_ = m.attrs;
-  doc_.text_size_ = m.text;
+  doc_->nodes_ = m.nodes;
+  doc_->attrs_ = m.attrs;
+  doc_->text_size_ = m.text;
   if (open_.empty())
     root_closed_ = false;
   else
@@ -293,7 +293,7 @@ void DocumentAppender::drop_since(Mark m, std::uint32_t last_child) noexcept {
 
 std::uint32_t DocumentAppender::drop_blank_text() {
   const std::uint32_t index = open_.back().index;
-  const std::uint32_t stop = static_cast<std::uint32_t>(doc_.nodes_);
+  const std::uint32_t stop = static_cast<std::uint32_t>(doc_->nodes_);
   bool has_element = false;
   TreeNode* n = nodes();
   for (std::uint32_t i = index + 1; i < stop; i = n[i].end) {
@@ -302,7 +302,7 @@ std::uint32_t DocumentAppender::drop_blank_text() {
       case XmlNodeKind::Element: has_element = true; break;
       case XmlNodeKind::Text:
       case XmlNodeKind::CData:
-        if (!is_blank(doc_.text_at(n[i].text, n[i].length))) return 0;
+        if (!is_blank(doc_->text_at(n[i].text, n[i].length))) return 0;
         break;
       default: break;
     }
@@ -322,7 +322,7 @@ std::uint32_t DocumentAppender::drop_blank_text() {
 
 XmlDocument DocumentAppender::copy_subtree(std::uint32_t index) const {
   DocumentAppender out;
-  const TreeNode* n = static_cast<const TreeNode*>(doc_.node_block_.data());
+  const TreeNode* n = static_cast<const TreeNode*>(doc_->node_block_.data());
   std::vector<std::uint32_t> ends;
   const std::uint32_t stop = n[index].end;
   bool created;
@@ -334,19 +334,19 @@ XmlDocument DocumentAppender::copy_subtree(std::uint32_t index) const {
     if (n[i].removed) continue;
     switch (n[i].kind) {
       case XmlNodeKind::Element:
-        out.start(doc_.name_text(n[i].text));
-        for (std::uint32_t a = n[i].attr; a < doc_.attr_end(i); ++a) {
-          const TreeAttr& at = doc_.attr(a);
-          out.attribute(doc_.name_text(at.name), doc_.text_at(at.value, at.length));
+        out.start(doc_->name_text(n[i].text));
+        for (std::uint32_t a = n[i].attr; a < doc_->attr_end(i); ++a) {
+          const TreeAttr& at = doc_->attr(a);
+          out.attribute(doc_->name_text(at.name), doc_->text_at(at.value, at.length));
         }
         ends.push_back(n[i].end);
         break;
-      case XmlNodeKind::Text: out.text(doc_.text_at(n[i].text, n[i].length), created); break;
+      case XmlNodeKind::Text: out.text(doc_->text_at(n[i].text, n[i].length), created); break;
       case XmlNodeKind::CData:
-      case XmlNodeKind::Comment: out.leaf(n[i].kind, doc_.text_at(n[i].text, n[i].length)); break;
+      case XmlNodeKind::Comment: out.leaf(n[i].kind, doc_->text_at(n[i].text, n[i].length)); break;
       case XmlNodeKind::ProcessingInstruction: {
-        const TreeAttr& at = doc_.attr(n[i].attr);
-        out.processing_instruction(doc_.name_text(at.name), doc_.text_at(at.value, at.length));
+        const TreeAttr& at = doc_->attr(n[i].attr);
+        out.processing_instruction(doc_->name_text(at.name), doc_->text_at(at.value, at.length));
         break;
       }
     }
@@ -360,7 +360,9 @@ XmlDocument DocumentAppender::finish() {
   slots_.clear();
   root_closed_ = false;
   ignored_ = 0;
-  return std::move(doc_);
+  XmlDocument done(std::move(doc_));
+  doc_ = std::make_unique<DocumentData>();
+  return done;
 }
 
 }  // namespace loom::xml::detail

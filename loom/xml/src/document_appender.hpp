@@ -2,6 +2,7 @@
 // Appending to a document in document order: what the tree builder and XmlDocumentBuilder share.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,7 @@ class DocumentAppender {
   };
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  DocumentAppender() = default;
+  DocumentAppender() : doc_(std::make_unique<DocumentData>()) {}
 
   // Each returns false, appending nothing, when the document would pass what 32-bit offsets
   // reach (4 GiB of text, or as many nodes or attributes).
@@ -35,8 +36,8 @@ class DocumentAppender {
   std::size_t depth() const noexcept { return open_.size(); }
   std::uint32_t open_index() const noexcept { return open_.back().index; }
   Mark mark() const noexcept {
-    return {static_cast<std::uint32_t>(doc_.nodes_), static_cast<std::uint32_t>(doc_.attrs_),
-            static_cast<std::uint32_t>(doc_.text_size_)};
+    return {static_cast<std::uint32_t>(doc_->nodes_), static_cast<std::uint32_t>(doc_->attrs_),
+            static_cast<std::uint32_t>(doc_->text_size_)};
   }
   // The open element's last child, or kNone.
   std::uint32_t last_child() const noexcept { return open_.empty() ? kNone : open_.back().last_child; }
@@ -46,7 +47,7 @@ class DocumentAppender {
   // Under the open element: when it has an element child and its Text and CData children are all
   // white space, its Text children are marked removed. Gives how many.
   std::uint32_t drop_blank_text();
-  const XmlDocument& document() const noexcept { return doc_; }
+  const DocumentData& document() const noexcept { return *doc_; }
   // The subtree of a closed element as a document of its own.
   XmlDocument copy_subtree(std::uint32_t index) const;
   // The document, with every element still open closed.
@@ -57,7 +58,7 @@ class DocumentAppender {
     std::uint32_t index;
     std::uint32_t last_child;
   };
-  TreeNode* nodes() noexcept { return static_cast<TreeNode*>(doc_.node_block_.data()); }
+  TreeNode* nodes() noexcept { return static_cast<TreeNode*>(doc_->node_block_.data()); }
   TreeNode* push_node();
   bool append_text(std::string_view s, std::uint32_t& offset);
   bool intern(std::string_view name, std::uint32_t& id);
@@ -65,7 +66,7 @@ class DocumentAppender {
     if (!open_.empty()) open_.back().last_child = index;
   }
 
-  XmlDocument doc_;
+  std::unique_ptr<DocumentData> doc_;
   std::vector<Open> open_;
   // Names by hash, a power of two of slots, at most half full. A slot keeps the name's key (see
   // name_key in the .cpp), which decides equality alone for names of up to 16 bytes.

@@ -95,7 +95,7 @@ Result<void, XmlError> TreeBuilder::close() {
   }
   const std::uint32_t index = doc_.end();
   if (!open_.empty()) {
-    const XmlDocument& d = doc_.document();
+    const detail::DocumentData& d = doc_.document();
     if (open_.size() <= o_.stream_depth && streamed(d.name_text(d.node(index).text))) {
       nodes_ = top.nodes;
       elements_ = top.elements;

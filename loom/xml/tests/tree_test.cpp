@@ -168,9 +168,12 @@ TEST(XmlDocument, OwnsOneDecodedCopyOfWhatItKeeps) {
   EXPECT_EQ(doc->node_count(), 5u);
   EXPECT_EQ(doc->attribute_count(), 2u);
   EXPECT_EQ(doc->text_bytes(), 1u + 3 + 3 + 1);
-  // A moved document keeps its handles' views valid.
+  // Handles outlive moves of their document.
+  XmlElement root = doc->root();
   XmlDocument moved = std::move(*doc);
+  EXPECT_EQ(root.name(), "r");
   EXPECT_EQ(moved.root().name(), "r");
+  EXPECT_FALSE(doc->root());
 }
 
 TEST(XmlDocument, EmptyHandlesAreSafeToChain) {

@@ -4,8 +4,8 @@
 // The document owns one decoded copy of the texts it keeps (text, attribute values, comments),
 // each distinct name once, and its nodes and attributes in two large arrays in document order.
 // `XmlElement` and `XmlNode` are small handles (a document and an index) whose names and texts
-// are views into the document: they stay valid as long as the document lives and is not moved
-// from. An empty handle is safe to use: it has no name, no attributes and no children, so
+// are views into the document: they stay valid as long as the document lives, wherever it is
+// moved. An empty handle is safe to use: it has no name, no attributes and no children, so
 // lookups chain without checks. Building costs a few appends per node and no allocation of its
 // own; releasing a document frees four blocks, whatever its size or depth.
 //
@@ -45,6 +45,8 @@ class XmlDocument;
 class XmlElement;
 
 namespace detail {
+
+class DocumentData;
 
 // One node. Elements name their name by id and own the attributes from `attr` up to the next
 // node's `attr`; a processing instruction keeps its target and content as one attribute pair.
@@ -95,31 +97,16 @@ struct XmlAttributeView {
   std::string_view value;
 };
 
-class XmlDocument {
+namespace detail {
+
+// What a document holds, at an address that stays put when the document is moved, so that
+// handles outlive moves of their document.
+class DocumentData {
  public:
-  XmlDocument() = default;
-  XmlDocument(XmlDocument&&) noexcept = default;
-  XmlDocument& operator=(XmlDocument&&) noexcept = default;
-  XmlDocument(const XmlDocument&) = delete;
-  XmlDocument& operator=(const XmlDocument&) = delete;
-
-  // The root element; empty for a document built from nothing.
-  XmlElement root() const;
-  // Nodes and attributes held (white space dropped from elements included), and the bytes of
-  // their text: what the document costs.
-  std::size_t node_count() const noexcept { return nodes_; }
-  std::size_t attribute_count() const noexcept { return attrs_; }
-  std::size_t text_bytes() const noexcept { return text_size_; }
-
-  // Raw access, for the handles below.
-  const detail::TreeNode& node(std::uint32_t index) const noexcept {
-    return static_cast<const detail::TreeNode*>(node_block_.data())[index];
-  }
-  const detail::TreeAttr& attr(std::uint32_t index) const noexcept {
-    return static_cast<const detail::TreeAttr*>(attr_block_.data())[index];
-  }
+  const TreeNode& node(std::uint32_t index) const noexcept { return static_cast<const TreeNode*>(node_block_.data())[index]; }
+  const TreeAttr& attr(std::uint32_t index) const noexcept { return static_cast<const TreeAttr*>(attr_block_.data())[index]; }
   std::string_view name_text(std::uint32_t id) const noexcept {
-    const detail::TreeName& n = static_cast<const detail::TreeName*>(name_block_.data())[id];
+    const TreeName& n = static_cast<const TreeName*>(name_block_.data())[id];
     return {static_cast<const char*>(name_chars_.data()) + n.offset, n.length};
   }
   std::string_view text_at(std::uint32_t offset, std::uint32_t length) const noexcept {
@@ -129,15 +116,42 @@ class XmlDocument {
   std::uint32_t attr_end(std::uint32_t index) const noexcept {
     return index + 1 < nodes_ ? node(index + 1).attr : static_cast<std::uint32_t>(attrs_);
   }
+  std::size_t nodes() const noexcept { return nodes_; }
+  std::size_t attrs() const noexcept { return attrs_; }
+  std::size_t text_size() const noexcept { return text_size_; }
 
  private:
-  friend class detail::DocumentAppender;
-  detail::TreeBlock text_block_;   // texts and values, decoded, in document order
-  detail::TreeBlock name_chars_;   // each distinct name once
-  detail::TreeBlock name_block_;   // TreeName by id
-  detail::TreeBlock node_block_;   // TreeNode in document order (preorder)
-  detail::TreeBlock attr_block_;   // TreeAttr in document order
+  friend class DocumentAppender;
+  TreeBlock text_block_;   // texts and values, decoded, in document order
+  TreeBlock name_chars_;   // each distinct name once
+  TreeBlock name_block_;   // TreeName by id
+  TreeBlock node_block_;   // TreeNode in document order (preorder)
+  TreeBlock attr_block_;   // TreeAttr in document order
   std::size_t text_size_ = 0, name_chars_size_ = 0, names_ = 0, nodes_ = 0, attrs_ = 0;
+};
+
+}  // namespace detail
+
+// An owned document. Handles to its nodes stay valid while it lives, also when it is moved.
+class XmlDocument {
+ public:
+  XmlDocument() = default;
+  explicit XmlDocument(std::unique_ptr<detail::DocumentData> data) : data_(std::move(data)) {}
+  XmlDocument(XmlDocument&&) noexcept = default;
+  XmlDocument& operator=(XmlDocument&&) noexcept = default;
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
+  // The root element; empty for a document built from nothing (or moved from).
+  XmlElement root() const;
+  // Nodes and attributes held (white space dropped from elements included), and the bytes of
+  // their text: what the document costs.
+  std::size_t node_count() const noexcept { return data_ ? data_->nodes() : 0; }
+  std::size_t attribute_count() const noexcept { return data_ ? data_->attrs() : 0; }
+  std::size_t text_bytes() const noexcept { return data_ ? data_->text_size() : 0; }
+
+ private:
+  std::unique_ptr<detail::DocumentData> data_;
 };
 
 // A whole document read into a tree: the document, whose root() is the root element.
@@ -147,7 +161,7 @@ using XmlTree = XmlDocument;
 class XmlNode {
  public:
   XmlNode() = default;
-  XmlNode(const XmlDocument* document, std::uint32_t index) : doc_(document), index_(index) {}
+  XmlNode(const detail::DocumentData* document, std::uint32_t index) : doc_(document), index_(index) {}
   explicit operator bool() const noexcept { return doc_ != nullptr; }
   XmlNodeKind kind() const noexcept { return doc_ ? doc_->node(index_).kind : XmlNodeKind::Element; }
   // The element, or an empty handle for other nodes.
@@ -168,11 +182,10 @@ class XmlNode {
     if (!doc_ || doc_->node(index_).kind != XmlNodeKind::ProcessingInstruction) return {};
     return doc_->name_text(doc_->attr(doc_->node(index_).attr).name);
   }
-  const XmlDocument* document() const noexcept { return doc_; }
   std::uint32_t index() const noexcept { return index_; }
 
  private:
-  const XmlDocument* doc_ = nullptr;
+  const detail::DocumentData* doc_ = nullptr;
   std::uint32_t index_ = 0;
 };
 
@@ -184,7 +197,7 @@ class XmlAttributes {
     using value_type = XmlAttributeView;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    iterator(const XmlDocument* d, std::uint32_t i) : doc_(d), i_(i) {}
+    iterator(const detail::DocumentData* d, std::uint32_t i) : doc_(d), i_(i) {}
     XmlAttributeView operator*() const noexcept {
       const detail::TreeAttr& a = doc_->attr(i_);
       return {doc_->name_text(a.name), doc_->text_at(a.value, a.length)};
@@ -201,11 +214,11 @@ class XmlAttributes {
     bool operator==(const iterator& o) const noexcept { return i_ == o.i_; }
 
    private:
-    const XmlDocument* doc_ = nullptr;
+    const detail::DocumentData* doc_ = nullptr;
     std::uint32_t i_ = 0;
   };
   XmlAttributes() = default;
-  XmlAttributes(const XmlDocument* d, std::uint32_t first, std::uint32_t last) : doc_(d), first_(first), last_(last) {}
+  XmlAttributes(const detail::DocumentData* d, std::uint32_t first, std::uint32_t last) : doc_(d), first_(first), last_(last) {}
   iterator begin() const noexcept { return {doc_, first_}; }
   iterator end() const noexcept { return {doc_, last_}; }
   std::size_t size() const noexcept { return last_ - first_; }
@@ -213,7 +226,7 @@ class XmlAttributes {
   XmlAttributeView operator[](std::size_t i) const noexcept { return *iterator(doc_, first_ + static_cast<std::uint32_t>(i)); }
 
  private:
-  const XmlDocument* doc_ = nullptr;
+  const detail::DocumentData* doc_ = nullptr;
   std::uint32_t first_ = 0, last_ = 0;
 };
 
@@ -225,7 +238,7 @@ class XmlChildren {
     using value_type = XmlNode;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    iterator(const XmlDocument* d, std::uint32_t i, std::uint32_t stop) : doc_(d), i_(i), stop_(stop) { skip_removed(); }
+    iterator(const detail::DocumentData* d, std::uint32_t i, std::uint32_t stop) : doc_(d), i_(i), stop_(stop) { skip_removed(); }
     XmlNode operator*() const noexcept { return {doc_, i_}; }
     iterator& operator++() noexcept {
       i_ = doc_->node(i_).end;
@@ -243,24 +256,24 @@ class XmlChildren {
     void skip_removed() noexcept {
       while (i_ < stop_ && doc_->node(i_).removed) i_ = doc_->node(i_).end;
     }
-    const XmlDocument* doc_ = nullptr;
+    const detail::DocumentData* doc_ = nullptr;
     std::uint32_t i_ = 0, stop_ = 0;
   };
   XmlChildren() = default;
-  XmlChildren(const XmlDocument* d, std::uint32_t first, std::uint32_t stop) : doc_(d), first_(first), stop_(stop) {}
+  XmlChildren(const detail::DocumentData* d, std::uint32_t first, std::uint32_t stop) : doc_(d), first_(first), stop_(stop) {}
   iterator begin() const noexcept { return {doc_, first_, stop_}; }
   iterator end() const noexcept { return {doc_, stop_, stop_}; }
   bool empty() const noexcept { return begin() == end(); }
 
  private:
-  const XmlDocument* doc_ = nullptr;
+  const detail::DocumentData* doc_ = nullptr;
   std::uint32_t first_ = 0, stop_ = 0;
 };
 
 class XmlElement {
  public:
   XmlElement() = default;
-  XmlElement(const XmlDocument* document, std::uint32_t index) : doc_(document), index_(index) {}
+  XmlElement(const detail::DocumentData* document, std::uint32_t index) : doc_(document), index_(index) {}
   explicit operator bool() const noexcept { return doc_ != nullptr; }
   // As reported under the name mode.
   std::string_view name() const noexcept { return doc_ ? doc_->name_text(doc_->node(index_).text) : std::string_view(); }
@@ -273,12 +286,11 @@ class XmlElement {
     if (!doc_) return {};
     return {doc_, index_ + 1, doc_->node(index_).end};
   }
-  const XmlDocument* document() const noexcept { return doc_; }
   std::uint32_t index() const noexcept { return index_; }
   XmlNode node() const noexcept { return doc_ ? XmlNode(doc_, index_) : XmlNode(); }
 
  private:
-  const XmlDocument* doc_ = nullptr;
+  const detail::DocumentData* doc_ = nullptr;
   std::uint32_t index_ = 0;
 };
 
@@ -288,8 +300,8 @@ inline XmlElement XmlNode::element() const noexcept {
 }
 
 inline XmlElement XmlDocument::root() const {
-  if (nodes_ == 0) return {};
-  return {this, 0};
+  if (!data_ || data_->nodes() == 0) return {};
+  return {data_.get(), 0};
 }
 
 // Builds a document in code, in document order: the first element started is the root, and
