@@ -17,7 +17,7 @@ namespace {
 // From this capacity on a block gets its own mapping and grows by remapping.
 constexpr std::size_t kMapFrom = 1 << 20;
 // The first capacity of a block: a small document fits without growing.
-constexpr std::size_t kFirstBytes = 1024;
+constexpr std::size_t kFirstBytes = 256;
 // Offsets and counts are 32-bit.
 constexpr std::uint64_t kMostOffset = UINT32_MAX - 1;
 
@@ -144,7 +144,7 @@ bool DocumentAppender::append_text(std::string_view s, std::uint32_t& offset) {
 }
 
 bool DocumentAppender::intern(std::string_view name, std::uint32_t& id) {
-  if (slots_.empty()) slots_.assign(256, Slot{});
+  if (slots_.empty()) slots_.assign(32, Slot{});
   const NameKey key = name_key(name);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash_key(key, name.size()) & mask;
@@ -201,6 +201,7 @@ bool DocumentAppender::start(std::string_view name) {
 
 bool DocumentAppender::attribute(std::string_view name, std::string_view value) {
   if (open_.empty() || ignored_ > 0) return true;
+  if (open_.back().index + 1 != doc_->nodes_) return false;  // the element has a child already
   if (doc_->attrs_ >= kMostOffset) return false;
   TreeAttr a;
   if (!intern(name, a.name) || !append_text(value, a.value)) return false;

@@ -23,7 +23,7 @@ class DocumentAppender {
   // Each returns false, appending nothing, when the document would pass what 32-bit offsets
   // reach (4 GiB of text, or as many nodes or attributes).
   bool start(std::string_view name);
-  // To the element started last, before its first child.
+  // To the element started last, before its first child (false after it).
   bool attribute(std::string_view name, std::string_view value);
   // Joined to the open element's last child when that is text; `created` tells whether a node
   // was added. Outside every element: nothing.

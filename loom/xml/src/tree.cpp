@@ -181,7 +181,7 @@ XmlDocumentBuilder& XmlDocumentBuilder::start(std::string_view name) {
   return *this;
 }
 XmlDocumentBuilder& XmlDocumentBuilder::attribute(std::string_view name, std::string_view value) {
-  check(appender_->attribute(name, value));
+  if (!appender_->attribute(name, value)) loom::panic("an XML attribute added after its element's first child, or past 4 GiB");
   return *this;
 }
 XmlDocumentBuilder& XmlDocumentBuilder::text(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "loom/base/panic.hpp"
 #include "loom/xml/tree.hpp"
 #include "render.hpp"
 
@@ -205,6 +206,10 @@ TEST(XmlDocument, BuiltInCode) {
   XmlDocumentBuilder two;
   two.start("a").end().start("b").text("x").end();
   EXPECT_EQ(testing::render(two.finish().root()), "<a></>");
+  // An attribute after a child would belong to no element: a fault of the caller.
+  XmlDocumentBuilder late;
+  late.start("a").text("x");
+  EXPECT_THROW(late.attribute("y", "1"), loom::Panic);
 }
 
 TEST(XmlDocument, ManyElementsCostAFewBytesEach) {
