@@ -112,6 +112,11 @@ int main() {
     std::printf("\npackage of %zu bytes, part of %.1f MiB, %d attributes per element\n", package.size(), part_mib, attributes);
     const Measure tree = in_child([&] { return loom::xml::xml_parse_document({}, part->text()).has_value(); });
     report("loom tree of the part", tree, part_mib);
+    const Measure pugi_part = in_child([&] {
+      pugi::xml_document d;
+      return static_cast<bool>(d.load_buffer(part->data(), part->size(), pugi::parse_default));
+    });
+    report("pugixml tree of the part", pugi_part, part_mib);
     const Measure whole = in_child([&] {
       auto p = loom::opc::opc_read_package(package, {});
       return p && loom::xml::xml_parse_document({}, (*p->part("word/document.xml"))->text()).has_value();

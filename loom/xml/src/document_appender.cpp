@@ -81,13 +81,11 @@ TreeBlock::TreeBlock(TreeBlock&& other) noexcept
       mapped_(std::exchange(other.mapped_, false)) {}
 
 TreeBlock& TreeBlock::operator=(TreeBlock&& other) noexcept {
-  if (this != &other) {
-    this->~TreeBlock();
-    data_ = std::exchange(other.data_, nullptr);
-    capacity_ = std::exchange(other.capacity_, 0);
-    mapped_ = std::exchange(other.mapped_, false);
-  }
-  return *this;
+  TreeBlock taken(std::move(other));
+  std::swap(data_, taken.data_);
+  std::swap(capacity_, taken.capacity_);
+  std::swap(mapped_, taken.mapped_);
+  return *this;  // what this held is released with `taken`
 }
 
 TreeBlock::~TreeBlock() {
@@ -96,7 +94,6 @@ TreeBlock::~TreeBlock() {
     munmap(data_, capacity_);
   else
     std::free(data_);
-  data_ = nullptr;
 }
 
 void TreeBlock::reserve(std::size_t n) {
