@@ -212,6 +212,28 @@ void BM_LoomTreeCold(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 
+// The way the word-processing reader reads its parts: names under the format's own prefixes.
+void BM_LoomTreeCanonicalCold(benchmark::State& state) {
+  release_allocator_memory();
+  const std::string& doc = document();
+  loom::xml::XmlNamespaceTable table;
+  table.entries = {{"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+                   {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+                   {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+                   {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"}};
+  table.fallback_prefix.push_back('?');
+  auto options = word_options();
+  options.name_mode = loom::xml::XmlNameMode::Canonical;
+  options.namespace_table = &table;
+  for (auto _ : state) {
+    start_cold(state);
+    auto tree = loom::xml::xml_parse_document(options, doc);
+    if (!tree) state.SkipWithError(tree.error().message().c_str());
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
 void BM_PugixmlCold(benchmark::State& state) {
   release_allocator_memory();
   const std::string& doc = document();
@@ -236,6 +258,7 @@ BENCHMARK(BM_LoomTreeBuildOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlBuildOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomTreeCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomTreeCanonicalCold)->Unit(benchmark::kMillisecond);
 
 void print_ratios(RatioReporter& reporter) {
   std::printf("\ninput: %zu bytes\n", document().size());
@@ -246,6 +269,7 @@ void print_ratios(RatioReporter& reporter) {
   reporter.ratio("BM_LoomTree", "BM_Pugixml");
   reporter.ratio("BM_LoomTreeBuildOnly", "BM_PugixmlBuildOnly");
   reporter.ratio("BM_LoomTreeCold", "BM_PugixmlCold");
+  reporter.ratio("BM_LoomTreeCanonicalCold", "BM_PugixmlCold");
 }
 
 }  // namespace
