@@ -206,8 +206,15 @@ void BM_LoomTreeCold(benchmark::State& state) {
   for (auto _ : state) {
     start_cold(state);
     auto tree = loom::xml::xml_parse_document(options, doc);
-    if (!tree) state.SkipWithError(tree.error().message().c_str());
+    if (!tree) {
+      state.SkipWithError(tree.error().message().c_str());
+      break;
+    }
     benchmark::DoNotOptimize(tree);
+    // What the document holds: its nodes, attributes and bytes of text.
+    state.counters["nodes"] = static_cast<double>(tree->node_count());
+    state.counters["attributes"] = static_cast<double>(tree->attribute_count());
+    state.counters["text"] = static_cast<double>(tree->text_bytes());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
