@@ -1,5 +1,6 @@
-// The pull reader against expat with empty handlers, and the element tree against pugixml, on one
-// generated word/document.xml; the ratios are printed at the end of the run.
+// The pull reader against expat with empty handlers (lenient, and strict: the like-for-like
+// comparison, since expat always checks well-formedness), and the element tree against pugixml,
+// on one generated word/document.xml; the ratios are printed at the end of the run.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -57,6 +58,29 @@ void BM_LoomPullReader(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.counters["events"] = static_cast<double>(events / state.iterations());
+}
+
+// The like-for-like comparison with expat, which always checks well-formedness (end tags,
+// duplicate attributes, UTF-8, references): the strict reader does the same checks.
+void BM_LoomPullReaderStrict(benchmark::State& state) {
+  release_allocator_memory();
+  const std::string& doc = document();
+  auto options = word_options();
+  options.strict = true;
+  for (auto _ : state) {
+    loom::xml::XmlPullReader reader(options, doc);
+    loom::xml::XmlEvent ev;
+    while (true) {
+      auto more = reader.next_into(ev);
+      if (!more) {
+        state.SkipWithError(more.error().message().c_str());
+        break;
+      }
+      if (!*more) break;
+    }
+    benchmark::DoNotOptimize(ev);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 
 void BM_LoomPullReaderOwnedEvents(benchmark::State& state) {
@@ -182,6 +206,35 @@ void BM_LoomTreeCold(benchmark::State& state) {
   for (auto _ : state) {
     start_cold(state);
     auto tree = loom::xml::xml_parse_document(options, doc);
+    if (!tree) {
+      state.SkipWithError(tree.error().message().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(tree);
+    // What the document holds: its nodes, attributes and bytes of text.
+    state.counters["nodes"] = static_cast<double>(tree->node_count());
+    state.counters["attributes"] = static_cast<double>(tree->attribute_count());
+    state.counters["text"] = static_cast<double>(tree->text_bytes());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+// The way the word-processing reader reads its parts: names under the format's own prefixes.
+void BM_LoomTreeCanonicalCold(benchmark::State& state) {
+  release_allocator_memory();
+  const std::string& doc = document();
+  loom::xml::XmlNamespaceTable table;
+  table.entries = {{"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+                   {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+                   {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+                   {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"}};
+  table.fallback_prefix.push_back('?');
+  auto options = word_options();
+  options.name_mode = loom::xml::XmlNameMode::Canonical;
+  options.namespace_table = &table;
+  for (auto _ : state) {
+    start_cold(state);
+    auto tree = loom::xml::xml_parse_document(options, doc);
     if (!tree) state.SkipWithError(tree.error().message().c_str());
     benchmark::DoNotOptimize(tree);
   }
@@ -202,6 +255,7 @@ void BM_PugixmlCold(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoomPullReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomPullReaderStrict)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomPullReaderOwnedEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomPullReaderCanonical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
@@ -211,15 +265,18 @@ BENCHMARK(BM_LoomTreeBuildOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlBuildOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoomTreeCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoomTreeCanonicalCold)->Unit(benchmark::kMillisecond);
 
 void print_ratios(RatioReporter& reporter) {
   std::printf("\ninput: %zu bytes\n", document().size());
   reporter.ratio("BM_LoomPullReader", "BM_Expat");
+  reporter.ratio("BM_LoomPullReaderStrict", "BM_Expat");
   reporter.ratio("BM_LoomPullReaderOwnedEvents", "BM_Expat");
   reporter.ratio("BM_LoomPullReaderCanonical", "BM_Expat");
   reporter.ratio("BM_LoomTree", "BM_Pugixml");
   reporter.ratio("BM_LoomTreeBuildOnly", "BM_PugixmlBuildOnly");
   reporter.ratio("BM_LoomTreeCold", "BM_PugixmlCold");
+  reporter.ratio("BM_LoomTreeCanonicalCold", "BM_PugixmlCold");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "loom/opc/content_types.hpp"
 #include "loom/base/ascii.hpp"
 
-#include "loom/opc/log.hpp"
+#include "loom/base/log.hpp"
 #include "loom/xml/tree.hpp"
 #include "xml_options.hpp"
 
@@ -11,27 +11,27 @@ OpcContentTypes opc_read_content_types(const OpcPackage& package) {
   auto stored = opc_find_part(package, "[Content_Types].xml");
   if (!stored) return {};
   const PartBytes* bytes = package.part(*stored);
-  return bytes ? opc_parse_content_types(**bytes) : OpcContentTypes{};
+  return bytes ? opc_parse_content_types(**bytes, package.xml_limits()) : OpcContentTypes{};
 }
 
-OpcContentTypes opc_parse_content_types(std::span<const uint8_t> bytes) {
+OpcContentTypes opc_parse_content_types(std::span<const uint8_t> bytes, const xml::XmlLimits& limits) {
   OpcContentTypes types;
-  auto tree = xml::xml_parse_document(package_xml_options(), bytes);
+  auto tree = xml::xml_parse_document(package_xml_options(limits), bytes);
   if (!tree) {
-    warn("loom_opc::rels", "opc: ignoring unreadable [Content_Types].xml: " + tree.error().message());
+    loom::log::warn("loom_opc::rels", "opc: ignoring unreadable [Content_Types].xml: " + tree.error().message());
     return types;
   }
-  for (const xml::XmlNode& node : tree->children) {
-    const xml::XmlElement* e = node.element();
+  for (xml::XmlNode node : tree->root().children()) {
+    const xml::XmlElement e = node.element();
     if (!e) continue;
-    auto content_type = xml_attribute(*e, "ContentType");
+    auto content_type = xml_attribute(e, "ContentType");
     if (!content_type) continue;
-    if (e->name == "Default") {
-      if (auto ext = xml_attribute(*e, "Extension")) {
+    if (e.name() == "Default") {
+      if (auto ext = xml_attribute(e, "Extension")) {
         types.defaults.try_emplace(loom::ascii_lowercase(*ext), *content_type);
       }
-    } else if (e->name == "Override") {
-      if (auto name = xml_attribute(*e, "PartName")) types.overrides.try_emplace(opc_part_key(*name), *content_type);
+    } else if (e.name() == "Override") {
+      if (auto name = xml_attribute(e, "PartName")) types.overrides.try_emplace(opc_part_key(*name), *content_type);
     }
   }
   return types;

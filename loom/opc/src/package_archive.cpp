@@ -1,19 +1,17 @@
 // On-demand access to the parts of an open package.
 
 #include "loom/opc/archive.hpp"
-#include "loom/opc/log.hpp"
+#include "loom/base/log.hpp"
 
 namespace loom::opc {
 
-namespace {
-uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-}  // namespace
-
-Result<OpcArchive, OpcError> opc_archive_open(zip::ArchiveBytes bytes, OpcReadLimits limits) {
-  auto archive = zip::zip_open_archive(std::move(bytes), limits.max_entries, zip::kNoExpansionLimit);
+Result<OpcArchive, OpcError> opc_archive_open(zip::ArchiveBytes bytes, OpcReadLimits limits, std::optional<OpcBudget> outer) {
+  // Only the read budget governs on-demand reads; the ZIP layer charges what it reads.
+  auto archive = zip::zip_open_archive(std::move(bytes), limits.max_entries,
+                                       zip::ExpansionBudget::make(limits.max_read_bytes, std::move(outer)));
   if (!archive) return fail(OpcError::from_archive(archive.error()));
-  if (archive->repeats_names) warn("loom_opc::read", "opc: the archive repeats an entry name; one of the entries is read");
-  OpcArchive out{{}, 0, std::move(*archive), limits};
+  if (archive->repeats_names) loom::log::warn("loom_opc::read", "opc: the archive repeats an entry name; one of the entries is read");
+  OpcArchive out{{}, std::move(*archive), limits};
   for (auto& [index, name] : opc_list_entries(out.archive)) {
     std::string key = opc_part_key(name);
     out.entry_index.try_emplace(std::move(key), index, std::move(name));
@@ -28,17 +26,18 @@ Result<std::optional<zip::ByteBuffer>, OpcError> opc_open_part(OpcArchive& a, st
   const uint64_t size = zip::zip_entry_size_at(a.archive, index).value_or(0);
   const uint64_t limit = std::min(cap, a.limits.max_part_bytes);
   if (size > limit) return fail(OpcError{OpcError::PartTooLarge{std::string(name), limit}});
-  const uint64_t left = a.limits.max_read_bytes > a.read_total ? a.limits.max_read_bytes - a.read_total : 0;
+  const zip::ExpansionBudget& budget = *a.archive.budget;
+  const uint64_t left = budget.left();
   if (size > left) {
-    a.read_total = a.limits.max_read_bytes;
-    return fail(OpcError{OpcError::ExpansionLimit{a.limits.max_read_bytes}});
+    const uint64_t named = budget.limit_in_force();
+    budget.exhaust();
+    return fail(OpcError{OpcError::ExpansionLimit{named}});
   }
   auto data = zip::zip_read_entry_at(a.archive, index, std::min(limit, left));
   if (!data) {
-    a.read_total = a.limits.max_read_bytes;
+    budget.exhaust();
     return fail(OpcError{OpcError::Zip{std::string(name) + ": " + data.error().message()}});
   }
-  if (*data) a.read_total = saturating_add(a.read_total, (*data)->size());
   return std::move(*data);
 }
 

@@ -5,7 +5,7 @@
 
 #include "loom/base/utf8.hpp"
 #include "loom/opc/archive.hpp"
-#include "loom/opc/log.hpp"
+#include "loom/base/log.hpp"
 #include "loom/xml/tree.hpp"
 #include "xml_options.hpp"
 
@@ -36,34 +36,34 @@ std::vector<std::string_view> segments(std::string_view s) {
   return out;
 }
 
-bool is_relationship_element(const xml::XmlElement& e) { return after_last(e.name, ':') == "Relationship"; }
+bool is_relationship_element(xml::XmlElement e) { return after_last(e.name(), ':') == "Relationship"; }
 
-bool is_external(const xml::XmlElement& e) {
+bool is_external(xml::XmlElement e) {
   auto mode = xml_attribute(e, "TargetMode");
   return mode && loom::ascii_iequals(*mode, "external");
 }
 
 // `resolve` turns a resolved internal target into the part name to record.
-OpcRels parse_rels(std::span<const uint8_t> bytes, std::string_view source,
+OpcRels parse_rels(std::span<const uint8_t> bytes, std::string_view source, const xml::XmlLimits& limits,
                    const std::function<std::string(const std::string&)>& resolve) {
   OpcRels rels;
-  auto tree = xml::xml_parse_document(package_xml_options(), bytes);
+  auto tree = xml::xml_parse_document(package_xml_options(limits), bytes);
   if (!tree) {
-    warn("loom_opc::rels", "opc: ignoring unreadable relationships of " + std::string(source) + ": " + tree.error().message());
+    loom::log::warn("loom_opc::rels", "opc: ignoring unreadable relationships of " + std::string(source) + ": " + tree.error().message());
     return rels;
   }
   const std::string folder = opc_part_folder(source);
-  for (const xml::XmlNode& node : tree->children) {
-    const xml::XmlElement* e = node.element();
-    if (!e || !is_relationship_element(*e)) continue;
-    auto id = xml_attribute(*e, "Id");
-    auto target = xml_attribute(*e, "Target");
+  for (xml::XmlNode node : tree->root().children()) {
+    const xml::XmlElement e = node.element();
+    if (!e || !is_relationship_element(e)) continue;
+    auto id = xml_attribute(e, "Id");
+    auto target = xml_attribute(e, "Target");
     if (!id || !target) continue;
     OpcRelationship rel;
     rel.id = std::string(*id);
-    rel.rel_type = std::string(xml_attribute(*e, "Type").value_or(""));
+    rel.rel_type = std::string(xml_attribute(e, "Type").value_or(""));
     rel.target = std::string(*target);
-    rel.external = is_external(*e);
+    rel.external = is_external(e);
     rel.target_part = rel.external ? rel.target : resolve(opc_resolve_target(folder, rel.target));
     rels.by_id.try_emplace(rel.id, rels.list.size());
     rels.list.push_back(std::move(rel));
@@ -156,7 +156,7 @@ OpcRels opc_part_rels(const OpcPackage& package, std::string_view source_part) {
 }
 
 OpcRels opc_parse_rels(std::span<const uint8_t> bytes, std::string_view source_part, const OpcPackage& package) {
-  return parse_rels(bytes, source_part, [&](const std::string& resolved) {
+  return parse_rels(bytes, source_part, package.xml_limits(), [&](const std::string& resolved) {
     if (auto stored = opc_find_part(package, resolved)) return *stored;
     std::string decoded = opc_percent_decode(resolved);
     if (auto stored = opc_find_part(package, decoded)) return *stored;
@@ -165,7 +165,7 @@ OpcRels opc_parse_rels(std::span<const uint8_t> bytes, std::string_view source_p
 }
 
 OpcRels opc_parse_rels(std::span<const uint8_t> bytes, std::string_view source_part, const OpcArchive& archive) {
-  return parse_rels(bytes, source_part, [&](const std::string& resolved) {
+  return parse_rels(bytes, source_part, archive.limits.xml, [&](const std::string& resolved) {
     if (opc_archive_contains(archive, resolved)) return resolved;
     return opc_percent_decode(resolved);
   });
@@ -183,19 +183,19 @@ bool opc_rel_type_matches(std::string_view a, std::string_view b) {
 std::string_view opc_rel_type_name(const OpcRelationship& rel) { return after_last(rel.rel_type, '/'); }
 
 void opc_collect_rel_targets(std::string_view part_name, std::span<const uint8_t> bytes,
-                             std::unordered_set<std::string>& names) {
+                             std::unordered_set<std::string>& names, const xml::XmlLimits& limits) {
   const std::string lowered = loom::ascii_lowercase(part_name);
   if (!lowered.ends_with(".rels")) return;
   const std::size_t rels_at = lowered.rfind("_rels/");
   if (rels_at == std::string::npos) return;
   std::string folder(part_name.substr(0, rels_at));
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  auto tree = xml::xml_parse_document(package_xml_options(), bytes);
+  auto tree = xml::xml_parse_document(package_xml_options(limits), bytes);
   if (!tree) return;
-  for (const xml::XmlNode& node : tree->children) {
-    const xml::XmlElement* e = node.element();
-    if (!e || !is_relationship_element(*e) || is_external(*e)) continue;
-    auto target = xml_attribute(*e, "Target");
+  for (xml::XmlNode node : tree->root().children()) {
+    const xml::XmlElement e = node.element();
+    if (!e || !is_relationship_element(e) || is_external(e)) continue;
+    auto target = xml_attribute(e, "Target");
     if (!target) continue;
     std::string resolved = opc_resolve_target(folder, *target);
     std::string decoded = opc_percent_decode(resolved);

@@ -9,21 +9,20 @@
 
 namespace loom::opc {
 
-// The library defaults with local names and without namespace declarations.
-inline const xml::XmlReadOptions& package_xml_options() {
-  static const xml::XmlReadOptions options = [] {
-    auto o = xml::xml_default_options();
-    o.name_mode = xml::XmlNameMode::LocalName;
-    o.keep_namespace_declarations = false;
-    return o;
-  }();
-  return options;
+// The library defaults with local names and without namespace declarations, under the given
+// limits.
+inline xml::XmlReadOptions package_xml_options(const xml::XmlLimits& limits) {
+  auto o = xml::xml_default_options();
+  o.name_mode = xml::XmlNameMode::LocalName;
+  o.keep_namespace_declarations = false;
+  xml::xml_apply_limits(o, limits);
+  return o;
 }
 
 // The first attribute named exactly `name` (case-sensitive).
-inline std::optional<std::string_view> xml_attribute(const xml::XmlElement& e, std::string_view name) {
-  for (const auto& a : e.attributes)
-    if (a.name == name) return std::string_view(a.value);
+inline std::optional<std::string_view> xml_attribute(xml::XmlElement e, std::string_view name) {
+  for (xml::XmlAttributeView a : e.attributes())
+    if (a.name == name) return a.value;
   return std::nullopt;
 }
 

@@ -50,12 +50,12 @@ TEST(OpcContentTypes, UnreadablePartGivesNothingAndOneWarning) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<Types>";
   for (std::string text : {std::string(), std::string("not xml at all"), deep}) {
-    WarningCapture capture;
+    LogCapture capture;
     auto t = parse(text);
     EXPECT_TRUE(t.defaults.empty() && t.overrides.empty()) << text.substr(0, 20);
-    ASSERT_EQ(capture.warnings.size(), 1u) << text.substr(0, 20);
-    EXPECT_EQ(capture.warnings[0].first, "loom_opc::rels");
-    EXPECT_EQ(capture.warnings[0].second.rfind("opc: ignoring unreadable [Content_Types].xml: ", 0), 0u);
+    ASSERT_EQ(capture.records().size(), 1u) << text.substr(0, 20);
+    EXPECT_EQ(capture.records()[0].target, "loom_opc::rels");
+    EXPECT_EQ(capture.records()[0].message.rfind("opc: ignoring unreadable [Content_Types].xml: ", 0), 0u);
   }
 }
 
@@ -64,9 +64,9 @@ TEST(OpcContentTypes, ReadFromAPackageInAnyCase) {
   auto p = opc_read_package(bytes, {});
   ASSERT_TRUE(p);
   EXPECT_EQ(type_of(opc_read_content_types(*p), "a.xml"), "application/xml");
-  WarningCapture capture;
+  LogCapture capture;
   auto none = opc_read_package(package_of({{"a.xml", "<a/>"}}), {});
   ASSERT_TRUE(none);
   EXPECT_TRUE(opc_read_content_types(*none).defaults.empty());
-  EXPECT_TRUE(capture.warnings.empty());
+  EXPECT_TRUE(capture.empty());
 }

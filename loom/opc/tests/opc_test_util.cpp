@@ -13,19 +13,6 @@ std::vector<uint8_t> package_of(const std::vector<std::pair<std::string, std::st
   return bytes ? *bytes : std::vector<uint8_t>{};
 }
 
-WarningCapture::WarningCapture() {
-  previous_ = set_warning_sink([this](std::string_view target, std::string_view message) {
-    warnings.emplace_back(std::string(target), std::string(message));
-  });
-}
-WarningCapture::~WarningCapture() { set_warning_sink(std::move(previous_)); }
-
-std::vector<std::string> WarningCapture::messages() const {
-  std::vector<std::string> out;
-  for (const auto& w : warnings) out.push_back(w.second);
-  return out;
-}
-
 std::string rels_xml(const std::vector<std::string>& elements) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

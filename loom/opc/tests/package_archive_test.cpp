@@ -1,7 +1,7 @@
 // On-demand reads from an open package.
 #include <gtest/gtest.h>
 
-#include "../../zip/tests/zip_test_util.hpp"
+#include "loom/testsupport/zip_builder.hpp"
 #include "opc_test_util.hpp"
 
 using namespace loom::opc;
@@ -36,7 +36,7 @@ TEST(OpcArchive, CapAndBudget) {
                            {"fifty.xml", std::string(50, '5')}, {"one.xml", "1"}, {"zero.xml", ""}});
   OpcArchive a = open(bytes, {20000, 1000, 100, 100, false});
   EXPECT_EQ(read(a, "ten.xml", 5), "error: part ten.xml is larger than 5 bytes");
-  EXPECT_EQ(a.read_total, 0u);
+  EXPECT_EQ(a.read_total(), 0u);
   EXPECT_EQ(read(a, "sixty.xml"), std::string(60, '6'));
   EXPECT_EQ(read(a, "fifty.xml"), "error: the package expands to more than 100 bytes");
   EXPECT_EQ(read(a, "one.xml"), "error: the package expands to more than 100 bytes");
@@ -44,8 +44,8 @@ TEST(OpcArchive, CapAndBudget) {
 }
 
 TEST(OpcArchive, CorruptEntrySpendsTheBudget) {
-  using loom::zip::test::build_zip;
-  using loom::zip::test::RawEntry;
+  using loom::testsupport::build_zip;
+  using loom::testsupport::RawEntry;
   auto bytes = build_zip({RawEntry("bad.xml", bytes_of("damaged")).with_crc(1), RawEntry("good.xml", bytes_of("ok")),
                           RawEntry("empty.xml", {})});
   OpcArchive a = open(bytes);
@@ -75,7 +75,7 @@ TEST(OpcArchive, RelationshipsAndXml) {
   auto options = loom::xml::xml_default_options();
   auto tree = opc_archive_read_xml(a, "xl/workbook.xml", options);
   ASSERT_TRUE(tree && *tree);
-  EXPECT_EQ((*tree)->name, "workbook");
+  EXPECT_EQ((*tree)->root().name(), "workbook");
   auto missing = opc_archive_read_xml(a, "xl/missing.xml", options);
   ASSERT_TRUE(missing);
   EXPECT_FALSE(*missing);
@@ -83,4 +83,18 @@ TEST(OpcArchive, RelationshipsAndXml) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().is<OpcError::Xml>());
   EXPECT_EQ(broken.error().message().rfind("xl/styles.xml: ", 0), 0u);
+}
+
+TEST(OpcArchive, NestedArchiveDrawsOnTheOuterReadBudget) {
+  auto inner_bytes = package_of({{"a.xml", std::string(60, 'a')}, {"b.xml", std::string(60, 'b')}});
+  auto outer_bytes = package_of({{"inner.zip", std::string(inner_bytes.begin(), inner_bytes.end())}});
+  const uint64_t limit = inner_bytes.size() + 100;
+  OpcArchive outer = open(outer_bytes, {20000, 1 << 20, limit, limit, false});
+  auto inner_part = opc_open_part(outer, "inner.zip", 1 << 20);
+  ASSERT_TRUE(inner_part && *inner_part);
+  auto inner = opc_archive_open(ArchiveBytes::borrowed((*inner_part)->span()), {}, outer.budget());
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(read(*inner, "a.xml"), std::string(60, 'a'));
+  EXPECT_EQ(read(*inner, "b.xml"), "error: the package expands to more than " + std::to_string(limit) + " bytes");
+  EXPECT_EQ(outer.read_total(), inner_bytes.size() + 60);
 }

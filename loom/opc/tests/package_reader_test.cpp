@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
-#include "../../zip/tests/zip_test_util.hpp"
+#include "loom/testsupport/zip_builder.hpp"
 #include "opc_test_util.hpp"
 
 using namespace loom::opc;
 using namespace loom::opc::test;
-using loom::zip::test::build_zip;
-using loom::zip::test::RawEntry;
+using loom::testsupport::build_zip;
+using loom::testsupport::RawEntry;
 
 namespace {
 constexpr OpcReadLimits kDocxLimits{20'000, 268'435'456, 536'870'912, 536'870'912, false};
@@ -22,11 +23,11 @@ std::vector<std::string> part_names(const OpcPackage& p) {
 }  // namespace
 
 TEST(OpcPackageRead, EmptyArchive) {
-  WarningCapture capture;
+  LogCapture capture;
   auto p = opc_read_package(build_zip({}), kDocxLimits);
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->parts().empty());
-  EXPECT_TRUE(capture.warnings.empty());
+  EXPECT_TRUE(capture.empty());
 }
 
 TEST(OpcPackageRead, EntryNamesBecomePartNames) {
@@ -55,14 +56,14 @@ TEST(OpcPackageRead, OversizedPartIsRefusedBeforeDecompressing) {
   ASSERT_FALSE(p);
   EXPECT_EQ(p.error().message(), "part word/media/big.bin is larger than 268435456 bytes");
 
-  WarningCapture capture;
+  LogCapture capture;
   OpcReadLimits lenient = kDocxLimits;
   lenient.lenient = true;
   auto l = opc_read_package(bytes, lenient);
   ASSERT_TRUE(l);
   EXPECT_TRUE(l->parts().empty());
   EXPECT_EQ(capture.messages(), std::vector<std::string>{"opc: skipping oversized part word/media/big.bin (300000000 bytes)"});
-  EXPECT_EQ(capture.warnings[0].first, "loom_opc::read");
+  EXPECT_EQ(capture.records()[0].target, "loom_opc::read");
 }
 
 TEST(OpcPackageRead, BudgetOverSeveralParts) {
@@ -73,7 +74,7 @@ TEST(OpcPackageRead, BudgetOverSeveralParts) {
   ASSERT_FALSE(p);
   EXPECT_EQ(p.error().message(), "the package expands to more than 250 bytes");
 
-  WarningCapture capture;
+  LogCapture capture;
   auto l = opc_read_package(bytes, {10, 150, 250, 300, true});
   ASSERT_TRUE(l);
   EXPECT_EQ(part_names(*l), (std::vector<std::string>{"a.xml", "b.xml"}));
@@ -84,7 +85,7 @@ TEST(OpcPackageRead, LyingSizesCannotExpandPastTheBudget) {
   // Each entry declares 10 bytes and inflates to 100000: the read stops one byte past 10.
   auto bytes = build_zip({RawEntry("a.xml", std::vector<uint8_t>(100000, 'a'), 8).declaring(10),
                           RawEntry("b.xml", bytes_of("fine"))});
-  WarningCapture capture;
+  LogCapture capture;
   auto p = opc_read_package(bytes, kDocxLimits);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->unreadable(), std::vector<std::string>{"a.xml"});
@@ -95,7 +96,7 @@ TEST(OpcPackageRead, LyingSizesCannotExpandPastTheBudget) {
 TEST(OpcPackageRead, DamagedEntriesAreChargedAndLenientReadsStopWhenSpent) {
   auto bad = [](std::string name) { return RawEntry(std::move(name), bytes_of(std::string(40, 'x'))).with_crc(7); };
   auto bytes = build_zip({bad("a.xml"), bad("b.xml"), bad("c.xml"), RawEntry("d.xml", bytes_of("d")), bad("e.xml")});
-  WarningCapture capture;
+  LogCapture capture;
   auto p = opc_read_package(bytes, {10, 100, 1000, 80, true});
   ASSERT_TRUE(p);
   EXPECT_EQ(p->unreadable(), (std::vector<std::string>{"a.xml", "b.xml"}));
@@ -117,7 +118,7 @@ TEST(OpcPackageRead, CaseVariantsKeepTheSpellingARelationshipNames) {
   };
   for (const Case& c : {Case{to_upper, "WORD/document.xml"}, Case{to_lower, "word/document.xml"},
                         Case{rels_xml({}), "WORD/document.xml"}}) {
-    WarningCapture capture;
+    LogCapture capture;
     auto bytes = package_of({{"_rels/.rels", c.rels}, {"word/document.xml", "lower"}, {"WORD/document.xml", "upper"}});
     auto p = opc_read_package(bytes, kDocxLimits);
     ASSERT_TRUE(p);
@@ -140,7 +141,7 @@ TEST(OpcPackageRead, FindPart) {
 }
 
 TEST(OpcPackageRead, RepeatedNamesWarnOnce) {
-  WarningCapture capture;
+  LogCapture capture;
   auto p = opc_read_package(build_zip({RawEntry("a.xml", bytes_of("1")), RawEntry("a.xml", bytes_of("2"))}), kDocxLimits);
   ASSERT_TRUE(p);
   EXPECT_EQ(text_of(*p->part("a.xml")), "1");
@@ -173,4 +174,84 @@ TEST(OpcPackageRead, FromPartsIndexesWithoutReading) {
   auto p = opc_package_from_parts(std::move(parts), {"broken.xml"});
   EXPECT_EQ(opc_find_part(p, "word/document.xml"), "Word/Document.xml");
   EXPECT_EQ(p.unreadable(), std::vector<std::string>{"broken.xml"});
+}
+
+// A package inside a package draws on the outer read's budgets: each level may have generous
+// limits of its own, but all the levels together expand to no more than the outermost allows.
+TEST(OpcPackageRead, NestedPackagesShareTheOuterBudget) {
+  // Four levels, each holding a 1000-byte part and the next level (stored: .docx is compressed).
+  std::vector<uint8_t> level = package_of({{"word/document.xml", std::string(1000, 'd')}});
+  for (int depth = 1; depth < 4; ++depth) {
+    std::vector<OpcPartToWrite> parts{{"word/document.xml", bytes_of(std::string(1000, 'd'))},
+                                      {"word/embeddings/inner.docx", level}};
+    level = *opc_write_package(parts);
+  }
+  const uint64_t outer_limit = 2 * level.size();  // room for the nested copies, not for every part
+
+  // Reads every level it can reach; gives the bytes read in all and the error that stopped it.
+  struct Outcome {
+    uint64_t parts_bytes = 0;
+    std::string error;
+  };
+  std::function<void(std::span<const uint8_t>, std::optional<OpcBudget>, Outcome&)> read_nested =
+      [&](std::span<const uint8_t> bytes, std::optional<OpcBudget> outer, Outcome& out) {
+        OpcReadLimits own = kDocxLimits;  // every level has the full limits of its own
+        auto p = opc_read_package(bytes, own, outer);
+        if (!p) {
+          out.error = p.error().message();
+          return;
+        }
+        for (const auto& [name, part] : p->parts()) out.parts_bytes += part->size();
+        if (const PartBytes* inner = p->part("word/embeddings/inner.docx")) read_nested(**inner, p->budget(), out);
+      };
+
+  Outcome unbounded;
+  read_nested(level, std::nullopt, unbounded);
+  EXPECT_EQ(unbounded.error, "");
+
+  auto outer_budget = loom::zip::ExpansionBudget::make(outer_limit);
+  Outcome bounded;
+  read_nested(level, outer_budget, bounded);
+  EXPECT_EQ(bounded.error, "the package expands to more than " + std::to_string(outer_limit) + " bytes");
+  EXPECT_LE(outer_budget->used(), outer_limit);
+  EXPECT_LT(bounded.parts_bytes, unbounded.parts_bytes);
+  EXPECT_EQ(outer_budget->used(), bounded.parts_bytes);
+
+  // Damaged entries of an inner package are charged to the outer budget too.
+  auto damaged = build_zip({RawEntry("a.xml", bytes_of(std::string(40, 'x'))).with_crc(7)});
+  auto outer = loom::zip::ExpansionBudget::make(1000);
+  LogCapture capture;
+  ASSERT_TRUE(opc_read_package(damaged, kDocxLimits, outer));
+  EXPECT_EQ(outer->used(), 40u);
+}
+
+TEST(OpcPackageRead, XmlLimitsOfRelationshipsAndContentTypesComeFromTheLimits) {
+  const std::string rels = rels_xml({R"(<Relationship Id="rId1" Type="t/a" Target="a.xml"/>)",
+                                     R"(<Relationship Id="rId2" Type="t/b" Target="b.xml"/>)"});
+  const std::string types = R"(<Types><Default Extension="xml" ContentType="application/xml"/></Types>)";
+  auto bytes = package_of({{"_rels/.rels", rels}, {"[Content_Types].xml", types}, {"a.xml", "a"}, {"b.xml", "b"}});
+
+  auto defaults = opc_read_package(bytes, kDocxLimits);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(opc_part_rels(*defaults, "").list.size(), 2u);
+  EXPECT_EQ(opc_read_content_types(*defaults).defaults.size(), 1u);
+
+  OpcReadLimits tight = kDocxLimits;
+  tight.xml.max_nodes = 2;
+  auto p = opc_read_package(bytes, tight);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->xml_limits().max_nodes, 2u);
+  LogCapture capture;
+  EXPECT_TRUE(opc_part_rels(*p, "").list.empty());
+  EXPECT_EQ(capture.messages(), std::vector<std::string>{"opc: ignoring unreadable relationships of : the XML holds more than 2 nodes"});
+  tight.xml.max_nodes = 1;
+  EXPECT_TRUE(opc_parse_content_types(bytes_of(types), tight.xml).defaults.empty());
+  EXPECT_EQ(capture.records().size(), 2u);
+
+  // The on-demand archive reads relationships under its limits as well.
+  auto a = opc_archive_open(loom::zip::ArchiveBytes::borrowed(bytes), tight);
+  ASSERT_TRUE(a);
+  auto archive_rels = opc_archive_part_rels(*a, "");
+  ASSERT_TRUE(archive_rels);
+  EXPECT_TRUE(archive_rels->list.empty());
 }

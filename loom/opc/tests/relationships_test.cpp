@@ -92,13 +92,13 @@ TEST(OpcRelationships, ParseAgainstAPackage) {
 }
 
 TEST(OpcRelationships, UnreadableRelsWarnAndGiveNothing) {
-  WarningCapture capture;
+  LogCapture capture;
   auto rels = opc_parse_rels(bytes_of("no root element here"), "word/document.xml",
                              opc_package_from_parts({}, {}));
   EXPECT_TRUE(rels.list.empty());
-  ASSERT_EQ(capture.warnings.size(), 1u);
-  EXPECT_EQ(capture.warnings[0].first, "loom_opc::rels");
-  EXPECT_EQ(capture.warnings[0].second.rfind("opc: ignoring unreadable relationships of word/document.xml: ", 0), 0u);
+  ASSERT_EQ(capture.records().size(), 1u);
+  EXPECT_EQ(capture.records()[0].target, "loom_opc::rels");
+  EXPECT_EQ(capture.records()[0].message.rfind("opc: ignoring unreadable relationships of word/document.xml: ", 0), 0u);
 }
 
 TEST(OpcRelationships, TypeMatching) {

@@ -72,12 +72,12 @@ TEST(OpcSamples, DocxIsReproducedByteForByte) {
 TEST(OpcSamples, DocxOpens) {
   auto bytes = load(kPackages / "sample.docx");
   EXPECT_EQ(listed_names(bytes), docx_part_order());
-  WarningCapture capture;
+  LogCapture capture;
   auto p = opc_read_package(bytes, {});
   ASSERT_TRUE(p) << p.error().message();
   EXPECT_EQ(p->parts().size(), docx_part_order().size());
   EXPECT_TRUE(p->unreadable().empty());
-  EXPECT_TRUE(capture.warnings.empty());
+  EXPECT_TRUE(capture.empty());
 
   EXPECT_EQ(content_type(*p, "word/document.xml"),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
@@ -119,7 +119,7 @@ TEST(OpcSamples, XlsxOpensOnDemand) {
   EXPECT_EQ(opc_rels_by_id(*rels, "rId3")->target_part, "xl/sharedStrings.xml");
   auto sheet = opc_archive_read_xml(*a, "xl/worksheets/sheet1.xml", loom::xml::xml_default_options());
   ASSERT_TRUE(sheet && *sheet);
-  EXPECT_EQ((*sheet)->name, "worksheet");
+  EXPECT_EQ((*sheet)->root().name(), "worksheet");
 
   auto p = opc_read_package(bytes, {});
   ASSERT_TRUE(p);

@@ -37,18 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> streamed = {"si", "w:p"};
   std::size_t handed = 0;
-  auto tree = (mode & 0x80) ? xml_parse_document_streaming(o, input, streamed, [&](XmlElement&&) { ++handed; })
+  auto tree = (mode & 0x80) ? xml_parse_document_streaming(o, input, streamed, [&](XmlDocument&&) { ++handed; })
                             : xml_parse_document(o, input);
   if (tree) {
     std::string out;
     std::vector<std::size_t> positions;
-    xml_write_element(*tree, out, positions);
+    xml_write_element(tree->root(), out, positions);
     // What the writer produced must read back.
     XmlReadOptions again;
     again.keep_cdata = again.keep_comments = again.keep_processing_instructions = true;
     if (!out.empty() && !xml_parse_document(again, out)) __builtin_trap();
-    (void)xml_element_text(*tree);
-    (void)xml_attr_ignoring_prefix(*tree, "w:val");
+    (void)xml_element_text(tree->root());
+    (void)xml_attr_ignoring_prefix(tree->root(), "w:val");
   } else {
     (void)tree.error().message();
   }

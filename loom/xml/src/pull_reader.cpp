@@ -425,6 +425,11 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, XmlE
     case XmlNameMode::AsWritten: (void)take_utf8(written, ev.name); break;
     case XmlNameMode::LocalName: (void)take_utf8(local_part(written), ev.name); break;
     case XmlNameMode::Canonical: {
+      // Valid names are used as they stand; only a repaired one needs a copy.
+      if (!bad_utf8(written)) {
+        if (auto r = canonical_element_name(written, ev.name); !r) return r;
+        break;
+      }
       std::string valid;
       (void)take_utf8(written, valid);
       if (auto r = canonical_element_name(valid, ev.name); !r) return r;
@@ -511,6 +516,10 @@ Result<void, XmlError> XmlPullReader::State::take_attributes(XmlEvent& ev) {
       case XmlNameMode::AsWritten: (void)take_utf8(a.name, out.name); break;
       case XmlNameMode::LocalName: (void)take_utf8(local_part(a.name), out.name); break;
       case XmlNameMode::Canonical: {
+        if (!bad_utf8(a.name)) {
+          canonical_attribute_name(a.name, out.name);
+          break;
+        }
         std::string valid;
         (void)take_utf8(a.name, valid);
         canonical_attribute_name(valid, out.name);

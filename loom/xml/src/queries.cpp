@@ -41,10 +41,10 @@ std::string_view local_part(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-const XmlAttribute* exact(const XmlElement& element, std::string_view name) {
-  for (const XmlAttribute& a : element.attributes)
-    if (a.name == name) return &a;
-  return nullptr;
+std::optional<std::string_view> exact(XmlElement element, std::string_view name) {
+  for (XmlAttributeView a : element.attributes())
+    if (a.name == name) return a.value;
+  return std::nullopt;
 }
 
 bool all_digits(std::string_view s) {
@@ -56,28 +56,26 @@ bool all_digits(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string_view> xml_element_attr(const XmlElement& element, std::string_view name) {
-  if (const XmlAttribute* a = exact(element, name)) return std::string_view(a->value);
+std::optional<std::string_view> xml_element_attr(XmlElement element, std::string_view name) {
+  if (auto a = exact(element, name)) return a;
   std::size_t colon = name.find(':');
-  if (colon != std::string_view::npos) {
-    if (const XmlAttribute* a = exact(element, name.substr(colon + 1))) return std::string_view(a->value);
-  }
+  if (colon != std::string_view::npos) return exact(element, name.substr(colon + 1));
   return std::nullopt;
 }
 
-std::optional<std::string_view> xml_attr_ignoring_prefix(const XmlElement& element, std::string_view name) {
+std::optional<std::string_view> xml_attr_ignoring_prefix(XmlElement element, std::string_view name) {
   std::size_t colon = name.find(':');
   if (colon == std::string_view::npos) {
-    if (const XmlAttribute* a = exact(element, name)) return std::string_view(a->value);
-    for (const XmlAttribute& a : element.attributes)
-      if (!is_declaration(a.name) && local_part(a.name) == name) return std::string_view(a.value);
+    if (auto a = exact(element, name)) return a;
+    for (XmlAttributeView a : element.attributes())
+      if (!is_declaration(a.name) && local_part(a.name) == name) return a.value;
     return std::nullopt;
   }
   std::string_view local = name.substr(colon + 1);
-  for (const XmlAttribute& a : element.attributes) {
+  for (XmlAttributeView a : element.attributes()) {
     if (is_declaration(a.name)) continue;
     std::size_t c = a.name.find(':');
-    if (c != std::string::npos && std::string_view(a.name).substr(c + 1) == local) return std::string_view(a.value);
+    if (c != std::string_view::npos && a.name.substr(c + 1) == local) return a.value;
   }
   return std::nullopt;
 }
@@ -89,16 +87,16 @@ std::optional<bool> xml_attr_bool(std::string_view text) {
   return std::nullopt;
 }
 
-bool xml_element_attr_bool(const XmlElement& element, std::string_view name, bool default_) {
-  const XmlAttribute* a = exact(element, name);
+bool xml_element_attr_bool(XmlElement element, std::string_view name, bool default_) {
+  auto a = exact(element, name);
   if (!a) return default_;
-  return xml_attr_bool(a->value).value_or(default_);
+  return xml_attr_bool(*a).value_or(default_);
 }
 
-std::optional<std::uint32_t> xml_element_attr_u32(const XmlElement& element, std::string_view name) {
-  const XmlAttribute* a = exact(element, name);
+std::optional<std::uint32_t> xml_element_attr_u32(XmlElement element, std::string_view name) {
+  auto a = exact(element, name);
   if (!a) return std::nullopt;
-  std::string_view t = trim(a->value);
+  std::string_view t = trim(*a);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (!all_digits(t)) return std::nullopt;
   std::uint32_t value = 0;
@@ -125,20 +123,16 @@ std::optional<std::int32_t> xml_parse_i32(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-XmlMaybeOwned xml_element_text(const XmlElement& element) {
-  const std::string* only = nullptr;
+XmlMaybeOwned xml_element_text(XmlElement element) {
+  auto is_text = [](XmlNode n) { return n.kind() == XmlNodeKind::Text || n.kind() == XmlNodeKind::CData; };
+  std::string_view only;
   std::size_t count = 0;
-  for (const XmlNode& n : element.children) {
-    if (auto* t = std::get_if<XmlText>(&n)) only = &t->text, ++count;
-    else if (auto* c = std::get_if<XmlCData>(&n)) only = &c->text, ++count;
-  }
-  if (count == 0) return XmlMaybeOwned(std::string_view());
-  if (count == 1) return XmlMaybeOwned(std::string_view(*only));
+  for (XmlNode n : element.children())
+    if (is_text(n)) only = n.text(), ++count;
+  if (count <= 1) return XmlMaybeOwned(only);
   std::string joined;
-  for (const XmlNode& n : element.children) {
-    if (auto* t = std::get_if<XmlText>(&n)) joined += t->text;
-    else if (auto* c = std::get_if<XmlCData>(&n)) joined += c->text;
-  }
+  for (XmlNode n : element.children())
+    if (is_text(n)) joined += n.text();
   return XmlMaybeOwned(std::move(joined));
 }
 

@@ -105,10 +105,10 @@ void xml_escape_text(std::string_view text, std::string& out) {
   }
 }
 
-void xml_write_start_tag(const XmlElement& element, std::string& out) {
+void xml_write_start_tag(XmlElement element, std::string& out) {
   out.push_back('<');
-  out += element.name;
-  for (const XmlAttribute& a : element.attributes) {
+  out += element.name();
+  for (XmlAttributeView a : element.attributes()) {
     if (!xml_is_name(a.name)) continue;
     out.push_back(' ');
     out += a.name;
@@ -118,84 +118,92 @@ void xml_write_start_tag(const XmlElement& element, std::string& out) {
   }
 }
 
-void xml_write_end_tag(const XmlElement& element, std::string& out) {
+void xml_write_end_tag(XmlElement element, std::string& out) {
   out += "</";
-  out += element.name;
+  out += element.name();
   out.push_back('>');
 }
 
-void xml_write_node(const XmlNode& node, std::string& out) {
-  if (auto* t = std::get_if<XmlText>(&node)) {
-    xml_escape_text(t->text, out);
-  } else if (auto* c = std::get_if<XmlCData>(&node)) {
-    // Characters are left out before the delimiters are looked for: leaving one out may join
-    // its neighbours into a delimiter.
-    std::string kept;
-    xml_push_xml_chars(c->text, kept);
-    out += "<![CDATA[";
-    std::string_view rest = kept;
-    while (true) {
-      std::size_t at = rest.find("]]>");
-      if (at == std::string_view::npos) {
-        out += rest;
-        break;
+void xml_write_node(XmlNode node, std::string& out) {
+  switch (node.kind()) {
+    case XmlNodeKind::Element: return;
+    case XmlNodeKind::Text: xml_escape_text(node.text(), out); return;
+    case XmlNodeKind::CData: {
+      // Characters are left out before the delimiters are looked for: leaving one out may join
+      // its neighbours into a delimiter.
+      std::string kept;
+      xml_push_xml_chars(node.text(), kept);
+      out += "<![CDATA[";
+      std::string_view rest = kept;
+      while (true) {
+        std::size_t at = rest.find("]]>");
+        if (at == std::string_view::npos) {
+          out += rest;
+          break;
+        }
+        out += rest.substr(0, at);
+        out += "]]]]><![CDATA[>";
+        rest.remove_prefix(at + 3);
       }
-      out += rest.substr(0, at);
-      out += "]]]]><![CDATA[>";
-      rest.remove_prefix(at + 3);
+      out += "]]>";
+      return;
     }
-    out += "]]>";
-  } else if (auto* pi = std::get_if<XmlProcessingInstruction>(&node)) {
-    if (!xml_is_name(pi->target) || loom::ascii_iequals(pi->target, "xml")) return;
-    std::string kept;
-    xml_push_xml_chars(pi->content, kept);
-    if (kept.find("?>") != std::string::npos) return;
-    out += "<?";
-    out += pi->target;
-    if (!kept.empty()) {
-      out.push_back(' ');
+    case XmlNodeKind::ProcessingInstruction: {
+      const std::string_view target = node.target();
+      if (!xml_is_name(target) || loom::ascii_iequals(target, "xml")) return;
+      std::string kept;
+      xml_push_xml_chars(node.text(), kept);
+      if (kept.find("?>") != std::string::npos) return;
+      out += "<?";
+      out += target;
+      if (!kept.empty()) {
+        out.push_back(' ');
+        out += kept;
+      }
+      out += "?>";
+      return;
+    }
+    case XmlNodeKind::Comment: {
+      std::string kept;
+      xml_push_xml_chars(node.text(), kept);
+      if (kept.find("--") != std::string::npos || (!kept.empty() && kept.back() == '-')) return;
+      out += "<!--";
       out += kept;
+      out += "-->";
+      return;
     }
-    out += "?>";
-  } else if (auto* cm = std::get_if<XmlComment>(&node)) {
-    std::string kept;
-    xml_push_xml_chars(cm->text, kept);
-    if (kept.find("--") != std::string::npos || (!kept.empty() && kept.back() == '-')) return;
-    out += "<!--";
-    out += kept;
-    out += "-->";
   }
 }
 
-void xml_write_element(const XmlElement& element, std::string& out, std::vector<std::size_t>& positions) {
-  if (!xml_is_name(element.name)) return;
+void xml_write_element(XmlElement element, std::string& out, std::vector<std::size_t>& positions) {
+  if (!element || !xml_is_name(element.name())) return;
   xml_write_start_tag(element, out);
-  if (element.children.empty()) {
+  if (element.children().empty()) {
     out += "/>";
     return;
   }
   out.push_back('>');
   positions.clear();
   struct Frame {
-    const XmlElement* element;
-    std::size_t next;
+    XmlElement element;
+    XmlChildren::iterator next, end;
   };
   std::vector<Frame> frames;
-  frames.push_back({&element, 0});
+  frames.push_back({element, element.children().begin(), element.children().end()});
   positions.push_back(out.size());
   while (!frames.empty()) {
     Frame& f = frames.back();
-    if (f.next < f.element->children.size()) {
-      const XmlNode& child = f.element->children[f.next++];
-      if (const XmlElement* e = child.element()) {
-        if (!xml_is_name(e->name)) continue;
-        xml_write_start_tag(*e, out);
-        if (e->children.empty()) {
+    if (f.next != f.end) {
+      const XmlNode child = *f.next++;
+      if (XmlElement e = child.element()) {
+        if (!xml_is_name(e.name())) continue;
+        xml_write_start_tag(e, out);
+        if (e.children().empty()) {
           out += "/>";
         } else {
           out.push_back('>');
           positions.push_back(out.size());
-          frames.push_back({e, 0});
+          frames.push_back({e, e.children().begin(), e.children().end()});
         }
       } else {
         xml_write_node(child, out);
@@ -207,7 +215,7 @@ void xml_write_element(const XmlElement& element, std::string& out, std::vector<
       out.back() = '/';
       out.push_back('>');
     } else {
-      xml_write_end_tag(*f.element, out);
+      xml_write_end_tag(f.element, out);
     }
     positions.pop_back();
     frames.pop_back();

@@ -35,26 +35,33 @@ inline std::string render_events(std::string_view input, const XmlReadOptions& o
   return out + " (no end)";
 }
 
-inline void render_element(const XmlElement& e, std::string& out) {
-  out += "<" + e.name;
-  for (const auto& a : e.attributes) out += " " + a.name + "=" + a.value;
+inline void render_element(XmlElement e, std::string& out) {
+  out += "<" + std::string(e.name());
+  for (XmlAttributeView a : e.attributes()) out += " " + std::string(a.name) + "=" + std::string(a.value);
   out += ">";
-  for (const XmlNode& n : e.children) {
-    if (auto* c = n.element()) render_element(*c, out);
-    else if (auto* t = std::get_if<XmlText>(&n)) out += "T(" + t->text + ")";
-    else if (auto* d = std::get_if<XmlCData>(&n)) out += "C(" + d->text + ")";
-    else if (auto* p = std::get_if<XmlProcessingInstruction>(&n)) out += "P(" + p->target + "|" + p->content + ")";
-    else if (auto* m = std::get_if<XmlComment>(&n)) out += "M(" + m->text + ")";
+  for (XmlNode n : e.children()) {
+    const std::string text(n.text());
+    switch (n.kind()) {
+      case XmlNodeKind::Element: render_element(n.element(), out); break;
+      case XmlNodeKind::Text: out += "T(" + text + ")"; break;
+      case XmlNodeKind::CData: out += "C(" + text + ")"; break;
+      case XmlNodeKind::ProcessingInstruction: out += "P(" + std::string(n.target()) + "|" + text + ")"; break;
+      case XmlNodeKind::Comment: out += "M(" + text + ")"; break;
+    }
   }
   out += "</>";
+}
+
+inline std::string render(XmlElement e) {
+  std::string out;
+  render_element(e, out);
+  return out;
 }
 
 inline std::string render_tree(std::string_view input, const XmlReadOptions& options = {}) {
   auto tree = xml_parse_document(options, input);
   if (!tree) return "error: " + tree.error().message();
-  std::string out;
-  render_element(*tree, out);
-  return out;
+  return render(tree->root());
 }
 
 inline XmlReadOptions strict_options() {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "loom/base/panic.hpp"
 #include "loom/xml/tree.hpp"
 #include "render.hpp"
 
@@ -60,43 +62,39 @@ TEST(XmlTree, StreamedElementsGoToTheHandlerAndCountAgainstNothing) {
   o.max_attributes = 1;
   std::vector<std::string> seen;
   const std::string input = "<sst count='3'><si><t>a</t></si><si><t>b</t></si><si><t>c</t></si><x/></sst>";
-  auto tree = xml_parse_document_streaming(o, input, {"si"}, [&](XmlElement&& e) {
-    std::string s;
-    testing::render_element(e, s);
-    seen.push_back(s);
-  });
+  std::vector<XmlDocument> kept;  // a handed-out element is the handler's to keep
+  auto tree = xml_parse_document_streaming(o, input, {"si"}, [&](XmlDocument&& e) { kept.push_back(std::move(e)); });
   ASSERT_TRUE(tree.has_value()) << tree.error().message();
+  for (const XmlDocument& d : kept) seen.push_back(testing::render(d.root()));
   EXPECT_EQ(seen, (std::vector<std::string>{"<si><t>T(a)</></>", "<si><t>T(b)</></>", "<si><t>T(c)</></>"}));
-  std::string rendered;
-  testing::render_element(*tree, rendered);
-  EXPECT_EQ(rendered, "<sst count=3><x></></>");
+  EXPECT_EQ(testing::render(tree->root()), "<sst count=3><x></></>");
 
   // Too deep to be streamed: kept in the tree.
   seen.clear();
   o = XmlReadOptions{};
   o.stream_depth = 1;
-  tree = xml_parse_document_streaming(o, "<r><g><si/></g><si/></r>", {"si"}, [&](XmlElement&& e) { seen.push_back(e.name); });
+  tree = xml_parse_document_streaming(o, "<r><g><si/></g><si/></r>", {"si"},
+                                      [&](XmlDocument&& e) { seen.emplace_back(e.root().name()); });
   ASSERT_TRUE(tree.has_value());
   EXPECT_EQ(seen.size(), 1u);
-  rendered.clear();
-  testing::render_element(*tree, rendered);
-  EXPECT_EQ(rendered, "<r><g><si></></></>");
+  EXPECT_EQ(testing::render(tree->root()), "<r><g><si></></></>");
 
   // Text around a streamed element stays one node, as if the element had never been there; the
   // node is counted once.
   o = XmlReadOptions{};
   o.max_nodes = 2;
-  tree = xml_parse_document_streaming(o, "<r>a&amp;<si>x</si>b<!--c-->c</r>", {"si"}, [](XmlElement&&) {});
+  tree = xml_parse_document_streaming(o, "<r>a&amp;<si>x</si>b<!--c-->c</r>", {"si"}, [](XmlDocument&&) {});
   ASSERT_TRUE(tree.has_value()) << tree.error().message();
-  rendered.clear();
-  testing::render_element(*tree, rendered);
-  EXPECT_EQ(rendered, "<r>T(a&bc)</>");
+  EXPECT_EQ(testing::render(tree->root()), "<r>T(a&bc)</>");
 }
 
+// Documents parsed by the tests below live as long as the test program, so their handles do.
 XmlElement parse(const char* input, XmlNameMode mode = XmlNameMode::AsWritten) {
+  static std::vector<std::unique_ptr<XmlDocument>> kept;
   XmlReadOptions o;
   o.name_mode = mode;
-  return *xml_parse_document(o, input);
+  kept.push_back(std::make_unique<XmlDocument>(*xml_parse_document(o, input)));
+  return kept.back()->root();
 }
 
 TEST(XmlTreeQueries, Attributes) {
@@ -150,6 +148,79 @@ TEST(XmlTreeQueries, TextBooleansAndNumbers) {
   EXPECT_EQ(xml_parse_i32(" 12 "), 12);
   for (const char* bad : {"2147483648", "-2147483649", "", "-", "+", "1.0", "99999999999999999999"})
     EXPECT_EQ(xml_parse_i32(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace loom::xml
+
+namespace loom::xml {
+namespace {
+
+TEST(XmlDocument, OwnsOneDecodedCopyOfWhatItKeeps) {
+  XmlReadOptions o;
+  o.name_mode = XmlNameMode::LocalName;
+  std::string input = "<w:r xmlns:w='u'><w:t a='1&amp;2'>x&lt;y</w:t><w:t>z</w:t><!--dropped--></w:r>";
+  auto doc = xml_parse_document(o, input);
+  ASSERT_TRUE(doc.has_value());
+  input.assign(input.size(), '#');  // the input need not outlive the document
+  EXPECT_EQ(testing::render(doc->root()), "<r w=u><t a=1&2>T(x<y)</><t>T(z)</></>");
+  // Nodes r, t, text, t, text; attributes xmlns:w (reported as w) and a; the text store holds
+  // the values and texts once, decoded: "u", "1&2", "x<y", "z".
+  EXPECT_EQ(doc->node_count(), 5u);
+  EXPECT_EQ(doc->attribute_count(), 2u);
+  EXPECT_EQ(doc->text_bytes(), 1u + 3 + 3 + 1);
+  // Handles outlive moves of their document.
+  XmlElement root = doc->root();
+  XmlDocument moved = std::move(*doc);
+  EXPECT_EQ(root.name(), "r");
+  EXPECT_EQ(moved.root().name(), "r");
+  EXPECT_FALSE(doc->root());
+}
+
+TEST(XmlDocument, EmptyHandlesAreSafeToChain) {
+  XmlElement none;
+  EXPECT_EQ(none.name(), "");
+  EXPECT_TRUE(none.attributes().empty());
+  EXPECT_TRUE(none.children().empty());
+  EXPECT_EQ(xml_element_attr(none, "x"), std::nullopt);
+  EXPECT_EQ(xml_element_text(none).view(), "");
+  EXPECT_FALSE(XmlNode().element());
+  EXPECT_EQ(XmlNode().text(), "");
+  EXPECT_FALSE(XmlDocument().root());
+  // A text node is no element.
+  auto doc = xml_parse_document({}, "<a>t</a>");
+  ASSERT_TRUE(doc.has_value());
+  XmlNode text = *doc->root().children().begin();
+  EXPECT_EQ(text.kind(), XmlNodeKind::Text);
+  EXPECT_FALSE(text.element());
+  EXPECT_EQ(text.element().name(), "");
+}
+
+TEST(XmlDocument, BuiltInCode) {
+  XmlDocumentBuilder b;
+  b.start("a").attribute("x", "1").text("t").text("u").start("b").comment("c").end().cdata("d");
+  b.processing_instruction("pi", "z").start("e");  // left open: closed by finish
+  XmlDocument d = b.finish();
+  EXPECT_EQ(testing::render(d.root()), "<a x=1>T(tu)<b>M(c)</>C(d)P(pi|z)<e></></>");
+  // Only the first root is kept.
+  XmlDocumentBuilder two;
+  two.start("a").end().start("b").text("x").end();
+  EXPECT_EQ(testing::render(two.finish().root()), "<a></>");
+  // An attribute after a child would belong to no element: a fault of the caller.
+  XmlDocumentBuilder late;
+  late.start("a").text("x");
+  EXPECT_THROW(late.attribute("y", "1"), loom::Panic);
+}
+
+TEST(XmlDocument, ManyElementsCostAFewBytesEach) {
+  // The hostile part of an 8.5 KB package: two million empty elements, within the node limit.
+  std::string input = "<r>";
+  for (int i = 0; i < 1'999'999; ++i) input += "<a/>";
+  input += "</r>";
+  auto doc = xml_parse_document({}, input);
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ(doc->node_count(), 2'000'000u);
+  EXPECT_EQ(doc->text_bytes(), 0u);
 }
 
 }  // namespace

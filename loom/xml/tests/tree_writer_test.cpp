@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "loom/xml/tree_writer.hpp"
@@ -7,36 +8,50 @@
 namespace loom::xml {
 namespace {
 
-std::string write(const XmlElement& e) {
+std::string write(XmlElement e) {
   std::string out;
   std::vector<std::size_t> positions;
   xml_write_element(e, out, positions);
   return out;
 }
 
-std::string write(const XmlNode& n) {
+// The first child node of a document made by `build`, written alone.
+std::string write_node(const std::function<void(XmlDocumentBuilder&)>& build) {
+  XmlDocumentBuilder b;
+  b.start("r");
+  build(b);
+  XmlDocument d = b.finish();
   std::string out;
-  xml_write_node(n, out);
+  xml_write_node(*d.root().children().begin(), out);
   return out;
 }
 
+std::string write_built(const std::function<void(XmlDocumentBuilder&)>& build) {
+  XmlDocumentBuilder b;
+  build(b);
+  XmlDocument d = b.finish();
+  return write(d.root());
+}
+
 TEST(XmlTreeWriter, Elements) {
-  EXPECT_EQ(write(XmlElement{"a", {}, {}}), "<a/>");
-  EXPECT_EQ(write(XmlElement{"a", {{"x", "1"}}, {}}), "<a x=\"1\"/>");
-  EXPECT_EQ(write(XmlElement{"a", {}, {XmlComment{"x--y"}}}), "<a/>");
-  EXPECT_EQ(write(XmlElement{"1a", {}, {XmlText{"x"}}}), "");
-  EXPECT_EQ(write(XmlElement{"a", {{"1bad", "v"}, {"ok", "v"}}, {XmlElement{"1a", {}, {XmlText{"gone"}}}, XmlText{"t"}}}),
+  EXPECT_EQ(write_built([](auto& b) { b.start("a"); }), "<a/>");
+  EXPECT_EQ(write_built([](auto& b) { b.start("a").attribute("x", "1"); }), "<a x=\"1\"/>");
+  EXPECT_EQ(write_built([](auto& b) { b.start("a").comment("x--y"); }), "<a/>");
+  EXPECT_EQ(write_built([](auto& b) { b.start("1a").text("x"); }), "");
+  EXPECT_EQ(write_built([](auto& b) {
+              b.start("a").attribute("1bad", "v").attribute("ok", "v").start("1a").text("gone").end().text("t");
+            }),
             "<a ok=\"v\">t</a>");
   // Children that write nothing make an empty-element tag, at every level.
-  XmlElement inner{"b", {}, {XmlComment{"-"}, XmlProcessingInstruction{"xml", "v"}}};
-  EXPECT_EQ(write(XmlElement{"a", {}, {inner, XmlElement{"c", {}, {XmlText{"x"}}}}}), "<a><b/><c>x</c></a>");
-  XmlElement deep{"d", {}, {}};
-  for (int i = 0; i < 10000; ++i) {
-    XmlElement parent{"d", {}, {}};
-    parent.children.emplace_back(std::move(deep));
-    deep = std::move(parent);
-  }
-  EXPECT_EQ(write(deep).size(), 10000u * 7 + 4);
+  EXPECT_EQ(write_built([](auto& b) {
+              b.start("a").start("b").comment("-").processing_instruction("xml", "v").end().start("c").text("x");
+            }),
+            "<a><b/><c>x</c></a>");
+  EXPECT_EQ(write(XmlElement()), "");
+  XmlDocumentBuilder deep;
+  for (int i = 0; i < 10001; ++i) deep.start("d");
+  XmlDocument d = deep.finish();
+  EXPECT_EQ(write(d.root()).size(), 10000u * 7 + 4);
 }
 
 TEST(XmlTreeWriter, Escaping) {
@@ -56,20 +71,20 @@ TEST(XmlTreeWriter, Escaping) {
 }
 
 TEST(XmlTreeWriter, Nodes) {
-  EXPECT_EQ(write(XmlNode{XmlCData{"x]]>y"}}), "<![CDATA[x]]]]><![CDATA[>y]]>");
-  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"XmL", "v"}}), "");
-  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"pi", "a?>b"}}), "");
-  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"pi", ""}}), "<?pi?>");
-  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"pi", "x y"}}), "<?pi x y?>");
-  EXPECT_EQ(write(XmlNode{XmlComment{"ok"}}), "<!--ok-->");
-  EXPECT_EQ(write(XmlNode{XmlComment{"ends-"}}), "");
-  EXPECT_EQ(write(XmlNode{XmlElement{"a", {}, {}}}), "");
+  EXPECT_EQ(write_node([](auto& b) { b.cdata("x]]>y"); }), "<![CDATA[x]]]]><![CDATA[>y]]>");
+  EXPECT_EQ(write_node([](auto& b) { b.processing_instruction("XmL", "v"); }), "");
+  EXPECT_EQ(write_node([](auto& b) { b.processing_instruction("pi", "a?>b"); }), "");
+  EXPECT_EQ(write_node([](auto& b) { b.processing_instruction("pi", ""); }), "<?pi?>");
+  EXPECT_EQ(write_node([](auto& b) { b.processing_instruction("pi", "x y"); }), "<?pi x y?>");
+  EXPECT_EQ(write_node([](auto& b) { b.comment("ok"); }), "<!--ok-->");
+  EXPECT_EQ(write_node([](auto& b) { b.comment("ends-"); }), "");
+  EXPECT_EQ(write_node([](auto& b) { b.start("a"); }), "");
   // A character XML cannot carry is left out first, so it cannot hide a delimiter.
-  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"pi", std::string("a?\0>b", 5)}}), "");
-  EXPECT_EQ(write(XmlNode{XmlProcessingInstruction{"pi", "\x01"}}), "<?pi?>");
-  EXPECT_EQ(write(XmlNode{XmlComment{"a-\x01-b"}}), "");
-  EXPECT_EQ(write(XmlNode{XmlComment{"a-\x01"}}), "");
-  EXPECT_EQ(write(XmlNode{XmlCData{"x]]\x01>y"}}), "<![CDATA[x]]]]><![CDATA[>y]]>");
+  EXPECT_EQ(write_node([](auto& b) { b.processing_instruction("pi", std::string("a?\0>b", 5)); }), "");
+  EXPECT_EQ(write_node([](auto& b) { b.processing_instruction("pi", "\x01"); }), "<?pi?>");
+  EXPECT_EQ(write_node([](auto& b) { b.comment("a-\x01-b"); }), "");
+  EXPECT_EQ(write_node([](auto& b) { b.comment("a-\x01"); }), "");
+  EXPECT_EQ(write_node([](auto& b) { b.cdata("x]]\x01>y"); }), "<![CDATA[x]]]]><![CDATA[>y]]>");
 }
 
 TEST(XmlTreeWriter, RoundTripsThroughTheReader) {
@@ -79,7 +94,7 @@ TEST(XmlTreeWriter, RoundTripsThroughTheReader) {
   o.keep_cdata = o.keep_comments = o.keep_processing_instructions = true;
   auto tree = xml_parse_document(o, input);
   ASSERT_TRUE(tree.has_value());
-  EXPECT_EQ(write(*tree), input);
+  EXPECT_EQ(write(tree->root()), input);
 }
 
 }  // namespace

@@ -9,8 +9,6 @@ namespace loom::zip {
 
 namespace {
 
-uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
 std::string_view strip_leading_slashes(std::string_view s) {
   while (!s.empty() && (s.front() == '/' || s.front() == '\\')) s.remove_prefix(1);
   return s;
@@ -34,28 +32,32 @@ Result<std::optional<ByteBuffer>, ArchiveError> read_entry(Archive& a, std::size
   if (auto ready = a.reader.prepare(index); !ready) return fail(ArchiveError{ArchiveError::Entry{name, ready.error()}});
   const uint64_t declared = a.reader.entry(index).uncompressed_size;
   if (declared > limit) return fail(ArchiveError{ArchiveError::EntryTooLarge{name, limit}});
-  const uint64_t remaining = a.expansion_limit > a.expanded ? a.expansion_limit - a.expanded : 0;
+  const uint64_t remaining = a.budget->left();
   const uint64_t cap = std::min(declared, remaining);
   ByteBuffer out;
   if (auto r = a.reader.read(index, cap, out); !r) return fail(ArchiveError{ArchiveError::Entry{name, r.error()}});
   if (out.size() > cap) {
-    if (declared > remaining) return fail(ArchiveError{ArchiveError::BudgetExceeded{name, a.expansion_limit}});
+    if (declared > remaining) return fail(ArchiveError{ArchiveError::BudgetExceeded{name, a.budget->limit_in_force()}});
     return fail(ArchiveError{ArchiveError::EntryTooLarge{name, cap}});
   }
-  a.expanded = saturating_add(a.expanded, out.size());
+  a.budget->charge(out.size());
   return std::optional<ByteBuffer>(std::move(out));
 }
 
 }  // namespace
 
 Result<Archive, ArchiveError> zip_open_archive(ArchiveBytes bytes, uint64_t entry_limit, uint64_t expansion_limit) {
+  return zip_open_archive(std::move(bytes), entry_limit, ExpansionBudget::make(expansion_limit));
+}
+
+Result<Archive, ArchiveError> zip_open_archive(ArchiveBytes bytes, uint64_t entry_limit, loom::Arc<ExpansionBudget> budget) {
   if (auto r = zip_check_declared_entries(bytes.view(), entry_limit); !r) return fail(r.error());
   auto reader = ZipReader::open(bytes.view());
   if (!reader) return fail(ArchiveError{ArchiveError::NotZip{reader.error()}});
   if (reader->size() > entry_limit)
     return fail(ArchiveError{ArchiveError::TooManyEntries{static_cast<uint64_t>(reader->size()), entry_limit}});
   const bool repeats = directory_repeats_names(bytes.view(), reader->central_directory_offset(), reader->size());
-  return Archive{std::move(*reader), expansion_limit, 0, repeats, std::move(bytes)};
+  return Archive{std::move(*reader), std::move(budget), repeats, std::move(bytes)};
 }
 
 std::optional<std::string> zip_entry_name(const Archive& a, std::size_t index) {

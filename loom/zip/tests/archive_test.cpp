@@ -3,10 +3,10 @@
 
 #include "loom/zip/archive.hpp"
 #include "loom/zip/zip_writer.hpp"
-#include "zip_test_util.hpp"
+#include "loom/testsupport/zip_builder.hpp"
 
 using namespace loom::zip;
-using namespace loom::zip::test;
+using namespace loom::testsupport;
 
 namespace {
 
@@ -114,9 +114,61 @@ TEST(ZipArchive, ExpansionBudget) {
   auto a = zip_open_archive(ArchiveBytes::borrowed(bytes), 10, 100);
   ASSERT_TRUE(a);
   EXPECT_EQ(read_text(*a, 0), std::string(60, 'z'));
-  EXPECT_EQ(a->expanded, 60u);
+  EXPECT_EQ(a->expanded(), 60u);
   EXPECT_EQ(read_text(*a, 0), "error: p does not fit in what is left of the 100 bytes the archive may expand to");
-  EXPECT_EQ(a->expanded, 60u);
+  EXPECT_EQ(a->expanded(), 60u);
+}
+
+// An archive read from inside another draws on the outer budget: however deep the nesting, the
+// bytes produced in all stay within the outermost limit.
+TEST(ZipArchive, NestedArchivesShareTheOuterBudget) {
+  std::vector<uint8_t> sixty(60, 'z');
+  auto inner_bytes = build_zip({RawEntry("p", sixty, 8)});
+  auto outer_bytes = build_zip({RawEntry("inner.zip", inner_bytes), RawEntry("q", sixty, 8)});
+
+  // Room for the inner archive's bytes and 100 more.
+  const uint64_t limit = inner_bytes.size() + 100;
+  auto outer_budget = ExpansionBudget::make(limit);
+  auto outer = zip_open_archive(ArchiveBytes::borrowed(outer_bytes), 10, outer_budget);
+  ASSERT_TRUE(outer);
+  auto inner_part = zip_read_entry_at(*outer, 0, 1000);
+  ASSERT_TRUE(inner_part && *inner_part);
+  EXPECT_EQ(outer_budget->used(), inner_bytes.size());
+
+  // The inner archive has a generous budget of its own, inside the outer one.
+  auto inner = zip_open_archive(ArchiveBytes::borrowed((*inner_part)->span()), 10, ExpansionBudget::make(1000, outer_budget));
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(read_text(*inner, 0), std::string(60, 'z'));
+  EXPECT_EQ(inner->expanded(), 60u);
+  EXPECT_EQ(outer_budget->used(), inner_bytes.size() + 60);
+  // 40 bytes are left of the outer budget: it decides, and its limit is the one named.
+  EXPECT_EQ(read_text(*inner, 0),
+            "error: p does not fit in what is left of the " + std::to_string(limit) + " bytes the archive may expand to");
+  EXPECT_EQ(read_text(*outer, 1), "error: q does not fit in what is left of the " + std::to_string(limit) +
+                                      " bytes the archive may expand to");
+}
+
+TEST(ZipExpansionBudget, LevelsChargeOutwardAndTheTightestDecides) {
+  auto outer = ExpansionBudget::make(100);
+  auto middle = ExpansionBudget::make(50, outer);
+  auto inner = ExpansionBudget::make(1000, middle);
+  EXPECT_EQ(inner->left(), 50u);
+  EXPECT_EQ(inner->limit_in_force(), 50u);
+  inner->charge(30);
+  EXPECT_EQ(outer->used(), 30u);
+  EXPECT_EQ(middle->used(), 30u);
+  EXPECT_EQ(inner->left(), 20u);
+  outer->charge(75);  // another reader of the outer budget
+  EXPECT_EQ(inner->left(), 0u);
+  EXPECT_EQ(inner->limit_in_force(), 100u);
+  // Exhausting one level leaves the others as they were.
+  auto sibling = ExpansionBudget::make(1000, middle);
+  sibling->exhaust();
+  EXPECT_EQ(sibling->own_left(), 0u);
+  EXPECT_EQ(middle->used(), 30u);
+  // Counts saturate.
+  inner->charge(UINT64_MAX);
+  EXPECT_EQ(outer->used(), UINT64_MAX);
 }
 
 TEST(ZipArchive, RepeatedNamesKeepTheFirstAndSetTheFlag) {

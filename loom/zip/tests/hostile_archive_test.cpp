@@ -4,10 +4,10 @@
 
 #include "loom/zip/archive.hpp"
 #include "loom/zip/zip_writer.hpp"
-#include "zip_test_util.hpp"
+#include "loom/testsupport/zip_builder.hpp"
 
 using namespace loom::zip;
-using namespace loom::zip::test;
+using namespace loom::testsupport;
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(ZipHostileArchive, EntriesLyingAboutTheirSizes) {
   auto r2 = zip_read_entry_at(*a, 2, 1 << 20);
   ASSERT_FALSE(r2);
   EXPECT_EQ(r2.error().message(), "stored is larger than 10 bytes");
-  EXPECT_EQ(a->expanded, 0u);
+  EXPECT_EQ(a->expanded(), 0u);
 }
 
 TEST(ZipHostileArchive, HugeDeclaredSizesCostOnlyTheRealData) {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "loom/zip/zip_reader.hpp"
-#include "zip_test_util.hpp"
+#include "loom/testsupport/zip_builder.hpp"
 
 using namespace loom::zip;
-using namespace loom::zip::test;
+using namespace loom::testsupport;
 
 TEST(ZipReader, ExposesRawRecordFields) {
   auto bytes = build_zip({RawEntry("a.txt", bytes_of("hello hello hello"), 8),

@@ -8,10 +8,10 @@
 
 #include "loom/zip/archive.hpp"
 #include "loom/zip/zip_writer.hpp"
-#include "zip_test_util.hpp"
+#include "loom/testsupport/zip_builder.hpp"
 
 using namespace loom::zip;
-using namespace loom::zip::test;
+using namespace loom::testsupport;
 
 namespace {
 

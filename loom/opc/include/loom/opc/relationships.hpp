@@ -37,7 +37,7 @@ std::string opc_rels_part_name(std::string_view part_name);
 OpcRels opc_part_rels(const OpcPackage& package, std::string_view source_part);
 
 // Parses a relationships part of `source_part`, matching internal targets against the parts of
-// the package or of the archive.
+// the package or of the archive, under the XML limits it was read with.
 OpcRels opc_parse_rels(std::span<const uint8_t> bytes, std::string_view source_part, const OpcPackage& package);
 OpcRels opc_parse_rels(std::span<const uint8_t> bytes, std::string_view source_part, const OpcArchive& archive);
 
@@ -59,6 +59,6 @@ std::string opc_relative_target(std::string_view source_part, std::string_view t
 // Adds the internal targets of a relationships part (resolved, and percent-decoded where that
 // differs) to `names`; other parts add nothing.
 void opc_collect_rel_targets(std::string_view part_name, std::span<const uint8_t> bytes,
-                             std::unordered_set<std::string>& names);
+                             std::unordered_set<std::string>& names, const xml::XmlLimits& limits = {});
 
 }  // namespace loom::opc

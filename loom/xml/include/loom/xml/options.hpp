@@ -60,6 +60,20 @@ struct XmlNamespaceTable {
       attribute_value_hook;
 };
 
+// The default limits, one constant each.
+// 256 MiB: the largest parts of real documents stay far below; anything bigger is a bomb.
+inline constexpr std::uint64_t kXmlDefaultMaxBytes = 268'435'456;
+// Real documents nest a few dozen levels; deep nesting only exhausts stacks of later readers.
+inline constexpr std::uint64_t kXmlDefaultMaxDepth = 256;
+// Nodes (elements, text, CDATA, processing instructions, comments) kept in one tree.
+inline constexpr std::uint64_t kXmlDefaultMaxNodes = 2'000'000;
+// Elements started while building a tree; no limit by default.
+inline constexpr std::uint64_t kXmlDefaultMaxElements = std::numeric_limits<std::uint64_t>::max();
+// Attributes on one start tag, declarations included; also bindings in scope at once.
+inline constexpr std::uint64_t kXmlDefaultMaxAttributesPerElement = 1'024;
+// Attributes in all the elements of one tree.
+inline constexpr std::uint64_t kXmlDefaultMaxAttributes = 4'000'000;
+
 // Limits and switches of one read. Build from the defaults and change single fields:
 //   auto options = loom::xml::xml_default_options();
 //   options.name_mode = XmlNameMode::LocalName;
@@ -70,18 +84,12 @@ struct XmlReadOptions {
   XmlNameMode name_mode = XmlNameMode::AsWritten;
   // Required by Canonical, ignored otherwise. Must outlive the read.
   const XmlNamespaceTable* namespace_table = nullptr;
-  // 256 MiB: the largest parts of real documents stay far below; anything bigger is a bomb.
-  std::uint64_t max_bytes = 268'435'456;
-  // Real documents nest a few dozen levels; deep nesting only exhausts stacks of later readers.
-  std::uint64_t max_depth = 256;
-  // Nodes (elements, text, CDATA, processing instructions, comments) kept in one tree.
-  std::uint64_t max_nodes = 2'000'000;
-  // Elements started while building a tree; no limit by default.
-  std::uint64_t max_elements = std::numeric_limits<std::uint64_t>::max();
-  // Attributes on one start tag, declarations included; also bindings in scope at once.
-  std::uint64_t max_attributes_per_element = 1'024;
-  // Attributes in all the elements of one tree.
-  std::uint64_t max_attributes = 4'000'000;
+  std::uint64_t max_bytes = kXmlDefaultMaxBytes;
+  std::uint64_t max_depth = kXmlDefaultMaxDepth;
+  std::uint64_t max_nodes = kXmlDefaultMaxNodes;
+  std::uint64_t max_elements = kXmlDefaultMaxElements;
+  std::uint64_t max_attributes_per_element = kXmlDefaultMaxAttributesPerElement;
+  std::uint64_t max_attributes = kXmlDefaultMaxAttributes;
   // Deepest level (in ancestors) at which streamed elements are handed out.
   std::uint64_t stream_depth = 2;
   bool keep_namespace_declarations = true;
@@ -97,5 +105,26 @@ struct XmlReadOptions {
 
 // The library's defaults (the values above).
 inline XmlReadOptions xml_default_options() { return XmlReadOptions{}; }
+
+// The six limits alone, for a layer that reads XML with switches of its own and lets its callers
+// choose the limits (the package layer's relationships and content types).
+struct XmlLimits {
+  std::uint64_t max_bytes = kXmlDefaultMaxBytes;
+  std::uint64_t max_depth = kXmlDefaultMaxDepth;
+  std::uint64_t max_nodes = kXmlDefaultMaxNodes;
+  std::uint64_t max_elements = kXmlDefaultMaxElements;
+  std::uint64_t max_attributes_per_element = kXmlDefaultMaxAttributesPerElement;
+  std::uint64_t max_attributes = kXmlDefaultMaxAttributes;
+  bool operator==(const XmlLimits&) const = default;
+};
+
+inline void xml_apply_limits(XmlReadOptions& options, const XmlLimits& limits) {
+  options.max_bytes = limits.max_bytes;
+  options.max_depth = limits.max_depth;
+  options.max_nodes = limits.max_nodes;
+  options.max_elements = limits.max_elements;
+  options.max_attributes_per_element = limits.max_attributes_per_element;
+  options.max_attributes = limits.max_attributes;
+}
 
 }  // namespace loom::xml

@@ -16,13 +16,13 @@ namespace loom::xml {
 
 // Appends the element and everything below it, without recursion. `positions` is scratch space
 // (pass an empty list; it may be reused between calls).
-void xml_write_element(const XmlElement& element, std::string& out, std::vector<std::size_t>& positions);
+void xml_write_element(XmlElement element, std::string& out, std::vector<std::size_t>& positions);
 // "<", the name and the attributes, without the closing ">".
-void xml_write_start_tag(const XmlElement& element, std::string& out);
+void xml_write_start_tag(XmlElement element, std::string& out);
 // "</", the name and ">".
-void xml_write_end_tag(const XmlElement& element, std::string& out);
+void xml_write_end_tag(XmlElement element, std::string& out);
 // A Text, CData, ProcessingInstruction or Comment node; an Element writes nothing here.
-void xml_write_node(const XmlNode& node, std::string& out);
+void xml_write_node(XmlNode node, std::string& out);
 
 // For a double-quoted attribute value.
 void xml_escape_attr(std::string_view text, std::string& out);

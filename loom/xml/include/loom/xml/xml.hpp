@@ -4,7 +4,7 @@
 // Layers, each usable alone:
 //   text.hpp         input encoding, document type pre-scan, references, line ends, Name test
 //   pull_reader.hpp  events with decoded text, namespaces and three ways of reporting names
-//   tree.hpp         a whole document as an owned element tree, with small queries
+//   tree.hpp         a whole document in one owned block: element and node handles, queries
 //   tree_writer.hpp  element trees back to text, and the escaping routines
 // Options and limits are in options.hpp, the one error type in error.hpp.
 //

@@ -9,7 +9,7 @@
 //     letters, zero bytes) and names that are not UTF-8 are never listed and never read by
 //     index: the entries are passed over, not errors.
 //   - Every read is capped twice: by the caller's per-read limit and by the archive's expansion
-//     budget. Buffers start at 64 KiB at most and grow with the bytes really produced, so an
+//     budget, which may stand inside the budget of an outer read (see expansion_budget.hpp). Buffers start at 64 KiB at most and grow with the bytes really produced, so an
 //     entry that lies about its size costs only the data it holds, and one byte past the cap
 //     is enough to tell.
 //   - Opening never copies the archive bytes.
@@ -28,12 +28,10 @@
 #include "loom/base/result.hpp"
 #include "loom/zip/archive_error.hpp"
 #include "loom/zip/entry_name.hpp"
+#include "loom/zip/expansion_budget.hpp"
 #include "loom/zip/zip_reader.hpp"
 
 namespace loom::zip {
-
-// The expansion limit that means "no limit".
-inline constexpr uint64_t kNoExpansionLimit = UINT64_MAX;
 
 // The bytes of an archive: borrowed (the caller keeps them alive as long as the archive) or a
 // shared buffer that the archive holds a reference to.
@@ -55,18 +53,24 @@ class ArchiveBytes {
 
 struct Archive {
   ZipReader reader;
-  // The most bytes that reads through this archive may produce in all.
-  uint64_t expansion_limit = kNoExpansionLimit;
-  // Bytes produced by successful reads so far (saturating).
-  uint64_t expanded = 0;
+  // What reads through this archive may produce in all; successful reads are charged to it.
+  loom::Arc<ExpansionBudget> budget;
   // True when the central directory names one entry more than once.
   bool repeats_names = false;
   ArchiveBytes bytes;
 
   std::size_t entry_count() const noexcept { return reader.size(); }
+  // The most bytes that reads through this archive may produce in all.
+  uint64_t expansion_limit() const noexcept { return budget->limit(); }
+  // Bytes produced by successful reads so far (saturating).
+  uint64_t expanded() const noexcept { return budget->used(); }
 };
 
+// Opens an archive with a budget of its own of `expansion_limit` bytes.
 Result<Archive, ArchiveError> zip_open_archive(ArchiveBytes bytes, uint64_t entry_limit, uint64_t expansion_limit);
+// Opens an archive whose reads draw on `budget`, which the caller may share with other archives
+// (an archive read from inside another passes the outer one's budget, or a budget inside it).
+Result<Archive, ArchiveError> zip_open_archive(ArchiveBytes bytes, uint64_t entry_limit, loom::Arc<ExpansionBudget> budget);
 
 // The scan of the end records alone: fails only with TooManyEntries or TooManyEndRecords.
 Result<void, ArchiveError> zip_check_declared_entries(std::span<const uint8_t> bytes, uint64_t entry_limit);

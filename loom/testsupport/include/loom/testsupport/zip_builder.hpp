@@ -1,13 +1,15 @@
 #pragma once
-// Hand-built archives for tests: every field can be made to lie.
+// Hand-built ZIP archives for tests of every layer that reads them: every field can be made to
+// lie.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace loom::zip::test {
+namespace loom::testsupport {
 
 std::vector<uint8_t> bytes_of(std::string_view s);
 std::vector<uint8_t> deflate_raw(std::span<const uint8_t> data);
@@ -41,4 +43,4 @@ std::vector<uint8_t> build_zip(const std::vector<RawEntry>& entries, const RawOp
 // Writes bytes to a temporary file and returns its path.
 std::string write_temp(std::span<const uint8_t> bytes, const std::string& suffix);
 
-}  // namespace loom::zip::test
+}  // namespace loom::testsupport

@@ -1,4 +1,4 @@
-#include "zip_test_util.hpp"
+#include "loom/testsupport/zip_builder.hpp"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace loom::zip::test {
+namespace loom::testsupport {
 
 namespace {
 void put16(std::vector<uint8_t>& o, uint32_t v) {
@@ -107,4 +107,4 @@ std::string write_temp(std::span<const uint8_t> bytes, const std::string& suffix
   return path.string();
 }
 
-}  // namespace loom::zip::test
+}  // namespace loom::testsupport
