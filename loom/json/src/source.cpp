@@ -35,7 +35,7 @@ In In::tree(const Tree& t, Error& err, bool strict) {
   return in;
 }
 
-Error& In::error() { return *err_; }
+Error& In::error() { return src_ == Src::text ? rd_->error() : *err_; }
 
 bool In::fail(std::string text) {
   if (src_ == Src::text) {

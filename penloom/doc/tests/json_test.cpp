@@ -144,5 +144,16 @@ TEST(DocJson, ParagraphAndBlocks) {
   EXPECT_NE(back->stamp, q.stamp);  // a paragraph read takes a fresh stamp
 }
 
+// Unknown keys are skipped whatever they hold, numbers beyond the float range included (each
+// once made the skip count lines from the start of the input, quadratic in the number count).
+TEST(DocJson, UnknownKeyWithManyOutOfRangeNumbers) {
+  std::string text = R"({"zzz":[)";
+  for (int i = 0; i < 100000; ++i) text += "1e999999,";
+  text += R"(1e999999],"body":[{"kind":"para","text":"a","runs":[{"len":1,"props":{}}]}]})";
+  auto d = read_document_json(text);
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_NE(write_document_json(*d).find(R"("text":"a")"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace penloom::doc
