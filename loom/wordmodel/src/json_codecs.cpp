@@ -1,9 +1,8 @@
-// The hand-made value forms of the model's JSON (colours, dashes, single characters); records
+// The hand-made value forms of the model's JSON (colours, dashes); records
 // are read and written by the record engine from their tables (json_props.cpp, json_content.cpp).
 #include <array>
 #include <string>
 
-#include "loom/base/utf8.hpp"
 #include "loom/json/value.hpp"
 #include "loom/wordmodel/json/content.hpp"
 
@@ -122,21 +121,6 @@ void ColorCodec::write(js::Writer& w, const Color& v) {
   w.key("Rgb");
   RgbCodec::write(w, *v.rgb);
   w.end_object();
-}
-
-bool CharCodec::read(js::In& in, char32_t& v) {
-  std::string s;
-  if (!js::read_string(in, s)) return false;
-  std::size_t i = 0;
-  char32_t c = s.empty() ? 0 : utf8::decode(s, i);
-  if (s.empty() || i != s.size()) return in.fail(js::invalid_value(js::Found::string(s), "a character"));
-  v = c;
-  return true;
-}
-void CharCodec::write(js::Writer& w, char32_t v) {
-  std::string s;
-  utf8::append(s, v);
-  w.string(s);
 }
 
 bool LineDashCodec::read(js::In& in, LineDash& v) {

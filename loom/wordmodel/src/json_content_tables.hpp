@@ -165,9 +165,9 @@ inline constexpr js::Field ctl_text_json[] = {LOOM_WM_FIELD(CtlText, multiLine, 
 constexpr js::RecordDesc json_record(const CtlText*) { return js::record("text", ctl_text_json); }
 inline constexpr js::Field ctl_check_json[] = {
     LOOM_WM_FIELD(CtlCheckBox, checked, "checked", dflt),
-    js::field<&CtlCheckBox::checkedChar, CharCodec>("checkedChar"),
+    js::field<&CtlCheckBox::checkedChar, js::CharAsString>("checkedChar"),
     LOOM_WM_FIELD(CtlCheckBox, checkedFont, "checkedFont", dflt),
-    js::field<&CtlCheckBox::uncheckedChar, CharCodec>("uncheckedChar"),
+    js::field<&CtlCheckBox::uncheckedChar, js::CharAsString>("uncheckedChar"),
     LOOM_WM_FIELD(CtlCheckBox, uncheckedFont, "uncheckedFont", dflt)};
 constexpr js::RecordDesc json_record(const CtlCheckBox*) { return js::record("checkBox", ctl_check_json); }
 inline constexpr js::Field ctl_combo_json[] = {LOOM_WM_FIELD(CtlComboBox, items, "items", dflt),

@@ -3,7 +3,6 @@
 
 #include "json_document_tables.hpp"
 
-#include "loom/base/utf8.hpp"
 
 namespace penloom::doc {
 
@@ -25,22 +24,6 @@ LOOM_JSON_DEFINE(TextBody)
 LOOM_JSON_DEFINE(Part)
 LOOM_JSON_DEFINE(Document)
 
-
-bool CharCodec::read(lj::In& in, char32_t& c) {
-  std::string s;
-  if (!lj::read_string(in, s)) return false;
-  std::size_t i = 0;
-  char32_t cp = s.empty() ? 0 : loom::utf8::decode(s, i);
-  if (s.empty() || i != s.size()) return in.fail("invalid value: string \"" + s + "\", expected a character");
-  c = cp;
-  return true;
-}
-
-void CharCodec::write(lj::Writer& w, char32_t c) {
-  std::string s;
-  loom::utf8::append(s, c);
-  w.string(s);
-}
 
 std::string write_document_json(const Document& doc) { return lj::to_compact(doc); }
 

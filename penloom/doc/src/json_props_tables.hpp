@@ -448,9 +448,9 @@ inline constexpr lj::Field text_json[] = {J_FIELD(Text, multiLine, "multiLine", 
 constexpr lj::RecordDesc json_record(const Text*) { return lj::record("Text", text_json); }
 inline constexpr lj::Field check_box_json[] = {
     J_FIELD(CheckBox, checked, "checked", dflt),
-    lj::field<&CheckBox::checkedChar, CharCodec>("checkedChar"),
+    lj::field<&CheckBox::checkedChar, lj::CharAsString>("checkedChar"),
     J_FIELD(CheckBox, checkedFont, "checkedFont", dflt),
-    lj::field<&CheckBox::uncheckedChar, CharCodec>("uncheckedChar"),
+    lj::field<&CheckBox::uncheckedChar, lj::CharAsString>("uncheckedChar"),
     J_FIELD(CheckBox, uncheckedFont, "uncheckedFont", dflt)};
 constexpr lj::RecordDesc json_record(const CheckBox*) { return lj::record("CheckBox", check_box_json); }
 inline constexpr lj::Field combo_box_json[] = {J_FIELD(ComboBox, items, "items", dflt),

@@ -141,6 +141,13 @@ template <> struct Codec<char32_t> {
   static bool read(In& in, char32_t& v) { return read_char(in, v); }
   static void write(Writer& w, char32_t v);
 };
+// A character field of the models: one Unicode scalar value as a one-character string. Unlike a
+// bare char32_t, a value of another type is refused as "expected a string"; a text of more or
+// fewer characters is "expected a character" either way.
+struct CharAsString {
+  static bool read(In& in, char32_t& v);
+  static void write(Writer& w, char32_t v) { Codec<char32_t>::write(w, v); }
+};
 template <> struct Codec<Value> {
   static bool read(In& in, Value& v) { return read_value(in, v); }
   static void write(Writer& w, const Value& v) { w.value(v); }

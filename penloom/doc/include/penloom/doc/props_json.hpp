@@ -77,10 +77,4 @@ LOOM_JSON_COMPILED(RepeatingSection)
 LOOM_JSON_COMPILED(ControlKind)
 }  // namespace control_kind
 
-// A character written as a one-character string.
-struct CharCodec {
-  static bool read(loom::json::In& in, char32_t& c);
-  static void write(loom::json::Writer& w, char32_t c);
-};
-
 }  // namespace penloom::doc

@@ -35,12 +35,6 @@ struct ColorCodec {
 };
 ColorCodec json_codec(const Color*);
 
-// One Unicode scalar value as a one-character string.
-struct CharCodec {
-  static bool read(js::In& in, char32_t& v);
-  static void write(js::Writer& w, char32_t v);
-};
-
 // A fill: an opaque solid colour as a bare [r,g,b]; otherwise tagged by "type" ("solid",
 // "gradient"). Reading accepts either form.
 struct FillCodec {
