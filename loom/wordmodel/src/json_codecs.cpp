@@ -8,6 +8,8 @@
 
 namespace loom::wordmodel {
 
+namespace js = loom::json;
+
 namespace {
 constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
 constexpr std::string_view kColorExpected = "`auto`, `RRGGBB` or `#RRGGBB`";

@@ -20,6 +20,8 @@
 
 namespace loom::wordmodel {
 
+namespace js = loom::json;
+
 #define LOOM_WM_FIELD(T, m, key, rule) js::field<&T::m>(key, js::rule)
 
 // ---- fills

@@ -17,16 +17,16 @@ namespace loom::wordmodel {
 
 // A named dash as its name; a custom one as {"custom":[[dash,space],...]}.
 struct LineDashCodec {
-  static bool read(js::In& in, LineDash& v);
-  static void write(js::Writer& w, const LineDash& v);
+  static bool read(loom::json::In& in, LineDash& v);
+  static void write(loom::json::Writer& w, const LineDash& v);
 };
 LineDashCodec json_codec(const LineDash*);
 
 // A run's or a paragraph mark's shared properties, written as the record. Within one block list
 // read from text, properties given by the same text are read once and shared between runs.
 struct SharedCharPropsCodec {
-  static bool read(js::In& in, Shared<CharProps>& v);
-  static void write(js::Writer& w, const Shared<CharProps>& v) { js::SharedCodec<CharProps>::write(w, v); }
+  static bool read(loom::json::In& in, Shared<CharProps>& v);
+  static void write(loom::json::Writer& w, const Shared<CharProps>& v) { loom::json::SharedCodec<CharProps>::write(w, v); }
 };
 SharedCharPropsCodec json_codec(const Shared<CharProps>*);
 
