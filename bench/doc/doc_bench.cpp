@@ -8,12 +8,16 @@
 // `shared` 1 every edit lands on another paragraph still shared with the undo copy, so each one
 // also copies a paragraph on write; in the large document those paragraphs are cold in the
 // cache, which the figures show too.
+//
+// ReadUnknownKey reads a document whose unknown key holds n numbers beyond the float range:
+// skipping them must cost the same per number at 10,000 and 100,000 (`ns_per_number`).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "penloom/doc/document.hpp"
+#include "penloom/doc/document_json.hpp"
 
 using namespace penloom::doc;
 
@@ -84,6 +88,20 @@ void CloneDocument(benchmark::State& st) {
                                                                                 benchmark::Counter::kInvert);
 }
 
+void ReadUnknownKey(benchmark::State& st) {
+  const std::size_t n = static_cast<std::size_t>(st.range(0));
+  std::string text = R"({"zzz":[)";
+  for (std::size_t i = 0; i < n; ++i) text += "1e999999,";
+  text += R"(1e999999],"body":[]})";
+  for (auto _ : st) {
+    auto d = read_document_json(text);
+    if (!d) st.SkipWithError(d.error().c_str());
+    benchmark::DoNotOptimize(d);
+  }
+  st.counters["ns_per_number"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 // Arguments: paragraphs in the document; 1 when the edited paragraph is still shared.
@@ -91,4 +109,5 @@ BENCHMARK(InsertChar)->ArgNames({"paras", "shared"})->ArgsProduct({{1000, 100000
 BENCHMARK(SplitParagraph)->ArgNames({"paras", "shared"})->ArgsProduct({{1000, 100000}, {0, 1}});
 BENCHMARK(DeleteRange)->ArgNames({"paras", "shared"})->ArgsProduct({{1000, 100000}, {0, 1}});
 BENCHMARK(CloneDocument)->Arg(1000)->Arg(100000);
+BENCHMARK(ReadUnknownKey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

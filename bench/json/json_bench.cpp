@@ -1,5 +1,7 @@
 // Reading a 20 MB document-shaped JSON text into records and writing it back, against
-// RapidJSON's in-situ DOM parse and its writer on the same text, in the same run.
+// RapidJSON's DOM parse and its writer on the same text, in the same run. Our reader copies every
+// string and checks UTF-8, so the like-for-like yardstick is RapidJSON's copying parse with
+// UTF-8 validation on; its in-situ parse (no copies, no validation) is measured beside it.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "doc_records.hpp"
+#include "ratio_reporter.hpp"
 #include "loom/json/reader.hpp"
 
 namespace {
@@ -119,6 +122,20 @@ void RapidInsituParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
 }
 
+void RapidCopyParse(benchmark::State& state) {
+  const std::string& t = text();
+  for (auto _ : state) {
+    auto d = std::make_unique<rapidjson::Document>();
+    d->Parse<rapidjson::kParseValidateEncodingFlag>(t.c_str(), t.size());
+    if (d->HasParseError()) state.SkipWithError("rapidjson parse error");
+    benchmark::DoNotOptimize(d);
+    state.PauseTiming();
+    d.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+}
+
 void RapidWrite(benchmark::State& state) {
   const std::string& t = text();
   std::vector<char> buf(t.begin(), t.end());
@@ -164,10 +181,18 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 BENCHMARK(LoomRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RapidCopyParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RapidInsituParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LoomWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RapidWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LoomSkip)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LoomCount)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LoomBufferedValue)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  return run_benchmarks(argc, argv, [](RatioReporter& reporter) {
+    reporter.ratio("LoomRead", "RapidCopyParse");
+    reporter.ratio("LoomRead", "RapidInsituParse");
+    reporter.ratio("LoomWrite", "RapidWrite");
+  });
+}

@@ -205,34 +205,36 @@ bool decimal_is_large(const char* s, const char* e) {
 void Reader::position_at(std::size_t index, Error& e) const {
   std::size_t size = static_cast<std::size_t>(end_ - begin_);
   if (index > size) index = size;
-  std::size_t start = 0;
-  uint32_t line = 1;
-  for (std::size_t i = 0; i < index; ++i) {
+  if (index < mark_line_start_) {  // on an earlier line: count again from the start
+    mark_index_ = mark_line_start_ = 0;
+    mark_line_ = 1;
+  }
+  // Forward from the last position counted; an index behind it on the same line needs nothing.
+  for (std::size_t i = mark_index_; i < index; ++i) {
     if (begin_[i] == '\n') {
-      ++line;
-      start = i + 1;
+      ++mark_line_;
+      mark_line_start_ = i + 1;
     }
   }
-  e.line = line;
-  e.column = static_cast<uint32_t>(index - start);
+  if (index > mark_index_) mark_index_ = index;
+  e.line = mark_line_;
+  e.column = static_cast<uint32_t>(index - mark_line_start_);
 }
 
-bool Reader::fail_peek(Syntax s) {
+bool Reader::fail_at(Syntax s, std::size_t index) {
   err_ = Error{std::string(syntax_text(s)), {}, 0, 0};
-  position_at(offset() + 1, err_);
+  err_at_ = index;
   return false;
 }
-bool Reader::fail_here(Syntax s) {
-  err_ = Error{std::string(syntax_text(s)), {}, 0, 0};
-  position_at(offset(), err_);
-  return false;
-}
+bool Reader::fail_peek(Syntax s) { return fail_at(s, offset() + 1); }
+bool Reader::fail_here(Syntax s) { return fail_at(s, offset()); }
 bool Reader::fail_text(std::string text) {
   err_ = Error{std::move(text), {}, 0, 0};
+  err_at_ = kUnplaced;
   return false;
 }
 void Reader::fix_position() {
-  if (!err_.positioned()) position_at(offset(), err_);
+  if (err_at_ == kUnplaced && !err_.positioned()) err_at_ = offset();
 }
 
 bool Reader::enter() {

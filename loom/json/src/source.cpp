@@ -35,7 +35,7 @@ In In::tree(const Tree& t, Error& err, bool strict) {
   return in;
 }
 
-Error& In::error() { return *err_; }
+Error& In::error() { return src_ == Src::text ? rd_->error() : *err_; }
 
 bool In::fail(std::string text) {
   if (src_ == Src::text) {
@@ -274,6 +274,22 @@ bool read_string(In& in, std::string& out) {
   return node_fail(in, invalid_type(node_found(in), "a string"));
 }
 
+namespace {
+// The one character a string holds, or the invalid-value error.
+bool one_char(In& in, const std::string& s, char32_t& out) {
+  std::size_t i = 0;
+  char32_t c = s.empty() ? 0 : utf8::decode(s, i);
+  if (s.empty() || i != s.size()) return in.fail(invalid_value(Found::string(s), "a character"));
+  out = c;
+  return true;
+}
+}  // namespace
+
+bool CharAsString::read(In& in, char32_t& v) {
+  std::string s;
+  return read_string(in, s) && one_char(in, s, v);
+}
+
 bool read_char(In& in, char32_t& out) {
   std::string s;
   if (!read_string(in, s)) {
@@ -285,11 +301,7 @@ bool read_char(In& in, char32_t& out) {
     }
     return false;
   }
-  std::size_t i = 0;
-  char32_t c = s.empty() ? 0 : utf8::decode(s, i);
-  if (s.empty() || i != s.size()) return in.fail(invalid_value(Found::string(s), "a character"));
-  out = c;
-  return true;
+  return one_char(in, s, out);
 }
 
 void Codec<char32_t>::write(Writer& w, char32_t v) {

@@ -503,3 +503,35 @@ TEST(JsonConformance, StringsMustBeUtf8) {
     }
   }
 }
+
+// Skipping tolerates numbers beyond the float range, and an error met later still names its own
+// line and column, however many such numbers came before and whichever lines the reader went
+// back to.
+TEST(JsonConformance, PositionsAfterToleratedErrors) {
+  std::string text = "{\"zzz\":[";
+  for (int i = 0; i < 100000; ++i) text += i % 1000 == 999 ? "1e999999,\n" : "1e999999,";
+  text += "-1e999999],\n  \"zoom\": tru}";
+  Reader r(text);
+  ASSERT_EQ(r.peek(), '{');
+  r.bump();
+  std::string_view key;
+  ASSERT_TRUE(r.peek() == '"' && r.string(key) && r.colon());
+  ASSERT_EQ(r.peek(), '[');
+  ASSERT_TRUE(r.skip()) << r.error().message();
+  int state = 0;
+  ASSERT_TRUE(r.object_next(false, state) && state == 1);
+  ASSERT_TRUE(r.string(key) && r.colon());
+  const std::size_t at = r.offset();
+  ASSERT_EQ(r.peek(), 't');
+  EXPECT_FALSE(r.literal("rue"));
+  EXPECT_EQ(r.error().message(), "expected ident at line 102 column 14");
+  // Back to an earlier line, then a fault there.
+  r.rewind(0, Reader::kDepthBudget);
+  r.bump();
+  EXPECT_FALSE(r.colon());
+  EXPECT_EQ(r.error().message(), "expected `:` at line 1 column 2");
+  r.rewind(at, Reader::kDepthBudget);
+  r.peek();
+  EXPECT_FALSE(r.literal("rue"));
+  EXPECT_EQ(r.error().message(), "expected ident at line 102 column 14");
+}

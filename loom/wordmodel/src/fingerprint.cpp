@@ -7,6 +7,8 @@
 
 namespace loom::wordmodel {
 
+namespace js = loom::json;
+
 namespace {
 
 inline uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }

@@ -4,6 +4,8 @@
 
 namespace loom::wordmodel {
 
+namespace js = loom::json;
+
 namespace {
 template <class T> T merged(const T& base, const T& upper) {
   js::Tree a = js::to_tree(base);

@@ -1,26 +1,29 @@
-// Whole-document JSON entry points and the few value forms that are not records.
+// The document records' JSON forms, compiled once, the whole-document entry points and the
+// few value forms that are not records.
 
-#include "penloom/doc/document_json.hpp"
+#include "json_document_tables.hpp"
 
-#include "loom/base/utf8.hpp"
 
 namespace penloom::doc {
 
-bool CharCodec::read(lj::In& in, char32_t& c) {
-  std::string s;
-  if (!lj::read_string(in, s)) return false;
-  std::size_t i = 0;
-  char32_t cp = s.empty() ? 0 : loom::utf8::decode(s, i);
-  if (s.empty() || i != s.size()) return in.fail("invalid value: string \"" + s + "\", expected a character");
-  c = cp;
-  return true;
-}
+LOOM_JSON_DEFINE(Style)
+LOOM_JSON_DEFINE(StyleSheet)
+LOOM_JSON_DEFINE(AbstractNum)
+LOOM_JSON_DEFINE(Num)
+LOOM_JSON_DEFINE(Numbering)
+LOOM_JSON_DEFINE(Comment)
+LOOM_JSON_DEFINE(Revision)
+LOOM_JSON_DEFINE(Settings)
+LOOM_JSON_DEFINE(CoreProps)
+LOOM_JSON_DEFINE(Source)
+LOOM_JSON_DEFINE(CustomProp)
+LOOM_JSON_DEFINE(NoteSeparators)
+LOOM_JSON_DEFINE(BuildingBlock)
+LOOM_JSON_DEFINE(FitState)
+LOOM_JSON_DEFINE(TextBody)
+LOOM_JSON_DEFINE(Part)
+LOOM_JSON_DEFINE(Document)
 
-void CharCodec::write(lj::Writer& w, char32_t c) {
-  std::string s;
-  loom::utf8::append(s, c);
-  w.string(s);
-}
 
 std::string write_document_json(const Document& doc) { return lj::to_compact(doc); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "loom/base/saturating.hpp"
 #include "penloom/doc/block.hpp"
 
 namespace penloom::doc {
@@ -46,7 +47,6 @@ Table Table::new_grid(uint32_t rows, uint32_t columns, float width) {
 }
 
 namespace {
-uint32_t sat_add(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 uint32_t clamp63(uint32_t v) { return std::min(v, kMaxGridColumns); }
 }  // namespace
 
@@ -54,8 +54,8 @@ uint32_t Table::column_count() const {
   uint32_t widest = 0;
   for (const Row& row : rows) {
     uint32_t w = clamp63(row.props.gridBefore);
-    for (const Cell& c : row.cells) w = sat_add(w, effective_span(c.props));
-    w = sat_add(w, clamp63(row.props.gridAfter));
+    for (const Cell& c : row.cells) w = loom::saturating_add<uint32_t>(w, effective_span(c.props));
+    w = loom::saturating_add<uint32_t>(w, clamp63(row.props.gridAfter));
     widest = std::max(widest, w);
   }
   return std::max<uint32_t>(static_cast<uint32_t>(std::min<std::size_t>(grid.size(), UINT32_MAX)), widest);
@@ -65,7 +65,7 @@ uint32_t Table::column_of_cell(std::size_t row, std::size_t cell) const {
   if (row >= rows.size()) return 0;
   const Row& r = rows[row];
   uint32_t col = clamp63(r.props.gridBefore);
-  for (std::size_t i = 0; i < cell && i < r.cells.size(); ++i) col = sat_add(col, effective_span(r.cells[i].props));
+  for (std::size_t i = 0; i < cell && i < r.cells.size(); ++i) col = loom::saturating_add<uint32_t>(col, effective_span(r.cells[i].props));
   return col;
 }
 
@@ -74,7 +74,7 @@ std::optional<std::size_t> Table::cell_at_column(std::size_t row, uint32_t colum
   const Row& r = rows[row];
   uint32_t col = clamp63(r.props.gridBefore);
   for (std::size_t i = 0; i < r.cells.size(); ++i) {
-    uint32_t end = sat_add(col, effective_span(r.cells[i].props));
+    uint32_t end = loom::saturating_add<uint32_t>(col, effective_span(r.cells[i].props));
     if (column >= col && column < end) return i;
     col = end;
   }

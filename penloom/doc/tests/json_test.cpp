@@ -144,5 +144,34 @@ TEST(DocJson, ParagraphAndBlocks) {
   EXPECT_NE(back->stamp, q.stamp);  // a paragraph read takes a fresh stamp
 }
 
+// A character field takes a string of exactly one character; the refused text is shown escaped.
+TEST(DocJson, CharacterFields) {
+  using control_kind::CheckBox;
+  auto ok = loom::json::from_text<CheckBox>(R"({"checkedChar":"\u2612"})");
+  ASSERT_TRUE(ok) << ok.error().message();
+  EXPECT_EQ(ok->checkedChar, U'\u2612');
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"checkedChar":"a\"b"})", R"(invalid value: string "a\"b", expected a character at line 1 column 21)"},
+      {R"({"checkedChar":""})", R"(invalid value: string "", expected a character at line 1 column 17)"},
+      {R"({"checkedChar":7})", "invalid type: integer `7`, expected a string at line 1 column 16"},
+  };
+  for (const auto& [text, message] : bad) {
+    auto r = loom::json::from_text<CheckBox>(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_EQ(r.error().message(), message) << text;
+  }
+}
+
+// Unknown keys are skipped whatever they hold, numbers beyond the float range included (each
+// once made the skip count lines from the start of the input, quadratic in the number count).
+TEST(DocJson, UnknownKeyWithManyOutOfRangeNumbers) {
+  std::string text = R"({"zzz":[)";
+  for (int i = 0; i < 100000; ++i) text += "1e999999,";
+  text += R"(1e999999],"body":[{"kind":"para","text":"a","runs":[{"len":1,"props":{}}]}]})";
+  auto d = read_document_json(text);
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_NE(write_document_json(*d).find(R"("text":"a")"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace penloom::doc

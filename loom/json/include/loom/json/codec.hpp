@@ -141,6 +141,13 @@ template <> struct Codec<char32_t> {
   static bool read(In& in, char32_t& v) { return read_char(in, v); }
   static void write(Writer& w, char32_t v);
 };
+// A character field of the models: one Unicode scalar value as a one-character string. Unlike a
+// bare char32_t, a value of another type is refused as "expected a string"; a text of more or
+// fewer characters is "expected a character" either way.
+struct CharAsString {
+  static bool read(In& in, char32_t& v);
+  static void write(Writer& w, char32_t v) { Codec<char32_t>::write(w, v); }
+};
 template <> struct Codec<Value> {
   static bool read(In& in, Value& v) { return read_value(in, v); }
   static void write(Writer& w, const Value& v) { w.value(v); }
@@ -476,7 +483,9 @@ inline void write_fields_direct(Writer& w, const T& v, std::index_sequence<I...>
   (write_field_direct<T, I>(w, v), ...);
 }
 }  // namespace detail
-template <class T> requires HasRecord<T> struct Codec<T> {
+// The codec a type's own description gives (its record table, union table or custom codec).
+template <class T> struct Described;
+template <class T> requires HasRecord<T> struct Described<T> {
   static bool read(In& in, T& v) { return read_record(in, &v, *detail::desc_of<T>()); }
   static void write(Writer& w, const T& v) {
     w.begin_object();
@@ -484,14 +493,24 @@ template <class T> requires HasRecord<T> struct Codec<T> {
     w.end_object();
   }
 };
-template <class T> requires HasUnion<T> struct Codec<T> {
+template <class T> requires HasUnion<T> struct Described<T> {
   static bool read(In& in, T& v) { return read_union(in, &v, union_of<T>); }
   static void write(Writer& w, const T& v) { write_union(w, &v, union_of<T>); }
 };
-template <class T> requires HasCustom<T> struct Codec<T> {
+template <class T> requires HasCustom<T> struct Described<T> {
   using Impl = decltype(json_codec(static_cast<const T*>(nullptr)));
   static bool read(In& in, T& v) { return Impl::read(in, v); }
   static void write(Writer& w, const T& v) { Impl::write(w, v); }
+};
+// (A compiled type is told apart first, so that its family's file, which includes the entry
+// points before the tables, never records an answer about its description too early.)
+template <class T>
+  requires(!HasCompiled<T> && (HasRecord<T> || HasUnion<T> || HasCustom<T>))
+struct Codec<T> : Described<T> {};
+// A compiled type: its reader and writer are functions of its family's source file.
+template <class T> requires HasCompiled<T> struct Codec<T> {
+  static bool read(In& in, T& v) { return json_read(in, v); }
+  static void write(Writer& w, const T& v) { json_write(w, v); }
 };
 
 template <class T> struct OwnedCodec {

@@ -191,6 +191,15 @@ template <class T> OwnedCodec<T> json_codec(const loom::Owned<T>*);
 template <class T> struct SharedCodec;
 template <class T> SharedCodec<T> json_codec(const loom::Shared<T>*);
 
+// A type compiled once, in its family's source file (see LOOM_JSON_COMPILED in record.hpp):
+//   CompiledTag<T> json_compiled(const T*);
+//   bool json_read(In&, T&);
+//   void json_write(Writer&, const T&);
+template <class T> struct CompiledTag {};
+template <class T> concept HasCompiled = requires(const T* p) {
+  { json_compiled(p) } -> std::same_as<CompiledTag<T>>;
+};
+
 template <class T> concept HasRecord = requires(const T* p) { { json_record(p) } -> std::same_as<RecordDesc>; };
 template <class T> concept HasEnum = requires(const T* p) { { json_enum(p) } -> std::same_as<EnumDesc>; };
 template <class T> concept HasUnion = requires(const T* p) { { json_union(p) } -> std::same_as<UnionDesc>; };

@@ -12,6 +12,10 @@
 // " at line L column C" by the rules of the text form: a fault at the next byte names that
 // byte's column; the end of input names the end; a type or value error names the place just
 // after the value read. Nothing allocates from a size that the input claims.
+//
+// A failure notes only its byte offset; the line and column are counted when `error()` is first
+// asked for, from the last position counted, so that readers which tolerate errors (skipping an
+// out-of-range number, trying alternatives) do no work proportional to the offset per error.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +85,7 @@ class Reader {
     p_ = begin_ + offset;
     depth_ = depth;
     err_ = Error{};
+    err_at_ = kUnplaced;
   }
 
   // Values. Each expects `peek()` to have been called (whitespace skipped).
@@ -141,9 +146,20 @@ class Reader {
   bool fail_text(std::string text);  // a composed message, positioned at the current offset
   // Gives an error that has no position the current position (when it leaves a reader).
   void fix_position();
-  Error& error() { return err_; }
-  const Error& error() const { return err_; }
-  void set_error(Error e) { err_ = std::move(e); }
+  // The error, its line and column counted on first request.
+  Error& error() {
+    place_error();
+    return err_;
+  }
+  const Error& error() const {
+    place_error();
+    return err_;
+  }
+  void set_error(Error e) {
+    err_ = std::move(e);
+    err_at_ = kUnplaced;
+  }
+  // The line and column of byte `index`, counted from the last position counted.
   void position_at(std::size_t index, Error& e) const;
 
  private:
@@ -151,6 +167,16 @@ class Reader {
   bool unicode_escape();
   bool hex4(uint32_t& out);
   bool skip_string();
+  // A fault at byte `index`: the text now, its line and column when the error is asked for.
+  bool fail_at(Syntax s, std::size_t index);
+  void place_error() const {
+    if (err_at_ != kUnplaced) {
+      position_at(err_at_, err_);
+      err_at_ = kUnplaced;
+    }
+  }
+
+  static constexpr std::size_t kUnplaced = ~std::size_t{0};
 
   const unsigned char* p_;
   const unsigned char* begin_;
@@ -160,7 +186,12 @@ class Reader {
   std::string stack_;  // open brackets of the value being skipped
   uint64_t head_ = 0;
   bool head_ok_ = false;
-  Error err_;
+  mutable Error err_;
+  mutable std::size_t err_at_ = kUnplaced;  // the offset of an error not yet given its line
+  // The last position counted: its offset, line and the offset its line starts at.
+  mutable std::size_t mark_index_ = 0;
+  mutable std::size_t mark_line_start_ = 0;
+  mutable uint32_t mark_line_ = 1;
 };
 
 // The punctuation steps run for every member and element; they are inline.

@@ -199,6 +199,19 @@ constexpr Field field_if(std::string_view key, Absent absent = Absent::default_)
 // The default-record hook: `record("Settings", fields, default_record<Settings, &Settings::new_default>)`.
 template <class T, auto Make> void default_record(void* rec) { *static_cast<T*>(rec) = Make(); }
 
+// A family of records compiled once. Its public header declares each type's entry points, so
+// that files which read or write it call them instead of instantiating the tables:
+//   LOOM_JSON_COMPILED(Paragraph)        (in the type's namespace)
+// and the family's one source file, which sees the tables, defines them:
+//   LOOM_JSON_DEFINE(Paragraph)
+#define LOOM_JSON_COMPILED(T)                                 \
+  ::loom::json::CompiledTag<T> json_compiled(const T*);       \
+  bool json_read(::loom::json::In& in, T& v);                 \
+  void json_write(::loom::json::Writer& w, const T& v);
+#define LOOM_JSON_DEFINE(T)                                                                        \
+  bool json_read(::loom::json::In& in, T& v) { return ::loom::json::Described<T>::read(in, v); } \
+  void json_write(::loom::json::Writer& w, const T& v) { ::loom::json::Described<T>::write(w, v); }
+
 #define LOOM_JSON_KEY(T, member, key, rule) ::loom::json::field<&T::member>(key, ::loom::json::rule),
 #define LOOM_JSON_NO_KEY(T, member, key, rule)
 

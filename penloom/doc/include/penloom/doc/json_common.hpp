@@ -1,6 +1,6 @@
 #pragma once
 // JSON forms shared by every record of the model: lists and maps of shared values, and change
-// records (enumerations and boxed records have theirs in loom/json). The record headers' JSON tables build on these.
+// records (enumerations and boxed records have theirs in loom/json). The JSON tables build on these.
 
 #include <map>
 #include <optional>
@@ -70,22 +70,4 @@ template <class K, class T> struct SharedMapCodec {
   }
 };
 
-template <class P>
-inline constexpr loom::json::Field prop_change_json[] = {
-    loom::json::field<&PropChange<P>::rev>("rev"),
-    loom::json::field<&PropChange<P>::old>("old"),
-};
-template <class P> constexpr loom::json::RecordDesc json_record(const PropChange<P>*) {
-  return loom::json::record("PropChange", prop_change_json<P>);
-}
-
-inline constexpr loom::json::Field num_change_json[] = {
-    loom::json::field<&NumChange::rev>("rev"),
-    loom::json::field<&NumChange::original>("original"),
-};
-constexpr loom::json::RecordDesc json_record(const NumChange*) { return loom::json::record("NumChange", num_change_json); }
-
 }  // namespace penloom::doc
-
-// Shorthand for the tables: J_FIELD(T, member, "key", rule).
-#define J_FIELD(T, m, key, rule) ::loom::json::field<&T::m>(key, ::loom::json::rule)

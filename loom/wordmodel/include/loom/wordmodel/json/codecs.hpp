@@ -15,37 +15,29 @@
 
 namespace loom::wordmodel {
 
-namespace js = loom::json;
-
 // The kind of the value a reader stands before, without reading it.
 enum class JsonKind : uint8_t { null, boolean, number, string, array, object, end };
-JsonKind peek_kind(js::In& in);
+JsonKind peek_kind(loom::json::In& in);
 
 // [r, g, b]; also read from six hexadecimal digits with an optional "#".
 struct RgbCodec {
-  static bool read(js::In& in, Rgb& v);
-  static void write(js::Writer& w, const Rgb& v);
+  static bool read(loom::json::In& in, Rgb& v);
+  static void write(loom::json::Writer& w, const Rgb& v);
 };
 RgbCodec json_codec(const Rgb*);
 
 // "Auto", or {"Rgb":[r,g,b]}; also read from a colour text ("auto", "RRGGBB", "#RRGGBB").
 struct ColorCodec {
-  static bool read(js::In& in, Color& v);
-  static void write(js::Writer& w, const Color& v);
+  static bool read(loom::json::In& in, Color& v);
+  static void write(loom::json::Writer& w, const Color& v);
 };
 ColorCodec json_codec(const Color*);
-
-// One Unicode scalar value as a one-character string.
-struct CharCodec {
-  static bool read(js::In& in, char32_t& v);
-  static void write(js::Writer& w, char32_t v);
-};
 
 // A fill: an opaque solid colour as a bare [r,g,b]; otherwise tagged by "type" ("solid",
 // "gradient"). Reading accepts either form.
 struct FillCodec {
-  static bool read(js::In& in, Fill& v);
-  static void write(js::Writer& w, const Fill& v);
+  static bool read(loom::json::In& in, Fill& v);
+  static void write(loom::json::Writer& w, const Fill& v);
 };
 FillCodec json_codec(const Fill*);
 
