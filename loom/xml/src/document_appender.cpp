@@ -12,6 +12,9 @@
 
 namespace loom::xml::detail {
 
+// What a node and an attribute cost (the header says so).
+static_assert(sizeof(TreeNode) == 20 && sizeof(TreeAttr) == 12);
+
 namespace {
 
 // From this capacity on a block gets its own mapping and grows by remapping.

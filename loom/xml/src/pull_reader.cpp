@@ -69,6 +69,14 @@ inline std::string_view local_part(std::string_view name) {
 
 inline bool is_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
 
+// Equality of two short texts (prefixes): a byte loop, cheaper than a call for a few bytes.
+inline bool same_short(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   std::uint64_t r = a + b;
   return r < a ? ~std::uint64_t{0} : r;
@@ -110,6 +118,15 @@ struct XmlPullReader::State {
   std::vector<Identity> identities;
   BindingIndex by_prefix;
   BindingIndex by_uri;
+  // Answers of find_binding, valid while the bindings are those of `generation`.
+  struct PrefixAnswer {
+    std::uint64_t generation = ~std::uint64_t{0};
+    std::string prefix;
+    std::ptrdiff_t index = -1;
+  };
+  std::uint64_t binding_generation = 0;
+  mutable PrefixAnswer prefix_answers[2];
+  mutable unsigned next_prefix_answer = 0;
   std::uint64_t event_start = 0;
   std::uint64_t event_end = 0;
   bool report_end_names = true;
@@ -210,12 +227,25 @@ struct XmlPullReader::State {
 
   static std::unexpected<XmlError> fail(XmlError e) { return std::unexpected<XmlError>(std::move(e)); }
 
-  // The innermost binding of `prefix`, or -1. A short scan for the few bindings of ordinary
-  // documents, the index beyond.
+  // The innermost binding of `prefix`, or -1. Nearly every name of a document uses one or two
+  // prefixes, and bindings change only where an element declares some: the last two answers are
+  // kept until they do. Past them, a short scan for the few bindings of ordinary documents, the
+  // index beyond (word-processing documents declare thirty or more on their root).
   std::ptrdiff_t find_binding(std::string_view prefix) const {
+    for (const PrefixAnswer& a : prefix_answers)
+      if (a.generation == binding_generation && same_short(a.prefix, prefix)) return a.index;
+    const std::ptrdiff_t found = look_up_binding(prefix);
+    PrefixAnswer& slot = prefix_answers[next_prefix_answer++ & 1];
+    slot.generation = binding_generation;
+    slot.prefix.assign(prefix);
+    slot.index = found;
+    return found;
+  }
+
+  std::ptrdiff_t look_up_binding(std::string_view prefix) const {
     if (bindings.size() <= 16) {
       for (std::size_t i = bindings.size(); i-- > 0;)
-        if (bindings[i].prefix == prefix) return static_cast<std::ptrdiff_t>(i);
+        if (same_short(bindings[i].prefix, prefix)) return static_cast<std::ptrdiff_t>(i);
       return -1;
     }
     auto it = by_prefix.find(prefix);
@@ -224,6 +254,7 @@ struct XmlPullReader::State {
   }
 
   void add_binding(std::string prefix, std::string uri) {
+    ++binding_generation;
     const auto index = static_cast<std::uint32_t>(bindings.size());
     Identity id;
     if (uri == XML_NAMESPACE_URI) {
@@ -246,6 +277,7 @@ struct XmlPullReader::State {
       it->second.pop_back();
       if (it->second.empty()) index.erase(it);
     };
+    if (bindings.size() > count) ++binding_generation;
     while (bindings.size() > count) {
       release(by_prefix, bindings.back().prefix);
       release(by_uri, bindings.back().uri);

@@ -1,13 +1,15 @@
 #pragma once
-// XmlDocument: a whole XML document read into one owned block of memory, under one root element.
+// XmlDocument: a whole XML document read into memory of its own, under one root element.
 //
 // The document owns one decoded copy of the texts it keeps (text, attribute values, comments),
 // each distinct name once, and its nodes and attributes in two large arrays in document order.
 // `XmlElement` and `XmlNode` are small handles (a document and an index) whose names and texts
 // are views into the document: they stay valid as long as the document lives, wherever it is
 // moved. An empty handle is safe to use: it has no name, no attributes and no children, so
-// lookups chain without checks. Building costs a few appends per node and no allocation of its
-// own; releasing a document frees four blocks, whatever its size or depth.
+// lookups chain without checks. Building costs a few appends per node and no allocation per
+// node (the arrays grow by doubling, large ones by remapping without a copy); releasing a
+// document frees a handful of blocks, whatever its size or depth. Each name costs one hash
+// lookup; each node 20 bytes and each attribute 12, besides their text.
 //
 // Guarantees: the read is bounded by the XmlReadOptions limits (bytes, depth, nodes, elements,
 // attributes); a limit reached or a fault found ends the read with one XmlError and releases what
