@@ -1,0 +1,1032 @@
+#include "part_scan.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "loom/base/utf8.hpp"
+#include "names.hpp"
+#include "text_decoding.hpp"
+#include "xml_events.hpp"
+
+namespace penloom::validate {
+
+namespace {
+
+constexpr std::string_view kNsWpDrawing = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+
+// Local names of the Office Math vocabulary, sorted: an element of unresolved namespace with
+// one of these names could be math.
+constexpr std::array<std::string_view, 124> kMathNames{
+    "acc",        "accPr",      "aln",         "alnScr",     "argPr",      "argSz",      "bar",        "barPr",
+    "baseJc",     "begChr",     "borderBox",   "borderBoxPr", "box",       "boxPr",      "brk",        "brkBin",
+    "brkBinSub",  "cGp",        "cGpRule",     "cSp",        "chr",        "count",      "ctrlPr",     "d",
+    "dPr",        "defJc",      "deg",         "degHide",    "den",        "diff",       "dispDef",    "e",
+    "endChr",     "eqArr",      "eqArrPr",     "f",          "fName",      "fPr",        "func",       "funcPr",
+    "groupChr",   "groupChrPr", "grow",        "hideBot",    "hideLeft",   "hideRight",  "hideTop",    "intLim",
+    "interSp",    "intraSp",    "jc",          "lMargin",    "lim",        "limLoc",     "limLow",     "limLowPr",
+    "limUpp",     "limUppPr",   "lit",         "m",          "mPr",        "mathFont",   "mathPr",     "maxDist",
+    "mc",         "mcJc",       "mcPr",        "mcs",        "mr",         "nary",       "naryLim",    "naryPr",
+    "noBreak",    "nor",        "num",         "oMath",      "oMathPara",  "oMathParaPr", "objDist",   "opEmu",
+    "phant",      "phantPr",    "plcHide",     "pos",        "postSp",     "preSp",      "r",          "rMargin",
+    "rPr",        "rSp",        "rSpRule",     "rad",        "radPr",      "sPre",       "sPrePr",     "sSub",
+    "sSubPr",     "sSubSup",    "sSubSupPr",   "sSup",       "sSupPr",     "scr",        "sepChr",     "show",
+    "shp",        "smallFrac",  "strikeBLTR",  "strikeH",    "strikeTLBR", "strikeV",    "sty",        "sub",
+    "subHide",    "sup",        "supHide",     "t",          "transp",     "type",       "vertJc",     "wrapIndent",
+    "wrapRight",  "zeroAsc",    "zeroDesc",    "zeroWid"};
+
+enum ClassBit : std::uint8_t {
+  kCouldBeP = 1,
+  kCouldBeDel = 2,
+  kCouldBeContainer = 4,
+  kCouldBeMath = 8,
+  kCouldBeMailMerge = 16,
+  kCouldBeTxbx = 32,
+  kCouldBeFootnotePr = 64,
+  kCouldBeEndnotePr = 128,
+};
+
+std::uint8_t class_bits_of(std::string_view local) {
+  std::uint8_t bits = 0;
+  if (local == "p") bits |= kCouldBeP;
+  if (local == "del") bits |= kCouldBeDel;
+  static constexpr std::array<std::string_view, 13> kContainers{
+      "tc", "tr", "ftr", "hdr", "tbl", "body", "comment", "endnote", "footnote", "customXml", "sdtContent", "docPartBody",
+      "txbxContent"};
+  if (std::find(kContainers.begin(), kContainers.end(), local) != kContainers.end()) bits |= kCouldBeContainer;
+  if (std::binary_search(kMathNames.begin(), kMathNames.end(), local)) bits |= kCouldBeMath;
+  if (local == "mailMerge") bits |= kCouldBeMailMerge;
+  if (local == "txbxContent") bits |= kCouldBeTxbx;
+  if (local == "footnotePr") bits |= kCouldBeFootnotePr;
+  if (local == "endnotePr") bits |= kCouldBeEndnotePr;
+  return bits;
+}
+
+std::string_view container_name(std::string_view local) {
+  static constexpr std::array<std::string_view, 11> kNames{"body",    "hdr",         "ftr",         "footnote",
+                                                           "endnote", "comment",     "txbxContent", "docPartBody",
+                                                           "tbl",     "tr",          "tc"};
+  for (auto n : kNames) {
+    if (n == local) return n;
+  }
+  return {};
+}
+
+struct Frame {
+  std::string_view container;
+  std::uint8_t class_bits = 0;
+  std::uint8_t last_block = 2;  // 0 paragraph, 1 table, 2 none or other
+  bool is_tc = false, is_p = false, is_mail_merge = false, is_txbx = false, is_sdt_content = false,
+       is_custom_xml = false;
+  bool in_math_ns = false, is_omath = false, is_omath_para = false, is_omath_para_pr = false;
+  bool is_del = false, is_rev_wrapper = false;
+  bool entered_ac = false, opened_skipping = false;
+  bool has_block = false, has_decided_block = false, has_undecided = false;
+};
+
+enum class Binding : std::uint8_t { Undeclared, Declared, Unreadable };
+
+struct Marker {
+  std::string prefix;
+  std::uint8_t type = 0;  // 0 declared, 1 unreadable, 2 emptied
+};
+
+// Decimal identifiers compare by value: "007" and "7" are one id.
+IdFact decimal_fact(std::string_view value, std::string_view part) {
+  IdFact f;
+  f.text = std::string(value);
+  f.part = std::string(part);
+  std::string_view v = value;
+  while (!v.empty() && is_xml_space(v.front())) v.remove_prefix(1);
+  while (!v.empty() && is_xml_space(v.back())) v.remove_suffix(1);
+  std::string sign;
+  if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+    if (v.front() == '-') sign = "-";
+    v.remove_prefix(1);
+  }
+  const bool digits = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    f.kind = 1;
+    f.key = std::string(value);
+    return f;
+  }
+  while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+  if (v == "0") sign.clear();
+  f.kind = 0;
+  f.key = sign + std::string(v);
+  return f;
+}
+
+class Scanner {
+ public:
+  Scanner(std::string_view part, std::string_view text, std::uint8_t kind, std::uint8_t flags, ReportBuilder& report)
+      : part_(part), reader_(text), kind_(kind >= 8 ? 8 : kind), flags_(flags), report_(report),
+        limits_(report.limits()) {}
+
+  PartScanResult run();
+
+ private:
+  enum class Flow { Continue, Stop };
+
+  bool story_gate() const {
+    return (kind_ >= 1 && kind_ <= 6) || (kind_ != 0 && kind_ != 7 && (flags_ & 0x3F) != 0);
+  }
+  bool main_gate() const { return kind_ == 1 || (kind_ >= 8 && (flags_ & 0x01)); }
+  bool settings_gate() const { return kind_ == 7 || (kind_ >= 8 && (flags_ & 0x40)); }
+  bool comments_gate() const { return kind_ == 4 || (kind_ >= 8 && (flags_ & 0x08)); }
+  bool footnotes_gate() const { return kind_ == 5 || (kind_ >= 8 && (flags_ & 0x10)); }
+  bool endnotes_gate() const { return kind_ == 6 || (kind_ == 8 && (flags_ & 0x20)); }
+
+  Flow fatal(std::string message) {
+    result_.fatal_message = std::move(message);
+    return Flow::Stop;
+  }
+  void note(std::string text, bool incomplete = true) {
+    report_.add_coverage_note(std::move(text));
+    if (incomplete) report_.mark_incomplete();
+  }
+
+  Flow on_tag(const XmlEvent& event, bool empty);
+  Flow on_end();
+  Flow on_reference(std::string_view name);
+  void on_doctype(std::string_view text);
+  void finish_part(bool finished);
+
+  Binding prefix_binding(std::string_view prefix) const;
+  void record_undeclared_prefix(std::string_view prefix);
+  std::optional<std::string> namespaced_attribute(std::string_view uri, std::string_view local) const;
+  void check_attribute_references();
+  void check_attribute_prefixes();
+  void collect_relationship_attributes(bool image_element);
+  void collect_content_part(bool in_alternate);
+  void table_cell_content(std::string_view uri, std::string_view local, bool doubt);
+  void check_math_placement(std::string_view local);
+  void check_document_protection(std::string_view local);
+  void collect_identifier_facts(std::string_view uri, std::string_view local);
+  void push_fact(StoryFacts::List list, IdFact fact);
+  int classify_entity(const std::string& name);
+
+  std::string_view part_;
+  XmlEventReader reader_;
+  std::uint8_t kind_;
+  std::uint8_t flags_;
+  ReportBuilder& report_;
+  const ValidationLimits& limits_;
+  PartScanResult result_;
+
+  std::vector<Frame> frames_;
+  std::vector<Marker> markers_;
+  std::vector<std::size_t> scope_starts_;
+  std::vector<Marker> extra_scope_;
+  bool use_extra_ = false;
+  std::uint64_t skip_depth_ = 0;
+  bool ac_seen_ = false;
+  bool doc_seen_ = false;
+  bool doctype_seen_ = false;
+  bool budget_stop_ = false;
+  bool fact_budget_exceeded_ = false;
+  bool refs_budget_exceeded_ = false;
+  bool rels_expanded_ = false;
+  bool ignorable_unreadable_ = false;
+  bool entity_unexpanded_ = false;
+  std::set<std::string> undecided_;
+
+  // DOCTYPE entities: present and empty before any DOCTYPE.
+  DoctypeEntities doctype_;
+  bool doctype_unresolvable_ = false;
+  bool unresolvable_note_ = false;
+  bool unexpanded_note_ = false;
+  std::map<std::string, int> entity_classes_;
+  std::uint64_t entity_steps_ = 0;
+
+  std::string scratch_;
+  std::vector<RawAttribute> dup_check_;
+};
+
+Binding Scanner::prefix_binding(std::string_view prefix) const {
+  auto test_scope = [&](const Marker* begin, const Marker* end) -> std::optional<Binding> {
+    bool declared = false, emptied = false;
+    for (const Marker* m = begin; m != end; ++m) {
+      if (m->prefix != prefix) continue;
+      if (m->type == 1) return Binding::Unreadable;
+      if (m->type == 2) emptied = true;
+      else declared = true;
+    }
+    if (emptied) return Binding::Undeclared;
+    if (declared) return Binding::Declared;
+    return std::nullopt;
+  };
+  if (use_extra_ && !extra_scope_.empty()) {
+    if (auto b = test_scope(extra_scope_.data(), extra_scope_.data() + extra_scope_.size())) return *b;
+  }
+  std::size_t end = markers_.size();
+  for (std::size_t s = scope_starts_.size(); s-- > 0;) {
+    const std::size_t begin = scope_starts_[s];
+    if (begin < end) {
+      if (auto b = test_scope(markers_.data() + begin, markers_.data() + end)) return *b;
+    }
+    end = begin;
+  }
+  return Binding::Undeclared;
+}
+
+void Scanner::record_undeclared_prefix(std::string_view prefix) {
+  if (prefix.empty() || prefix_binding(prefix) == Binding::Unreadable) return;
+  result_.undeclared_prefixes.emplace_back(prefix);
+}
+
+std::optional<std::string> Scanner::namespaced_attribute(std::string_view uri, std::string_view local) const {
+  for (const auto& a : reader_.attributes()) {
+    const auto colon = a.name.find(':');
+    if (colon == std::string_view::npos) continue;
+    const Resolution r = reader_.resolve_attribute(a.name);
+    if (r.kind != Resolution::Kind::Bound || r.uri != uri || a.name.substr(colon + 1) != local) continue;
+    std::string out;
+    if (!unescape_basic(a.value, out)) return std::nullopt;
+    return out;
+  }
+  return std::nullopt;
+}
+
+void Scanner::check_attribute_references() {
+  for (const auto& a : reader_.attributes()) {
+    const std::string value = loom::utf8::to_valid(a.value);
+    std::size_t at = value.find("&#");
+    while (at != std::string::npos) {
+      std::size_t i = at + 2;
+      int base = 10;
+      if (i < value.size() && (value[i] == 'x' || value[i] == 'X')) {
+        base = 16;
+        ++i;
+      }
+      auto digit = [&](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+      };
+      if (i < value.size() && digit(value[i]) >= 0) {
+        std::uint64_t number = 0;
+        while (i < value.size() && digit(value[i]) >= 0) {
+          number = std::min<std::uint64_t>(number * base + digit(value[i]), 0xFFFFFFFFull);
+          ++i;
+        }
+        if (i < value.size() && value[i] == ';' && !is_xml_char(static_cast<std::uint32_t>(number))) {
+          report_.add_finding("XML-INVALID-CHAR", std::string(part_),
+                              std::string(part_) + " contains a character reference to U+" +
+                                  hex4(static_cast<std::uint32_t>(number)) + ", which is illegal in XML 1.0");
+          break;
+        }
+      }
+      at = value.find("&#", at + 2);
+    }
+  }
+}
+
+void Scanner::check_attribute_prefixes() {
+  for (const auto& a : reader_.attributes()) {
+    const auto colon = a.name.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view prefix = a.name.substr(0, colon);
+    if (prefix == "xmlns") continue;
+    const Resolution r = reader_.resolve_attribute(a.name);
+    if (r.kind == Resolution::Kind::UnknownPrefix) {
+      record_undeclared_prefix(loom::utf8::to_valid(prefix));
+      continue;
+    }
+    if (r.kind != Resolution::Kind::Bound || r.uri != kNsMc || a.name.substr(colon + 1) != "Ignorable") continue;
+    std::string text;
+    if (!unescape_basic(a.value, text)) {
+      // A value that only the part's own DOCTYPE entities could resolve.
+      bool ok = !doctype_unresolvable_ && loom::utf8::is_valid(a.value);
+      if (ok) {
+        text.clear();
+        std::string_view v = a.value;
+        while (ok && !v.empty()) {
+          const std::size_t amp = v.find('&');
+          if (amp == std::string_view::npos) {
+            text.append(v);
+            break;
+          }
+          text.append(v.substr(0, amp));
+          const std::size_t semi = v.find(';', amp);
+          if (semi == std::string_view::npos) {
+            ok = false;
+            break;
+          }
+          const std::string name(v.substr(amp + 1, semi - amp - 1));
+          std::string piece;
+          if (unescape_basic("&" + name + ";", piece)) {
+            text += piece;
+          } else if (auto it = doctype_.entities.find(name);
+                     it != doctype_.entities.end() && it->second.find_first_of("&<") == std::string::npos) {
+            text += it->second;
+          } else {
+            ok = false;
+          }
+          if (text.size() > 8192) ok = false;
+          v.remove_prefix(semi + 1);
+        }
+      }
+      if (!ok) {
+        ignorable_unreadable_ = true;
+        continue;
+      }
+    }
+    std::size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && is_xml_space(text[i])) ++i;
+      std::size_t j = i;
+      while (j < text.size() && !is_xml_space(text[j])) ++j;
+      if (j > i) {
+        const std::string token = text.substr(i, j - i);
+        const Binding b = prefix_binding(token);
+        if (token != "xml" && b == Binding::Undeclared) result_.undeclared_prefixes.push_back(token);
+      }
+      i = j;
+    }
+  }
+}
+
+
+void Scanner::collect_relationship_attributes(bool image_element) {
+  for (const auto& a : reader_.attributes()) {
+    const auto colon = a.name.find(':');
+    if (colon == std::string_view::npos) continue;
+    if (a.name.substr(0, colon) == "xmlns") continue;
+    const Resolution r = reader_.resolve_attribute(a.name);
+    if (r.kind == Resolution::Kind::Unbound) continue;
+    if (r.kind == Resolution::Kind::UnknownPrefix) {
+      result_.references_complete = false;
+      continue;
+    }
+    const std::string_view local = a.name.substr(colon + 1);
+    bool collect = false;
+    if (r.uri == kNsVmlOffice) {
+      collect = local == "relid";
+    } else if (r.uri == kNsRStrict) {
+      collect = true;
+    } else if (r.uri == kNsR) {
+      collect = local == "embed" || local == "link" || local == "id";
+      if (!collect) result_.references_complete = false;
+    }
+    if (!collect) continue;
+    std::string value;
+    if (!unescape_basic(a.value, value)) {
+      result_.references_complete = false;
+      continue;
+    }
+    if (result_.relationship_refs.size() >= limits_.max_facts) {
+      refs_budget_exceeded_ = true;
+      return;
+    }
+    result_.relationship_refs.push_back({loom::utf8::to_valid(local), std::move(value), image_element});
+  }
+}
+
+void Scanner::collect_content_part(bool in_alternate) {
+  auto id = namespaced_attribute(kNsR, "id");
+  if (!id) return;
+  auto& list = in_alternate ? result_.alternate_content_part_refs : result_.content_part_refs;
+  if (list.size() < limits_.max_facts) {
+    list.push_back(std::move(*id));
+  } else if (in_alternate) {
+    result_.alternate_content_part_budget = true;
+  } else {
+    result_.content_part_budget = true;
+  }
+}
+
+void Scanner::table_cell_content(std::string_view uri, std::string_view local, bool doubt) {
+  if (frames_.empty() || !frames_.back().is_tc) return;
+  Frame& tc = frames_.back();
+  const bool block = local == "p" || local == "tbl" || local == "sdt" || local == "altChunk" || local == "customXml";
+  if (!block) return;
+  if (doubt) {
+    tc.has_block = true;
+    tc.has_undecided = true;
+    tc.last_block = 2;
+  } else if (uri == kNsW) {
+    tc.has_block = true;
+    tc.has_decided_block = true;
+    tc.last_block = local == "p" ? 0 : (local == "tbl" ? 1 : 2);
+  }
+}
+
+void Scanner::check_math_placement(std::string_view local) {
+  bool in_omath = false, in_math = false, in_other_math = false, in_para = false, in_para_pr = false, in_p = false;
+  bool maybe_p = false, maybe_math = false;
+  for (const Frame& f : frames_) {
+    in_omath |= f.is_omath;
+    in_math |= f.in_math_ns;
+    in_other_math |= f.in_math_ns && !f.is_omath && !f.is_omath_para;
+    in_para |= f.is_omath_para;
+    in_para_pr |= f.is_omath_para_pr;
+    in_p |= f.is_p;
+    maybe_p |= (f.class_bits & kCouldBeP) != 0;
+    maybe_math |= (f.class_bits & kCouldBeMath) != 0;
+  }
+  bool undecided = false;
+  // The block-level container that directly holds the element, if any.
+  auto direct_child = [&](bool& child_undecided) -> std::string_view {
+    child_undecided = false;
+    if (frames_.empty()) return {};
+    const Frame& parent = frames_.back();
+    if (!parent.container.empty()) return parent.container;
+    if (!parent.is_sdt_content && !parent.is_custom_xml) return {};
+    for (std::size_t i = frames_.size() - 1; i-- > 0;) {
+      const Frame& a = frames_[i];
+      if (a.is_p) return {};
+      if (a.class_bits & (kCouldBeP | kCouldBeContainer)) {
+        child_undecided = true;
+        return {};
+      }
+      if (!a.container.empty()) break;
+    }
+    return parent.is_sdt_content ? std::string_view("sdtContent") : std::string_view("customXml");
+  };
+  const std::string part(part_);
+  if (local == "oMath" || local == "oMathPara") {
+    const bool para = local == "oMathPara";
+    const std::string lead = para ? "m:oMathPara in " : "m:oMath in ";
+    if (para ? in_math : in_omath) {
+      report_.add_finding("MATH-PLACEMENT", part,
+                          lead + part + (para ? " is a descendant of a math element" : " is nested inside another m:oMath"));
+    }
+    if (!in_p) {
+      if (maybe_p) undecided = true;
+      else report_.add_finding("MATH-PLACEMENT", part, lead + part + " occurs outside any w:p");
+    }
+    bool child_undecided = false;
+    const std::string_view container = direct_child(child_undecided);
+    if (!container.empty()) {
+      report_.add_finding("MATH-PLACEMENT", part, lead + part + " is a direct child of w:" + std::string(container));
+    } else if (child_undecided) {
+      undecided = true;
+    }
+  } else {
+    const bool placed = local == "oMathParaPr" ? (in_other_math || in_para_pr || in_para || in_omath)
+                                              : (in_omath || in_other_math || in_para_pr);
+    if (!placed) {
+      if (maybe_math) {
+        undecided = true;
+      } else {
+        report_.add_graded_finding("MATH-PLACEMENT", Severity::Warning, Evidence::MsDocumented, part,
+                                   "m:" + std::string(local) + " in " + part + " is math content outside any m:oMath");
+      }
+    }
+  }
+  if (undecided) undecided_.insert("MATH-PLACEMENT");
+}
+
+void Scanner::check_document_protection(std::string_view local) {
+  static constexpr std::array<std::string_view, 4> kNames{"algorithmName", "hashValue", "saltValue", "spinCount"};
+  std::array<int, 4> counts{};
+  std::array<bool, 4> unresolved{};
+  for (const auto& a : reader_.attributes()) {
+    const auto colon = a.name.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = a.name.substr(colon + 1);
+    const auto it = std::find(kNames.begin(), kNames.end(), name);
+    if (it == kNames.end()) continue;
+    const Resolution r = reader_.resolve_attribute(a.name);
+    const std::size_t index = static_cast<std::size_t>(it - kNames.begin());
+    if (r.kind == Resolution::Kind::Bound && r.uri == kNsW) ++counts[index];
+    else if (r.kind == Resolution::Kind::UnknownPrefix) unresolved[index] = true;
+  }
+  if (std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; })) return;
+  const std::string part(part_);
+  const std::string element = "w:" + std::string(local) + " in " + part;
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (counts[i] > 1) {
+      report_.add_finding("PROTECTION-PASSWORD", part,
+                          element + " carries the password attribute " + std::string(kNames[i]) + " more than once");
+      return;
+    }
+  }
+  std::string missing;
+  bool undecidable = false;
+  for (std::size_t i : {0u, 1u, 3u}) {
+    if (counts[i] != 0) continue;
+    if (unresolved[i]) undecidable = true;
+    if (!missing.empty()) missing += ", ";
+    missing += kNames[i];
+  }
+  if (undecidable) {
+    note(element + " has a password attribute of unresolved namespace; whether a required one is missing was not decided");
+  }
+  if (!missing.empty()) {
+    report_.add_finding("PROTECTION-PASSWORD", part,
+                        element + " carries password attributes without " + missing +
+                            "; MS-OI29500 documents algorithmName, hashValue, and spinCount as required together");
+  }
+}
+
+void Scanner::push_fact(StoryFacts::List list, IdFact fact) {
+  auto& facts = result_.facts.ids[list];
+  if (facts.size() >= limits_.max_facts) {
+    fact_budget_exceeded_ = true;
+    result_.facts.stop[list] = "collection fact budget";
+    return;
+  }
+  facts.push_back(std::move(fact));
+}
+
+void Scanner::collect_identifier_facts(std::string_view uri, std::string_view local) {
+  if (!story_gate()) return;
+  using L = StoryFacts;
+  const std::string part(part_);
+  auto decimal = [&](std::string_view attr) -> std::optional<IdFact> {
+    auto v = namespaced_attribute(kNsW, attr);
+    if (!v) return std::nullopt;
+    return decimal_fact(*v, part);
+  };
+  auto text_fact = [&](std::string value) {
+    IdFact f;
+    f.kind = 0;
+    f.key = value;
+    f.text = std::move(value);
+    f.part = part;
+    return f;
+  };
+  if (uri == kNsWpDrawing) {
+    if (local != "docPr") return;
+    for (const auto& a : reader_.attributes()) {
+      if (a.name != "id") continue;
+      std::string v;
+      if (unescape_basic(a.value, v)) push_fact(L::DrawingIds, decimal_fact(v, part));
+      break;
+    }
+    return;
+  }
+  if (uri != kNsW) return;
+  if (local == "p") {
+    if (!comments_gate()) return;
+    if (auto v = namespaced_attribute(kNsW14, "paraId")) {
+      IdFact f;
+      f.kind = 2;
+      std::string_view key = *v;
+      while (key.size() > 1 && key.front() == '0') key.remove_prefix(1);
+      f.key = loom::ascii_lowercase(key);
+      f.text = *v;
+      f.part = part;
+      push_fact(L::CommentParagraphs, std::move(f));
+    }
+  } else if (local == "comment") {
+    if (comments_gate()) {
+      if (auto f = decimal("id")) push_fact(L::Comments, std::move(*f));
+    }
+  } else if (local == "footnote") {
+    if (footnotes_gate()) {
+      if (auto f = decimal("id")) push_fact(L::Footnotes, std::move(*f));
+    }
+  } else if (local == "endnote") {
+    if (endnotes_gate()) {
+      if (auto f = decimal("id")) push_fact(L::Endnotes, std::move(*f));
+    }
+  } else if (local == "commentReference") {
+    if (auto f = decimal("id")) push_fact(L::CommentReferences, std::move(*f));
+  } else if (local == "footnoteReference") {
+    if (auto f = decimal("id")) push_fact(L::FootnoteReferences, std::move(*f));
+  } else if (local == "endnoteReference") {
+    if (auto f = decimal("id")) push_fact(L::EndnoteReferences, std::move(*f));
+  } else if (local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo" || local == "cellIns" ||
+             local == "cellDel" || local == "pPrChange" || local == "rPrChange" || local == "sectPrChange") {
+    if (auto f = decimal("id")) push_fact(L::Revisions, std::move(*f));
+  } else if (local == "numId") {
+    if (auto f = decimal("val")) push_fact(L::NumberingReferences, std::move(*f));
+  } else if (local == "pStyle" || local == "rStyle") {
+    if (auto v = namespaced_attribute(kNsW, "val")) push_fact(L::StyleReferences, text_fact(std::move(*v)));
+  } else if (local == "headerReference" || local == "footerReference") {
+    if (!main_gate()) return;
+    if (auto v = namespaced_attribute(kNsR, "id")) {
+      push_fact(local == "headerReference" ? L::HeaderReferences : L::FooterReferences, text_fact(std::move(*v)));
+    }
+  } else if (local == "bookmarkStart") {
+    ++result_.facts.bookmark_starts;
+    if (auto f = decimal("id")) push_fact(L::Bookmarks, std::move(*f));
+  } else if (local == "commentRangeStart") {
+    ++result_.facts.comment_ranges;
+  } else if (local == "permStart") {
+    ++result_.facts.permission_starts;
+  } else if (local == "moveFromRangeStart" || local == "moveToRangeStart") {
+    ++result_.facts.move_ranges;
+  }
+}
+
+int Scanner::classify_entity(const std::string& start) {
+  struct Walk {
+    std::string name;
+    std::size_t position;
+  };
+  std::vector<Walk> stack{{start, 0}};
+  std::map<std::string, bool> path;  // false: in progress, true: finished
+  path[start] = false;
+  while (!stack.empty()) {
+    if (entity_steps_ == 0) return 1;
+    --entity_steps_;
+    Walk& top = stack.back();
+    const std::string& text = doctype_.entities[top.name];
+    std::optional<std::string> found;
+    std::size_t i = top.position;
+    while (i < text.size()) {
+      const std::size_t amp = text.find('&', i);
+      if (amp == std::string::npos) {
+        i = text.size();
+        break;
+      }
+      const std::size_t semi = text.find(';', amp + 1);
+      if (semi == std::string::npos) {
+        i = text.size();
+        break;
+      }
+      const std::string name = text.substr(amp + 1, semi - amp - 1);
+      const bool bad = name.empty() || name[0] == '#' || name.find_first_of("\t\n\f\r &<") != std::string::npos ||
+                       name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+      if (!bad) {
+        found = name;
+        i = semi + 1;
+        break;
+      }
+      i = amp + 1;
+    }
+    top.position = i;
+    if (found) {
+      const std::string& r = *found;
+      if (auto p = path.find(r); p != path.end()) {
+        if (!p->second) return 2;
+        continue;
+      }
+      if (auto c = entity_classes_.find(r); c != entity_classes_.end()) {
+        if (c->second == 2) return 2;
+        path[r] = true;
+        continue;
+      }
+      if (doctype_.entities.contains(r)) {
+        path[r] = false;
+        stack.push_back({r, 0});
+      }
+      continue;
+    }
+    const std::string name = top.name;
+    stack.pop_back();
+    path[name] = true;
+    entity_classes_[name] = text.find_first_of("<&") != std::string::npos ? 1 : 0;
+  }
+  const auto c = entity_classes_.find(start);
+  return c == entity_classes_.end() ? 1 : c->second;
+}
+
+Scanner::Flow Scanner::on_reference(std::string_view name) {
+  const std::string part(part_);
+  if (name.starts_with("#")) {
+    std::size_t i = 1;
+    int base = 10;
+    if (i < name.size() && (name[i] == 'x' || name[i] == 'X')) {
+      base = 16;
+      ++i;
+    }
+    auto digit = [&](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (i >= name.size() || digit(name[i]) < 0) return Flow::Continue;
+    std::uint64_t value = 0;
+    while (i < name.size() && digit(name[i]) >= 0) {
+      value = std::min<std::uint64_t>(value * base + digit(name[i]), 0xFFFFFFFFull);
+      ++i;
+    }
+    if (i != name.size()) return Flow::Continue;
+    if (!is_xml_char(static_cast<std::uint32_t>(value))) {
+      report_.add_finding("XML-INVALID-CHAR", part,
+                          part + " contains a character reference to U+" + hex4(static_cast<std::uint32_t>(value)) +
+                              ", which is illegal in XML 1.0");
+    }
+    return Flow::Continue;
+  }
+  if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return Flow::Continue;
+  const std::string key(name);
+  int entity_class = -1;
+  if (!doctype_unresolvable_ && doctype_.entities.contains(key)) {
+    const auto cached = entity_classes_.find(key);
+    entity_class = cached != entity_classes_.end() ? cached->second : classify_entity(key);
+    entity_classes_[key] = entity_class;
+  } else if (doctype_unresolvable_) {
+    if (!unresolvable_note_) {
+      unresolvable_note_ = true;
+      note(part + " uses a named entity reference with an unresolvable DOCTYPE subset; entity declarations could not be verified");
+    }
+    return Flow::Continue;
+  } else if (doctype_.declared.contains(key)) {
+    return Flow::Continue;
+  } else {
+    return fatal("undefined entity reference `&" + key + ";`");
+  }
+  if (entity_class == 2) return fatal("recursive entity reference `&" + key + ";`");
+  if (entity_class == 1 && !rels_expanded_) {
+    if (!unexpanded_note_) {
+      unexpanded_note_ = true;
+      note(part + " uses a named entity reference whose replacement text contains markup or references and was not expanded");
+    }
+    entity_unexpanded_ = true;
+  }
+  return Flow::Continue;
+}
+
+void Scanner::on_doctype(std::string_view text) {
+  doctype_ = read_doctype(text, limits_.max_facts);
+  doctype_unresolvable_ = doctype_.unresolvable.has_value();
+  doctype_seen_ = true;
+}
+
+Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
+  const std::size_t depth = frames_.size();
+  if (depth == 0) {
+    if (doc_seen_) return fatal("more than one document element");
+    doc_seen_ = true;
+  }
+  if (!empty && depth >= limits_.max_xml_depth) {
+    note(std::string(part_) + " nests deeper than " + std::to_string(limits_.max_xml_depth) +
+         " elements; the rest of the part was not checked");
+    budget_stop_ = true;
+    return Flow::Stop;
+  }
+  const std::string_view qname = event.name;
+  const auto colon = qname.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+  const Resolution r = reader_.resolve_element(qname);
+
+  // The tag's own declarations: pushed as a scope for a start tag, held apart for an empty one.
+  std::vector<Marker>& scope = empty ? extra_scope_ : markers_;
+  if (empty) extra_scope_.clear();
+  else scope_starts_.push_back(markers_.size());
+  use_extra_ = empty;
+  for (const auto& a : reader_.attributes()) {
+    if (a.name.size() <= 6 || !a.name.starts_with("xmlns:")) continue;
+    const std::string p = loom::utf8::to_valid(a.name.substr(6));
+    scope.push_back({p, 0});
+    if (!unescape_basic(a.value, scratch_)) scope.push_back({p, 1});
+    else if (scratch_.empty()) scope.push_back({p, 2});
+  }
+
+  if (const auto& error = reader_.attribute_error()) {
+    if (r.kind == Resolution::Kind::UnknownPrefix) record_undeclared_prefix(loom::utf8::to_valid(r.prefix));
+    return fatal("malformed attribute: " + *error);
+  }
+  {
+    const auto& attrs = reader_.attributes();
+    if (attrs.size() > 1) {
+      dup_check_.assign(attrs.begin(), attrs.end());
+      std::sort(dup_check_.begin(), dup_check_.end(),
+                [](const RawAttribute& a, const RawAttribute& b) { return a.name < b.name; });
+      for (std::size_t i = 1; i < dup_check_.size(); ++i) {
+        if (dup_check_[i].name == dup_check_[i - 1].name) {
+          return fatal("malformed attribute: duplicate attribute " + std::string(dup_check_[i].name));
+        }
+      }
+    }
+  }
+  check_attribute_references();
+
+  bool doubt = false;
+  if (r.kind == Resolution::Kind::UnknownPrefix && r.prefix.empty()) doubt = true;
+  else if (!prefix.empty() && prefix_binding(prefix) == Binding::Unreadable) doubt = true;
+  if (doubt) {
+    using L = StoryFacts;
+    static const std::map<std::string_view, L::List> kDoubtLists{
+        {"comment", L::Comments},          {"commentReference", L::CommentReferences},
+        {"p", L::CommentParagraphs},       {"docPr", L::DrawingIds},
+        {"bookmarkStart", L::Bookmarks},   {"bookmarkEnd", L::Bookmarks},
+        {"ins", L::Revisions},             {"del", L::Revisions},
+        {"moveFrom", L::Revisions},        {"moveTo", L::Revisions},
+        {"cellIns", L::Revisions},         {"cellDel", L::Revisions},
+        {"pPrChange", L::Revisions},       {"rPrChange", L::Revisions},
+        {"sectPrChange", L::Revisions},    {"footnoteReference", L::FootnoteReferences},
+        {"endnoteReference", L::EndnoteReferences}, {"footnote", L::Footnotes},
+        {"endnote", L::Endnotes},          {"headerReference", L::HeaderReferences},
+        {"footerReference", L::FooterReferences}, {"pStyle", L::StyleReferences},
+        {"rStyle", L::StyleReferences},    {"numId", L::NumberingReferences}};
+    if (auto it = kDoubtLists.find(local); it != kDoubtLists.end()) {
+      result_.facts.stop[it->second] = "element namespace unresolved";
+    }
+  }
+  const std::string_view uri = r.kind == Resolution::Kind::Bound ? r.uri : std::string_view();
+
+  // 1. AlternateContent.
+  const bool skipping_before = skip_depth_ > 0;
+  bool entered_ac = false;
+  if (local == "AlternateContent" && (uri == kNsMc || doubt)) {
+    entered_ac = true;
+    ++skip_depth_;
+    if (!ac_seen_) {
+      ac_seen_ = true;
+      note(std::string(part_) + " contains mc:AlternateContent; its contents were skipped", false);
+    }
+    if (!frames_.empty() && frames_.back().is_tc) {
+      frames_.back().has_block = true;
+      frames_.back().has_decided_block = true;
+      frames_.back().last_block = 2;
+    }
+  }
+  // 3. Undeclared element prefix; 4. attribute prefixes and mc:Ignorable.
+  if (r.kind == Resolution::Kind::UnknownPrefix) record_undeclared_prefix(loom::utf8::to_valid(r.prefix));
+  check_attribute_prefixes();
+
+  const bool is_content_part = uri == kNsW && local == "contentPart";
+  if (skipping_before) {
+    if (is_content_part) collect_content_part(true);
+  } else {
+    const bool image = (local == "blip" && (uri == kNsA)) || (local == "imagedata" && uri == kNsVml);
+    if (!(uri == kNsW && (local == "headerReference" || local == "footerReference"))) collect_relationship_attributes(image);
+    if (is_content_part) collect_content_part(false);
+    if (main_gate()) table_cell_content(uri, local, doubt);
+    if (uri == kNsMath && story_gate()) check_math_placement(local);
+    if (settings_gate() && uri == kNsW) {
+      if (local == "documentProtection" || local == "writeProtection") check_document_protection(local);
+      if (local == "headerSource") {
+        bool under_mail_merge = false, maybe = false;
+        for (const Frame& f : frames_) {
+          under_mail_merge |= f.is_mail_merge;
+          maybe |= (f.class_bits & kCouldBeMailMerge) != 0;
+        }
+        if (under_mail_merge) {
+          report_.add_finding("HEADERSOURCE-PRESENT", std::string(part_),
+                              "w:headerSource is present under w:mailMerge in " + std::string(part_) +
+                                  "; Word fails to open documents in which this element is present");
+        } else if (maybe) {
+          undecided_.insert("HEADERSOURCE-PRESENT");
+        }
+      }
+      if (local == "uiCompat97to2003") result_.ui_compat97 = true;
+    }
+    collect_identifier_facts(uri, local);
+  }
+
+  if (empty) {
+    if (!skipping_before && uri == kNsW && local == "tc" && main_gate()) {
+      report_.add_finding("STRUCT-TC-NO-P", std::string(part_),
+                          "w:tc in " + std::string(part_) + " has no block-level content");
+    }
+    if (entered_ac && skip_depth_ > 0) --skip_depth_;
+    return Flow::Continue;
+  }
+  Frame frame;
+  frame.entered_ac = entered_ac;
+  frame.opened_skipping = skipping_before;
+  if (doubt) frame.class_bits = class_bits_of(local);
+  if (uri == kNsW) {
+    frame.container = container_name(local);
+    frame.is_tc = local == "tc";
+    frame.is_p = local == "p";
+    frame.is_mail_merge = local == "mailMerge";
+    frame.is_txbx = local == "txbxContent";
+    frame.is_sdt_content = local == "sdtContent";
+    frame.is_custom_xml = local == "customXml";
+    frame.is_del = local == "del";
+    frame.is_rev_wrapper = local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo";
+  } else if (uri == kNsMath) {
+    frame.in_math_ns = true;
+    frame.is_omath = local == "oMath";
+    frame.is_omath_para = local == "oMathPara";
+    frame.is_omath_para_pr = local == "oMathParaPr";
+  }
+  frames_.push_back(frame);
+  return Flow::Continue;
+}
+
+Scanner::Flow Scanner::on_end() {
+  if (!scope_starts_.empty()) {
+    markers_.resize(scope_starts_.back());
+    scope_starts_.pop_back();
+  }
+  if (frames_.empty()) return Flow::Continue;
+  const Frame frame = frames_.back();
+  frames_.pop_back();
+  if (frame.entered_ac && skip_depth_ > 0) --skip_depth_;
+  if (frame.opened_skipping) return Flow::Continue;
+  if (frame.is_tc && main_gate()) {
+    const std::string part(part_);
+    if (frame.has_block && frame.last_block == 1) {
+      report_.add_finding("STRUCT-END-P", part, "w:tc in " + part + " does not end with a paragraph");
+    } else if (!frame.has_block) {
+      report_.add_finding("STRUCT-TC-NO-P", part, "w:tc in " + part + " has no block-level content");
+    }
+    if (frame.has_undecided && !frame.has_decided_block) undecided_.insert("STRUCT-TC-NO-P");
+  }
+  return Flow::Continue;
+}
+
+void Scanner::finish_part(bool finished) {
+  const std::string part(part_);
+  if (finished) {
+    if (!frames_.empty()) result_.fatal_message = "unclosed element at end of part";
+    else if (!doc_seen_) result_.fatal_message = "the part has no document element";
+  }
+  const bool fatal_end = result_.fatal_message.has_value();
+  std::optional<std::string> reason;
+  if (fatal_end || budget_stop_ || kind_ == 8 || entity_unexpanded_) reason = "XML source or role incomplete";
+  else if (ac_seen_) reason = "mc:AlternateContent subtree skipped";
+  if (reason) {
+    for (auto& stop : result_.facts.stop) stop = reason;
+  }
+  if (ignorable_unreadable_) note(part + " has an mc:Ignorable value that could not be read; its prefixes were not checked");
+  if (!undecided_.empty()) {
+    std::string codes;
+    for (const auto& code : undecided_) {
+      if (!codes.empty()) codes += ", ";
+      codes += code;
+    }
+    note(part + ": " + codes + " could not be decided because an element of unresolved namespace may be one the check depends on");
+  }
+  if (fact_budget_exceeded_ || refs_budget_exceeded_) {
+    note(part + " exceeded the " + std::to_string(limits_.max_facts) +
+         "-entry fact/reference budget; later facts or references were not recorded");
+  }
+  if (refs_budget_exceeded_) result_.references_complete = false;
+  std::sort(result_.undeclared_prefixes.begin(), result_.undeclared_prefixes.end());
+  result_.undeclared_prefixes.erase(std::unique(result_.undeclared_prefixes.begin(), result_.undeclared_prefixes.end()),
+                                    result_.undeclared_prefixes.end());
+  result_.stopped_by_budget = budget_stop_;
+  result_.consumed = finished && !result_.fatal_message;
+  result_.entity_unexpanded = entity_unexpanded_;
+}
+
+PartScanResult Scanner::run() {
+  rels_expanded_ = ends_with_ci(part_, ".rels") && expand_doctype_entities(reader_.text()).has_value();
+  entity_steps_ = limits_.max_xml_events;
+  XmlEvent event;
+  std::string error;
+  std::uint64_t events = 0;
+  bool finished = false;
+  while (true) {
+    if (!reader_.next(event, error)) {
+      result_.fatal_message = error;
+      break;
+    }
+    if (event.kind != XmlEventKind::Eof && events >= limits_.max_xml_events) {
+      note(std::string(part_) + " has more than " + std::to_string(limits_.max_xml_events) +
+           " XML events; the rest of the part was not checked");
+      budget_stop_ = true;
+      break;
+    }
+    Flow flow = Flow::Continue;
+    const bool top = frames_.empty();
+    switch (event.kind) {
+      case XmlEventKind::Start: flow = on_tag(event, false); break;
+      case XmlEventKind::Empty: flow = on_tag(event, true); break;
+      case XmlEventKind::End: flow = on_end(); break;
+      case XmlEventKind::Text:
+        if (top && std::any_of(event.text.begin(), event.text.end(), [](char c) { return !is_xml_space(c); })) {
+          flow = fatal(doc_seen_ ? "content after the document element" : "text before the document element");
+        }
+        break;
+      case XmlEventKind::CData:
+        if (top) flow = fatal("CDATA outside the document element");
+        break;
+      case XmlEventKind::Reference:
+        if (top) flow = fatal(doc_seen_ ? "content after the document element" : "a reference before the document element");
+        else flow = on_reference(event.name);
+        break;
+      case XmlEventKind::Doctype:
+        if (doctype_seen_ || !top || doc_seen_) flow = fatal("unexpected DOCTYPE declaration");
+        else on_doctype(event.text);
+        break;
+      case XmlEventKind::Comment:
+      case XmlEventKind::Declaration:
+      case XmlEventKind::ProcessingInstruction: break;
+      case XmlEventKind::Eof: finished = true; break;
+    }
+    if (finished || flow == Flow::Stop) break;
+    ++events;
+  }
+  finish_part(finished);
+  return std::move(result_);
+}
+
+}  // namespace
+
+PartScanResult scan_xml_part(std::string_view part_name, std::string_view text, std::uint8_t kind,
+                             std::uint8_t kind_flags, ReportBuilder& report) {
+  Scanner scanner(part_name, text, kind, kind_flags, report);
+  return scanner.run();
+}
+
+std::optional<std::string> first_forbidden_character(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) return "character U+" + hex4(c);
+      ++i;
+      continue;
+    }
+    const char32_t cp = loom::utf8::decode(text, i);
+    if (cp < 0x10000 && !is_xml_char(cp)) return "character U+" + hex4(cp);
+  }
+  return std::nullopt;
+}
+
+}  // namespace penloom::validate
