@@ -1,0 +1,262 @@
+// One hand-made package per finding code: each produces exactly its finding, in the report and
+// in both printed forms.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "package_builder.hpp"
+#include "penloom/validate/validate.hpp"
+#include "validate_report.hpp"
+
+namespace penloom::validate {
+namespace {
+
+using testing::PackageBuilder;
+using testing::Rel;
+
+const std::string kSettingsType = "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
+const std::string kStylesType = "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
+const std::string kMainType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+std::string settings_xml(const std::string& inner) {
+  return std::string("<w:settings xmlns:w=\"") + testing::kW + "\">" + inner + "</w:settings>";
+}
+
+PackageBuilder with_settings(const std::string& inner) {
+  PackageBuilder b;
+  b.part("word/settings.xml", settings_xml(inner))
+      .override_type("/word/settings.xml", kSettingsType)
+      .document_rel({"rId1", "settings", "settings.xml"});
+  return b;
+}
+
+struct FindingCase {
+  const char* name;
+  std::function<std::vector<std::uint8_t>()> package;
+  Finding expected;
+};
+
+std::string json_of(const Finding& f) {
+  std::string out = "    {\n      \"rule\": \"" + f.rule + "\",\n      \"severity\": \"" +
+                    std::string(severity_name(f.severity)) + "\",\n      \"evidence\": \"" +
+                    std::string(evidence_name(f.evidence)) + "\",\n      \"part\": ";
+  out += f.part ? "\"" + *f.part + "\"" : std::string("null");
+  out += ",\n      \"message\": \"" + f.message + "\"\n    }";
+  return out;
+}
+
+std::string text_of(const Finding& f) {
+  static const char* words[] = {"CORRUPT", "ERROR", "WARNING"};
+  std::string out = std::string(words[static_cast<int>(f.severity)]) + " " + f.rule;
+  if (f.part) out += " [" + *f.part + "]";
+  return out + " " + f.message;
+}
+
+using S = Severity;
+using E = Evidence;
+const std::string doc = "word/document.xml";
+const std::string rels = "word/_rels/document.xml.rels";
+
+const std::vector<FindingCase>& finding_cases() {
+  static const std::vector<FindingCase> cases{
+      {"PkgNotZip", [] { return std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'z', 'i', 'p'}; },
+       {"PKG-NOT-ZIP", S::Corrupt, E::ByConstruction, std::nullopt, "the input is not a readable zip archive"}},
+      {"PkgDupEntry",
+       [] {
+         auto parts = PackageBuilder().parts();
+         std::vector<std::pair<std::string, std::string>> entries;
+         for (const auto& p : parts) entries.emplace_back(p.name, std::string(p.bytes.begin(), p.bytes.end()));
+         entries.emplace_back("word/document.xml", entries.back().second);
+         return testing::raw_zip(entries);
+       },
+       {"PKG-DUP-ENTRY", S::Error, E::Observed, std::nullopt,
+        "the entry word/document.xml appears more than once in the archive"}},
+      {"PkgCaseCollision",
+       [] { return PackageBuilder().part("customXml/item.xml", "<a/>").part("customXml/Item.xml", "<a/>").build(); },
+       {"PKG-CASE-COLLISION", S::Error, E::Observed, std::nullopt,
+        "part names differ only by ASCII case: customXml/Item.xml, customXml/item.xml"}},
+      {"PkgNoContentTypes",
+       [] {
+         auto parts = PackageBuilder().parts();
+         parts.erase(parts.begin());
+         return *loom::opc::opc_write_package(parts);
+       },
+       {"PKG-NO-CONTENT-TYPES", S::Corrupt, E::ByConstruction, std::nullopt,
+        "the package has no [Content_Types].xml part, so part content types cannot be resolved"}},
+      {"PkgNoMain", [] { return PackageBuilder().package_rels({}).build(); },
+       {"PKG-NO-MAIN", S::Error, E::Observed, std::nullopt,
+        "the package's _rels/.rels has no officeDocument relationship"}},
+      {"CtUndeclared", [] { return PackageBuilder().part("word/extra.bin", "x").build(); },
+       {"CT-UNDECLARED", S::Error, E::Observed, "word/extra.bin", "part word/extra.bin has no effective content type"}},
+      {"CtMainType",
+       [] {
+         return PackageBuilder()
+             .content_types_xml("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                                "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>")
+             .build();
+       },
+       {"CT-MAIN-TYPE", S::Error, E::Observed, doc,
+        "main part word/document.xml has content type application/xml, not a main-document content type"}},
+      {"CtDupMain",
+       [] {
+         return PackageBuilder()
+             .part("word/other.xml", "<a/>")
+             .override_type("/word/other.xml", kMainType)
+             .document_rel({"rId7", "http://example.com/rel/other", "other.xml"})
+             .build();
+       },
+       {"CT-DUP-MAIN", S::Error, E::Observed, "word/other.xml",
+        "word/other.xml carries the main document content type, but the package's officeDocument relationship reaches "
+        "a different part; a package may have only one main document"}},
+      {"CtDupDefault", [] { return PackageBuilder().default_type("png", "image/png").default_type("png", "image/png").build(); },
+       {"CT-DUP-DEFAULT", S::Error, E::ByConstruction, "[Content_Types].xml",
+        "[Content_Types].xml declares two Default entries for extension png"}},
+      {"CtDupOverride", [] { return PackageBuilder().override_type("/word/document.xml", kMainType).build(); },
+       {"CT-DUP-OVERRIDE", S::Error, E::ByConstruction, "[Content_Types].xml",
+        "[Content_Types].xml declares two Override entries for part word/document.xml"}},
+      {"XmlDoctype",
+       [] {
+         return PackageBuilder()
+             .part("word/document.xml", "<!DOCTYPE w:document SYSTEM \"file:///etc/passwd\">" +
+                                            testing::document_xml("<w:p/>").substr(56))
+             .build();
+       },
+       {"XML-DOCTYPE", S::Error, E::Observed, doc,
+        "word/document.xml contains a DOCTYPE declaration; see corpus/EVIDENCE.md for measured outcomes"}},
+      {"XmlMalformed", [] { return PackageBuilder().body("<w:p></w:body>").build(); },
+       {"XML-MALFORMED", S::Corrupt, E::ByConstruction, doc,
+        "word/document.xml is not well-formed XML: end tag </w:body> does not match start tag <w:p>"}},
+      {"XmlUndeclaredPrefix", [] { return PackageBuilder().body("<w:p><w14:x/></w:p>").build(); },
+       {"XML-UNDECLARED-PREFIX", S::Corrupt, E::ByConstruction, doc,
+        "the namespace prefix `w14` used in word/document.xml is not declared"}},
+      {"XmlInvalidChar", [] { return PackageBuilder().body("<w:p><w:r><w:t>&#1;</w:t></w:r></w:p>").build(); },
+       {"XML-INVALID-CHAR", S::Corrupt, E::ByConstruction, doc,
+        "word/document.xml contains a character reference to U+0001, which is illegal in XML 1.0"}},
+      {"StructEndP",
+       [] {
+         return PackageBuilder()
+             .body("<w:tbl><w:tr><w:tc><w:p/><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl><w:p/>")
+             .build();
+       },
+       {"STRUCT-END-P", S::Error, E::Observed, doc, "w:tc in word/document.xml does not end with a paragraph"}},
+      {"StructTcNoP", [] { return PackageBuilder().body("<w:tbl><w:tr><w:tc><w:tcPr/></w:tc></w:tr></w:tbl><w:p/>").build(); },
+       {"STRUCT-TC-NO-P", S::Error, E::Inferred, doc, "w:tc in word/document.xml has no block-level content"}},
+      {"MathPlacement",
+       [] { return PackageBuilder().body("<w:p><m:oMath><m:f><m:num><m:oMath/></m:num></m:f></m:oMath></w:p>").build(); },
+       {"MATH-PLACEMENT", S::Error, E::MsDocumented, doc, "m:oMath in word/document.xml is nested inside another m:oMath"}},
+      {"ProtectionPassword",
+       [] { return with_settings("<w:documentProtection w:hashValue=\"AA\" w:saltValue=\"BB\"/>").build(); },
+       {"PROTECTION-PASSWORD", S::Warning, E::MsDocumented, "word/settings.xml",
+        "w:documentProtection in word/settings.xml carries password attributes without algorithmName, spinCount; "
+        "MS-OI29500 documents algorithmName, hashValue, and spinCount as required together"}},
+      {"HeaderSourcePresent",
+       [] { return with_settings("<w:mailMerge><w:headerSource w:val=\"h.docx\"/></w:mailMerge>").build(); },
+       {"HEADERSOURCE-PRESENT", S::Error, E::Observed, "word/settings.xml",
+        "w:headerSource is present under w:mailMerge in word/settings.xml; Word fails to open documents in which this "
+        "element is present"}},
+      {"ContentPartType",
+       [] {
+         return PackageBuilder()
+             .body("<w:p><w:r><w:contentPart r:id=\"rIdC\"/></w:r></w:p>")
+             .part("word/ink.xml", "<ink/>")
+             .override_type("/word/ink.xml", "application/inkml+xml")
+             .document_rel({"rIdC", "customXml", "ink.xml"})
+             .build();
+       },
+       {"CONTENTPART-TYPE", S::Error, E::Observed, doc,
+        "w:contentPart in word/document.xml references word/ink.xml (relationship rIdC), whose content type is "
+        "application/inkml+xml, not text/xml"}},
+      {"RelDupId",
+       [] {
+         return PackageBuilder()
+             .part("word/a.xml", "<a/>")
+             .document_rel({"rId1", "http://example.com/rel/a", "a.xml"})
+             .document_rel({"rId1", "http://example.com/rel/a", "a.xml"})
+             .build();
+       },
+       {"REL-DUP-ID", S::Error, E::Observed, rels, "relationship id rId1 appears more than once in " + rels}},
+      {"RelDangling", [] { return PackageBuilder().document_rel({"rId9", "http://example.com/rel/a", "missing.xml"}).build(); },
+       {"REL-DANGLING", S::Error, E::Observed, rels,
+        "relationship rId9 in " + rels + " targets word/missing.xml, which is missing from the package; the referenced "
+        "content is lost"}},
+      {"RelTyped",
+       [] { return PackageBuilder().part("word/pic.xml", "<a/>").document_rel({"rId5", "image", "pic.xml"}).build(); },
+       {"REL-TYPED", S::Error, E::Observed, rels,
+        "image relationship rId5 targets word/pic.xml, whose content type is application/xml"}},
+      {"RelRefMissing", [] { return PackageBuilder().body("<w:p><w:hyperlink r:id=\"rId77\"/></w:p>").build(); },
+       {"REL-REF-MISSING", S::Error, E::Inferred, doc,
+        "the r:id value rId77 in word/document.xml does not resolve to a relationship in that part's .rels"}},
+      {"CtMismatch",
+       [] {
+         return PackageBuilder()
+             .part("word/styles.xml", std::string("<w:styles xmlns:w=\"") + testing::kW + "\"/>")
+             .document_rel({"rId2", "styles", "styles.xml"})
+             .build();
+       },
+       {"CT-MISMATCH", S::Error, E::MsDocumented, "word/styles.xml",
+        "relationship rId2 (styles) in " + rels + " targets word/styles.xml, whose content type application/xml is not "
+        "the required " + kStylesType}},
+      {"MediaMagicUnreferenced",
+       [] { return PackageBuilder().default_type("png", "image/png").part("word/media/x.png", "not a picture").build(); },
+       {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.png",
+        "word/media/x.png does not have the magic bytes of a png file"}},
+      {"MediaMagicReferenced",
+       [] {
+         return PackageBuilder()
+             .default_type("png", "image/png")
+             .part("word/media/x.png", "not a picture")
+             .document_rel({"rId3", "image", "media/x.png"})
+             .body("<w:p><w:r><a:blip r:embed=\"rId3\"/></w:r></w:p>")
+             .build();
+       },
+       {"MEDIA-MAGIC", S::Error, E::Observed, "word/media/x.png",
+        "word/media/x.png does not have the magic bytes of a png file"}},
+  };
+  return cases;
+}
+
+class ValidateFindings : public ::testing::TestWithParam<FindingCase> {};
+
+TEST_P(ValidateFindings, EachPackageGivesExactlyItsFinding) {
+  const FindingCase& c = GetParam();
+  const ValidationReport report = validate_docx_bytes(c.package());
+  ASSERT_EQ(report.findings.size(), 1u) << cli::validation_report_text(report);
+  EXPECT_EQ(report.findings.front(), c.expected) << cli::validation_report_text(report);
+  const std::string text = cli::validation_report_text(report);
+  const std::size_t first_line = text.find('\n');
+  EXPECT_EQ(text.substr(first_line + 1, text.find('\n', first_line + 1) - first_line - 1), text_of(c.expected));
+  const std::string json = cli::validation_report_json(report);
+  EXPECT_NE(json.find("\"findings\": [\n" + json_of(c.expected) + "\n  ]"), std::string::npos) << json;
+  const bool failing = c.expected.severity != Severity::Warning;
+  EXPECT_EQ(report.verdict, failing ? Verdict::Fail : (report.coverage_notes.empty() ? Verdict::Pass : report.verdict));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ValidateFindings, ::testing::ValuesIn(finding_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValidatePackage, AWrittenPackagePassesWithNothingToSay) {
+  const ValidationReport report =
+      validate_docx_bytes(PackageBuilder()
+                              .part("word/styles.xml", std::string("<w:styles xmlns:w=\"") + testing::kW + "\"/>")
+                              .override_type("/word/styles.xml", kStylesType)
+                              .document_rel({"rId1", "styles", "styles.xml"})
+                              .build());
+  EXPECT_EQ(report.verdict, Verdict::Pass);
+  EXPECT_TRUE(report.findings.empty());
+  EXPECT_TRUE(report.coverage_notes.empty()) << cli::validation_report_text(report);
+  EXPECT_EQ(cli::validation_report_text(report), "PASS\n");
+  const std::vector<std::string> expected_checks{
+      "PKG-NOT-ZIP",    "PKG-DUP-ENTRY",        "PKG-CASE-COLLISION", "PKG-NO-CONTENT-TYPES", "PKG-NO-MAIN",
+      "XML-DOCTYPE",    "CT-UNDECLARED",        "CT-MAIN-TYPE",       "CT-DUP-MAIN",          "CT-DUP-DEFAULT",
+      "CT-DUP-OVERRIDE", "XML-MALFORMED",       "XML-UNDECLARED-PREFIX", "XML-INVALID-CHAR", "STRUCT-END-P",
+      "MATH-PLACEMENT", "PROTECTION-PASSWORD",  "HEADERSOURCE-PRESENT", "REL-DUP-ID",        "REL-DANGLING",
+      "REL-TYPED",      "REL-REF-MISSING",      "CT-MISMATCH",        "CONTENTPART-TYPE"};
+  ASSERT_GE(report.checks_run.size(), expected_checks.size());
+  EXPECT_TRUE(std::equal(expected_checks.begin(), expected_checks.end(), report.checks_run.begin()));
+  EXPECT_EQ(report.checks_run.back(), "MEDIA-MAGIC");
+}
+
+}  // namespace
+}  // namespace penloom::validate
