@@ -1,6 +1,7 @@
 #include "part_scan.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -13,7 +14,6 @@ namespace penloom::validate {
 
 namespace {
 
-constexpr std::string_view kNsWpDrawing = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 
 // Local names of the Office Math vocabulary, sorted: an element of unresolved namespace with
 // one of these names could be math.
@@ -153,16 +153,21 @@ class Scanner {
   void finish_part(bool finished);
 
   Binding prefix_binding(std::string_view prefix) const;
+  bool unreadable_in_scope() const {
+    if (unreadable_markers_ > 0) return true;
+    if (!use_extra_) return false;
+    return std::any_of(extra_scope_.begin(), extra_scope_.end(), [](const Marker& m) { return m.type == 1; });
+  }
   void record_undeclared_prefix(std::string_view prefix);
-  std::optional<std::string> namespaced_attribute(std::string_view uri, std::string_view local) const;
+  std::optional<std::string> namespaced_attribute(Ns ns, std::string_view local) const;
   void check_attribute_references();
   void check_attribute_prefixes();
   void collect_relationship_attributes(bool image_element);
   void collect_content_part(bool in_alternate);
-  void table_cell_content(std::string_view uri, std::string_view local, bool doubt);
+  void table_cell_content(Ns ns, std::string_view local, bool doubt);
   void check_math_placement(std::string_view local);
   void check_document_protection(std::string_view local);
-  void collect_identifier_facts(std::string_view uri, std::string_view local);
+  void collect_identifier_facts(Ns ns, std::string_view local);
   void push_fact(StoryFacts::List list, IdFact fact);
   int classify_entity(const std::string& name);
 
@@ -177,6 +182,7 @@ class Scanner {
   std::vector<Frame> frames_;
   std::vector<Marker> markers_;
   std::vector<std::size_t> scope_starts_;
+  std::size_t unreadable_markers_ = 0;  // in markers_
   std::vector<Marker> extra_scope_;
   bool use_extra_ = false;
   std::uint64_t skip_depth_ = 0;
@@ -204,6 +210,8 @@ class Scanner {
 };
 
 Binding Scanner::prefix_binding(std::string_view prefix) const {
+  // Without any unreadable declaration in scope the answer only matters for undeclared
+  // prefixes, which callers ask about rarely.
   auto test_scope = [&](const Marker* begin, const Marker* end) -> std::optional<Binding> {
     bool declared = false, emptied = false;
     for (const Marker* m = begin; m != end; ++m) {
@@ -235,12 +243,12 @@ void Scanner::record_undeclared_prefix(std::string_view prefix) {
   result_.undeclared_prefixes.emplace_back(prefix);
 }
 
-std::optional<std::string> Scanner::namespaced_attribute(std::string_view uri, std::string_view local) const {
+std::optional<std::string> Scanner::namespaced_attribute(Ns ns, std::string_view local) const {
   for (const auto& a : reader_.attributes()) {
     const auto colon = a.name.find(':');
     if (colon == std::string_view::npos) continue;
     const Resolution r = reader_.resolve_attribute(a.name);
-    if (r.kind != Resolution::Kind::Bound || r.uri != uri || a.name.substr(colon + 1) != local) continue;
+    if (r.kind != Resolution::Kind::Bound || r.ns != ns || a.name.substr(colon + 1) != local) continue;
     std::string out;
     if (!unescape_basic(a.value, out)) return std::nullopt;
     return out;
@@ -250,6 +258,7 @@ std::optional<std::string> Scanner::namespaced_attribute(std::string_view uri, s
 
 void Scanner::check_attribute_references() {
   for (const auto& a : reader_.attributes()) {
+    if (a.value.find("&#") == std::string_view::npos) continue;
     const std::string value = loom::utf8::to_valid(a.value);
     std::size_t at = value.find("&#");
     while (at != std::string::npos) {
@@ -294,7 +303,7 @@ void Scanner::check_attribute_prefixes() {
       record_undeclared_prefix(loom::utf8::to_valid(prefix));
       continue;
     }
-    if (r.kind != Resolution::Kind::Bound || r.uri != kNsMc || a.name.substr(colon + 1) != "Ignorable") continue;
+    if (r.kind != Resolution::Kind::Bound || r.ns != Ns::Mc || a.name.substr(colon + 1) != "Ignorable") continue;
     std::string text;
     if (!unescape_basic(a.value, text)) {
       // A value that only the part's own DOCTYPE entities could resolve.
@@ -362,11 +371,11 @@ void Scanner::collect_relationship_attributes(bool image_element) {
     }
     const std::string_view local = a.name.substr(colon + 1);
     bool collect = false;
-    if (r.uri == kNsVmlOffice) {
+    if (r.ns == Ns::VmlOffice) {
       collect = local == "relid";
-    } else if (r.uri == kNsRStrict) {
+    } else if (r.ns == Ns::RStrict) {
       collect = true;
-    } else if (r.uri == kNsR) {
+    } else if (r.ns == Ns::R) {
       collect = local == "embed" || local == "link" || local == "id";
       if (!collect) result_.references_complete = false;
     }
@@ -385,7 +394,7 @@ void Scanner::collect_relationship_attributes(bool image_element) {
 }
 
 void Scanner::collect_content_part(bool in_alternate) {
-  auto id = namespaced_attribute(kNsR, "id");
+  auto id = namespaced_attribute(Ns::R, "id");
   if (!id) return;
   auto& list = in_alternate ? result_.alternate_content_part_refs : result_.content_part_refs;
   if (list.size() < limits_.max_facts) {
@@ -397,7 +406,7 @@ void Scanner::collect_content_part(bool in_alternate) {
   }
 }
 
-void Scanner::table_cell_content(std::string_view uri, std::string_view local, bool doubt) {
+void Scanner::table_cell_content(Ns ns, std::string_view local, bool doubt) {
   if (frames_.empty() || !frames_.back().is_tc) return;
   Frame& tc = frames_.back();
   const bool block = local == "p" || local == "tbl" || local == "sdt" || local == "altChunk" || local == "customXml";
@@ -406,7 +415,7 @@ void Scanner::table_cell_content(std::string_view uri, std::string_view local, b
     tc.has_block = true;
     tc.has_undecided = true;
     tc.last_block = 2;
-  } else if (uri == kNsW) {
+  } else if (ns == Ns::W) {
     tc.has_block = true;
     tc.has_decided_block = true;
     tc.last_block = local == "p" ? 0 : (local == "tbl" ? 1 : 2);
@@ -491,7 +500,7 @@ void Scanner::check_document_protection(std::string_view local) {
     if (it == kNames.end()) continue;
     const Resolution r = reader_.resolve_attribute(a.name);
     const std::size_t index = static_cast<std::size_t>(it - kNames.begin());
-    if (r.kind == Resolution::Kind::Bound && r.uri == kNsW) ++counts[index];
+    if (r.kind == Resolution::Kind::Bound && r.ns == Ns::W) ++counts[index];
     else if (r.kind == Resolution::Kind::UnknownPrefix) unresolved[index] = true;
   }
   if (std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; })) return;
@@ -532,12 +541,12 @@ void Scanner::push_fact(StoryFacts::List list, IdFact fact) {
   facts.push_back(std::move(fact));
 }
 
-void Scanner::collect_identifier_facts(std::string_view uri, std::string_view local) {
+void Scanner::collect_identifier_facts(Ns ns, std::string_view local) {
   if (!story_gate()) return;
   using L = StoryFacts;
-  const std::string part(part_);
+  const std::string_view part = part_;
   auto decimal = [&](std::string_view attr) -> std::optional<IdFact> {
-    auto v = namespaced_attribute(kNsW, attr);
+    auto v = namespaced_attribute(Ns::W, attr);
     if (!v) return std::nullopt;
     return decimal_fact(*v, part);
   };
@@ -549,7 +558,7 @@ void Scanner::collect_identifier_facts(std::string_view uri, std::string_view lo
     f.part = part;
     return f;
   };
-  if (uri == kNsWpDrawing) {
+  if (ns == Ns::WpDrawing) {
     if (local != "docPr") return;
     for (const auto& a : reader_.attributes()) {
       if (a.name != "id") continue;
@@ -559,10 +568,10 @@ void Scanner::collect_identifier_facts(std::string_view uri, std::string_view lo
     }
     return;
   }
-  if (uri != kNsW) return;
+  if (ns != Ns::W) return;
   if (local == "p") {
     if (!comments_gate()) return;
-    if (auto v = namespaced_attribute(kNsW14, "paraId")) {
+    if (auto v = namespaced_attribute(Ns::W14, "paraId")) {
       IdFact f;
       f.kind = 2;
       std::string_view key = *v;
@@ -596,10 +605,10 @@ void Scanner::collect_identifier_facts(std::string_view uri, std::string_view lo
   } else if (local == "numId") {
     if (auto f = decimal("val")) push_fact(L::NumberingReferences, std::move(*f));
   } else if (local == "pStyle" || local == "rStyle") {
-    if (auto v = namespaced_attribute(kNsW, "val")) push_fact(L::StyleReferences, text_fact(std::move(*v)));
+    if (auto v = namespaced_attribute(Ns::W, "val")) push_fact(L::StyleReferences, text_fact(std::move(*v)));
   } else if (local == "headerReference" || local == "footerReference") {
     if (!main_gate()) return;
-    if (auto v = namespaced_attribute(kNsR, "id")) {
+    if (auto v = namespaced_attribute(Ns::R, "id")) {
       push_fact(local == "headerReference" ? L::HeaderReferences : L::FooterReferences, text_fact(std::move(*v)));
     }
   } else if (local == "bookmarkStart") {
@@ -768,8 +777,12 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
     if (a.name.size() <= 6 || !a.name.starts_with("xmlns:")) continue;
     const std::string p = loom::utf8::to_valid(a.name.substr(6));
     scope.push_back({p, 0});
-    if (!unescape_basic(a.value, scratch_)) scope.push_back({p, 1});
-    else if (scratch_.empty()) scope.push_back({p, 2});
+    if (!unescape_basic(a.value, scratch_)) {
+      scope.push_back({p, 1});
+      if (!empty) ++unreadable_markers_;
+    } else if (scratch_.empty()) {
+      scope.push_back({p, 2});
+    }
   }
 
   if (const auto& error = reader_.attribute_error()) {
@@ -778,7 +791,15 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
   }
   {
     const auto& attrs = reader_.attributes();
-    if (attrs.size() > 1) {
+    if (attrs.size() > 1 && attrs.size() <= 8) {
+      for (std::size_t i = 1; i < attrs.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+          if (attrs[i].name == attrs[j].name) {
+            return fatal("malformed attribute: duplicate attribute " + std::string(attrs[i].name));
+          }
+        }
+      }
+    } else if (attrs.size() > 8) {
       dup_check_.assign(attrs.begin(), attrs.end());
       std::sort(dup_check_.begin(), dup_check_.end(),
                 [](const RawAttribute& a, const RawAttribute& b) { return a.name < b.name; });
@@ -793,7 +814,7 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
 
   bool doubt = false;
   if (r.kind == Resolution::Kind::UnknownPrefix && r.prefix.empty()) doubt = true;
-  else if (!prefix.empty() && prefix_binding(prefix) == Binding::Unreadable) doubt = true;
+  else if (!prefix.empty() && unreadable_in_scope() && prefix_binding(prefix) == Binding::Unreadable) doubt = true;
   if (doubt) {
     using L = StoryFacts;
     static const std::map<std::string_view, L::List> kDoubtLists{
@@ -813,12 +834,12 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       result_.facts.stop[it->second] = "element namespace unresolved";
     }
   }
-  const std::string_view uri = r.kind == Resolution::Kind::Bound ? r.uri : std::string_view();
+  const Ns ns = r.kind == Resolution::Kind::Bound ? r.ns : Ns::Other;
 
   // 1. AlternateContent.
   const bool skipping_before = skip_depth_ > 0;
   bool entered_ac = false;
-  if (local == "AlternateContent" && (uri == kNsMc || doubt)) {
+  if (local == "AlternateContent" && (ns == Ns::Mc || doubt)) {
     entered_ac = true;
     ++skip_depth_;
     if (!ac_seen_) {
@@ -835,16 +856,16 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
   if (r.kind == Resolution::Kind::UnknownPrefix) record_undeclared_prefix(loom::utf8::to_valid(r.prefix));
   check_attribute_prefixes();
 
-  const bool is_content_part = uri == kNsW && local == "contentPart";
+  const bool is_content_part = ns == Ns::W && local == "contentPart";
   if (skipping_before) {
     if (is_content_part) collect_content_part(true);
   } else {
-    const bool image = (local == "blip" && (uri == kNsA)) || (local == "imagedata" && uri == kNsVml);
-    if (!(uri == kNsW && (local == "headerReference" || local == "footerReference"))) collect_relationship_attributes(image);
+    const bool image = (local == "blip" && ns == Ns::A) || (local == "imagedata" && ns == Ns::Vml);
+    if (!(ns == Ns::W && (local == "headerReference" || local == "footerReference"))) collect_relationship_attributes(image);
     if (is_content_part) collect_content_part(false);
-    if (main_gate()) table_cell_content(uri, local, doubt);
-    if (uri == kNsMath && story_gate()) check_math_placement(local);
-    if (settings_gate() && uri == kNsW) {
+    if (main_gate()) table_cell_content(ns, local, doubt);
+    if (ns == Ns::Math && story_gate()) check_math_placement(local);
+    if (settings_gate() && ns == Ns::W) {
       if (local == "documentProtection" || local == "writeProtection") check_document_protection(local);
       if (local == "headerSource") {
         bool under_mail_merge = false, maybe = false;
@@ -862,11 +883,11 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       }
       if (local == "uiCompat97to2003") result_.ui_compat97 = true;
     }
-    collect_identifier_facts(uri, local);
+    collect_identifier_facts(ns, local);
   }
 
   if (empty) {
-    if (!skipping_before && uri == kNsW && local == "tc" && main_gate()) {
+    if (!skipping_before && ns == Ns::W && local == "tc" && main_gate()) {
       report_.add_finding("STRUCT-TC-NO-P", std::string(part_),
                           "w:tc in " + std::string(part_) + " has no block-level content");
     }
@@ -877,7 +898,7 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
   frame.entered_ac = entered_ac;
   frame.opened_skipping = skipping_before;
   if (doubt) frame.class_bits = class_bits_of(local);
-  if (uri == kNsW) {
+  if (ns == Ns::W) {
     frame.container = container_name(local);
     frame.is_tc = local == "tc";
     frame.is_p = local == "p";
@@ -887,7 +908,7 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
     frame.is_custom_xml = local == "customXml";
     frame.is_del = local == "del";
     frame.is_rev_wrapper = local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo";
-  } else if (uri == kNsMath) {
+  } else if (ns == Ns::Math) {
     frame.in_math_ns = true;
     frame.is_omath = local == "oMath";
     frame.is_omath_para = local == "oMathPara";
@@ -899,6 +920,7 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
 
 Scanner::Flow Scanner::on_end() {
   if (!scope_starts_.empty()) {
+    for (std::size_t i = scope_starts_.back(); i < markers_.size(); ++i) unreadable_markers_ -= markers_[i].type == 1;
     markers_.resize(scope_starts_.back());
     scope_starts_.pop_back();
   }
@@ -1015,16 +1037,32 @@ PartScanResult scan_xml_part(std::string_view part_name, std::string_view text, 
 }
 
 std::optional<std::string> first_forbidden_character(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) return "character U+" + hex4(c);
-      ++i;
-      continue;
+  // The text is valid UTF-8, so surrogates cannot occur: only control characters and
+  // U+FFFE/U+FFFF (EF BF BE, EF BF BF) remain to look for.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Eight bytes at a time while none is below 0x20 or equal to 0xEF.
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const std::uint64_t low = (w - kOnes * 0x20) & ~w & kHighs;
+      const std::uint64_t x = w ^ (kOnes * 0xEF);
+      const std::uint64_t ef = (x - kOnes) & ~x & kHighs;
+      if (low | ef) break;
+      i += 8;
     }
-    const char32_t cp = loom::utf8::decode(text, i);
-    if (cp < 0x10000 && !is_xml_char(cp)) return "character U+" + hex4(cp);
+    if (i >= n) break;
+    const unsigned char c = p[i];
+    if (c >= 0x20 && c != 0xEF) continue;
+    if (c < 0x20) {
+      if (c == 0x9 || c == 0xA || c == 0xD) continue;
+      return "character U+" + hex4(c);
+    }
+    if (i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+      return "character U+" + hex4(p[i + 2] == 0xBE ? 0xFFFE : 0xFFFF);
+    }
   }
   return std::nullopt;
 }

@@ -104,9 +104,33 @@ bool unescape_basic(std::string_view raw, std::string& out) {
   return true;
 }
 
+Ns namespace_id(std::string_view uri) noexcept {
+  static constexpr std::pair<std::string_view, Ns> kKnown[] = {
+      {kNsW, Ns::W},
+      {kNsWStrict, Ns::WStrict},
+      {kNsMath, Ns::Math},
+      {kNsA, Ns::A},
+      {kNsAStrict, Ns::AStrict},
+      {kNsR, Ns::R},
+      {kNsRStrict, Ns::RStrict},
+      {kNsMc, Ns::Mc},
+      {kNsW14, Ns::W14},
+      {kNsVmlOffice, Ns::VmlOffice},
+      {kNsVml, Ns::Vml},
+      {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", Ns::WpDrawing},
+      {kNsContentTypes, Ns::ContentTypes},
+      {kNsPackageRels, Ns::PackageRels},
+  };
+  for (const auto& [name, id] : kKnown) {
+    if (name == uri) return id;
+  }
+  return Ns::Other;
+}
+
 XmlEventReader::XmlEventReader(std::string_view text) : text_(text) {
-  bindings_.push_back({"xml", std::string(kNsXml), 0});
-  bindings_.push_back({"xmlns", std::string(kNsXmlns), 0});
+  bindings_.reserve(64);
+  bindings_.push_back({"xml", std::string(kNsXml), 0, Ns::Other});
+  bindings_.push_back({"xmlns", std::string(kNsXmlns), 0, Ns::Other});
 }
 
 bool XmlEventReader::fail(std::string& error, std::string message) {
@@ -117,20 +141,37 @@ bool XmlEventReader::fail(std::string& error, std::string message) {
 
 void XmlEventReader::pop_scope() {
   if (level_ > 0) --level_;
-  while (!bindings_.empty() && bindings_.back().level > level_) bindings_.pop_back();
+  while (!bindings_.empty() && bindings_.back().level > level_) {
+    bindings_.pop_back();
+    cache_valid_ = false;
+  }
+}
+
+const XmlEventReader::Binding* XmlEventReader::find_binding(std::string_view prefix) const {
+  if (cache_valid_ && cached_prefix_ == prefix) return cached_binding_;
+  const Binding* found = nullptr;
+  for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
+    if (it->prefix == prefix) {
+      found = &*it;
+      break;
+    }
+  }
+  cache_valid_ = true;
+  cached_binding_ = found;
+  cached_prefix_ = found ? std::string_view(found->prefix) : std::string_view();
+  if (!found) cache_valid_ = false;
+  return found;
 }
 
 std::optional<std::string_view> XmlEventReader::lookup(std::string_view prefix) const {
-  for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
-    if (it->prefix == prefix) return std::string_view(it->uri);
-  }
+  if (const Binding* b = find_binding(prefix)) return std::string_view(b->uri);
   return std::nullopt;
 }
 
 Resolution XmlEventReader::resolve_element(std::string_view qname) const {
   const auto colon = qname.find(':');
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
-  const auto bound = lookup(prefix);
+  const Binding* bound = find_binding(prefix);
   Resolution r;
   if (!bound) {
     if (colon != std::string_view::npos) {
@@ -139,13 +180,14 @@ Resolution XmlEventReader::resolve_element(std::string_view qname) const {
     }
     return r;
   }
-  if (*bound == kUnresolvedNamespace) {
+  if (bound->uri.empty()) return r;
+  if (bound->uri == kUnresolvedNamespace) {
     r.kind = Resolution::Kind::UnknownPrefix;
     return r;
   }
-  if (bound->empty()) return r;
   r.kind = Resolution::Kind::Bound;
-  r.uri = *bound;
+  r.uri = bound->uri;
+  r.ns = bound->ns;
   return r;
 }
 
@@ -180,7 +222,9 @@ bool XmlEventReader::declare(std::string& error) {
     if (!is_default && (uri == kNsXml || uri == kNsXmlns)) {
       return fail(error, "a reserved namespace cannot be bound to the prefix " + std::string(prefix));
     }
-    bindings_.push_back({std::string(prefix), std::move(uri), level_});
+    const Ns ns = namespace_id(uri);
+    bindings_.push_back({std::string(prefix), std::move(uri), level_, ns});
+    cache_valid_ = false;
   }
   return true;
 }
@@ -223,7 +267,9 @@ bool XmlEventReader::next(XmlEvent& event, std::string& error) {
 
 bool XmlEventReader::read_markup(XmlEvent& event, std::string& error) {
   const std::string_view rest = text_.substr(pos_);
-  if (rest.starts_with("<?")) {
+  const char second = rest.size() > 1 ? rest[1] : '\0';
+  if (second != '?' && second != '!' && second != '/') goto start_tag;
+  if (second == '?') {
     const std::size_t close = find_from(text_, pos_ + 2, "?>");
     if (close == std::string_view::npos) return fail(error, "unclosed processing instruction");
     const std::string_view body = text_.substr(pos_ + 2, close - pos_ - 2);
@@ -289,7 +335,7 @@ bool XmlEventReader::read_markup(XmlEvent& event, std::string& error) {
     return true;
   }
   if (rest.starts_with("<!")) return fail(error, "unknown markup declaration");
-  if (rest.starts_with("</")) {
+  if (second == '/') {
     const std::size_t close = text_.find('>', pos_ + 2);
     if (close == std::string_view::npos) return fail(error, "unclosed end tag");
     std::string_view name = text_.substr(pos_ + 2, close - pos_ - 2);
@@ -305,6 +351,7 @@ bool XmlEventReader::read_markup(XmlEvent& event, std::string& error) {
     pending_pop_ = true;
     return true;
   }
+start_tag:
   // A start or empty-element tag: it ends at the first ">" outside quoted values.
   std::size_t i = pos_ + 1;
   char quote = 0;

@@ -60,8 +60,30 @@ bool unescape_basic(std::string_view raw, std::string& out);
 // can produce it, since XML text cannot hold a zero byte.
 inline constexpr std::string_view kUnresolvedNamespace{"\0unresolved", 11};
 
+// The namespaces the checks ask about, recognised once per declaration so that elements compare
+// a byte instead of a URI.
+enum class Ns : std::uint8_t {
+  Other,
+  W,
+  WStrict,
+  Math,
+  A,
+  AStrict,
+  R,
+  RStrict,
+  Mc,
+  W14,
+  VmlOffice,
+  Vml,
+  WpDrawing,
+  ContentTypes,
+  PackageRels,
+};
+Ns namespace_id(std::string_view uri) noexcept;
+
 struct Resolution {
   enum class Kind : std::uint8_t { Unbound, Bound, UnknownPrefix } kind = Kind::Unbound;
+  Ns ns = Ns::Other;        // Bound
   std::string_view uri;     // Bound
   std::string_view prefix;  // UnknownPrefix (possibly empty)
 };
@@ -94,7 +116,9 @@ class XmlEventReader {
     std::string prefix;
     std::string uri;
     std::uint32_t level;
+    Ns ns;
   };
+  const Binding* find_binding(std::string_view prefix) const;
   bool fail(std::string& error, std::string message);
   bool read_markup(XmlEvent& event, std::string& error);
   bool declare(std::string& error);
@@ -109,6 +133,10 @@ class XmlEventReader {
   std::vector<RawAttribute> attributes_;
   std::optional<std::string> attribute_error_;
   std::string scratch_;
+  // The binding last found for a prefix, until the bindings change.
+  mutable std::string_view cached_prefix_;
+  mutable const Binding* cached_binding_ = nullptr;
+  mutable bool cache_valid_ = false;
 };
 
 }  // namespace penloom::validate
