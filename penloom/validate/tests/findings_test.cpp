@@ -198,6 +198,73 @@ const std::vector<FindingCase>& finding_cases() {
        {"CT-MISMATCH", S::Error, E::MsDocumented, "word/styles.xml",
         "relationship rId2 (styles) in " + rels + " targets word/styles.xml, whose content type application/xml is not "
         "the required " + kStylesType}},
+      {"CommentRangeCount",
+       [] {
+         std::string body = "<w:p>";
+         for (int i = 0; i < 32'768; ++i) body += "<w:commentRangeStart/>";
+         return PackageBuilder().body(body + "</w:p>").build();
+       },
+       {"COMMENT-RANGE-COUNT", S::Error, E::MsDocumented, std::nullopt,
+        "the document contains 32768 comment ranges (w:commentRangeStart), more than the 32767 Word will open"}},
+      {"BookmarkCount",
+       [] {
+         std::string body = "<w:p>";
+         for (int i = 0; i < 16'381; ++i) body += "<w:bookmarkStart w:id=\"" + std::to_string(i) + "\"/>";
+         return with_settings("<w:compat><w:uiCompat97to2003/></w:compat>").body(body + "</w:p>").build();
+       },
+       {"BOOKMARK-COUNT", S::Warning, E::MsDocumented, std::nullopt,
+        "the document contains 16381 bookmarks, more than the 16380 documented for Word when uiCompat97to2003 is set"}},
+      {"IdCommentDup",
+       [] {
+         return PackageBuilder()
+             .body("<w:p><w:r><w:commentReference w:id=\"1\"/></w:r></w:p>")
+             .part("word/comments.xml", std::string("<w:comments xmlns:w=\"") + testing::kW +
+                                            "\"><w:comment w:id=\"1\"><w:p/></w:comment><w:comment w:id=\"01\"><w:p/></w:comment></w:comments>")
+             .override_type("/word/comments.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml")
+             .document_rel({"rId4", "comments", "comments.xml"})
+             .build();
+       },
+       {"ID-COMMENT-DUP", S::Error, E::Observed, "word/comments.xml", "duplicate w:comment id 01 in word/comments.xml"}},
+      {"IdCommentRef", [] { return PackageBuilder().body("<w:p><w:r><w:commentReference w:id=\"7\"/></w:r></w:p>").build(); },
+       {"ID-COMMENT-REF", S::Error, E::Observed, doc,
+        "w:commentReference id 7 in word/document.xml has no definition in the package"}},
+      {"IdDocPrDup",
+       [] {
+         const std::string wp = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+         return PackageBuilder()
+             .body("<w:p><wp:docPr " + wp + " id=\"5\" name=\"a\"/><wp:docPr " + wp + " id=\"5\" name=\"b\"/></w:p>")
+             .build();
+       },
+       {"ID-DOCPR-DUP", S::Warning, E::Observed, doc, "duplicate wp:docPr id 5 (first in word/document.xml)"}},
+      {"IdBookmarkDup",
+       [] { return PackageBuilder().body("<w:p><w:bookmarkStart w:id=\"3\"/><w:bookmarkStart w:id=\"3\"/></w:p>").build(); },
+       {"ID-BOOKMARK-DUP", S::Warning, E::Observed, doc, "duplicate w:bookmarkStart id 3 (first in word/document.xml)"}},
+      {"IdRevisionDup",
+       [] { return PackageBuilder().body("<w:p><w:ins w:id=\"9\"/><w:del w:id=\"9\"/></w:p>").build(); },
+       {"ID-REVISION-DUP", S::Warning, E::Observed, doc, "duplicate revision id 9 (first in word/document.xml)"}},
+      {"NoteDup",
+       [] {
+         return PackageBuilder()
+             .body("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>")
+             .part("word/footnotes.xml", std::string("<w:footnotes xmlns:w=\"") + testing::kW +
+                                             "\"><w:footnote w:id=\"1\"><w:p/></w:footnote><w:footnote w:id=\"1\"><w:p/></w:footnote></w:footnotes>")
+             .override_type("/word/footnotes.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml")
+             .document_rel({"rId4", "footnotes", "footnotes.xml"})
+             .build();
+       },
+       {"NOTE-DUP", S::Error, E::MsDocumented, "word/footnotes.xml", "duplicate w:footnote id 1 in word/footnotes.xml"}},
+      {"RefNote", [] { return PackageBuilder().body("<w:p><w:r><w:endnoteReference w:id=\"2\"/></w:r></w:p>").build(); },
+       {"REF-NOTE", S::Error, E::Observed, doc,
+        "w:endnoteReference id 2 in word/document.xml has no w:endnote definition; the note body is absent"}},
+      {"RefHeader",
+       [] {
+         return PackageBuilder()
+             .part("word/a.xml", "<a/>")
+             .document_rel({"rId1", "http://example.com/rel/a", "a.xml"})
+             .body("<w:p/><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId8\"/></w:sectPr>")
+             .build();
+       },
+       {"REF-HEADER", S::Error, E::Observed, doc, "w:headerReference r:id rId8 in word/document.xml has no matching relationship"}},
       {"MediaMagicUnreferenced",
        [] { return PackageBuilder().default_type("png", "image/png").part("word/media/x.png", "not a picture").build(); },
        {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.png",
