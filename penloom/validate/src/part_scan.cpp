@@ -81,6 +81,9 @@ struct Frame {
   bool in_math_ns = false, is_omath = false, is_omath_para = false, is_omath_para_pr = false;
   bool is_del = false, is_rev_wrapper = false;
   bool entered_ac = false, opened_skipping = false;
+  std::uint32_t handover_word = 0;
+  std::uint8_t handover_state = 2;  // 2: nothing to hand over
+  bool is_branch = false;
   bool has_block = false, has_decided_block = false, has_undecided = false;
 };
 
@@ -168,6 +171,11 @@ class Scanner {
   void check_math_placement(std::string_view local);
   void check_document_protection(std::string_view local);
   void collect_identifier_facts(Ns ns, std::string_view local);
+  void check_fields_and_revisions(Ns ns, std::string_view local, bool empty);
+  void check_para_id(std::string_view local);
+  void record_para_id(const IdFact& id);
+  bool comment_range_gate();
+  void end_of_part_pairing(bool fatal_end);
   void push_fact(StoryFacts::List list, IdFact fact);
   int classify_entity(const std::string& name);
 
@@ -186,6 +194,39 @@ class Scanner {
   std::vector<Marker> extra_scope_;
   bool use_extra_ = false;
   std::uint64_t skip_depth_ = 0;
+  struct AcFrame {
+    std::uint32_t serial = 0;
+    std::uint32_t branch_word = 0;
+  };
+  std::vector<AcFrame> ac_frames_;
+  std::uint32_t ac_serial_ = 0;
+  std::uint32_t branch_serial_ = 0;
+
+  // Fields, revisions and ranges.
+  using Key = std::pair<std::uint32_t, std::string>;
+  std::uint64_t delete_depth_ = 0;
+  std::uint64_t revision_depth_ = 0;
+  std::int64_t open_field_begins_ = 0;
+  std::uint64_t unmatched_field_ends_ = 0;
+  bool field_pending_ = false;
+  bool field_uncertain_ = false;
+  bool field_doubt_ = false;
+  std::uint8_t unresolved_mask_ = 0;  // 1 fields, 2 bookmarks, 4 comment ranges, 8 move ranges
+  std::map<Key, std::string> bookmark_starts_, bookmark_ends_, comment_starts_, comment_ends_;
+  std::map<Key, std::string> move_from_starts_, move_from_ends_, move_to_starts_, move_to_ends_;
+  std::set<std::string> move_from_names_, move_to_names_;
+  std::vector<IdFact> move_records_;
+
+  // paraIds: the branches each occurrence lies in, to tell alternatives from repeats.
+  using BranchPath = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  struct ParaIdEntry {
+    std::string text;
+    std::vector<BranchPath> paths;
+    bool duplicate = false;
+    bool overflow = false;
+    bool unresolved = false;
+  };
+  std::map<Key, ParaIdEntry> para_ids_;
   bool ac_seen_ = false;
   bool doc_seen_ = false;
   bool doctype_seen_ = false;
@@ -613,13 +654,34 @@ void Scanner::collect_identifier_facts(Ns ns, std::string_view local) {
     }
   } else if (local == "bookmarkStart") {
     ++result_.facts.bookmark_starts;
-    if (auto f = decimal("id")) push_fact(L::Bookmarks, std::move(*f));
+    if (bookmark_starts_.size() >= limits_.max_facts) {
+      fact_budget_exceeded_ = true;
+    } else if (auto f = decimal("id")) {
+      bookmark_starts_.try_emplace({f->kind, f->key}, f->text);
+      push_fact(L::Bookmarks, std::move(*f));
+    }
+  } else if (local == "bookmarkEnd") {
+    if (auto f = decimal("id")) {
+      if (bookmark_ends_.size() < limits_.max_facts) bookmark_ends_.try_emplace({f->kind, f->key}, f->text);
+      else fact_budget_exceeded_ = true;
+    }
+  } else if (local == "commentRangeEnd") {
+    if (comment_range_gate()) {
+      if (auto f = decimal("id")) {
+        if (comment_ends_.size() < limits_.max_facts) comment_ends_.try_emplace({f->kind, f->key}, f->text);
+        else fact_budget_exceeded_ = true;
+      }
+    }
   } else if (local == "commentRangeStart") {
     ++result_.facts.comment_ranges;
+    if (comment_range_gate()) {
+      if (auto f = decimal("id")) {
+        if (comment_starts_.size() < limits_.max_facts) comment_starts_.try_emplace({f->kind, f->key}, f->text);
+        else fact_budget_exceeded_ = true;
+      }
+    }
   } else if (local == "permStart") {
     ++result_.facts.permission_starts;
-  } else if (local == "moveFromRangeStart" || local == "moveToRangeStart") {
-    ++result_.facts.move_ranges;
   }
 }
 
@@ -816,6 +878,17 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
   if (r.kind == Resolution::Kind::UnknownPrefix && r.prefix.empty()) doubt = true;
   else if (!prefix.empty() && unreadable_in_scope() && prefix_binding(prefix) == Binding::Unreadable) doubt = true;
   if (doubt) {
+    if (local == "fldChar") {
+      unresolved_mask_ |= 1;
+      field_doubt_ = true;
+    } else if (local == "bookmarkStart" || local == "bookmarkEnd") {
+      unresolved_mask_ |= 2;
+    } else if (local == "commentRangeStart" || local == "commentRangeEnd") {
+      unresolved_mask_ |= 4;
+    } else if (local == "moveFromRangeStart" || local == "moveFromRangeEnd" || local == "moveToRangeStart" ||
+               local == "moveToRangeEnd") {
+      unresolved_mask_ |= 8;
+    }
     using L = StoryFacts;
     static const std::map<std::string_view, L::List> kDoubtLists{
         {"comment", L::Comments},          {"commentReference", L::CommentReferences},
@@ -842,6 +915,7 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
   if (local == "AlternateContent" && (ns == Ns::Mc || doubt)) {
     entered_ac = true;
     ++skip_depth_;
+    ac_frames_.push_back({++ac_serial_, 0});
     if (!ac_seen_) {
       ac_seen_ = true;
       note(std::string(part_) + " contains mc:AlternateContent; its contents were skipped", false);
@@ -852,6 +926,18 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       frames_.back().last_block = 2;
     }
   }
+  // 2. Branches of an mc:AlternateContent: each gets a serial, so that a paraId repeated in two
+  // branches of one mc:AlternateContent is told apart from a real repeat.
+  std::uint32_t handover_word = 0;
+  std::uint8_t handover_state = 2;
+  if ((local == "Choice" || local == "Fallback") && (ns == Ns::Mc || doubt) && !frames_.empty() &&
+      frames_.back().entered_ac && !ac_frames_.empty()) {
+    AcFrame& ac = ac_frames_.back();
+    handover_word = ac.branch_word;
+    handover_state = 0;
+    ++branch_serial_;
+    ac.branch_word = (branch_serial_ & 0x7FFFFFFFu) | (doubt ? 0x80000000u : 0u);
+  }
   // 3. Undeclared element prefix; 4. attribute prefixes and mc:Ignorable.
   if (r.kind == Resolution::Kind::UnknownPrefix) record_undeclared_prefix(loom::utf8::to_valid(r.prefix));
   check_attribute_prefixes();
@@ -859,6 +945,7 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
   const bool is_content_part = ns == Ns::W && local == "contentPart";
   if (skipping_before) {
     if (is_content_part) collect_content_part(true);
+    check_para_id(local);
   } else {
     const bool image = (local == "blip" && ns == Ns::A) || (local == "imagedata" && ns == Ns::Vml);
     if (!(ns == Ns::W && (local == "headerReference" || local == "footerReference"))) collect_relationship_attributes(image);
@@ -883,7 +970,10 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       }
       if (local == "uiCompat97to2003") result_.ui_compat97 = true;
     }
+    check_para_id(local);
+    if (!empty && ns == Ns::W && local == "del") ++delete_depth_;
     collect_identifier_facts(ns, local);
+    check_fields_and_revisions(ns, local, empty);
   }
 
   if (empty) {
@@ -891,11 +981,17 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       report_.add_finding("STRUCT-TC-NO-P", std::string(part_),
                           "w:tc in " + std::string(part_) + " has no block-level content");
     }
-    if (entered_ac && skip_depth_ > 0) --skip_depth_;
+    if (entered_ac) {
+      if (skip_depth_ > 0) --skip_depth_;
+      if (!ac_frames_.empty()) ac_frames_.pop_back();
+    }
+    if (handover_state != 2 && !ac_frames_.empty()) ac_frames_.back().branch_word = handover_word;
     return Flow::Continue;
   }
   Frame frame;
   frame.entered_ac = entered_ac;
+  frame.handover_word = handover_word;
+  frame.handover_state = handover_state;
   frame.opened_skipping = skipping_before;
   if (doubt) frame.class_bits = class_bits_of(local);
   if (ns == Ns::W) {
@@ -927,8 +1023,14 @@ Scanner::Flow Scanner::on_end() {
   if (frames_.empty()) return Flow::Continue;
   const Frame frame = frames_.back();
   frames_.pop_back();
-  if (frame.entered_ac && skip_depth_ > 0) --skip_depth_;
+  if (frame.entered_ac) {
+    if (skip_depth_ > 0) --skip_depth_;
+    if (!ac_frames_.empty()) ac_frames_.pop_back();
+  }
+  if (frame.handover_state != 2 && !ac_frames_.empty()) ac_frames_.back().branch_word = frame.handover_word;
   if (frame.opened_skipping) return Flow::Continue;
+  if (frame.is_del && delete_depth_ > 0) --delete_depth_;
+  if (frame.is_rev_wrapper && revision_depth_ > 0) --revision_depth_;
   if (frame.is_tc && main_gate()) {
     const std::string part(part_);
     if (frame.has_block && frame.last_block == 1) {
@@ -939,6 +1041,281 @@ Scanner::Flow Scanner::on_end() {
     if (frame.has_undecided && !frame.has_decided_block) undecided_.insert("STRUCT-TC-NO-P");
   }
   return Flow::Continue;
+}
+
+bool Scanner::comment_range_gate() {
+  if (!(kind_ == 1 || kind_ == 2 || (kind_ >= 8 && (flags_ & 0x03)))) return false;
+  bool maybe = false;
+  for (const Frame& f : frames_) {
+    if (f.is_txbx) return false;
+    maybe |= (f.class_bits & kCouldBeTxbx) != 0;
+  }
+  if (maybe) {
+    undecided_.insert("COMMENT-RANGE-UNPAIRED");
+    return false;
+  }
+  return true;
+}
+
+void Scanner::check_fields_and_revisions(Ns ns, std::string_view local, bool empty) {
+  if (ns != Ns::W) return;
+  const std::string part(part_);
+  if (local == "t") {
+    if (delete_depth_ > 0) report_.add_finding("STRUCT-DELTEXT", part, "a w:t element appears inside a w:del in " + part);
+  } else if (local == "delText") {
+    if (delete_depth_ == 0) {
+      bool maybe = false;
+      for (const Frame& f : frames_) maybe |= (f.class_bits & kCouldBeDel) != 0;
+      if (maybe) undecided_.insert("STRUCT-DELTEXT");
+      else report_.add_finding("STRUCT-DELTEXT", part, "a w:delText element appears outside a w:del in " + part);
+    }
+  } else if (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom") {
+    if (!empty) ++revision_depth_;
+  } else if (local == "customXml") {
+    if (revision_depth_ >= 1) {
+      report_.add_finding("CUSTOMXML-SCHEMA", part,
+                          "a w:customXml appears inside a revision or move wrapper in " + part +
+                              "; MS-OI29500 says Word will not open such a document");
+    }
+  } else if (local == "fldChar") {
+    const auto type = namespaced_attribute(Ns::W, "fldCharType");
+    if (!type) return;
+    if (*type == "begin") {
+      ++open_field_begins_;
+    } else if (*type == "separate") {
+    } else if (*type == "end") {
+      if (open_field_begins_ > 0) {
+        --open_field_begins_;
+      } else if (!entity_unexpanded_) {
+        if (field_doubt_) field_pending_ = true;
+        else ++unmatched_field_ends_;
+      }
+    } else {
+      field_uncertain_ = true;
+    }
+  } else if (local == "moveFromRangeStart" || local == "moveToRangeStart") {
+    ++result_.facts.move_ranges;
+    const bool from = local == "moveFromRangeStart";
+    auto& starts = from ? move_from_starts_ : move_to_starts_;
+    if (auto id = namespaced_attribute(Ns::W, "id")) {
+      IdFact f = decimal_fact(*id, part_);
+      if (starts.size() >= limits_.max_facts || move_records_.size() >= limits_.max_facts) {
+        fact_budget_exceeded_ = true;
+      } else {
+        starts.try_emplace({f.kind, f.key}, f.text);
+        move_records_.push_back(std::move(f));
+      }
+    }
+    if (auto name = namespaced_attribute(Ns::W, "name")) {
+      auto& names = from ? move_from_names_ : move_to_names_;
+      if (names.size() < limits_.max_facts) names.insert(*name);
+      else fact_budget_exceeded_ = true;
+    }
+  } else if (local == "moveFromRangeEnd" || local == "moveToRangeEnd") {
+    auto& ends = local == "moveFromRangeEnd" ? move_from_ends_ : move_to_ends_;
+    if (auto id = namespaced_attribute(Ns::W, "id")) {
+      IdFact f = decimal_fact(*id, part_);
+      if (ends.size() < limits_.max_facts) ends.try_emplace({f.kind, f.key}, f.text);
+      else fact_budget_exceeded_ = true;
+    }
+  }
+}
+
+namespace {
+
+// A paraId as an identity: hexadecimal digits in lower case without leading zeros, kind 0; any
+// other value as written, kind 1.
+IdFact hex_fact(std::string_view value) {
+  IdFact f;
+  f.text = std::string(value);
+  std::string_view v = value;
+  while (!v.empty() && is_xml_space(v.front())) v.remove_prefix(1);
+  while (!v.empty() && is_xml_space(v.back())) v.remove_suffix(1);
+  const bool hex = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+  if (!hex) {
+    f.kind = 1;
+    f.key = std::string(value);
+    return f;
+  }
+  while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+  f.kind = 0;
+  f.key = loom::ascii_lowercase(v);
+  return f;
+}
+
+bool para_id_out_of_range(const IdFact& f) {
+  if (f.kind != 0 || f.key.empty() || f.key.size() > 8) return true;
+  const std::uint64_t value = std::stoull(f.key, nullptr, 16);
+  return value == 0 || value >= 0x80000000ull;
+}
+
+}  // namespace
+
+void Scanner::record_para_id(const IdFact& id) {
+  BranchPath current;
+  for (const AcFrame& ac : ac_frames_) current.emplace_back(ac.serial, ac.branch_word);
+  const Key key{id.kind, id.key};
+  auto it = para_ids_.find(key);
+  if (it == para_ids_.end()) {
+    if (para_ids_.size() >= limits_.max_facts) {
+      fact_budget_exceeded_ = true;
+      return;
+    }
+    it = para_ids_.emplace(key, ParaIdEntry{id.text, {}, false, false, false}).first;
+  }
+  ParaIdEntry& entry = it->second;
+  if (entry.duplicate) return;
+  if (entry.paths.empty()) {
+    entry.paths.push_back(std::move(current));
+    return;
+  }
+  if (current.empty()) {
+    entry.duplicate = true;
+    return;
+  }
+  for (const BranchPath& stored : entry.paths) {
+    if (stored.empty()) {
+      entry.duplicate = true;
+      return;
+    }
+    bool different = false, uncertain = false;
+    std::size_t a = 0, b = 0;
+    while (a < stored.size() && b < current.size()) {
+      if (stored[a].first < current[b].first) {
+        ++a;
+      } else if (stored[a].first > current[b].first) {
+        ++b;
+      } else {
+        const std::uint32_t x = stored[a].second, y = current[b].second;
+        if (x != y && x != 0 && y != 0) {
+          if ((x & 0x80000000u) || (y & 0x80000000u)) {
+            uncertain = true;
+          } else {
+            different = true;
+            break;
+          }
+        }
+        ++a;
+        ++b;
+      }
+    }
+    if (different) continue;
+    if (uncertain) {
+      entry.unresolved = true;
+      continue;
+    }
+    entry.duplicate = true;
+    return;
+  }
+  if (entry.paths.size() >= 4) entry.overflow = true;
+  else entry.paths.push_back(std::move(current));
+  if (entry.overflow) fact_budget_exceeded_ = true;
+}
+
+void Scanner::check_para_id(std::string_view local) {
+  if (!story_gate()) return;
+  const auto p = namespaced_attribute(Ns::W14, "paraId");
+  const auto t = namespaced_attribute(Ns::W14, "textId");
+  if (!p && !t) return;
+  const std::string part(part_);
+  const std::string range_tail = " in " + part + " is out of range; MS-DOCX requires values greater than 0 and less than 0x80000000";
+  if (p) {
+    const IdFact id = hex_fact(*p);
+    if (para_id_out_of_range(id)) {
+      report_.add_finding("PARAID-VALUE", part, "w14:paraId value " + *p + " on w:" + std::string(local) + range_tail);
+    }
+    record_para_id(id);
+  }
+  if (t && para_id_out_of_range(hex_fact(*t))) {
+    report_.add_finding("PARAID-VALUE", part, "w14:textId value " + *t + " on w:" + std::string(local) + range_tail);
+  }
+  if (t && !p) {
+    report_.add_finding("PARAID-VALUE", part,
+                        "w:" + std::string(local) + " in " + part +
+                            " carries w14:textId without w14:paraId; MS-DOCX requires any element with a textId to also "
+                            "have a paraId");
+  }
+}
+
+void Scanner::end_of_part_pairing(bool fatal_end) {
+  const std::string part(part_);
+  // Repeated move range starts.
+  std::set<Key> seen, reported;
+  for (const IdFact& f : move_records_) {
+    const Key key{f.kind, f.key};
+    if (seen.insert(key).second || !reported.insert(key).second) continue;
+    report_.add_finding("STRUCT-MOVE-UNPAIRED", part, "move range-start id " + f.text + " appears more than once in " + part);
+  }
+  for (const auto& [key, entry] : para_ids_) {
+    if (!entry.duplicate) continue;
+    report_.add_finding("PARAID-DUP", part,
+                        "w14:paraId value " + entry.text + " appears on more than one element in " + part +
+                            "; MS-DOCX requires a paraId to be unique within the document part");
+  }
+  if (unmatched_field_ends_ != 0 && !field_uncertain_) {
+    report_.add_finding("FLD-UNBALANCED", part,
+                        part + " has " + std::to_string(unmatched_field_ends_) + " w:fldChar end(s) with no open begin");
+  }
+  const bool pairing = !fatal_end && !budget_stop_ && !ac_seen_ && !fact_budget_exceeded_ && !refs_budget_exceeded_ &&
+                       !entity_unexpanded_;
+  auto pair_ids = [&](std::string_view rule, const std::map<Key, std::string>& mine, const std::map<Key, std::string>& other,
+                      const std::string& element, const std::string& other_element, const std::string& tail) {
+    for (const auto& [key, text] : mine) {
+      if (other.contains(key)) continue;
+      report_.add_finding(rule, part, element + " with w:id " + text + " in " + part + " has no matching " + other_element + tail);
+    }
+  };
+  auto pair_names = [&](const std::set<std::string>& mine, const std::set<std::string>& other, const std::string& element,
+                        const std::string& other_element) {
+    for (const auto& name : mine) {
+      if (other.contains(name)) continue;
+      report_.add_finding("STRUCT-MOVE-UNPAIRED", part,
+                          element + " name " + name + " in " + part + " has no matching " + other_element + " name");
+    }
+  };
+  const bool move_pending = !move_from_starts_.empty() || !move_from_ends_.empty() || !move_to_starts_.empty() ||
+                            !move_to_ends_.empty() || !move_from_names_.empty() || !move_to_names_.empty();
+  const bool bookmark_pending = !bookmark_starts_.empty() || !bookmark_ends_.empty();
+  const bool comment_pending = !comment_starts_.empty() || !comment_ends_.empty();
+  if (pairing) {
+    if (!(unresolved_mask_ & 8)) {
+      pair_ids("STRUCT-MOVE-UNPAIRED", move_from_starts_, move_from_ends_, "w:moveFromRangeStart", "w:moveFromRangeEnd", "");
+      pair_ids("STRUCT-MOVE-UNPAIRED", move_from_ends_, move_from_starts_, "w:moveFromRangeEnd", "w:moveFromRangeStart", "");
+      pair_ids("STRUCT-MOVE-UNPAIRED", move_to_starts_, move_to_ends_, "w:moveToRangeStart", "w:moveToRangeEnd", "");
+      pair_ids("STRUCT-MOVE-UNPAIRED", move_to_ends_, move_to_starts_, "w:moveToRangeEnd", "w:moveToRangeStart", "");
+      pair_names(move_from_names_, move_to_names_, "w:moveFromRangeStart", "w:moveToRangeStart");
+      pair_names(move_to_names_, move_from_names_, "w:moveToRangeStart", "w:moveFromRangeStart");
+    }
+    if (!(unresolved_mask_ & 2)) {
+      pair_ids("BOOKMARK-UNPAIRED", bookmark_starts_, bookmark_ends_, "w:bookmarkStart", "w:bookmarkEnd", "");
+      pair_ids("BOOKMARK-UNPAIRED", bookmark_ends_, bookmark_starts_, "w:bookmarkEnd", "w:bookmarkStart", "");
+    }
+    if (!(unresolved_mask_ & 4)) {
+      const std::string tail = "; Word anchors the comment at its commentReference instead of the range";
+      pair_ids("COMMENT-RANGE-UNPAIRED", comment_starts_, comment_ends_, "w:commentRangeStart", "w:commentRangeEnd", tail);
+      pair_ids("COMMENT-RANGE-UNPAIRED", comment_ends_, comment_starts_, "w:commentRangeEnd", "w:commentRangeStart", tail);
+    }
+    if (open_field_begins_ > 0 && !(unresolved_mask_ & 1) && !field_uncertain_) {
+      report_.add_finding("FLD-UNBALANCED", part,
+                          part + " has " + std::to_string(open_field_begins_) + " unclosed w:fldChar begin(s)");
+    }
+  } else {
+    const bool pending = (open_field_begins_ > 0 && !field_uncertain_) || move_pending || bookmark_pending || comment_pending;
+    if (pending && fatal_end) {
+      note(part + " ends before its field/move/bookmark/comment pairing checks could complete; they were not run");
+    } else if (pending && ac_seen_) {
+      note(part + " contains an element treated as mc:AlternateContent (mc:AlternateContent or AlternateContent of "
+                  "unresolved namespace) whose contents are not scanned for pairing, and has pending "
+                  "field/move/bookmark/comment pairing; completion-dependent pairing checks were not run");
+    }
+  }
+  if (((unresolved_mask_ & 1) && (open_field_begins_ > 0 || field_pending_)) || ((unresolved_mask_ & 8) && move_pending) ||
+      ((unresolved_mask_ & 2) && bookmark_pending) || ((unresolved_mask_ & 4) && comment_pending)) {
+    note(part + " has field/move/bookmark/comment ranges that depend on elements whose namespace is not resolved; those "
+                "pairing checks were not run");
+  }
 }
 
 void Scanner::finish_part(bool finished) {
@@ -955,6 +1332,13 @@ void Scanner::finish_part(bool finished) {
     for (auto& stop : result_.facts.stop) stop = reason;
   }
   if (ignorable_unreadable_) note(part + " has an mc:Ignorable value that could not be read; its prefixes were not checked");
+  for (const auto& [key, entry] : para_ids_) {
+    if (entry.unresolved && !entry.duplicate) {
+      note(part + " repeats a w14:paraId value in content under an mc:AlternateContent, mc:Choice or mc:Fallback of "
+                  "unresolved namespace; whether the repeats can coexist was not decided");
+      break;
+    }
+  }
   if (!undecided_.empty()) {
     std::string codes;
     for (const auto& code : undecided_) {
@@ -963,6 +1347,7 @@ void Scanner::finish_part(bool finished) {
     }
     note(part + ": " + codes + " could not be decided because an element of unresolved namespace may be one the check depends on");
   }
+  end_of_part_pairing(fatal_end);
   if (fact_budget_exceeded_ || refs_budget_exceeded_) {
     note(part + " exceeded the " + std::to_string(limits_.max_facts) +
          "-entry fact/reference budget; later facts or references were not recorded");

@@ -128,9 +128,9 @@ const std::vector<FindingCase>& finding_cases() {
       {"XmlMalformed", [] { return PackageBuilder().body("<w:p></w:body>").build(); },
        {"XML-MALFORMED", S::Corrupt, E::ByConstruction, doc,
         "word/document.xml is not well-formed XML: end tag </w:body> does not match start tag <w:p>"}},
-      {"XmlUndeclaredPrefix", [] { return PackageBuilder().body("<w:p><w14:x/></w:p>").build(); },
+      {"XmlUndeclaredPrefix", [] { return PackageBuilder().body("<w:p><w15:x/></w:p>").build(); },
        {"XML-UNDECLARED-PREFIX", S::Corrupt, E::ByConstruction, doc,
-        "the namespace prefix `w14` used in word/document.xml is not declared"}},
+        "the namespace prefix `w15` used in word/document.xml is not declared"}},
       {"XmlInvalidChar", [] { return PackageBuilder().body("<w:p><w:r><w:t>&#1;</w:t></w:r></w:p>").build(); },
        {"XML-INVALID-CHAR", S::Corrupt, E::ByConstruction, doc,
         "word/document.xml contains a character reference to U+0001, which is illegal in XML 1.0"}},
@@ -209,7 +209,9 @@ const std::vector<FindingCase>& finding_cases() {
       {"BookmarkCount",
        [] {
          std::string body = "<w:p>";
-         for (int i = 0; i < 16'381; ++i) body += "<w:bookmarkStart w:id=\"" + std::to_string(i) + "\"/>";
+         for (int i = 0; i < 16'381; ++i) {
+           body += "<w:bookmarkStart w:id=\"" + std::to_string(i) + "\"/><w:bookmarkEnd w:id=\"" + std::to_string(i) + "\"/>";
+         }
          return with_settings("<w:compat><w:uiCompat97to2003/></w:compat>").body(body + "</w:p>").build();
        },
        {"BOOKMARK-COUNT", S::Warning, E::MsDocumented, std::nullopt,
@@ -237,7 +239,7 @@ const std::vector<FindingCase>& finding_cases() {
        },
        {"ID-DOCPR-DUP", S::Warning, E::Observed, doc, "duplicate wp:docPr id 5 (first in word/document.xml)"}},
       {"IdBookmarkDup",
-       [] { return PackageBuilder().body("<w:p><w:bookmarkStart w:id=\"3\"/><w:bookmarkStart w:id=\"3\"/></w:p>").build(); },
+       [] { return PackageBuilder().body("<w:p><w:bookmarkStart w:id=\"3\"/><w:bookmarkStart w:id=\"3\"/><w:bookmarkEnd w:id=\"3\"/></w:p>").build(); },
        {"ID-BOOKMARK-DUP", S::Warning, E::Observed, doc, "duplicate w:bookmarkStart id 3 (first in word/document.xml)"}},
       {"IdRevisionDup",
        [] { return PackageBuilder().body("<w:p><w:ins w:id=\"9\"/><w:del w:id=\"9\"/></w:p>").build(); },
@@ -265,6 +267,42 @@ const std::vector<FindingCase>& finding_cases() {
              .build();
        },
        {"REF-HEADER", S::Error, E::Observed, doc, "w:headerReference r:id rId8 in word/document.xml has no matching relationship"}},
+      {"BookmarkUnpaired", [] { return PackageBuilder().body("<w:p><w:bookmarkStart w:id=\"1\"/></w:p>").build(); },
+       {"BOOKMARK-UNPAIRED", S::Warning, E::Observed, doc,
+        "w:bookmarkStart with w:id 1 in word/document.xml has no matching w:bookmarkEnd"}},
+      {"CommentRangeUnpaired", [] { return PackageBuilder().body("<w:p><w:commentRangeEnd w:id=\"4\"/></w:p>").build(); },
+       {"COMMENT-RANGE-UNPAIRED", S::Warning, E::MsDocumented, doc,
+        "w:commentRangeEnd with w:id 4 in word/document.xml has no matching w:commentRangeStart; Word anchors the comment "
+        "at its commentReference instead of the range"}},
+      {"ParaIdDup",
+       [] { return PackageBuilder().body("<w:p w14:paraId=\"0001ABCD\"/><w:p w14:paraId=\"1abcd\"/>").build(); },
+       {"PARAID-DUP", S::Warning, E::MsDocumented, doc,
+        "w14:paraId value 0001ABCD appears on more than one element in word/document.xml; MS-DOCX requires a paraId to "
+        "be unique within the document part"}},
+      {"ParaIdValue", [] { return PackageBuilder().body("<w:p w14:paraId=\"80000000\"/>").build(); },
+       {"PARAID-VALUE", S::Warning, E::MsDocumented, doc,
+        "w14:paraId value 80000000 on w:p in word/document.xml is out of range; MS-DOCX requires values greater than 0 "
+        "and less than 0x80000000"}},
+      {"FldUnbalanced",
+       [] { return PackageBuilder().body("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r></w:p>").build(); },
+       {"FLD-UNBALANCED", S::Error, E::Observed, doc, "word/document.xml has 1 unclosed w:fldChar begin(s)"}},
+      {"StructDelText",
+       [] { return PackageBuilder().body("<w:p><w:ins w:id=\"1\"><w:r><w:delText>x</w:delText></w:r></w:ins></w:p>").build(); },
+       {"STRUCT-DELTEXT", S::Warning, E::Observed, doc, "a w:delText element appears outside a w:del in word/document.xml"}},
+      {"StructMoveUnpaired",
+       [] {
+         return PackageBuilder()
+             .body("<w:p><w:moveFromRangeStart w:id=\"1\" w:name=\"m\"/><w:moveFromRangeEnd w:id=\"1\"/>"
+                   "<w:moveToRangeStart w:id=\"2\" w:name=\"m\"/></w:p>")
+             .build();
+       },
+       {"STRUCT-MOVE-UNPAIRED", S::Warning, E::Observed, doc,
+        "w:moveToRangeStart with w:id 2 in word/document.xml has no matching w:moveToRangeEnd"}},
+      {"CustomXmlSchema",
+       [] { return PackageBuilder().body("<w:p><w:ins w:id=\"1\"><w:customXml w:element=\"x\"/></w:ins></w:p>").build(); },
+       {"CUSTOMXML-SCHEMA", S::Error, E::MsDocumented, doc,
+        "a w:customXml appears inside a revision or move wrapper in word/document.xml; MS-OI29500 says Word will not "
+        "open such a document"}},
       {"MediaMagicUnreferenced",
        [] { return PackageBuilder().default_type("png", "image/png").part("word/media/x.png", "not a picture").build(); },
        {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.png",

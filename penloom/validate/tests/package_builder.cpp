@@ -13,7 +13,8 @@ std::string document_xml(const std::string& body) {
          "<w:document xmlns:w=\"" + kW + "\" xmlns:r=\"" + kR +
          "\" xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\""
          " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-         " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+         " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+         " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">"
          "<w:body>" + body + "</w:body></w:document>";
 }
 
