@@ -8,7 +8,9 @@
 #include <tuple>
 
 #include "checks.hpp"
+#include "definition_readers.hpp"
 #include "loom/base/ascii.hpp"
+#include "loom/base/utf8.hpp"
 #include "names.hpp"
 
 namespace penloom::validate {
@@ -259,6 +261,362 @@ void check_header_references(const PackageView& view, const StoryFacts& all, Rep
   }
 }
 
+
+bool established(const PackageView& view, const std::string& document) {
+  return !view.unreliable() && !view.relationships_unreliable(document);
+}
+
+bool part_fully_scanned(const XmlScanFacts& facts, const PackageEntry& entry) {
+  if (entry.unreadable) return false;
+  const auto it = facts.facts.find(normalise_part_name(entry.name));
+  return it != facts.facts.end() && !it->second.xml_incomplete;
+}
+
+std::optional<std::string_view> entry_text(const PackageEntry& entry) {
+  if (!entry.text) return std::nullopt;
+  return std::string_view(*entry.text);
+}
+
+// Step 11: every style the text names must be defined in the styles part of its document.
+void check_style_references(const PackageView& view, const XmlScanFacts& facts, const std::vector<DocumentPart>& documents,
+                            const StoryFacts& all, ReportBuilder& report) {
+  const ValidationLimits& limits = report.limits();
+  report.mark_check_run("REF-STYLE");
+  std::vector<std::optional<std::unordered_set<std::string>>> entries;
+  bool ambiguous = false, selected = false, read = false, entry_budget = false;
+  for (const auto& document : documents) {
+    std::optional<std::unordered_set<std::string>> entry;
+    const Selection selection = select_document_part(view, document.name, "styles", report);
+    if (selection.kind == PartSelection::Kind::Ambiguous || selection.kind == PartSelection::Kind::Unknown) ambiguous = true;
+    if (selection.kind == PartSelection::Kind::Selected) {
+      selected = true;
+      const std::string& part = selection.entry->name;
+      const auto text = entry_text(*selection.entry);
+      if (!part_fully_scanned(facts, *selection.entry)) {
+        report.add_coverage_note(part + " was not fully examined; style-reference absence was not checked");
+        report.mark_incomplete();
+      } else if (text) {
+        const StyleRead styles = read_style_definitions(part, *text, limits);
+        if (styles.outcome == ReadOutcome::BudgetStop) {
+          report.add_coverage_note(part + " exceeded the XML " + styles.budget + " budget; style definitions were not checked");
+          report.mark_incomplete();
+        } else if (styles.unresolved) {
+          report.add_coverage_note(part + " has a style definition whose namespace is not resolved; style-reference absence was not checked");
+          report.mark_incomplete();
+        } else if (styles.outcome == ReadOutcome::Read) {
+          read = true;
+          if (styles.entry_budget) {
+            entry_budget = true;
+            report.add_coverage_note(part + " exceeded the " + std::to_string(limits.max_facts) +
+                                     "-entry budget; style-reference absence was not checked");
+          } else if (established(view, document.name)) {
+            entry.emplace();
+            for (const auto& style : styles.styles) {
+              if (style.id) entry->insert(*style.id);
+            }
+          }
+        }
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  if (entry_budget) {
+    report.add_coverage_note("a styles part exceeded the " + std::to_string(limits.max_facts) +
+                             "-entry budget; later style ids were not recorded");
+    report.mark_incomplete();
+  }
+  const auto& references = all.ids[StoryFacts::StyleReferences];
+  if (read) {
+    std::set<std::pair<std::string, std::string>> reported;
+    for (const auto& ref : references) {
+      for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (!documents[i].owned.contains(normalise_part_name(ref.part)) || !entries[i]) continue;
+        if (entries[i]->contains(ref.text) || !reported.insert({ref.text, ref.part}).second) continue;
+        report.add_finding("REF-STYLE", ref.part, "style id " + ref.text + " in " + ref.part + " has no definition in the package");
+      }
+    }
+  } else if (!ambiguous && !references.empty()) {
+    report.add_coverage_note(selected ? "a styles part is present but does not parse; w:pStyle/w:rStyle references were not checked"
+                                      : "no styles part is reachable; w:pStyle/w:rStyle references were not checked");
+  }
+}
+
+void check_duplicate_names(const PackageEntry& entry, NameMode mode, ReportBuilder& report) {
+  const ValidationLimits& limits = report.limits();
+  const std::string_view rule = mode == NameMode::Fonts ? "FONT-DUP-NAME" : "PROP-DUP-NAME";
+  const auto text = entry_text(entry);
+  if (!text) {
+    report.add_coverage_note(entry.name + " is present but does not parse; " + std::string(rule) + " was not checked");
+    report.mark_incomplete();
+    return;
+  }
+  const NameRead names = read_names(*text, limits, mode);
+  if (names.outcome == ReadOutcome::BudgetStop) {
+    report.add_coverage_note(entry.name + " exceeded the XML " + names.budget + " budget; " + std::string(rule) + " was not checked");
+    report.mark_incomplete();
+    return;
+  }
+  if (names.outcome == ReadOutcome::DoesNotParse) {
+    report.add_coverage_note(entry.name + " is present but does not parse; " + std::string(rule) + " was not checked");
+    report.mark_incomplete();
+    return;
+  }
+  if (names.entry_budget) {
+    report.add_coverage_note(entry.name + " exceeded the " + std::to_string(limits.max_facts) +
+                             "-entry budget; later names were not recorded");
+    report.mark_incomplete();
+  }
+  std::unordered_map<std::string, std::pair<std::string, int>> seen;
+  for (const auto& name : names.names) {
+    auto [it, inserted] = seen.try_emplace(fold_case(name), name, 0);
+    if (++it->second.second != 2) continue;
+    if (mode == NameMode::Fonts) {
+      report.add_finding(rule, entry.name, "font name " + it->second.first + " appears more than once in " + entry.name +
+                                               " (again as " + name + ")");
+    } else {
+      report.add_finding(rule, entry.name,
+                         "custom property name " + it->second.first + " appears more than once in " + entry.name +
+                             " (again as " + name +
+                             "); property names must be case-insensitively unique, and Word shows a corruption notice for "
+                             "this collision");
+    }
+  }
+}
+
+// Step 12: the style definitions against Word's limits and reserved names, the font table and
+// the custom properties.
+void check_style_vocabulary(const PackageView& view, const std::vector<DocumentPart>& documents, ReportBuilder& report) {
+  const ValidationLimits& limits = report.limits();
+  static const std::map<std::string, std::string_view> kReservedIds{
+      {"nolist", "numbering"}, {"tablenormal", "table"}, {"defaultparagraphfont", "character"}};
+  for (const auto& document : documents) {
+    const Selection styles = select_document_part(view, document.name, "styles", report);
+    if (styles.kind == PartSelection::Kind::Selected) {
+      const std::string& part = styles.entry->name;
+      const auto text = entry_text(*styles.entry);
+      StyleRead read;
+      if (text) read = read_style_definitions(part, *text, limits);
+      else read.outcome = ReadOutcome::DoesNotParse;
+      if (read.outcome == ReadOutcome::DoesNotParse) {
+        report.add_coverage_note(part + " is present but does not parse; style vocabulary was not checked");
+        report.mark_incomplete();
+      } else if (read.outcome == ReadOutcome::BudgetStop) {
+        report.add_coverage_note(part + " exceeded the XML " + read.budget + " budget; style vocabulary was not checked");
+        report.mark_incomplete();
+      } else {
+        if (read.entry_budget) {
+          report.add_coverage_note(part + " exceeded the " + std::to_string(limits.max_facts) +
+                                   "-entry budget; later style definitions were not recorded");
+          report.mark_incomplete();
+        }
+        if (read.counted > 4079) {
+          report.add_finding("STYLE-COUNT", part,
+                             part + " defines " + std::to_string(read.counted) +
+                                 " styles; MS-OI29500 states Word does not open a document containing more than 4,079 "
+                                 "styles (Word for the web was observed opening 4,080 cleanly)");
+        }
+        std::unordered_map<std::string, std::string> first_id, first_name;
+        std::set<std::pair<std::string, std::string>> reported;
+        for (const auto& style : read.styles) {
+          if (style.id) {
+            const std::string& id = *style.id;
+            if (loom::utf8::count_chars(id) > 253) {
+              report.add_finding("STYLE-ID-LENGTH", part,
+                                 "styleId " + id + " in " + part +
+                                     " is longer than 253 characters; MS-OI29500 states Word ignores such a value, leaving "
+                                     "the style unreferenceable");
+            }
+            const std::string lower = fold_case(id);
+            auto [it, inserted] = first_id.try_emplace(lower, id);
+            if (!inserted && reported.insert({"STYLE-DUP-ID", lower}).second) {
+              report.add_finding("STYLE-DUP-ID", part,
+                                 "styleId " + it->second + " is defined more than once in " + part + " (again as " + id + ")");
+            }
+            const auto reserved = kReservedIds.find(lower);
+            if (reserved != kReservedIds.end() && style.type && fold_case(*style.type) != reserved->second &&
+                reported.insert({"STYLE-RESERVED-ID", lower}).second) {
+              report.add_finding("STYLE-RESERVED-ID", part,
+                                 "style " + id + " in " + part + " has type " + *style.type +
+                                     "; MS-OI29500 documents this id as a " + std::string(reserved->second) +
+                                     " style whose child elements Word ignores");
+            }
+          }
+          if (style.name) {
+            const std::string trimmed(trim_white_space(*style.name));
+            const std::string lower = fold_case(trimmed);
+            auto [it, inserted] = first_name.try_emplace(lower, trimmed);
+            if (!inserted && reported.insert({"STYLE-DUP-NAME", lower}).second) {
+              report.add_finding("STYLE-DUP-NAME", part,
+                                 "primary style name " + it->second + " is used by more than one style in " + part +
+                                     " (again as " + trimmed + ")");
+            }
+            const auto required = reserved_style_type(lower);
+            if (required && (!style.type || fold_case(*style.type) != *required) &&
+                reported.insert({"STYLE-RESERVED-NAME", lower}).second) {
+              report.add_finding("STYLE-RESERVED-NAME", part,
+                                 "style name " + trimmed + " in " + part + " is a reserved built-in name requiring type " +
+                                     std::string(*required) + ", but the style has type " + style.type.value_or("(omitted)") +
+                                     "; Word renames the style or changes its type on load");
+            }
+          }
+        }
+      }
+    }
+    const Selection fonts = select_document_part(view, document.name, "fontTable", report);
+    if (fonts.kind == PartSelection::Kind::Selected) check_duplicate_names(*fonts.entry, NameMode::Fonts, report);
+  }
+  // Custom properties: one part for the whole package.
+  const PackageEntry* custom = nullptr;
+  bool custom_ambiguous = false;
+  for (const auto& e : view.entries) {
+    if (e.is_directory || view.content_type_of(e.name) != "application/vnd.openxmlformats-officedocument.custom-properties+xml") continue;
+    if (custom) custom_ambiguous = true;
+    else custom = &e;
+  }
+  const bool custom_unknown = !custom && (view.unreliable() || !view.content_types_trustworthy() ||
+                                          view.content_types.not_fully_examined);
+  if (custom_ambiguous) {
+    report.add_coverage_note("custom-properties selection is ambiguous (multiple content-type candidates compete); PROP-DUP-NAME was not checked");
+    report.mark_incomplete();
+  } else if (custom_unknown) {
+    report.add_coverage_note("custom-properties selection is unknown (source discovery was not fully examined); PROP-DUP-NAME was not checked");
+    report.mark_incomplete();
+  } else if (custom) {
+    check_duplicate_names(*custom, NameMode::CustomProperties, report);
+  }
+  for (std::string_view code : {"STYLE-DUP-ID", "STYLE-DUP-NAME", "STYLE-RESERVED-NAME", "STYLE-RESERVED-ID", "STYLE-COUNT",
+                                "STYLE-ID-LENGTH", "FONT-DUP-NAME"}) {
+    report.mark_check_run(code);
+  }
+  if (!custom_ambiguous && !custom_unknown) report.mark_check_run("PROP-DUP-NAME");
+}
+
+// Step 13: list definitions and the numIds the text and the styles name.
+void check_numbering(const PackageView& view, const XmlScanFacts& facts, const std::vector<DocumentPart>& documents,
+                     const StoryFacts& all, ReportBuilder& report) {
+  const ValidationLimits& limits = report.limits();
+  report.mark_check_run("NUM-DANGLING");
+  std::map<std::string, std::optional<std::set<Key>>> cache;
+  std::vector<std::optional<std::set<Key>>> entries;
+  std::vector<std::pair<const PackageEntry*, std::set<Key>>> style_pairs;
+  for (const auto& document : documents) {
+    std::optional<std::set<Key>> result;
+    const Selection selection = select_document_part(view, document.name, "numbering", report);
+    if (selection.kind == PartSelection::Kind::Selected) {
+      const std::string& part = selection.entry->name;
+      if (auto cached = cache.find(part); cached != cache.end()) {
+        result = cached->second;
+      } else {
+        const auto text = entry_text(*selection.entry);
+        if (!part_fully_scanned(facts, *selection.entry)) {
+          report.add_coverage_note(part + " was not fully examined; list numbering absence was not checked");
+          report.mark_incomplete();
+        } else if (!text) {
+          report.add_coverage_note(part + " could not be read; list numbering references were not checked");
+        } else {
+          const NumberingRead read = read_numbering_definitions(part, *text, limits);
+          if (read.outcome == ReadOutcome::BudgetStop) {
+            report.add_coverage_note(part + " exceeded the XML " + read.budget + " budget; list numbering references were not checked");
+            report.mark_incomplete();
+          } else if (read.unresolved) {
+            report.add_coverage_note(part + " has a numbering definition whose namespace is not resolved; list numbering absence was not checked");
+            report.mark_incomplete();
+          } else if (read.outcome == ReadOutcome::DoesNotParse) {
+            report.add_coverage_note(part + " does not parse; list numbering references were not checked");
+          } else {
+            if (read.entry_budget) {
+              report.add_coverage_note(part + " exceeded the " + std::to_string(limits.max_facts) +
+                                       "-entry budget; numbering definition absence was not checked");
+              report.mark_incomplete();
+            }
+            auto duplicates = [&](const std::vector<const IdFact*>& ids, std::string_view label) {
+              std::map<Key, std::pair<const IdFact*, int>> counts;
+              for (const IdFact* f : ids) {
+                auto& c = counts.try_emplace({f->kind, f->key}, f, 0).first->second;
+                ++c.second;
+              }
+              for (const auto& [key, c] : counts) {
+                if (c.second > 1) {
+                  report.add_finding("NUM-DANGLING", part, "duplicate " + std::string(label) + " " + c.first->text + " in " + part);
+                }
+              }
+            };
+            std::vector<const IdFact*> num_ids, abstract_ids;
+            std::set<Key> abstracts;
+            for (const auto& n : read.nums) num_ids.push_back(&n.id);
+            for (const auto& a : read.abstract_nums) {
+              abstract_ids.push_back(&a);
+              abstracts.insert({a.kind, a.key});
+            }
+            duplicates(num_ids, "w:num numId");
+            duplicates(abstract_ids, "w:abstractNum abstractNumId");
+            std::set<Key> defined;
+            for (const auto& n : read.nums) {
+              defined.insert({n.id.kind, n.id.key});
+              if (!n.abstract_id) {
+                report.add_finding("NUM-DANGLING", part, "w:num numId " + n.id.text + " has no w:abstractNumId");
+              } else if (!read.entry_budget && !abstracts.contains({n.abstract_id->kind, n.abstract_id->key})) {
+                report.add_finding("NUM-DANGLING", part,
+                                   "w:num numId " + n.id.text + " references w:abstractNumId " + n.abstract_id->text +
+                                       ", which has no w:abstractNum");
+              }
+            }
+            if (!read.entry_budget) result = std::move(defined);
+          }
+        }
+        cache[part] = result;
+      }
+    } else if (selection.kind == PartSelection::Kind::Absent && established(view, document.name)) {
+      result.emplace();
+    }
+    if (!established(view, document.name)) result.reset();
+    entries.push_back(result);
+    const Selection styles = select_document_part(view, document.name, "styles", report);
+    if (styles.kind == PartSelection::Kind::Selected && result) style_pairs.emplace_back(styles.entry, *result);
+  }
+  auto is_zero = [](const IdFact& f) { return f.kind == 0 && f.key == "0"; };
+  std::set<std::pair<Key, std::string>> reported;
+  for (const auto& ref : all.ids[StoryFacts::NumberingReferences]) {
+    if (is_zero(ref)) continue;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      if (!documents[i].owned.contains(normalise_part_name(ref.part)) || !entries[i]) continue;
+      const Key key{ref.kind, ref.key};
+      if (entries[i]->contains(key) || !reported.insert({key, ref.part}).second) continue;
+      report.add_finding("NUM-DANGLING", ref.part, "w:numPr references numId " + ref.text + ", which has no w:num definition");
+    }
+  }
+  for (const auto& [styles, defined] : style_pairs) {
+    const auto text = entry_text(*styles);
+    if (!text) {
+      report.add_coverage_note(styles->name + " could not be read; style numbering references were not checked");
+      continue;
+    }
+    const StyleRead read = read_style_definitions(styles->name, *text, limits);
+    if (read.outcome == ReadOutcome::BudgetStop) {
+      report.add_coverage_note(styles->name + " exceeded the XML " + read.budget + " budget; style numbering references were not checked");
+      report.mark_incomplete();
+      continue;
+    }
+    if (read.outcome == ReadOutcome::DoesNotParse) {
+      report.add_coverage_note(styles->name + " does not parse; style numbering references were not checked");
+      continue;
+    }
+    if (read.entry_budget) {
+      report.add_coverage_note(styles->name + " exceeded the " + std::to_string(limits.max_facts) +
+                               "-entry budget; later numbering references were not recorded");
+      report.mark_incomplete();
+    }
+    std::set<Key> done;
+    for (const auto& ref : read.numbering_refs) {
+      if (is_zero(ref)) continue;
+      const Key key{ref.kind, ref.key};
+      if (defined.contains(key) || !done.insert(key).second) continue;
+      report.add_finding("NUM-DANGLING", styles->name,
+                         "a w:numPr in " + styles->name + " references numId " + ref.text + ", which has no w:num definition");
+    }
+  }
+}
+
 }  // namespace
 
 void run_package_checks(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report) {
@@ -310,7 +668,10 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
   report_duplicate_ids(report, "ID-DOCPR-DUP", all.ids[StoryFacts::DrawingIds], "wp:docPr id");
   report.mark_check_run("ID-BOOKMARK-DUP");
   report_duplicate_ids(report, "ID-BOOKMARK-DUP", all.ids[StoryFacts::Bookmarks], "w:bookmarkStart id");
-  // 7. Revision ids.
+  // 7. Rules the part scan decides, and revision ids.
+  for (std::string_view code : {"BOOKMARK-UNPAIRED", "COMMENT-RANGE-UNPAIRED", "PARAID-DUP", "PARAID-VALUE"}) {
+    report.mark_check_run(code);
+  }
   report.mark_check_run("ID-REVISION-DUP");
   report_duplicate_ids(report, "ID-REVISION-DUP", all.ids[StoryFacts::Revisions], "revision id");
   // 8. Note ids unique within a part.
@@ -326,6 +687,14 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
   // 10. Header and footer references.
   report.mark_check_run("REF-HEADER");
   check_header_references(view, all, report);
+  // 11 to 13. Styles, the font table, custom properties and numbering.
+  check_style_references(view, facts, documents, all, report);
+  check_style_vocabulary(view, documents, report);
+  check_numbering(view, facts, documents, all, report);
+  // 15. Rules the part scan decides.
+  for (std::string_view code : {"FLD-UNBALANCED", "STRUCT-TC-NO-P", "STRUCT-DELTEXT", "STRUCT-MOVE-UNPAIRED", "CUSTOMXML-SCHEMA"}) {
+    report.mark_check_run(code);
+  }
 }
 
 }  // namespace penloom::validate

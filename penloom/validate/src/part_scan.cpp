@@ -12,6 +12,32 @@
 
 namespace penloom::validate {
 
+// Decimal identifiers compare by value: "007" and "7" are one id.
+IdFact decimal_fact(std::string_view value, std::string_view part) {
+  IdFact f;
+  f.text = std::string(value);
+  f.part = std::string(part);
+  std::string_view v = value;
+  while (!v.empty() && is_xml_space(v.front())) v.remove_prefix(1);
+  while (!v.empty() && is_xml_space(v.back())) v.remove_suffix(1);
+  std::string sign;
+  if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+    if (v.front() == '-') sign = "-";
+    v.remove_prefix(1);
+  }
+  const bool digits = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    f.kind = 1;
+    f.key = std::string(value);
+    return f;
+  }
+  while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+  if (v == "0") sign.clear();
+  f.kind = 0;
+  f.key = sign + std::string(v);
+  return f;
+}
+
 namespace {
 
 
@@ -93,32 +119,6 @@ struct Marker {
   std::string prefix;
   std::uint8_t type = 0;  // 0 declared, 1 unreadable, 2 emptied
 };
-
-// Decimal identifiers compare by value: "007" and "7" are one id.
-IdFact decimal_fact(std::string_view value, std::string_view part) {
-  IdFact f;
-  f.text = std::string(value);
-  f.part = std::string(part);
-  std::string_view v = value;
-  while (!v.empty() && is_xml_space(v.front())) v.remove_prefix(1);
-  while (!v.empty() && is_xml_space(v.back())) v.remove_suffix(1);
-  std::string sign;
-  if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
-    if (v.front() == '-') sign = "-";
-    v.remove_prefix(1);
-  }
-  const bool digits = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits) {
-    f.kind = 1;
-    f.key = std::string(value);
-    return f;
-  }
-  while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
-  if (v == "0") sign.clear();
-  f.kind = 0;
-  f.key = sign + std::string(v);
-  return f;
-}
 
 class Scanner {
  public:

@@ -87,6 +87,10 @@ struct PartScanResult {
 PartScanResult scan_xml_part(std::string_view part_name, std::string_view text, std::uint8_t kind,
                              std::uint8_t kind_flags, ReportBuilder& report);
 
+// A decimal identifier as the joins compare it: "007" and "7" are one id (kind 0); anything
+// that is not a decimal number stays as written (kind 1).
+IdFact decimal_fact(std::string_view value, std::string_view part);
+
 // "character U+XXXX" for the first character that XML 1.0 forbids, or nothing.
 std::optional<std::string> first_forbidden_character(std::string_view text);
 

@@ -120,6 +120,7 @@ Ns namespace_id(std::string_view uri) noexcept {
       {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", Ns::WpDrawing},
       {kNsContentTypes, Ns::ContentTypes},
       {kNsPackageRels, Ns::PackageRels},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties", Ns::CustomProperties},
   };
   for (const auto& [name, id] : kKnown) {
     if (name == uri) return id;

@@ -78,6 +78,7 @@ enum class Ns : std::uint8_t {
   WpDrawing,
   ContentTypes,
   PackageRels,
+  CustomProperties,
 };
 Ns namespace_id(std::string_view uri) noexcept;
 

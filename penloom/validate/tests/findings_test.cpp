@@ -7,6 +7,7 @@
 
 #include "package_builder.hpp"
 #include "penloom/validate/validate.hpp"
+#include "definition_readers.hpp"
 #include "validate_report.hpp"
 
 namespace penloom::validate {
@@ -30,6 +31,21 @@ PackageBuilder with_settings(const std::string& inner) {
       .document_rel({"rId1", "settings", "settings.xml"});
   return b;
 }
+
+PackageBuilder with_styles(const std::string& styles, const std::string& body = "<w:p/>") {
+  PackageBuilder b;
+  b.part("word/styles.xml", std::string("<w:styles xmlns:w=\"") + testing::kW + "\">" + styles + "</w:styles>")
+      .override_type("/word/styles.xml", kStylesType)
+      .document_rel({"rId1", "styles", "styles.xml"})
+      .body(body);
+  return b;
+}
+
+std::string style(const std::string& id, const std::string& name, const std::string& type) {
+  return "<w:style w:type=\"" + type + "\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name + "\"/></w:style>";
+}
+
+const std::string kNumberingType = "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
 
 struct FindingCase {
   const char* name;
@@ -303,6 +319,74 @@ const std::vector<FindingCase>& finding_cases() {
        {"CUSTOMXML-SCHEMA", S::Error, E::MsDocumented, doc,
         "a w:customXml appears inside a revision or move wrapper in word/document.xml; MS-OI29500 says Word will not "
         "open such a document"}},
+      {"RefStyle",
+       [] { return with_styles(style("heading1", "heading 1", "paragraph"), "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr></w:p>").build(); },
+       {"REF-STYLE", S::Warning, E::Observed, doc, "style id Heading1 in word/document.xml has no definition in the package"}},
+      {"StyleDupId",
+       [] { return with_styles(style("Normal", "normal", "paragraph") + style("normal", "My Normal", "paragraph")).build(); },
+       {"STYLE-DUP-ID", S::Warning, E::Observed, "word/styles.xml",
+        "styleId Normal is defined more than once in word/styles.xml (again as normal)"}},
+      {"StyleDupName",
+       [] { return with_styles(style("A", "Mine", "paragraph") + style("B", " mine ", "paragraph")).build(); },
+       {"STYLE-DUP-NAME", S::Warning, E::Observed, "word/styles.xml",
+        "primary style name Mine is used by more than one style in word/styles.xml (again as mine)"}},
+      {"StyleReservedName", [] { return with_styles(style("H1", " Heading 1 ", "character")).build(); },
+       {"STYLE-RESERVED-NAME", S::Warning, E::MsDocumented, "word/styles.xml",
+        "style name Heading 1 in word/styles.xml is a reserved built-in name requiring type paragraph, but the style has "
+        "type character; Word renames the style or changes its type on load"}},
+      {"StyleReservedId", [] { return with_styles(style("TableNormal", "My table", "paragraph")).build(); },
+       {"STYLE-RESERVED-ID", S::Warning, E::MsDocumented, "word/styles.xml",
+        "style TableNormal in word/styles.xml has type paragraph; MS-OI29500 documents this id as a table style whose "
+        "child elements Word ignores"}},
+      {"StyleCount",
+       [] {
+         std::string styles;
+         for (int i = 0; i < 4080; ++i) styles += style("S" + std::to_string(i), "Style " + std::to_string(i), "paragraph");
+         return with_styles(styles).build();
+       },
+       {"STYLE-COUNT", S::Warning, E::MsDocumented, "word/styles.xml",
+        "word/styles.xml defines 4080 styles; MS-OI29500 states Word does not open a document containing more than 4,079 "
+        "styles (Word for the web was observed opening 4,080 cleanly)"}},
+      {"StyleIdLength", [] { return with_styles(style(std::string(254, 'x'), "Long", "paragraph")).build(); },
+       {"STYLE-ID-LENGTH", S::Warning, E::Inferred, "word/styles.xml",
+        "styleId " + std::string(254, 'x') + " in word/styles.xml is longer than 253 characters; MS-OI29500 states Word "
+        "ignores such a value, leaving the style unreferenceable"}},
+      {"FontDupName",
+       [] {
+         return PackageBuilder()
+             .part("word/fontTable.xml", std::string("<w:fonts xmlns:w=\"") + testing::kW +
+                                             "\"><w:font w:name=\"Arial\"/><w:font w:name=\"arial\"/><w:font w:name=\"ARIAL\"/></w:fonts>")
+             .override_type("/word/fontTable.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml")
+             .document_rel({"rId1", "fontTable", "fontTable.xml"})
+             .build();
+       },
+       {"FONT-DUP-NAME", S::Warning, E::Observed, "word/fontTable.xml",
+        "font name Arial appears more than once in word/fontTable.xml (again as arial)"}},
+      {"PropDupName",
+       [] {
+         return PackageBuilder()
+             .part("docProps/custom.xml",
+                   "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\">"
+                   "<property name=\"Äpfel\" pid=\"2\"/><property name=\"äpfel\" pid=\"3\"/></Properties>")
+             .override_type("/docProps/custom.xml", "application/vnd.openxmlformats-officedocument.custom-properties+xml")
+             .build();
+       },
+       {"PROP-DUP-NAME", S::Error, E::Observed, "docProps/custom.xml",
+        "custom property name Äpfel appears more than once in docProps/custom.xml (again as äpfel); property names must "
+        "be case-insensitively unique, and Word shows a corruption notice for this collision"}},
+      {"NumDangling",
+       [] {
+         return PackageBuilder()
+             .part("word/numbering.xml", std::string("<w:numbering xmlns:w=\"") + testing::kW +
+                                             "\"><w:abstractNum w:abstractNumId=\"0\"/><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>")
+             .override_type("/word/numbering.xml", kNumberingType)
+             .document_rel({"rId1", "numbering", "numbering.xml"})
+             .body("<w:p><w:pPr><w:numPr><w:numId w:val=\"5\"/></w:numPr></w:pPr></w:p>"
+                   "<w:p><w:pPr><w:numPr><w:numId w:val=\"5\"/></w:numPr></w:pPr></w:p>"
+                   "<w:p><w:pPr><w:numPr><w:numId w:val=\"0\"/></w:numPr></w:pPr></w:p>")
+             .build();
+       },
+       {"NUM-DANGLING", S::Warning, E::Inferred, doc, "w:numPr references numId 5, which has no w:num definition"}},
       {"MediaMagicUnreferenced",
        [] { return PackageBuilder().default_type("png", "image/png").part("word/media/x.png", "not a picture").build(); },
        {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.png",
@@ -340,6 +424,15 @@ TEST_P(ValidateFindings, EachPackageGivesExactlyItsFinding) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, ValidateFindings, ::testing::ValuesIn(finding_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValidatePackage, ReservedStyleNamesAreTheBuiltInOnes) {
+  EXPECT_EQ(reserved_style_name_count(), 267u);
+  EXPECT_EQ(reserved_style_type("medium grid 1 accent 3"), "table");
+  EXPECT_EQ(reserved_style_type("hyperlink"), "character");
+  EXPECT_EQ(reserved_style_type("toc 9"), "paragraph");
+  EXPECT_EQ(reserved_style_type("outline list 3"), "numbering");
+  EXPECT_EQ(reserved_style_type("heading 10"), std::nullopt);
+}
 
 TEST(ValidatePackage, AWrittenPackagePassesWithNothingToSay) {
   const ValidationReport report =
