@@ -37,6 +37,10 @@ struct PartFacts {
   bool xml_incomplete = false;  // "XML source incomplete"
   bool conflicting_role = false;
   bool complete_story = false;  // a story part, not of role 8, scanned to its end
+  std::vector<SpecialNote> special_notes;
+  std::vector<IdFact> footnote_listing;
+  std::vector<IdFact> endnote_listing;
+  bool note_lists_incomplete = false;
 };
 
 enum class CompatState : std::uint8_t { Off = 0, On = 1, Unknown = 2 };
@@ -53,6 +57,7 @@ XmlScanFacts scan_xml_parts(const PackageView& view, ReportBuilder& report);
 void check_relationships(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report);
 void check_content_part_types(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report);
 void run_package_checks(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report);
+void check_note_listings(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report);
 void check_media_signatures(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report);
 
 // XML-MALFORMED graded by where the part sits: the main part Corrupt, a reached part Error,

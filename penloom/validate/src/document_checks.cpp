@@ -433,7 +433,10 @@ void run_document_checks(const PackageView& view, ReportBuilder& report) {
   const XmlScanFacts facts = scan_xml_parts(view, report);
   check_relationships(view, facts, report);
   check_content_part_types(view, facts, report);
-  if (!view.selection_ambiguous) run_package_checks(view, facts, report);
+  if (!view.selection_ambiguous) {
+    run_package_checks(view, facts, report);
+    check_note_listings(view, facts, report);
+  }
   check_media_signatures(view, facts, report);
 }
 

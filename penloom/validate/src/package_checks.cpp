@@ -698,3 +698,91 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
 }
 
 }  // namespace penloom::validate
+
+namespace penloom::validate {
+
+void check_note_listings(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report) {
+  report.mark_check_run("NOTE-PR-LISTING");
+  report.mark_check_run("NOTE-PR-DANGLING");
+  for (const auto& document : document_parts(view, facts)) {
+    const Selection settings = select_document_part(view, document.name, "settings", report);
+    const Selection footnotes = select_document_part(view, document.name, "footnotes", report);
+    const Selection endnotes = select_document_part(view, document.name, "endnotes", report);
+    const bool trusted = !view.unreliable() && !view.relationships_unreliable(document.name);
+    const PartFacts* settings_facts = nullptr;
+    if (settings.kind == PartSelection::Kind::Selected) {
+      if (auto it = facts.facts.find(normalise_part_name(settings.entry->name)); it != facts.facts.end()) {
+        settings_facts = &it->second;
+      }
+    }
+    auto listing_known = [&]() {
+      if (!trusted) return false;
+      if (settings.kind == PartSelection::Kind::Absent) return true;
+      if (settings.kind != PartSelection::Kind::Selected) return false;
+      return part_fully_scanned(facts, *settings.entry) && settings_facts && !settings_facts->note_lists_incomplete;
+    };
+    auto notes_facts = [&](const Selection& s) -> const PartFacts* {
+      if (s.kind != PartSelection::Kind::Selected) return nullptr;
+      const auto it = facts.facts.find(normalise_part_name(s.entry->name));
+      return it == facts.facts.end() ? nullptr : &it->second;
+    };
+    auto definitions_known = [&](const Selection& s, StoryFacts::List list) {
+      if (s.kind == PartSelection::Kind::Absent) return true;
+      if (s.kind != PartSelection::Kind::Selected || !part_fully_scanned(facts, *s.entry)) return false;
+      const PartFacts* f = notes_facts(s);
+      return f && !f->note_lists_incomplete && !f->story.stop[list];
+    };
+    const bool listings = listing_known();
+    const bool footnote_defs = listings && definitions_known(footnotes, StoryFacts::Footnotes);
+    const bool endnote_defs = listings && definitions_known(endnotes, StoryFacts::Endnotes);
+    if (!(listings && footnote_defs && endnote_defs)) {
+      report.add_coverage_note("the footnotePr/endnotePr listings for " + document.name +
+                               " could not be fully joined (ownership, declarations, or source facts were not fully examined)");
+      report.mark_incomplete();
+    }
+    struct NoteKind {
+      std::uint8_t kind;
+      const Selection* notes;
+      StoryFacts::List definitions;
+      bool definitions_known;
+      const char* word;
+    };
+    for (const NoteKind& k : {NoteKind{0, &footnotes, StoryFacts::Footnotes, footnote_defs, "footnote"},
+                              NoteKind{1, &endnotes, StoryFacts::Endnotes, endnote_defs, "endnote"}}) {
+      const std::vector<IdFact> empty;
+      const std::vector<IdFact>& listing =
+          settings_facts ? (k.kind == 0 ? settings_facts->footnote_listing : settings_facts->endnote_listing) : empty;
+      const std::string pr = std::string(k.word) + "Pr";
+      // Special notes that the listing does not name.
+      const bool usable = listings && (k.notes->kind == PartSelection::Kind::Selected || k.notes->kind == PartSelection::Kind::Absent);
+      if (usable) {
+        std::set<Key> listed;
+        for (const auto& f : listing) listed.insert({f.kind, f.key});
+        if (const PartFacts* notes = notes_facts(*k.notes)) {
+          for (const auto& special : notes->special_notes) {
+            if (special.note_kind != k.kind || listed.contains({special.id.kind, special.id.key})) continue;
+            report.add_graded_finding("NOTE-PR-LISTING", Severity::Error, Evidence::Observed, special.id.part,
+                                      "the " + std::string(k.word) + " with id " + special.id.text + " in " + special.id.part +
+                                          " has type " + special.type + " but is not listed in its owner's " + pr +
+                                          "; ECMA-376 says such a note shall not be loaded");
+          }
+        }
+      }
+      // Listed ids that no note defines.
+      if (k.definitions_known) {
+        std::set<Key> defined;
+        if (const PartFacts* notes = notes_facts(*k.notes)) {
+          for (const auto& f : notes->story.ids[k.definitions]) defined.insert({f.kind, f.key});
+        }
+        for (const auto& f : listing) {
+          if (defined.contains({f.kind, f.key})) continue;
+          report.add_finding("NOTE-PR-DANGLING", std::nullopt,
+                             "a " + pr + " lists " + k.word + " id " + f.text + ", but no " + k.word +
+                                 " with that id is defined for its owner");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace penloom::validate

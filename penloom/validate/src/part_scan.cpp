@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
 #include "names.hpp"
 #include "text_decoding.hpp"
@@ -106,6 +107,7 @@ struct Frame {
        is_custom_xml = false;
   bool in_math_ns = false, is_omath = false, is_omath_para = false, is_omath_para_pr = false;
   bool is_del = false, is_rev_wrapper = false;
+  bool is_footnote_pr = false, is_endnote_pr = false;
   bool entered_ac = false, opened_skipping = false;
   std::uint32_t handover_word = 0;
   std::uint8_t handover_state = 2;  // 2: nothing to hand over
@@ -173,6 +175,7 @@ class Scanner {
   void collect_identifier_facts(Ns ns, std::string_view local);
   void check_fields_and_revisions(Ns ns, std::string_view local, bool empty);
   void check_para_id(std::string_view local);
+  void collect_note_listings(std::string_view local);
   void record_para_id(const IdFact& id);
   bool comment_range_gate();
   void end_of_part_pairing(bool fatal_end);
@@ -968,8 +971,13 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
           undecided_.insert("HEADERSOURCE-PRESENT");
         }
       }
-      if (local == "uiCompat97to2003") result_.ui_compat97 = true;
+      if (local == "uiCompat97to2003") {
+        const auto value = namespaced_attribute(Ns::W, "val");
+        const bool off = value && (*value == "0" || loom::ascii_iequals(*value, "off") || loom::ascii_iequals(*value, "false"));
+        if (!off) result_.ui_compat97 = true;
+      }
     }
+    if (ns == Ns::W && (local == "footnote" || local == "endnote")) collect_note_listings(local);
     check_para_id(local);
     if (!empty && ns == Ns::W && local == "del") ++delete_depth_;
     collect_identifier_facts(ns, local);
@@ -1004,6 +1012,8 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
     frame.is_custom_xml = local == "customXml";
     frame.is_del = local == "del";
     frame.is_rev_wrapper = local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo";
+    frame.is_footnote_pr = local == "footnotePr";
+    frame.is_endnote_pr = local == "endnotePr";
   } else if (ns == Ns::Math) {
     frame.in_math_ns = true;
     frame.is_omath = local == "oMath";
@@ -1041,6 +1051,30 @@ Scanner::Flow Scanner::on_end() {
     if (frame.has_undecided && !frame.has_decided_block) undecided_.insert("STRUCT-TC-NO-P");
   }
   return Flow::Continue;
+}
+
+void Scanner::collect_note_listings(std::string_view local) {
+  const bool footnote = local == "footnote";
+  const bool notes_part = footnote ? footnotes_gate() : endnotes_gate();
+  if (notes_part) {
+    const auto type = namespaced_attribute(Ns::W, "type");
+    if (type && (*type == "separator" || *type == "continuationSeparator" || *type == "continuationNotice")) {
+      if (auto id = namespaced_attribute(Ns::W, "id")) {
+        if (result_.special_notes.size() < limits_.max_facts) {
+          result_.special_notes.push_back({static_cast<std::uint8_t>(footnote ? 0 : 1), decimal_fact(*id, part_), *type});
+        } else {
+          result_.note_listing_overflow = true;
+        }
+      }
+    }
+  }
+  if (settings_gate() && !frames_.empty() && (footnote ? frames_.back().is_footnote_pr : frames_.back().is_endnote_pr)) {
+    if (auto id = namespaced_attribute(Ns::W, "id")) {
+      auto& listing = footnote ? result_.footnote_listing : result_.endnote_listing;
+      if (listing.size() < limits_.max_facts) listing.push_back(decimal_fact(*id, part_));
+      else result_.note_listing_overflow = true;
+    }
+  }
 }
 
 bool Scanner::comment_range_gate() {

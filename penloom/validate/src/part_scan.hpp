@@ -66,12 +66,23 @@ struct StoryFacts {
   std::uint64_t move_ranges = 0;
 };
 
+// A separator, continuation separator or continuation notice of a notes part.
+struct SpecialNote {
+  std::uint8_t note_kind = 0;  // 0 footnote, 1 endnote
+  IdFact id;
+  std::string type;
+};
+
 struct PartScanResult {
   std::vector<std::string> undeclared_prefixes;  // sorted, unique
   StoryFacts facts;
   std::vector<std::string> content_part_refs;
   std::vector<std::string> alternate_content_part_refs;
   std::vector<RelationshipReference> relationship_refs;
+  std::vector<SpecialNote> special_notes;
+  std::vector<IdFact> footnote_listing;  // w:footnote ids inside w:footnotePr of a settings part
+  std::vector<IdFact> endnote_listing;
+  bool note_listing_overflow = false;
   std::optional<std::string> fatal_message;
   bool references_complete = true;
   bool content_part_budget = false;

@@ -128,6 +128,10 @@ XmlScanFacts scan_xml_parts(const PackageView& view, ReportBuilder& report) {
                                     scan.alternate_content_part_refs.end());
     }
     if (!scan.consumed) facts.content_parts_incomplete = true;
+    facts.special_notes = std::move(scan.special_notes);
+    facts.footnote_listing = std::move(scan.footnote_listing);
+    facts.endnote_listing = std::move(scan.endnote_listing);
+    facts.note_lists_incomplete = scan.note_listing_overflow || !scan.consumed;
     out.facts.insert_or_assign(key, std::move(facts));
 
     if (auto bad = first_forbidden_character(*e.text)) {

@@ -387,6 +387,21 @@ const std::vector<FindingCase>& finding_cases() {
              .build();
        },
        {"NUM-DANGLING", S::Warning, E::Inferred, doc, "w:numPr references numId 5, which has no w:num definition"}},
+      {"NotePrListing",
+       [] {
+         return with_settings("")
+             .part("word/footnotes.xml", std::string("<w:footnotes xmlns:w=\"") + testing::kW +
+                                             "\"><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p/></w:footnote></w:footnotes>")
+             .override_type("/word/footnotes.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml")
+             .document_rel({"rId4", "footnotes", "footnotes.xml"})
+             .build();
+       },
+       {"NOTE-PR-LISTING", S::Error, E::Observed, "word/footnotes.xml",
+        "the footnote with id -1 in word/footnotes.xml has type separator but is not listed in its owner's footnotePr; "
+        "ECMA-376 says such a note shall not be loaded"}},
+      {"NotePrDangling", [] { return with_settings("<w:footnotePr><w:footnote w:id=\"5\"/></w:footnotePr>").build(); },
+       {"NOTE-PR-DANGLING", S::Warning, E::Inferred, std::nullopt,
+        "a footnotePr lists footnote id 5, but no footnote with that id is defined for its owner"}},
       {"MediaMagicUnreferenced",
        [] { return PackageBuilder().default_type("png", "image/png").part("word/media/x.png", "not a picture").build(); },
        {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.png",
