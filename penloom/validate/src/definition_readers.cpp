@@ -1,5 +1,6 @@
 #include "definition_readers.hpp"
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
 #include "xml_events.hpp"
 
@@ -179,6 +180,66 @@ NameRead read_names(std::string_view text, const ValidationLimits& limits, NameM
       },
       [](const Open&) {});
   return out;
+}
+
+IdFact para_id_fact(std::string_view value, std::string_view part) {
+  IdFact f;
+  f.kind = 2;
+  f.text = std::string(value);
+  f.part = std::string(part);
+  std::string_view key = value;
+  while (key.size() > 1 && key.front() == '0') key.remove_prefix(1);
+  f.key = loom::ascii_lowercase(key);
+  return f;
+}
+
+namespace {
+
+std::optional<std::string> attribute_in_uri(const XmlEventReader& reader, std::string_view uri, std::string_view local) {
+  for (const auto& a : reader.attributes()) {
+    const auto colon = a.name.find(':');
+    if (colon == std::string_view::npos || a.name.substr(colon + 1) != local) continue;
+    const Resolution r = reader.resolve_attribute(a.name);
+    if (r.kind != Resolution::Kind::Bound || r.uri != uri) continue;
+    std::string out;
+    if (!unescape_basic(a.value, out)) return std::nullopt;
+    return out;
+  }
+  return std::nullopt;
+}
+
+constexpr std::string_view kNsW15 = "http://schemas.microsoft.com/office/word/2012/wordml";
+constexpr std::string_view kNsW16Cid = "http://schemas.microsoft.com/office/word/2016/wordml/cid";
+
+CommentLinkRead read_links(std::string_view part, std::string_view text, const ValidationLimits& limits,
+                           std::string_view element, std::string_view uri, bool parents) {
+  CommentLinkRead out;
+  bool unresolved = false;
+  out.outcome = walk(
+      text, limits, out.budget, unresolved, element,
+      [&](const Open& e, const std::vector<Open>&, const XmlEventReader& reader) {
+        if (e.local != element) return;
+        auto id = attribute_in_uri(reader, uri, "paraId");
+        if (!id) return;
+        CommentLinkEntry entry{para_id_fact(*id, part), std::nullopt};
+        if (parents) {
+          if (auto parent = attribute_in_uri(reader, uri, "paraIdParent")) entry.parent = para_id_fact(*parent, part);
+        }
+        if (out.entries.size() < limits.max_facts) out.entries.push_back(std::move(entry));
+        else out.entry_budget = true;
+      },
+      [](const Open&) {});
+  return out;
+}
+
+}  // namespace
+
+CommentLinkRead read_comment_ex_entries(std::string_view part, std::string_view text, const ValidationLimits& limits) {
+  return read_links(part, text, limits, "commentEx", kNsW15, true);
+}
+
+CommentLinkRead read_comment_ids(std::string_view part, std::string_view text, const ValidationLimits& limits) {
+  return read_links(part, text, limits, "commentId", kNsW16Cid, false);
 }
 
 std::string fold_case(std::string_view text) {

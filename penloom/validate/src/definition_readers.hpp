@@ -56,6 +56,23 @@ struct NameRead {
 enum class NameMode : std::uint8_t { Fonts, CustomProperties };
 NameRead read_names(std::string_view text, const ValidationLimits& limits, NameMode mode);
 
+// w15:commentEx entries of a comments-extended part (paraId, optional paraIdParent), or the
+// w16cid:paraId of each entry of a comment-ids part.
+struct CommentLinkEntry {
+  IdFact para_id;  // kind 2, lower-case hexadecimal without leading zeros
+  std::optional<IdFact> parent;
+};
+struct CommentLinkRead {
+  ReadOutcome outcome = ReadOutcome::Read;
+  std::string budget;
+  bool entry_budget = false;
+  std::vector<CommentLinkEntry> entries;
+};
+CommentLinkRead read_comment_ex_entries(std::string_view part, std::string_view text, const ValidationLimits& limits);
+CommentLinkRead read_comment_ids(std::string_view part, std::string_view text, const ValidationLimits& limits);
+// A paraId as the comment joins compare it.
+IdFact para_id_fact(std::string_view value, std::string_view part);
+
 // The type Word requires of a reserved built-in style name (lower case), or nothing.
 std::optional<std::string_view> reserved_style_type(std::string_view lower_name);
 std::size_t reserved_style_name_count();

@@ -617,6 +617,132 @@ void check_numbering(const PackageView& view, const XmlScanFacts& facts, const s
   }
 }
 
+// Step 14: the threading data of modern comments.
+void check_comment_threading(const PackageView& view, const XmlScanFacts& facts, const std::vector<DocumentPart>& documents,
+                             const StoryFacts& all, ReportBuilder& report) {
+  const ValidationLimits& limits = report.limits();
+  auto quiet_select = [&](const std::string& owner, std::string_view kind) {
+    ReportBuilder scratch(limits);
+    return select_document_part(view, owner, kind, scratch);
+  };
+  bool any = false;
+  for (const auto& d : documents) {
+    any |= quiet_select(d.name, "commentsExtended").kind != PartSelection::Kind::Absent ||
+           quiet_select(d.name, "commentsIds").kind != PartSelection::Kind::Absent;
+  }
+  if (!any) return;
+  report.mark_check_run("COMMENTEX-LINK");
+  for (const auto& document : documents) {
+    const Selection extended = quiet_select(document.name, "commentsExtended");
+    const Selection ids = quiet_select(document.name, "commentsIds");
+    if (extended.kind == PartSelection::Kind::Absent && ids.kind == PartSelection::Kind::Absent) continue;
+    const Selection comments = select_document_part(view, document.name, "comments", report);
+    bool trusted = (comments.kind == PartSelection::Kind::Selected || comments.kind == PartSelection::Kind::Absent) &&
+                   established(view, document.name);
+    std::optional<std::string> source;
+    if (comments.kind == PartSelection::Kind::Selected) {
+      source = normalise_part_name(comments.entry->name);
+      const auto it = facts.facts.find(*source);
+      if (it == facts.facts.end() || it->second.story.stop[StoryFacts::CommentParagraphs]) {
+        trusted = false;
+        report.add_coverage_note("comment-threading paragraphs for " + document.name + " could not be fully checked: contributing source " +
+                                 comments.entry->name + " had unresolved ownership or was not fully examined");
+      }
+    }
+    std::optional<std::set<Key>> paragraphs;
+    if (!trusted) {
+      report.add_coverage_note("comment-threading paragraphs for " + document.name +
+                               " could not be fully checked (comments ownership or source facts were not fully examined)");
+      report.mark_incomplete();
+    } else {
+      paragraphs.emplace();
+      for (const auto& f : all.ids[StoryFacts::CommentParagraphs]) {
+        if (source && normalise_part_name(f.part) == *source) paragraphs->insert({f.kind, f.key});
+      }
+    }
+    std::optional<std::set<Key>> ex_ids;
+    std::optional<CommentLinkRead> ex_read;
+    const Selection ex_sel = select_document_part(view, document.name, "commentsExtended", report);
+    if (ex_sel.kind == PartSelection::Kind::Selected) {
+      const std::string& part = ex_sel.entry->name;
+      const auto text = entry_text(*ex_sel.entry);
+      if (!part_fully_scanned(facts, *ex_sel.entry)) {
+        report.add_coverage_note(part + " was not fully examined; commentEx definition absence was not checked");
+        report.mark_incomplete();
+      } else if (!text) {
+        report.add_coverage_note(part + " could not be read; comment-threading links were not checked");
+      } else {
+        CommentLinkRead read = read_comment_ex_entries(part, *text, limits);
+        if (read.outcome == ReadOutcome::BudgetStop) {
+          report.add_coverage_note(part + " exceeded the XML " + read.budget + " budget; comment-threading links were not checked");
+          report.mark_incomplete();
+        } else if (read.outcome == ReadOutcome::DoesNotParse) {
+          report.add_coverage_note(part + " does not parse; comment-threading links were not checked");
+        } else {
+          if (read.entry_budget) {
+            report.add_coverage_note(part + " exceeded the " + std::to_string(limits.max_facts) +
+                                     "-entry budget; later commentEx entries were not recorded and commentEx definition "
+                                     "absence was not checked");
+            report.mark_incomplete();
+          } else {
+            ex_ids.emplace();
+            for (const auto& e : read.entries) ex_ids->insert({e.para_id.kind, e.para_id.key});
+          }
+          for (const auto& e : read.entries) {
+            if (paragraphs && !paragraphs->contains({e.para_id.kind, e.para_id.key})) {
+              report.add_finding("COMMENTEX-LINK", part,
+                                 "w15:commentEx paraId " + e.para_id.text + " has no paragraph with that w14:paraId in comments.xml");
+            }
+            if (e.parent && ex_ids && !ex_ids->contains({e.parent->kind, e.parent->key})) {
+              report.add_finding("COMMENTEX-LINK", part,
+                                 "w15:commentEx paraId " + e.para_id.text + " has paraIdParent " + e.parent->text +
+                                     ", which matches no commentEx paraId");
+            }
+          }
+          ex_read = std::move(read);
+        }
+      }
+    }
+    const Selection ids_sel = select_document_part(view, document.name, "commentsIds", report);
+    if (ids_sel.kind == PartSelection::Kind::Selected) {
+      const std::string& part = ids_sel.entry->name;
+      const auto text = entry_text(*ids_sel.entry);
+      if (!part_fully_scanned(facts, *ids_sel.entry)) {
+        report.add_coverage_note(part + " was not fully examined; commentsIds definition absence was not checked");
+        report.mark_incomplete();
+      } else if (text) {
+        const CommentLinkRead read = read_comment_ids(part, *text, limits);
+        if (read.outcome == ReadOutcome::BudgetStop) {
+          report.add_coverage_note(part + " exceeded the XML " + read.budget + " budget; comment-threading links were not checked");
+          report.mark_incomplete();
+        } else if (read.outcome == ReadOutcome::Read) {
+          if (read.entry_budget) {
+            report.add_coverage_note(part + " exceeded the " + std::to_string(limits.max_facts) +
+                                     "-entry budget; later paraIds were not recorded and commentsIds definition absence was not checked");
+            report.mark_incomplete();
+          }
+          const bool reliable = established(view, document.name);
+          if (reliable && ex_ids) {
+            for (const auto& e : read.entries) {
+              if (ex_ids->contains({e.para_id.kind, e.para_id.key})) continue;
+              report.add_finding("COMMENTEX-LINK", part, "commentsIds paraId " + e.para_id.text + " has no commentEx counterpart");
+            }
+          }
+          if (ex_read && !read.entry_budget && reliable) {
+            std::set<Key> listed;
+            for (const auto& e : read.entries) listed.insert({e.para_id.kind, e.para_id.key});
+            for (const auto& e : ex_read->entries) {
+              if (listed.contains({e.para_id.kind, e.para_id.key})) continue;
+              report.add_finding("COMMENTEX-LINK", ex_sel.entry->name,
+                                 "commentEx paraId " + e.para_id.text + " has no commentsIds paraId counterpart");
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void run_package_checks(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report) {
@@ -691,6 +817,8 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
   check_style_references(view, facts, documents, all, report);
   check_style_vocabulary(view, documents, report);
   check_numbering(view, facts, documents, all, report);
+  // 14. Comment threading.
+  check_comment_threading(view, facts, documents, all, report);
   // 15. Rules the part scan decides.
   for (std::string_view code : {"FLD-UNBALANCED", "STRUCT-TC-NO-P", "STRUCT-DELTEXT", "STRUCT-MOVE-UNPAIRED", "CUSTOMXML-SCHEMA"}) {
     report.mark_check_run(code);

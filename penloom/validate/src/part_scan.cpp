@@ -7,6 +7,7 @@
 
 #include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
+#include "definition_readers.hpp"
 #include "names.hpp"
 #include "text_decoding.hpp"
 #include "xml_events.hpp"
@@ -615,16 +616,7 @@ void Scanner::collect_identifier_facts(Ns ns, std::string_view local) {
   if (ns != Ns::W) return;
   if (local == "p") {
     if (!comments_gate()) return;
-    if (auto v = namespaced_attribute(Ns::W14, "paraId")) {
-      IdFact f;
-      f.kind = 2;
-      std::string_view key = *v;
-      while (key.size() > 1 && key.front() == '0') key.remove_prefix(1);
-      f.key = loom::ascii_lowercase(key);
-      f.text = *v;
-      f.part = part;
-      push_fact(L::CommentParagraphs, std::move(f));
-    }
+    if (auto v = namespaced_attribute(Ns::W14, "paraId")) push_fact(L::CommentParagraphs, para_id_fact(*v, part));
   } else if (local == "comment") {
     if (comments_gate()) {
       if (auto f = decimal("id")) push_fact(L::Comments, std::move(*f));

@@ -402,6 +402,26 @@ const std::vector<FindingCase>& finding_cases() {
       {"NotePrDangling", [] { return with_settings("<w:footnotePr><w:footnote w:id=\"5\"/></w:footnotePr>").build(); },
        {"NOTE-PR-DANGLING", S::Warning, E::Inferred, std::nullopt,
         "a footnotePr lists footnote id 5, but no footnote with that id is defined for its owner"}},
+      {"CommentExLink",
+       [] {
+         return PackageBuilder()
+             .body("<w:p><w:r><w:commentReference w:id=\"1\"/></w:r></w:p>")
+             .part("word/comments.xml", std::string("<w:comments xmlns:w=\"") + testing::kW +
+                                            "\" xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">"
+                                            "<w:comment w:id=\"1\"><w:p w14:paraId=\"0000001A\"/></w:comment></w:comments>")
+             .override_type("/word/comments.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml")
+             .document_rel({"rId4", "comments", "comments.xml"})
+             .part("word/commentsExtended.xml",
+                   "<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\">"
+                   "<w15:commentEx w15:paraId=\"1A\"/><w15:commentEx w15:paraId=\"2B\"/></w15:commentsEx>")
+             .override_type("/word/commentsExtended.xml",
+                            "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml")
+             .document_rel({"rId5", "http://schemas.microsoft.com/office/2011/relationships/commentsExtended",
+                            "commentsExtended.xml"})
+             .build();
+       },
+       {"COMMENTEX-LINK", S::Warning, E::Inferred, "word/commentsExtended.xml",
+        "w15:commentEx paraId 2B has no paragraph with that w14:paraId in comments.xml"}},
       {"MediaMagicUnreferenced",
        [] { return PackageBuilder().default_type("png", "image/png").part("word/media/x.png", "not a picture").build(); },
        {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.png",
