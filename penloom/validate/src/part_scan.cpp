@@ -1,6 +1,8 @@
 #include "part_scan.hpp"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <set>
@@ -109,6 +111,7 @@ struct Frame {
   bool in_math_ns = false, is_omath = false, is_omath_para = false, is_omath_para_pr = false;
   bool is_del = false, is_rev_wrapper = false;
   bool is_footnote_pr = false, is_endnote_pr = false;
+  bool in_cust_geom = false, is_path_lst = false, is_mc_wrapper = false;
   bool entered_ac = false, opened_skipping = false;
   std::uint32_t handover_word = 0;
   std::uint8_t handover_state = 2;  // 2: nothing to hand over
@@ -176,6 +179,8 @@ class Scanner {
   void collect_identifier_facts(Ns ns, std::string_view local);
   void check_fields_and_revisions(Ns ns, std::string_view local, bool empty);
   void check_para_id(std::string_view local);
+  void check_custom_geometry(std::string_view local);
+  bool requires_understood() const;
   void collect_note_listings(std::string_view local);
   void record_para_id(const IdFact& id);
   bool comment_range_gate();
@@ -201,7 +206,13 @@ class Scanner {
   struct AcFrame {
     std::uint32_t serial = 0;
     std::uint32_t branch_word = 0;
+    bool namespace_resolved = false;
+    bool choice_seen = false;
+    bool branch_selected = false;
+    bool selection_undecidable = false;
+    std::uint8_t branch_state = 0;  // 1 while the selected branch is read
   };
+  std::uint8_t document_class_ = 2;  // 0 Transitional or other, 1 Strict, 2 no namespace
   std::vector<AcFrame> ac_frames_;
   std::uint32_t ac_serial_ = 0;
   std::uint32_t branch_serial_ = 0;
@@ -910,7 +921,7 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
   if (local == "AlternateContent" && (ns == Ns::Mc || doubt)) {
     entered_ac = true;
     ++skip_depth_;
-    ac_frames_.push_back({++ac_serial_, 0});
+    ac_frames_.push_back({++ac_serial_, 0, ns == Ns::Mc, false, false, ns != Ns::Mc, 0});
     if (!ac_seen_) {
       ac_seen_ = true;
       note(std::string(part_) + " contains mc:AlternateContent; its contents were skipped", false);
@@ -929,10 +940,32 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       frames_.back().entered_ac && !ac_frames_.empty()) {
     AcFrame& ac = ac_frames_.back();
     handover_word = ac.branch_word;
-    handover_state = 0;
+    handover_state = ac.branch_state;
     ++branch_serial_;
     ac.branch_word = (branch_serial_ & 0x7FFFFFFFu) | (doubt ? 0x80000000u : 0u);
+    const bool choice = local == "Choice";
+    if (choice) ac.choice_seen = true;
+    if (ac.selection_undecidable || ac.branch_selected) {
+      ac.branch_state = 0;
+    } else if (ns == Ns::Mc) {
+      if (choice ? requires_understood() : !ac.choice_seen) {
+        ac.branch_selected = true;
+        ac.branch_state = 1;
+      } else {
+        ac.selection_undecidable = true;
+        ac.branch_state = 0;
+      }
+    } else {
+      ac.selection_undecidable = true;
+      ac.branch_state = 0;
+    }
   }
+  if (depth == 0) {
+    if (r.kind != Resolution::Kind::Bound || r.uri.empty() || doubt) document_class_ = 2;
+    else document_class_ = r.uri.starts_with(kStrictBase) ? 1 : 0;
+  }
+  // 6. DrawingML custom geometry coordinates, inside alternate content too.
+  if (ns == Ns::A || ns == Ns::AStrict) check_custom_geometry(local);
   // 3. Undeclared element prefix; 4. attribute prefixes and mc:Ignorable.
   if (r.kind == Resolution::Kind::UnknownPrefix) record_undeclared_prefix(loom::utf8::to_valid(r.prefix));
   check_attribute_prefixes();
@@ -985,11 +1018,18 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       if (skip_depth_ > 0) --skip_depth_;
       if (!ac_frames_.empty()) ac_frames_.pop_back();
     }
-    if (handover_state != 2 && !ac_frames_.empty()) ac_frames_.back().branch_word = handover_word;
+    if (handover_state != 2 && !ac_frames_.empty()) {
+      ac_frames_.back().branch_word = handover_word;
+      ac_frames_.back().branch_state = handover_state;
+    }
     return Flow::Continue;
   }
   Frame frame;
   frame.entered_ac = entered_ac;
+  frame.in_cust_geom = (!frames_.empty() && frames_.back().in_cust_geom) ||
+                       ((ns == Ns::A || ns == Ns::AStrict) && local == "custGeom");
+  frame.is_path_lst = (ns == Ns::A || ns == Ns::AStrict) && local == "pathLst";
+  frame.is_mc_wrapper = entered_ac || handover_state != 2;
   frame.handover_word = handover_word;
   frame.handover_state = handover_state;
   frame.opened_skipping = skipping_before;
@@ -1029,7 +1069,10 @@ Scanner::Flow Scanner::on_end() {
     if (skip_depth_ > 0) --skip_depth_;
     if (!ac_frames_.empty()) ac_frames_.pop_back();
   }
-  if (frame.handover_state != 2 && !ac_frames_.empty()) ac_frames_.back().branch_word = frame.handover_word;
+  if (frame.handover_state != 2 && !ac_frames_.empty()) {
+    ac_frames_.back().branch_word = frame.handover_word;
+    ac_frames_.back().branch_state = frame.handover_state;
+  }
   if (frame.opened_skipping) return Flow::Continue;
   if (frame.is_del && delete_depth_ > 0) --delete_depth_;
   if (frame.is_rev_wrapper && revision_depth_ > 0) --revision_depth_;
@@ -1065,6 +1108,204 @@ void Scanner::collect_note_listings(std::string_view local) {
       auto& listing = footnote ? result_.footnote_listing : result_.endnote_listing;
       if (listing.size() < limits_.max_facts) listing.push_back(decimal_fact(*id, part_));
       else result_.note_listing_overflow = true;
+    }
+  }
+}
+
+bool Scanner::requires_understood() const {
+  static constexpr std::array<std::string_view, 15> kUnderstood{
+      "http://schemas.microsoft.com/office/word/2010/wordml",
+      "http://schemas.microsoft.com/office/word/2012/wordml",
+      "http://schemas.microsoft.com/office/drawing/2010/main",
+      "http://schemas.microsoft.com/office/drawing/2012/main",
+      "http://schemas.microsoft.com/office/drawing/2012/chart",
+      "http://schemas.microsoft.com/office/drawing/2010/diagram",
+      "http://schemas.microsoft.com/office/drawing/2010/picture",
+      "http://schemas.microsoft.com/office/drawing/2012/chartStyle",
+      "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+      "http://schemas.microsoft.com/office/drawing/2010/chartDrawing",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingInk",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingShape",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas",
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing",
+  };
+  const RawAttribute* requires_attr = nullptr;
+  for (const auto& a : reader_.attributes()) {
+    if (a.name == "Requires") {
+      requires_attr = &a;
+      break;
+    }
+  }
+  if (!requires_attr) return true;
+  std::string value;
+  if (!unescape_basic(requires_attr->value, value)) return false;
+  bool any = false;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && is_xml_space(value[i])) ++i;
+    std::size_t j = i;
+    while (j < value.size() && !is_xml_space(value[j])) ++j;
+    if (j > i) {
+      any = true;
+      const std::string token = value.substr(i, j - i);
+      if (token.find(':') != std::string::npos || prefix_binding(token) == Binding::Unreadable) return false;
+      const Resolution r = reader_.resolve_attribute(token + ":_");
+      if (r.kind != Resolution::Kind::Bound ||
+          std::find(kUnderstood.begin(), kUnderstood.end(), r.uri) == kUnderstood.end()) {
+        return false;
+      }
+    }
+    i = j;
+  }
+  return any;
+}
+
+namespace {
+
+// A DrawingML coordinate or angle that parses as a floating-point number (so it is not a guide
+// name): digits with an optional fraction and an optional signed exponent.
+bool parses_as_float(std::string_view v) {
+  std::size_t i = 0;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i, ++digits;
+  if (i < v.size() && v[i] == '.') {
+    ++i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+    ++i;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+    std::size_t exp = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == v.size();
+}
+
+std::optional<std::int64_t> parse_int64(std::string_view v) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+  if (i >= v.size()) return std::nullopt;
+  unsigned __int128 value = 0;
+  for (; i < v.size(); ++i) {
+    if (v[i] < '0' || v[i] > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(v[i] - '0');
+    if (value > (static_cast<unsigned __int128>(1) << 63)) return std::nullopt;
+  }
+  if (!negative && value > static_cast<unsigned __int128>(INT64_MAX)) return std::nullopt;
+  return negative ? static_cast<std::int64_t>(-static_cast<__int128>(value)) : static_cast<std::int64_t>(value);
+}
+
+bool is_decimal(std::string_view v) {
+  std::size_t i = 0;
+  if (i < v.size() && v[i] == '-') ++i;
+  const std::size_t int_start = i;
+  while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i;
+  if (i == int_start || i >= v.size() || v[i] != '.') return false;
+  if (!parse_int64(v.substr(0, i))) return false;
+  const std::size_t frac_start = ++i;
+  while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i;
+  return i > frac_start && i == v.size();
+}
+
+}  // namespace
+
+void Scanner::check_custom_geometry(std::string_view local) {
+  if (local == "custGeom") {
+    report_.mark_dml_coordinate_check_run();
+    return;
+  }
+  if (frames_.empty() || !frames_.back().in_cust_geom) return;
+  struct Row {
+    std::string_view element;
+    std::array<std::pair<std::string_view, int>, 4> attrs;
+  };
+  static constexpr std::array<Row, 8> kRows{{
+      {"pt", {{{"x", 1}, {"y", 1}, {"", 0}, {"", 0}}}},
+      {"pos", {{{"x", 1}, {"y", 1}, {"", 0}, {"", 0}}}},
+      {"cxn", {{{"ang", 2}, {"", 0}, {"", 0}, {"", 0}}}},
+      {"arcTo", {{{"wR", 1}, {"hR", 1}, {"stAng", 2}, {"swAng", 2}}}},
+      {"ahPolar", {{{"minR", 1}, {"maxR", 1}, {"minAng", 2}, {"maxAng", 2}}}},
+      {"ahXY", {{{"minX", 1}, {"maxX", 1}, {"minY", 1}, {"maxY", 1}}}},
+      {"rect", {{{"l", 1}, {"t", 1}, {"r", 1}, {"b", 1}}}},
+      {"path", {{{"w", 0}, {"h", 0}, {"", 0}, {"", 0}}}},
+  }};
+  const Row* row = nullptr;
+  for (const auto& r : kRows) {
+    if (r.element == local) row = &r;
+  }
+  if (!row) return;
+  if (local == "path") {
+    const Frame* nearest = nullptr;
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+      if (!it->is_mc_wrapper) {
+        nearest = &*it;
+        break;
+      }
+    }
+    if (!nearest || !nearest->is_path_lst) return;
+  }
+  const std::string part(part_);
+  for (const auto& [name, kind] : row->attrs) {
+    if (name.empty()) continue;
+    const RawAttribute* attr = nullptr;
+    for (const auto& a : reader_.attributes()) {
+      if (a.name == name) {
+        attr = &a;
+        break;
+      }
+    }
+    if (!attr || !loom::utf8::is_valid(attr->value)) continue;
+    std::string value;
+    bool invalid = false;
+    bool decimal_radius = false;
+    if (!unescape_basic(attr->value, value)) {
+      invalid = true;
+    } else {
+      std::string_view v = value;
+      while (!v.empty() && is_xml_space(v.front())) v.remove_prefix(1);
+      while (!v.empty() && is_xml_space(v.back())) v.remove_suffix(1);
+      if (const auto n = parse_int64(v)) {
+        if (kind == 0) invalid = *n < 0 || *n > 27'273'042'316'900;
+        else if (kind == 1) invalid = *n < -27'273'042'329'600 || *n > 27'273'042'316'900;
+        else invalid = *n < INT32_MIN || *n > INT32_MAX;
+      } else if (is_decimal(v)) {
+        invalid = true;
+        decimal_radius = local == "arcTo" && (name == "wR" || name == "hR");
+      } else if (kind == 0) {
+        invalid = true;
+      } else {
+        std::string_view rest = v;
+        if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
+        if (rest.empty() || rest == ".") invalid = true;
+        else if ((rest.front() >= '0' && rest.front() <= '9') || rest.front() == '.') invalid = parses_as_float(v);
+      }
+    }
+    if (!invalid) continue;
+    std::string message = "a:" + std::string(local) + " attribute " + std::string(name) +
+                          " has invalid coordinate or angle value " + std::string(attr->value) + " in " + part;
+    std::uint8_t grade = 1;
+    if (decimal_radius) {
+      int c = 0;
+      for (const AcFrame& ac : ac_frames_) {
+        if (ac.namespace_resolved && !ac.selection_undecidable && ac.branch_state != 1) {
+          c = 1;
+          break;
+        }
+        if (!ac.namespace_resolved || ac.selection_undecidable) c = 2;
+      }
+      if (document_class_ == 0 && c == 0) {
+        report_.add_dml_coordinate_finding(part, std::move(message));
+        continue;
+      }
+      grade = (c == 1 || document_class_ == 1) ? 0 : 1;
+    }
+    if (result_.pending_coordinates.size() <= limits_.max_findings_per_rule) {
+      result_.pending_coordinates.emplace_back(grade, std::move(message));
     }
   }
 }

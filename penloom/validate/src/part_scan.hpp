@@ -83,6 +83,8 @@ struct PartScanResult {
   std::vector<IdFact> footnote_listing;  // w:footnote ids inside w:footnotePr of a settings part
   std::vector<IdFact> endnote_listing;
   bool note_listing_overflow = false;
+  // DrawingML coordinate findings reported after the scan: grade 1 MsDocumented, 0 Observed.
+  std::vector<std::pair<std::uint8_t, std::string>> pending_coordinates;
   std::optional<std::string> fatal_message;
   bool references_complete = true;
   bool content_part_budget = false;

@@ -47,6 +47,7 @@ XmlScanFacts scan_xml_parts(const PackageView& view, ReportBuilder& report) {
   std::uint64_t pooled_content_parts = 0;
   bool content_parts_stopped = false;
   bool settings_unreadable = false, settings_on = false;
+  std::vector<std::pair<std::string, std::pair<std::uint8_t, std::string>>> coordinates;
 
   for (const auto& e : view.entries) {
     if (e.is_directory || !view.is_xml_part(e.name)) continue;
@@ -74,6 +75,10 @@ XmlScanFacts scan_xml_parts(const PackageView& view, ReportBuilder& report) {
     if (settings) {
       if (scan.fatal_message) settings_unreadable = true;
       else if (scan.ui_compat97) settings_on = true;
+    }
+    for (auto& pending : scan.pending_coordinates) {
+      if (coordinates.size() > limits.max_findings_per_rule) break;
+      coordinates.emplace_back(e.name, std::move(pending));
     }
     if (scan.fatal_message) grade_malformed_xml(view, e.name, *scan.fatal_message, report);
     for (const auto& prefix : scan.undeclared_prefixes) {
@@ -137,6 +142,14 @@ XmlScanFacts scan_xml_parts(const PackageView& view, ReportBuilder& report) {
     if (auto bad = first_forbidden_character(*e.text)) {
       report.add_finding("XML-INVALID-CHAR", e.name, e.name + " contains " + *bad + ", which is illegal in XML 1.0");
     }
+  }
+  const std::uint64_t used = report.dml_coordinate_calls();
+  const std::uint64_t allowance =
+      (used >= limits.max_findings_per_rule ? 0 : limits.max_findings_per_rule - used) + 1;
+  for (std::size_t i = 0; i < coordinates.size() && i < allowance; ++i) {
+    auto& [part, pending] = coordinates[i];
+    report.add_graded_finding("DML-COORDINATE", Severity::Warning,
+                              pending.first == 1 ? Evidence::MsDocumented : Evidence::Observed, part, std::move(pending.second));
   }
   if (first_story_overflow) {
     report.add_coverage_note("the pooled story facts exceeded " + std::to_string(limits.max_facts) + " entries at " +

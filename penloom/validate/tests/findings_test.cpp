@@ -422,6 +422,24 @@ const std::vector<FindingCase>& finding_cases() {
        },
        {"COMMENTEX-LINK", S::Warning, E::Inferred, "word/commentsExtended.xml",
         "w15:commentEx paraId 2B has no paragraph with that w14:paraId in comments.xml"}},
+      {"DmlCoordinateAtOnce",
+       [] {
+         return PackageBuilder()
+             .body("<w:p><a:custGeom><a:pathLst><a:path w=\"10\" h=\"10\"><a:arcTo wR=\"10.5\" hR=\"3\" stAng=\"0\" "
+                   "swAng=\"0\"/></a:path></a:pathLst></a:custGeom></w:p>")
+             .build();
+       },
+       {"DML-COORDINATE", S::Error, E::Observed, doc,
+        "a:arcTo attribute wR has invalid coordinate or angle value 10.5 in word/document.xml"}},
+      {"DmlCoordinatePending",
+       [] {
+         return PackageBuilder()
+             .body("<w:p><a:custGeom><a:pathLst><a:path w=\"10\" h=\"10\"><a:lnTo><a:pt x=\"0\" "
+                   "y=\"27273042316901\"/></a:lnTo></a:path></a:pathLst></a:custGeom></w:p>")
+             .build();
+       },
+       {"DML-COORDINATE", S::Warning, E::MsDocumented, doc,
+        "a:pt attribute y has invalid coordinate or angle value 27273042316901 in word/document.xml"}},
       {"MediaMagicUnreferenced",
        [] { return PackageBuilder().default_type("png", "image/png").part("word/media/x.png", "not a picture").build(); },
        {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.png",
