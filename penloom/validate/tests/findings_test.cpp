@@ -232,6 +232,25 @@ const std::vector<FindingCase>& finding_cases() {
        },
        {"BOOKMARK-COUNT", S::Warning, E::MsDocumented, std::nullopt,
         "the document contains 16381 bookmarks, more than the 16380 documented for Word when uiCompat97to2003 is set"}},
+      {"PermCount",
+       [] {
+         std::string body = "<w:p>";
+         for (int i = 0; i < 32'753; ++i) body += "<w:permStart/>";
+         return with_settings("<w:compat><w:uiCompat97to2003 w:val=\"1\"/></w:compat>").body(body + "</w:p>").build();
+       },
+       {"PERM-COUNT", S::Warning, E::MsDocumented, std::nullopt,
+        "the document contains 32753 range permissions, more than the 32752 documented for Word when uiCompat97to2003 is set"}},
+      {"MoveRangeCount",
+       [] {
+         std::string body = "<w:p>";
+         for (int i = 0; i < 32'752; ++i) {
+           const std::string id = std::to_string(i);
+           body += "<w:moveFromRangeStart w:id=\"" + id + "\"/><w:moveFromRangeEnd w:id=\"" + id + "\"/>";
+         }
+         return with_settings("<w:compat><w:uiCompat97to2003/></w:compat>").body(body + "</w:p>").build();
+       },
+       {"MOVE-RANGE-COUNT", S::Error, E::Observed, std::nullopt,
+        "the document contains 32752 move ranges, more than the 32751 documented for Word when uiCompat97to2003 is set"}},
       {"IdCommentDup",
        [] {
          return PackageBuilder()
