@@ -6,6 +6,8 @@
 #include "mcp_options.hpp"
 #include "output.hpp"
 #include "usage.hpp"
+#include "validate_report.hpp"
+#include "penloom/validate/validate.hpp"
 
 namespace penloom::cli {
 
@@ -57,8 +59,26 @@ CliOutcome validate_flow(const CommandLine& line) {
     write_stderr(message);
     return loom::fail(CliError{CliError::Exit{kValidateUsageOrIo}});
   }
-  write_stderr("penloom-cli: validate: not available yet\n");
-  return loom::fail(CliError{CliError::Exit{kValidateUsageOrIo}});
+  const std::string& shown = line.arguments[positional_args(line.arguments, table).front()];
+  const std::string& path = line.raw_document_path ? *line.raw_document_path : shown;
+  auto report = penloom::validate::validate_docx_package(path);
+  if (!report) {
+    write_stderr("penloom-cli: " + shown + ": " + report.error() + "\n");
+    return loom::fail(CliError{CliError::Exit{kValidateUsageOrIo}});
+  }
+  const std::string output = cli_has_flag(line.arguments, "--json") ? validation_report_json(*report)
+                                                                     : validation_report_text(*report);
+  auto written = write_stdout(output);
+  if (!written && !std::holds_alternative<CliError::StdoutClosed>(written.error().kind)) {
+    write_stderr("penloom-cli: " + written.error().message() + "\n");
+    return loom::fail(CliError{CliError::Exit{kValidateUsageOrIo}});
+  }
+  switch (report->verdict) {
+    case penloom::validate::Verdict::Pass: return {};
+    case penloom::validate::Verdict::Fail: return loom::fail(CliError{CliError::Exit{kValidateFail}});
+    case penloom::validate::Verdict::Incomplete: return loom::fail(CliError{CliError::Exit{kValidateIncomplete}});
+  }
+  return {};
 }
 
 CliOutcome mcp_flow(const CommandLine& line) {

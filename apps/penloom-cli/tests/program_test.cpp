@@ -237,15 +237,15 @@ TEST(CliProgram, SubcommandsWithoutTheEngineStopAfterTheirChecks) {
 
 TEST(CliProgram, Validate) {
   const std::string exactly_one = "penloom-cli: validate takes exactly one file\n\n" + usage() + "\n";
-  const std::string not_yet = "penloom-cli: validate: not available yet\n";
+  const std::string missing = "penloom-cli: a.docx: No such file or directory (os error 2)\n";
   expect_cases({
       {"no file", {"validate"}, {}, 3, "", exactly_one},
       {"only --json", {"validate", "--json"}, {}, 3, "", exactly_one},
       {"two files", {"validate", "a.docx", "b.docx"}, {}, 3, "", exactly_one},
       {"unknown option", {"validate", "a.docx", "--markdown"}, {}, 3, "",
        error_line("validate: unknown option --markdown")},
-      {"file then --json", {"validate", "a.docx", "--json"}, {}, 3, "", not_yet},
-      {"--json then file", {"validate", "--json", "a.docx"}, {}, 3, "", not_yet},
+      {"file then --json", {"validate", "a.docx", "--json"}, {}, 3, "", missing},
+      {"--json then file", {"validate", "--json", "a.docx"}, {}, 3, "", missing},
   });
 }
 
@@ -326,7 +326,7 @@ TEST(CliProgram, ArgumentsThatAreNotUnicode) {
       {"info: an option's value is not the path", {"info", "--password", bad, "a.docx"}, {}, 1, "", not_unicode(3)},
       {"second file of info", {"info", "a.docx", bad}, {}, 1, "", not_unicode(3)},
       {"render path", {"render", bad, "p.png"}, {}, 1, "", error_line("render: not available yet")},
-      {"validate path", {"validate", bad}, {}, 3, "", "penloom-cli: validate: not available yet\n"},
+      {"validate path", {"validate", bad}, {}, 3, "", "penloom-cli: " + shown + ": No such file or directory (os error 2)\n"},
       {"zotero document path", {"zotero", "refresh", bad}, {}, 1, "", error_line("zotero: not available yet")},
       {"zotero command name", {"zotero", bad, "a.docx"}, {}, 1, "", not_unicode(2)},
       {"run --file", {"run", "--file", bad}, {}, 1, "", error_line("run: not available yet")},
