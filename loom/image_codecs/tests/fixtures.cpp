@@ -137,7 +137,8 @@ Bytes tiff_rgb(uint32_t w, uint32_t h, const Bytes& rgb, uint16_t orientation) {
   return out;
 }
 
-Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality, bool progressive) {
+Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality, bool progressive,
+               const std::optional<Bytes>& exif) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -153,6 +154,11 @@ Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality, bool progr
   jpeg_set_quality(&c, quality, TRUE);
   if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
+  if (exif) {
+    Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), exif->begin(), exif->end());
+    jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+  }
   while (c.next_scanline < h) {
     JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + c.next_scanline * w * 3;
     jpeg_write_scanlines(&c, &row, 1);

@@ -28,6 +28,7 @@ Bytes exif_block(uint16_t orientation, std::optional<std::pair<uint32_t, uint32_
 Bytes gif_frames(uint32_t w, uint32_t h, unsigned frames, bool trailer = true);
 Bytes webp_lossless_rgb(uint32_t w, uint32_t h, const Bytes& rgb);
 Bytes tiff_rgb(uint32_t w, uint32_t h, const Bytes& rgb, uint16_t orientation = 1);
-Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality = 95, bool progressive = false);
+Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality = 95, bool progressive = false,
+               const std::optional<Bytes>& exif = std::nullopt);
 
 }  // namespace fixtures
