@@ -136,16 +136,24 @@ CodecResult<ImageBuffer> gif_decode(std::span<const uint8_t> bytes, const Decode
   auto pixels = image_alloc_zeroed(uint64_t(w) * h * 4);
   if (!pixels) return fail(pixels.error());
   line.resize(size_t(d.Width));
+  // The frame clipped to the screen once; rows then copy without further checks.
+  const int64_t x0 = std::max<int64_t>(0, d.Left), x1 = std::min<int64_t>(w, int64_t(d.Left) + d.Width);
+  GifColorType palette[256];
+  bool opaque[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = i < map->ColorCount ? map->Colors[i] : GifColorType{0, 0, 0};
+    opaque[i] = i < map->ColorCount && i != transparent;
+  }
   auto put_row = [&](int y) {
     int64_t sy = int64_t(d.Top) + y;
     if (sy < 0 || sy >= int64_t(h)) return;
-    for (int x = 0; x < d.Width; ++x) {
-      int64_t sx = int64_t(d.Left) + x;
-      if (sx < 0 || sx >= int64_t(w)) continue;
-      int index = line[size_t(x)];
-      if (index == transparent || index >= map->ColorCount) continue;
-      uint8_t* px = pixels->data() + (uint64_t(sy) * w + uint64_t(sx)) * 4;
-      px[0] = map->Colors[index].Red, px[1] = map->Colors[index].Green, px[2] = map->Colors[index].Blue, px[3] = 255;
+    uint8_t* row = pixels->data() + uint64_t(sy) * w * 4;
+    const uint8_t* src = line.data() - d.Left;
+    for (int64_t sx = x0; sx < x1; ++sx) {
+      uint8_t index = src[sx];
+      if (!opaque[index]) continue;
+      uint8_t* px = row + sx * 4;
+      px[0] = palette[index].Red, px[1] = palette[index].Green, px[2] = palette[index].Blue, px[3] = 255;
     }
   };
   if (d.Interlace) {

@@ -214,7 +214,8 @@ CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const Decod
     TIFF* t;
     ~Closer() { TIFFClose(t); }
   } closer{tif};
-  if (!TIFFSetDirectory(tif, tdir_t(index))) return fail(malformed(memory.error.empty() ? "cannot read the directory" : memory.error));
+  // Opening reads the first directory already.
+  if (index != 0 && !TIFFSetDirectory(tif, tdir_t(index))) return fail(malformed(memory.error.empty() ? "cannot read the directory" : memory.error));
   uint32_t w = 0, h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
@@ -237,7 +238,11 @@ CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const Decod
   // The raster is R, G, B, A per pixel in memory on this little-endian machine.
   if (!alpha) {
     uint64_t n = uint64_t(w) * h;
-    for (uint64_t i = 0; i < n; ++i) std::memmove(raster->data() + 3 * i, raster->data() + 4 * i, 3);
+    uint8_t* p = raster->data();
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint8_t r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
+      p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b;
+    }
     raster->resize(n * 3);
   }
   auto image = image_from_raw_buffer(w, h, alpha ? ColorModel::Rgba : ColorModel::Rgb, SampleType::U8, std::move(*raster));
