@@ -35,7 +35,9 @@ struct DecodedJpeg {
   bool incomplete = false;
 };
 
-// The first frame header (SOF0..SOF15 but DHT, JPG and DAC): its marker and its payload bytes.
+// The first frame header (SOF0..SOF15 but DHT, JPG and DAC): its marker and the stream from the
+// segment's two length bytes on (precision at offset 2, height at 3, width at 5, Nf at 7); the
+// bytes may end before the segment does.
 struct FrameHeader {
   uint8_t marker = 0;
   std::span<const uint8_t> payload;
