@@ -9,55 +9,74 @@
 namespace loom::jpeg::detail {
 namespace {
 
-struct Basis {
-  float b[8][8];  // b[x][u] = C(u) / 2 * cos((2x + 1) u pi / 16)
-  Basis() {
-    for (int x = 0; x < 8; ++x)
-      for (int u = 0; u < 8; ++u)
-        b[x][u] = float((u == 0 ? std::sqrt(0.5) : 1.0) / 2 * std::cos((2 * x + 1) * u * M_PI / 16));
-  }
+// The scaled (AAN) floating-point inverse DCT: the same transform as the direct sum over the
+// cosine basis, in about a tenth of the multiplications. The multipliers carry the
+// quantisation values, the AAN scale factors and the final division by 8.
+struct Multipliers {
+  float m[64];  // by zig-zag index
 };
-const Basis& basis() {
-  static const Basis instance;
-  return instance;
+Multipliers multipliers(const uint16_t* q) {
+  static const double kScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0, 0.785694958, 0.541196100, 0.275899379};
+  Multipliers out;
+  for (int i = 0; i < 64; ++i) {
+    int n = kZigZag[i];
+    out.m[i] = float(double(q[i]) * kScale[n / 8] * kScale[n % 8] * 0.125);
+  }
+  return out;
 }
 
-void idct_block(const int32_t* coef, const uint16_t* q, float* out, std::size_t stride, float centre, float top) {
-  const Basis& B = basis();
-  float F[8][8] = {};
-  bool row_used[8] = {};
-  bool ac = false;
+void idct_block(const int32_t* coef, const Multipliers& q, float* out, std::size_t stride, float centre, float top) {
+  // Branch-free: most blocks have a few dozen non-zero coefficients in unpredictable places.
+  float in[64];
+  int32_t any_ac = 0;
   for (int i = 0; i < 64; ++i) {
-    if (coef[i] == 0) continue;
-    int n = kZigZag[i];
-    F[n / 8][n % 8] = float(q[i]) * float(coef[i]);
-    row_used[n / 8] = true;
-    ac |= i > 0;
+    in[kZigZag[i]] = float(coef[i]) * q.m[i];
+    any_ac |= i > 0 ? coef[i] : 0;
   }
+  const bool ac = any_ac != 0;
   if (!ac) {
-    // c(0) / 2 on each axis: a DC-only block is F / 8 around the centre.
-    const float v = std::clamp(centre + F[0][0] * B.b[0][0] * B.b[0][0], 0.0f, top);
+    const float v = std::clamp(centre + in[0], 0.0f, top);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) out[y * stride + x] = v;
     return;
   }
-  float T[8][8] = {};
-  for (int v = 0; v < 8; ++v) {
-    if (!row_used[v]) continue;
-    for (int x = 0; x < 8; ++x) {
-      float s = 0;
-      for (int u = 0; u < 8; ++u) s += F[v][u] * B.b[x][u];
-      T[v][x] = s;
+  float ws[64];
+  for (int c = 0; c < 8; ++c) {
+    const float* col = in + c;
+    float* w = ws + c;
+    if (col[8] == 0 && col[16] == 0 && col[24] == 0 && col[32] == 0 && col[40] == 0 && col[48] == 0 && col[56] == 0) {
+      for (int r = 0; r < 8; ++r) w[8 * r] = col[0];
+      continue;
     }
+    float t0 = col[0], t1 = col[16], t2 = col[32], t3 = col[48];
+    float t10 = t0 + t2, t11 = t0 - t2, t13 = t1 + t3, t12 = (t1 - t3) * 1.414213562f - t13;
+    t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+    float t4 = col[8], t5 = col[24], t6 = col[40], t7 = col[56];
+    float z13 = t6 + t5, z10 = t6 - t5, z11 = t4 + t7, z12 = t4 - t7;
+    t7 = z11 + z13;
+    t11 = (z11 - z13) * 1.414213562f;
+    float z5 = (z10 + z12) * 1.847759065f;
+    t10 = z5 - z12 * 1.082392200f;
+    t12 = z5 - z10 * 2.613125930f;
+    t6 = t12 - t7, t5 = t11 - t6, t4 = t10 - t5;
+    w[0] = t0 + t7, w[56] = t0 - t7, w[8] = t1 + t6, w[48] = t1 - t6;
+    w[16] = t2 + t5, w[40] = t2 - t5, w[24] = t3 + t4, w[32] = t3 - t4;
   }
-  for (int y = 0; y < 8; ++y) {
-    float row[8] = {};
-    for (int v = 0; v < 8; ++v) {
-      if (!row_used[v]) continue;
-      const float w = B.b[y][v];
-      for (int x = 0; x < 8; ++x) row[x] += w * T[v][x];
-    }
-    for (int x = 0; x < 8; ++x) out[y * stride + x] = std::clamp(row[x] + centre, 0.0f, top);
+  for (int r = 0; r < 8; ++r) {
+    const float* w = ws + 8 * r;
+    float* o = out + r * stride;
+    float t0 = w[0] + centre, t1 = w[2], t2 = w[4], t3 = w[6];
+    float t10 = t0 + t2, t11 = t0 - t2, t13 = t1 + t3, t12 = (t1 - t3) * 1.414213562f - t13;
+    t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+    float z13 = w[5] + w[3], z10 = w[5] - w[3], z11 = w[1] + w[7], z12 = w[1] - w[7];
+    float t7 = z11 + z13;
+    t11 = (z11 - z13) * 1.414213562f;
+    float z5 = (z10 + z12) * 1.847759065f;
+    t10 = z5 - z12 * 1.082392200f;
+    t12 = z5 - z10 * 2.613125930f;
+    float t6 = t12 - t7, t5 = t11 - t6, t4 = t10 - t5;
+    const float v[8] = {t0 + t7, t1 + t6, t2 + t5, t3 + t4, t3 - t4, t2 - t5, t1 - t6, t0 - t7};
+    for (int x = 0; x < 8; ++x) o[x] = std::min(std::max(v[x], 0.0f), top);
   }
 }
 
@@ -105,12 +124,13 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
         return fail(format_error("component uses an undefined quantization table"));
       q = t.quant[c.quant_index].values.data();
     }
+    const Multipliers m = multipliers(q);
     strides[i] = c.blocks_per_line * 8;
-    planes[i].assign(c.blocks_per_line * c.block_rows * 64, 0.0f);
+    planes[i].resize(c.blocks_per_line * c.block_rows * 64);
     const uint64_t blocks = c.blocks_per_line * c.block_rows;
     for (uint64_t b = 0; b < blocks; ++b) {
       float* at = planes[i].data() + (b / c.blocks_per_line) * 8 * strides[i] + (b % c.blocks_per_line) * 8;
-      idct_block(c.coefficients.data() + b * 64, q, at, strides[i], centre, top);
+      idct_block(c.coefficients.data() + b * 64, m, at, strides[i], centre, top);
     }
     c.coefficients = {};
     cols[i] = make_map(f.width, c.h, f.h_max, c.width);
@@ -126,50 +146,92 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
   const uint64_t total = uint64_t(f.width) * f.height * n;
   if (f.precision == 8) out.samples8.resize(total);
   else out.samples16.resize(total);
-  std::vector<float> line(std::size_t(f.width) * n);
-  for (uint32_t y = 0; y < f.height; ++y) {
+  // One row of every component at full resolution, then colour and rounding over the row.
+  // Sizes are copied into locals: byte stores could otherwise alias them and force reloads.
+  const uint32_t width = f.width, height = f.height;
+  std::vector<std::vector<float>> row(n, std::vector<float>(width));
+  std::vector<std::vector<float>> scratch(n);
+  for (std::size_t i = 0; i < n; ++i) scratch[i].resize(std::max<std::size_t>(f.components[i].width, width));
+  for (uint32_t y = 0; y < height; ++y) {
     for (std::size_t i = 0; i < n; ++i) {
-      const auto& plane = planes[i];
+      float* dst = row[i].data();
       const std::size_t stride = strides[i];
-      const uint32_t y0 = rows[i].i0[y], y1 = rows[i].i1[y];
-      const float wy = rows[i].w[y];
-      auto s = [&](uint32_t r, uint32_t c) {
-        std::size_t at = std::size_t(r) * stride + c;
-        return at < plane.size() ? plane[at] : 0.0f;
-      };
+      const float* r0 = planes[i].data() + std::size_t(rows[i].i0[y]) * stride;
       if (cols[i].identity && rows[i].identity) {
-        const float* src = plane.data() + std::size_t(y) * stride;
-        for (uint32_t x = 0; x < f.width; ++x) line[x * n + i] = src[x];
+        std::copy(r0, r0 + width, dst);
         continue;
       }
-      for (uint32_t x = 0; x < f.width; ++x) {
-        const uint32_t x0 = cols[i].i0[x], x1 = cols[i].i1[x];
-        const float wx = cols[i].w[x];
-        float a = s(y0, x0), b = s(y0, x1), c = s(y1, x0), d = s(y1, x1);
-        float upper = a + (b - a) * wx, lower = c + (d - c) * wx;
-        line[x * n + i] = upper + (lower - upper) * wy;
+      // The maps stay inside the component's own samples, which lie inside its block grid.
+      // Blend the two source rows first (at the component's own width), then widen.
+      const float* r1 = planes[i].data() + std::size_t(rows[i].i1[y]) * stride;
+      const float wy = rows[i].w[y];
+      const uint32_t own = f.components[i].width;
+      float* blended = scratch[i].data();
+      for (uint32_t c = 0; c < own; ++c) blended[c] = r0[c] + (r1[c] - r0[c]) * wy;
+      if (cols[i].identity) {
+        std::copy(blended, blended + width, dst);
+      } else if (f.h_max == 2 * f.components[i].h && own >= 2 && width >= 2 && (width + 1) / 2 <= own) {
+        // Twice as wide: each output sample is 3/4 of its own source and 1/4 of the neighbour
+        // on its side, which is what the general map gives for this ratio.
+        const uint32_t pairs = width / 2;
+        dst[0] = blended[0];
+        for (uint32_t k = 1; k < pairs; ++k) dst[2 * k] = 0.75f * blended[k] + 0.25f * blended[k - 1];
+        for (uint32_t k = 0; k + 1 < pairs; ++k) dst[2 * k + 1] = 0.75f * blended[k] + 0.25f * blended[k + 1];
+        // The last odd sample leans on the next source sample when there is one.
+        const uint32_t k = pairs - 1;
+        const uint32_t next = std::min(k + 1, own - 1);
+        dst[2 * k + 1] = next == k ? blended[k] : 0.75f * blended[k] + 0.25f * blended[next];
+        if (width % 2) {
+          const uint32_t m = pairs;
+          dst[2 * m] = m >= own - 1 ? blended[own - 1] : 0.75f * blended[m] + 0.25f * blended[m - 1];
+        }
+      } else {
+        const uint32_t* x0 = cols[i].i0.data();
+        const uint32_t* x1 = cols[i].i1.data();
+        const float* wx = cols[i].w.data();
+        for (uint32_t x = 0; x < width; ++x) dst[x] = blended[x0[x]] + (blended[x1[x]] - blended[x0[x]]) * wx[x];
       }
     }
-    for (uint32_t x = 0; x < f.width; ++x) {
-      float* v = line.data() + x * n;
-      if (colour == Colour::YCbCr || colour == Colour::Ycck) {
-        float Y = v[0], cb = v[1] - centre, cr = v[2] - centre;
-        v[0] = Y + 1.402f * cr;
-        v[1] = Y - 0.344136f * cb - 0.714136f * cr;
-        v[2] = Y + 1.772f * cb;
-        if (colour == Colour::Ycck) v[3] = top - v[3];
-      } else if (colour == Colour::Invert) {
-        for (int k = 0; k < 4; ++k) v[k] = top - v[k];
+    if (colour == Colour::YCbCr || colour == Colour::Ycck) {
+      float* Y = row[0].data();
+      float* Cb = row[1].data();
+      float* Cr = row[2].data();
+      for (uint32_t x = 0; x < width; ++x) {
+        const float yv = Y[x], cb = Cb[x] - centre, cr = Cr[x] - centre;
+        Y[x] = yv + 1.402f * cr;
+        Cb[x] = yv - 0.344136f * cb - 0.714136f * cr;
+        Cr[x] = yv + 1.772f * cb;
       }
+      if (colour == Colour::Ycck)
+        for (uint32_t x = 0; x < width; ++x) row[3][x] = top - row[3][x];
+    } else if (colour == Colour::Invert) {
+      for (std::size_t i = 0; i < 4; ++i)
+        for (uint32_t x = 0; x < width; ++x) row[i][x] = top - row[i][x];
     }
-    const uint64_t base = uint64_t(y) * f.width * n;
+    const uint64_t base = uint64_t(y) * width * n;
     if (f.precision == 8) {
+      // Rounded half up and clamped as integers, which the compiler keeps branch-free.
+      auto byte = [](float v) {
+        int r = int(v + 0.5f);
+        return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+      };
       uint8_t* o = out.samples8.data() + base;
-      for (std::size_t k = 0; k < line.size(); ++k) o[k] = uint8_t(std::clamp(line[k], 0.0f, 255.0f) + 0.5f);
+      if (n == 3) {
+        const float *a = row[0].data(), *b = row[1].data(), *c = row[2].data();
+        for (uint32_t x = 0; x < width; ++x) o[3 * x] = byte(a[x]), o[3 * x + 1] = byte(b[x]), o[3 * x + 2] = byte(c[x]);
+      } else {
+        for (std::size_t i = 0; i < n; ++i) {
+          const float* src = row[i].data();
+          for (uint32_t x = 0; x < width; ++x) o[x * n + i] = byte(src[x]);
+        }
+      }
     } else {
-      uint16_t* o = out.samples16.data() + base;
-      for (std::size_t k = 0; k < line.size(); ++k)
-        o[k] = uint16_t(std::clamp(std::round(std::clamp(line[k], 0.0f, 4095.0f) * 65535.0f / 4095.0f), 0.0f, 65535.0f));
+      for (std::size_t i = 0; i < n; ++i) {
+        const float* src = row[i].data();
+        uint16_t* o = out.samples16.data() + base + i;
+        for (uint32_t x = 0; x < width; ++x)
+          o[x * n] = uint16_t(std::clamp(std::round(std::clamp(src[x], 0.0f, 4095.0f) * 65535.0f / 4095.0f), 0.0f, 65535.0f));
+      }
     }
   }
   out.width = f.width;
