@@ -35,8 +35,16 @@ CodecResult<ImageBuffer> bmp_decode(std::span<const uint8_t> bytes, const Decode
 CodecResult<BackendProbe> webp_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 CodecResult<ImageBuffer> webp_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 bool webp_first_frame_mismatch(std::span<const uint8_t> bytes);
-CodecResult<bool> webp_alpha_probe(std::span<const uint8_t> bytes);
 
+struct TiffSummary {
+  uint32_t width = 0, height = 0;
+  uint16_t samples = 1, bits = 1;
+  std::optional<uint16_t> photometric;
+  uint16_t compression = 1;  // 1 when the tag is absent
+  bool big_tiff = false;
+};
+// The directory the decoder would choose (the first full picture of non-zero size).
+CodecResult<TiffSummary> tiff_first_page_summary(std::span<const uint8_t> bytes);
 CodecResult<BackendProbe> tiff_probe_header(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 // Decodes directory `page` (or, without one, the first full-resolution directory).
 CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,

@@ -24,6 +24,8 @@ struct Page {
   uint64_t strip_type_size = 4;
   uint32_t rows_per_strip = 0, tile_width = 0, tile_length = 0;
   uint16_t samples = 1, planar = 1;
+  uint16_t bits = 1, compression = 1;
+  std::optional<uint16_t> photometric;
 };
 
 struct Walk {
@@ -100,6 +102,9 @@ CodecResult<std::vector<Page>> read_pages(std::span<const uint8_t> b) {
         case 277: page.samples = uint16_t(value()); break;
         case 278: page.rows_per_strip = uint32_t(value()); break;
         case 284: page.planar = uint16_t(value()); break;
+        case 258: page.bits = uint16_t(value()); break;
+        case 259: page.compression = uint16_t(value()); break;
+        case 262: page.photometric = uint16_t(value()); break;
         case 322: page.tile_width = uint32_t(value()); break;
         case 323: page.tile_length = uint32_t(value()); break;
         case 273:
@@ -181,6 +186,14 @@ int on_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
+
+CodecResult<TiffSummary> tiff_first_page_summary(std::span<const uint8_t> bytes) {
+  auto pages = read_pages(bytes);
+  if (!pages) return fail(pages.error());
+  const Page& p = (*pages)[choose_page(*pages)];
+  TiffSummary s{p.width, p.height, p.samples, p.bits, p.photometric, p.compression, bytes.size() >= 4 && bytes[2] + bytes[3] == 43};
+  return s;
+}
 
 CodecResult<BackendProbe> tiff_probe_header(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   auto pages = read_pages(bytes);

@@ -31,6 +31,8 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
 CodecResult<ImageBuffer> image_decode_tiff_page(std::span<const uint8_t> bytes, uint32_t page,
                                                 const DecodeLimits& limits);
 CodecResult<ImageBuffer> image_finish_decode(ImageBuffer image, uint16_t orientation, const DecodeLimits& limits);
+// Whether a WebP picture carries alpha, from its first chunk header alone.
+CodecResult<bool> webp_alpha_probe(std::span<const uint8_t> bytes);
 // The BMP header's pixels-per-metre as dots per inch (whole numbers where they round-trip).
 void bmp_resolution_read(std::span<const uint8_t> bytes, ImageBuffer& image);
 
