@@ -112,7 +112,9 @@ CodecResult<std::vector<uint8_t>> jpeg_encode(const ImageBuffer& source, ST type
   int quality = std::clamp<int>(o.jpeg_quality, 1, 100);
   std::optional<std::vector<uint8_t>> exif;
   if (o.write_metadata && image.metadata.exif) {
-    auto prepared = image_metadata::exif_prepare_for_writing(*image.metadata.exif);
+    std::optional<image_metadata::Resolution> r;
+    if (image.metadata.resolution) r = image_metadata::Resolution{image.metadata.resolution->x, image.metadata.resolution->y};
+    auto prepared = image_metadata::exif_prepare_for_writing(*image.metadata.exif, r, model == CM::Cmyk);
     exif = prepared ? std::move(*prepared) : *image.metadata.exif;
   }
   JpegOut j;

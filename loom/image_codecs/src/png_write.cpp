@@ -306,7 +306,9 @@ CodecResult<std::vector<uint8_t>> png_encode(const ImageBuffer& source, SampleTy
   if (options.embed_icc && image->icc_profile) plan.icc = image->icc_profile;
   if (options.write_metadata) {
     if (meta.exif) {
-      auto prepared = image_metadata::exif_prepare_for_writing(*meta.exif);
+      std::optional<image_metadata::Resolution> r;
+      if (meta.resolution) r = image_metadata::Resolution{meta.resolution->x, meta.resolution->y};
+      auto prepared = image_metadata::exif_prepare_for_writing(*meta.exif, r, false);
       plan.exif = prepared ? std::move(*prepared) : *meta.exif;
     }
     if (meta.resolution && meta.resolution->x > 0 && meta.resolution->y > 0) {

@@ -192,26 +192,4 @@ std::optional<Resolution> photoshop_resources_read_resolution(Bytes b) {
   return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> exif_prepare_for_writing(Bytes exif) {
-  auto reset = exif_reset_orientation(exif);
-  std::vector<uint8_t> current = reset ? std::move(*reset) : std::vector<uint8_t>(exif.begin(), exif.end());
-  bool changed = reset.has_value();
-  std::size_t p = 0;
-  Bytes t = exif_strip_prefix(current, &p);
-  if (auto loc = tiff_locate_first_directory(t)) {
-    uint64_t next = p + loc->entries_offset + loc->entry_count * loc->entry_size;
-    unsigned width = loc->big_tiff ? 8 : 4;
-    if (next + width <= current.size()) {
-      bool any = false;
-      for (unsigned i = 0; i < width; ++i) any |= current[next + i] != 0;
-      if (any) {
-        std::memset(current.data() + next, 0, width);
-        changed = true;
-      }
-    }
-  }
-  if (!changed) return std::nullopt;
-  return current;
-}
-
 }  // namespace loom::image_metadata

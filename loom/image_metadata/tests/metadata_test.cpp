@@ -124,3 +124,57 @@ TEST(PictureMetadataPhotoshop, ResolutionResource) {
   r[11] = 15;
   EXPECT_FALSE(photoshop_resources_read_resolution(r));
 }
+
+TEST(PictureMetadataExif, ResolutionWriter) {
+  // Update in place: the block keeps its length.
+  auto block = exif_block({{282, 5, 1, 0}, {283, 5, 1, 0}, {296, 3, 1, 3}}, {{72, 1}, {72, 1}}, true);
+  auto updated = exif_write_resolution(block, 300, 72.5f, false);
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(updated->size(), block.size());
+  EXPECT_EQ(exif_read_resolution(*updated)->x, 300);
+  EXPECT_EQ(exif_read_resolution(*updated)->y, 72.5f);
+  EXPECT_FALSE(exif_write_resolution(*updated, 300.0004f, 72.5f, false));  // already stated
+  EXPECT_FALSE(exif_write_resolution(block, 0, 300, true));
+  // A LONG XResolution is removed on update; with add_missing a new directory is appended.
+  auto odd = exif_block({{274, 3, 1, 6}, {282, 4, 1, 300}});
+  auto removed = exif_write_resolution(odd, 300, 300, false);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ((*removed)[8], 1);  // one entry left
+  auto appended = exif_write_resolution(odd, 300, 150, true);
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(exif_read_resolution(*appended)->y, 150);
+  EXPECT_EQ(exif_read_orientation(*appended), 6);  // the kept entry travels along
+  // An empty block: a minimal one in add mode, nothing in update mode.
+  EXPECT_FALSE(exif_write_resolution({}, 300, 300, false));
+  auto minimal = exif_write_resolution({}, 300, 300, true);
+  ASSERT_TRUE(minimal);
+  EXPECT_EQ(minimal->size(), 76u);
+  EXPECT_EQ(exif_read_resolution(*minimal)->x, 300);
+}
+
+TEST(PictureMetadataExif, PreparedForWritingUnlinksTheThumbnail) {
+  // IFD0: Orientation 6; IFD1 at 26 with a thumbnail of 8 bytes at 60.
+  std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 26, 0, 0, 0};
+  auto put = [&](uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(2, 2);
+  put(513, 2), put(4, 2), put(1, 4), put(60, 4);
+  put(514, 2), put(4, 2), put(1, 4), put(8, 4);
+  put(0, 4);
+  b.resize(60, 0);
+  for (int i = 0; i < 8; ++i) b.push_back(0xAB);
+  auto prepared = exif_prepare_for_writing(b);
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(prepared->size(), b.size());
+  EXPECT_EQ(exif_read_orientation(*prepared), 1);
+  EXPECT_EQ((*prepared)[22], 0);  // IFD0's next-directory field
+  EXPECT_EQ((*prepared)[60], 0);  // the thumbnail's bytes
+  // A thumbnail offset of 4 is unlinked but kept.
+  auto low = b;
+  low[26 + 2 + 8] = 4;
+  auto kept = exif_prepare_for_writing(low);
+  EXPECT_EQ((*kept)[22], 0);
+  EXPECT_EQ((*kept)[60], 0xAB);
+  EXPECT_FALSE(exif_prepare_for_writing(exif_block({{274, 3, 1, 1}})));
+}

@@ -44,9 +44,16 @@ std::optional<std::vector<uint8_t>> exif_reset_orientation(Bytes exif);
 // Every tiff:Orientation value in the packet set to 1, all other bytes kept.
 std::optional<std::string> xmp_reset_orientation(std::string_view xmp);
 
-// Metadata for a re-encoded picture: orientation reset to upright and the thumbnail directory
-// (IFD1) unlinked, its bytes kept.
-std::optional<std::vector<uint8_t>> exif_prepare_for_writing(Bytes exif);
+// Writes a resolution into an Exif block: replaces the XResolution, YResolution and
+// ResolutionUnit values in place; with `add_missing`, appends a new first directory holding them
+// when the block lacks usable ones (an empty block becomes a minimal one).
+std::optional<std::vector<uint8_t>> exif_write_resolution(Bytes exif, float x_dpi, float y_dpi, bool add_missing);
+
+// Metadata for a re-encoded picture: orientation reset to upright, the thumbnail directory
+// (IFD1) unlinked (its bytes zeroed when nothing else can be using them), and the picture's
+// current resolution written.
+std::optional<std::vector<uint8_t>> exif_prepare_for_writing(Bytes exif, std::optional<Resolution> resolution = {},
+                                                             bool add_missing = false);
 std::optional<std::string> xmp_prepare_for_writing(std::string_view xmp, std::optional<Resolution> resolution);
 
 // The (start, end) byte ranges of a property's values in an XMP packet, found by scanning for
