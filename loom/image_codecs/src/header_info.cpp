@@ -186,4 +186,80 @@ CodecResult<std::optional<PictureHeaderInfo>> picture_header_info(std::span<cons
   }
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> bmp_size_probe(std::span<const uint8_t> b) {
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+  auto le32 = [&](std::size_t at) {
+    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+  };
+  if (le32(14) == 12) {
+    if (b.size() < 22) return std::nullopt;
+    return std::pair<uint32_t, uint32_t>(b[18] | (b[19] << 8), b[20] | (b[21] << 8));
+  }
+  if (b.size() < 26) return std::nullopt;
+  int32_t w = int32_t(le32(18)), h = int32_t(le32(22));
+  if (w < 0) return std::nullopt;
+  uint32_t height = h == INT32_MIN ? 0x80000000u : uint32_t(h < 0 ? -h : h);
+  return std::pair<uint32_t, uint32_t>(uint32_t(w), height);
+}
+
+CodecResult<std::optional<std::vector<std::array<uint8_t, 3>>>> bmp_read_palette(std::span<const uint8_t> b) {
+  auto probe = bmp_probe(b, kProbeLimits);
+  if (!probe) return fail(probe.error());
+  auto le32 = [&](std::size_t at) {
+    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+  };
+  const uint32_t header = le32(14);
+  const unsigned bits = header == 12 ? (b[24] | (b[25] << 8)) : (b[28] | (b[29] << 8));
+  if (bits < 1 || bits > 8) return std::optional<std::vector<std::array<uint8_t, 3>>>{};
+  uint64_t limit = uint64_t{1} << bits;
+  if (header >= 40 && b.size() >= 50 && le32(46) != 0) limit = std::min<uint64_t>(limit, le32(46));
+  const uint64_t entry = header == 12 ? 3 : 4, at = 14 + uint64_t(header);
+  std::vector<std::array<uint8_t, 3>> palette;
+  for (uint64_t i = 0; i < limit && at + entry * (i + 1) <= b.size(); ++i)
+    palette.push_back({b[at + entry * i + 2], b[at + entry * i + 1], b[at + entry * i]});
+  return std::optional{std::move(palette)};
+}
+
+PhotoshopBlocks tiff_find_photoshop_blocks(std::span<const uint8_t> b) {
+  // A directory with more entries than this is scanned only this far.
+  constexpr uint64_t kMaxEntries = 4'096;
+  PhotoshopBlocks none, found;
+  if (b.size() < 4 || !((b[0] == 'I' || b[0] == 'M') && b[1] == b[0])) return none;
+  const bool little = b[0] == 'I';
+  auto get = [&](uint64_t at, unsigned n) {
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v |= uint64_t(b[at + i]) << (little ? 8 * i : 8 * (n - 1 - i));
+    return v;
+  };
+  auto has = [&](uint64_t at, uint64_t n) { return at <= b.size() && n <= b.size() - at; };
+  const uint64_t magic = get(2, 2);
+  const bool big = magic == 43;
+  if (magic != 42 && magic != 43) return none;
+  if (b.size() < (big ? 16u : 8u)) return none;
+  const uint64_t dir = big ? get(8, 8) : get(4, 4);
+  if (!has(dir, big ? 8 : 2)) return none;
+  const uint64_t count = std::min(kMaxEntries, big ? get(dir, 8) : get(dir, 2));
+  const unsigned entry_size = big ? 20 : 12, inline_max = big ? 8 : 4;
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t e = dir + (big ? 8 : 2) + i * entry_size;
+    if (!has(e, 2)) return none;
+    const uint64_t tag = get(e, 2);
+    if (tag != 34377 && tag != 37724) continue;
+    if (!has(e + 2, 2)) return none;
+    const uint64_t type = get(e + 2, 2);
+    if (type != 1 && type != 2 && type != 6 && type != 7) continue;
+    if (!has(e + 4, big ? 8 : 4)) return none;
+    const uint64_t n = big ? get(e + 4, 8) : get(e + 4, 4);
+    const uint64_t field = e + (big ? 12 : 8);
+    uint64_t at = field;
+    if (n > inline_max) {
+      if (!has(field, inline_max)) return none;
+      at = get(field, inline_max);
+    }
+    if (!has(at, n)) return none;
+    (tag == 34377 ? found.resources : found.source_data) = std::pair{at, n};
+  }
+  return found;
+}
+
 }  // namespace loom::image_codecs

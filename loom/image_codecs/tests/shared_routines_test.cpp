@@ -83,3 +83,37 @@ TEST(PictureTiffValues, ListsMapsAndTables) {
   EXPECT_EQ(table[235], 255);
   EXPECT_TRUE(ycbcr_reference_table(5, 4, 0, 1, 1).empty());
 }
+
+#include "loom/image_codecs/header_info.hpp"
+
+TEST(PictureHeaderSummary, BmpSizesPalettesAndTiffPhotoshopBlocks) {
+  std::vector<uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(*bmp_size_probe(bmp), (std::pair<uint32_t, uint32_t>(3, 2)));
+  bmp[22] = bmp[23] = bmp[24] = 0, bmp[25] = 0x80;  // height -2^31
+  EXPECT_EQ(bmp_size_probe(bmp)->second, 0x80000000u);
+  EXPECT_FALSE(bmp_size_probe(std::vector<uint8_t>(17, 'B')));
+
+  // An 8-bit BMP of 2 x 1 pixels, 256 palette entries, 16 in use.
+  std::vector<uint8_t> indexed(54 + 1024 + 4, 0);
+  auto le = [&](std::size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) indexed[at + i] = uint8_t(v >> (8 * i));
+  };
+  indexed[0] = 'B', indexed[1] = 'M';
+  le(2, uint32_t(indexed.size()), 4), le(10, 54 + 1024, 4), le(14, 40, 4), le(18, 2, 4), le(22, 1, 4), le(26, 1, 2);
+  le(28, 8, 2), le(46, 16, 4);
+  auto palette = bmp_read_palette(indexed);
+  ASSERT_TRUE(palette && *palette);
+  EXPECT_EQ((*palette)->size(), 16u);
+  le(28, 24, 2);
+  EXPECT_FALSE(*bmp_read_palette(indexed));
+
+  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0,
+                               0x49, 0x86, 7, 0, 3, 0, 0, 0, 'a', 'b', 'c', 0,
+                               0x5C, 0x93, 7, 0, 6, 0, 0, 0, 34, 0, 0, 0,
+                               0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+  auto blocks = tiff_find_photoshop_blocks(tiff);
+  EXPECT_EQ(blocks.resources, (std::pair<uint64_t, uint64_t>(18, 3)));
+  EXPECT_EQ(blocks.source_data, (std::pair<uint64_t, uint64_t>(34, 6)));
+  tiff[26] = 20;  // the second block now runs past the end: nothing at all
+  EXPECT_FALSE(tiff_find_photoshop_blocks(tiff).resources);
+}

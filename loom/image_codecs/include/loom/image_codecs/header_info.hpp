@@ -42,4 +42,19 @@ std::optional<GifPalette> gif_first_palette(std::span<const uint8_t> bytes);
 // nothing when the directories cannot be read or the file is a BigTIFF.
 std::optional<uint16_t> tiff_first_compression(std::span<const uint8_t> bytes);
 
+// Width and height from a BMP header as they stand (0 is returned, not refused).
+std::optional<std::pair<uint32_t, uint32_t>> bmp_size_probe(std::span<const uint8_t> bytes);
+
+// The colour table of an indexed BMP, cut to the entries its header says are in use; nothing for
+// pictures without one.
+CodecResult<std::optional<std::vector<std::array<uint8_t, 3>>>> bmp_read_palette(std::span<const uint8_t> bytes);
+
+// The Photoshop image resources (tag 34377) and image source data (tag 37724) of a TIFF's first
+// directory, as byte ranges (offset, length); both empty on any structural problem.
+struct PhotoshopBlocks {
+  std::optional<std::pair<uint64_t, uint64_t>> resources;
+  std::optional<std::pair<uint64_t, uint64_t>> source_data;
+};
+PhotoshopBlocks tiff_find_photoshop_blocks(std::span<const uint8_t> bytes);
+
 }  // namespace loom::image_codecs
