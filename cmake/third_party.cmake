@@ -29,3 +29,18 @@ set_target_properties(loom::freetype PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LOOM_HARFBUZZ REQUIRED IMPORTED_TARGET GLOBAL harfbuzz)
 add_library(loom::harfbuzz ALIAS PkgConfig::LOOM_HARFBUZZ)
+
+# Picture codecs, static archives from Debian. libtiff's archive needs the codecs it was built
+# with (its JPEG, WebP, deflate, zstd, LZMA, JBIG and LERC compressions).
+loom_static_library(loom::jpeg libjpeg.a)
+loom_static_library(loom::gif libgif.a)
+loom_static_library(loom::webp libwebp.a m pthread)
+loom_static_library(loom::webpdemux libwebpdemux.a loom::webp)
+loom_static_library(loom::zstd libzstd.a)
+loom_static_library(loom::lzma liblzma.a pthread)
+loom_static_library(loom::jbig libjbig.a)
+loom_static_library(loom::lerc libLerc.a stdc++ m)
+loom_static_library(loom::deflate libdeflate.a)
+loom_static_library(loom::tiff libtiff.a loom::webp loom::lerc loom::jbig loom::zstd loom::lzma loom::jpeg loom::deflate
+                    ZLIB::ZLIB m pthread)
+loom_static_library(loom::openjp2 libopenjp2.a m pthread)
