@@ -175,24 +175,32 @@ void EmfPlusPlayer::object_record(MetafileCanvas& canvas, uint16_t flags, std::s
   uint64_t figure = sat_add64(canvas.bytes_charged, clip_figure());
   uint32_t id = flags & 0xFF, type = (flags >> 8) & 0x7F;
   if (!(flags & 0x8000)) {
-    std::optional<Pending> p = std::move(pending_);
-    pending_.reset();
-    if (p && p->id == id && p->type == type) {
-      uint64_t take = p->bytes.size() >= p->total ? 0 : std::min<uint64_t>(d.size(), p->total - p->bytes.size());
-      p->bytes.insert(p->bytes.end(), d.begin(), d.begin() + take);
-      store_object(id, parse_emfplus_object(type, p->bytes, depth_), figure);
+    bool last_piece = pending_ && pending_->id == id && pending_->type == type;
+    if (last_piece) {
+      Pending& p = *pending_;
+      uint64_t take = p.bytes.size() >= p.total ? 0 : std::min<uint64_t>(d.size(), p.total - p.bytes.size());
+      p.bytes.insert(p.bytes.end(), d.begin(), d.begin() + take);
+      auto obj = parse_emfplus_object(type, p.bytes, depth_);
+      pending_.reset();
+      store_object(id, std::move(obj), figure);
     } else {
+      pending_.reset();
       store_object(id, parse_emfplus_object(type, d, depth_), figure);
     }
   } else if (d.size() >= 4) {
     uint32_t total = std::min(le32(d, 0), kEmfPlusMaxContinuedObject);
-    std::optional<Pending> p = std::move(pending_);
-    pending_.reset();
-    if (!(p && p->id == id && p->type == type && p->total == total)) p = Pending{{}, id, type, total};
-    uint64_t take = std::min<uint64_t>(d.size() - 4, total - std::min<uint64_t>(total, p->bytes.size()));
-    p->bytes.insert(p->bytes.end(), d.begin() + 4, d.begin() + 4 + take);
-    if (p->bytes.size() >= total) store_object(id, parse_emfplus_object(type, p->bytes, depth_), figure);
-    else pending_ = std::move(p);
+    if (!(pending_ && pending_->id == id && pending_->type == type && pending_->total == total)) {
+      pending_.emplace();
+      pending_->id = id, pending_->type = type, pending_->total = total;
+    }
+    Pending& p = *pending_;
+    uint64_t take = std::min<uint64_t>(d.size() - 4, total - std::min<uint64_t>(total, p.bytes.size()));
+    p.bytes.insert(p.bytes.end(), d.begin() + 4, d.begin() + 4 + take);
+    if (p.bytes.size() >= total) {
+      auto obj = parse_emfplus_object(type, p.bytes, depth_);
+      pending_.reset();
+      store_object(id, std::move(obj), figure);
+    }
   }
   canvas.counters.images_dropped = sat_add(canvas.counters.images_dropped, skipped_);
   skipped_ = 0;
