@@ -12,6 +12,7 @@
 #include "loom/metafile/limits.hpp"
 #include "loom/metafile/metafile.hpp"
 #include "loom/zip/archive.hpp"
+#include "png_hook.hpp"
 
 using namespace loom::metafile;
 namespace fs = std::filesystem;
@@ -52,6 +53,8 @@ std::optional<std::pair<double, double>> header_size(const std::vector<uint8_t>&
 TEST(MetafileCorpus, EveryEmbeddedMetafileDecodes) {
   fs::path dir = corpus_dir();
   if (!fs::exists(dir)) GTEST_SKIP() << "corpus-dev not found at " << dir << "; skipping the corpus check";
+  // Embedded PNG pictures decode through the hook the picture layer will supply.
+  set_raster_decoder(mftest::png_raster_decoder());
   int emf = 0, wmf = 0, decoded = 0, failed = 0;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path());
@@ -90,6 +93,7 @@ TEST(MetafileCorpus, EveryEmbeddedMetafileDecodes) {
                   d->truncated ? " truncated" : "");
     }
   }
+  set_raster_decoder(nullptr);
   std::printf("corpus metafiles: %d EMF, %d WMF; %d decoded, %d errors\n", emf, wmf, decoded, failed);
   EXPECT_GT(emf + wmf, 0);
 }
