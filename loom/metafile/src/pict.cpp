@@ -828,12 +828,10 @@ struct Pict {
         if (j < 2) m[k++] = v / 65536.0;
       }
     uint32_t matte = be32(q, 38);
-    Reader r{q, 60};
-    auto sr = Reader{q, 48}.rect();
+    auto sr = Reader{q, 52}.rect();
     uint64_t mask_size = be32(q, 64);
     uint64_t desc = 68 + uint64_t(matte) + mask_size;
     if (desc + 48 > q.size() || !sr) return drop();
-    (void)r;
     uint32_t dsize = be32(q, desc);
     bool jpeg = q[desc + 4] == 'j' && q[desc + 5] == 'p' && q[desc + 6] == 'e' && q[desc + 7] == 'g';
     uint64_t data_size = be32(q, desc + 44);

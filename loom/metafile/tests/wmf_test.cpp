@@ -136,3 +136,19 @@ TEST(MetafileWmf, HeaderFailures) {
   std::vector<uint8_t> v2{1, 0, 9, 0, 0, 2};
   EXPECT_FALSE(is_metafile(v2));
 }
+
+TEST(MetafileWmf, NaturalSizeFromThePlaceableHeader) {
+  Wmf w(true, 1440, 720, 1440);
+  w.rec(0x041B, {720, 1440, 0, 0});
+  auto s = metafile_natural_size(w.finish());
+  ASSERT_TRUE(s);
+  EXPECT_NEAR(s->width, 72, 1e-3);
+  EXPECT_NEAR(s->height, 36, 1e-3);
+  // A mapping record sends it to a full decode, whose frame still comes from the placeable box.
+  Wmf m(true, 1440, 720, 720);
+  m.rec(0x0103, {8});
+  m.rec(0x041B, {720, 1440, 0, 0});
+  auto ms = metafile_natural_size(m.finish());
+  ASSERT_TRUE(ms);
+  EXPECT_NEAR(ms->width, 144, 1e-3);
+}
