@@ -119,7 +119,7 @@ class EmfPlusPlayer {
  private:
   struct Pending {
     std::vector<uint8_t> bytes;
-    uint32_t id = 0, type = 0, total = 0;
+    uint32_t id, type, total;  // no initialisers: value-initialised by emplace()
   };
   struct Saved {
     EmfPlusState state;
