@@ -250,3 +250,50 @@ TEST(MetafileEmfPlus, DamagedRecordEndsOnlyItsComment) {
   e.plus(fill_rect_argb(0xFF000000, 0, 0, 1, 1));
   EXPECT_EQ(decode(e).items.size(), 1u);
 }
+
+TEST(MetafileEmfPlus, NestedPictureImageAddsItsCountersOnce) {
+  Emf inner;
+  inner.rec(43, {0, 0, 254, 254});
+  inner.rec(15, {0, 0, 0});  // one unsupported record
+  auto nested = inner.finish();
+  Bytes image;
+  image.u32(0xDBC01002).u32(2).u32(3).u32(uint32_t(nested.size())).raw(nested);
+  Bytes draw;
+  draw.u32(0).u32(2).f32(0).f32(0).f32(1).f32(1).f32(100).f32(0).f32(50).f32(50);
+  Bytes recs = header(true);
+  recs.raw(emfplus(0x4008, 0x0500 | 4, image).b);
+  recs.raw(emfplus(0x401A, 4, draw).b);
+  recs.raw(emfplus(0x401A, 4, draw).b);
+  Emf e;
+  e.plus(recs);
+  auto d = decode(e);
+  ASSERT_EQ(d.items.size(), 2u);
+  EXPECT_EQ(d.counters.modes_ignored, 1u);
+  // The nested square is placed in the destination box (100, 0)-(150, 50).
+  EXPECT_NEAR(path(d, 0).segments[0].p[0].x, 100 * kPt, 1e-3);
+  EXPECT_NEAR(path(d, 0).segments[2].p[0].x, 150 * kPt, 1e-3);
+}
+
+TEST(MetafileEmfPlus, RegionObjectsClipAndFill) {
+  // An intersect node of two overlapping rectangles: their overlap (5, 5)-(10, 10), exact.
+  Bytes region;
+  region.u32(0xDBC01002).u32(3).u32(1);
+  region.u32(0x10000000).f32(0).f32(0).f32(10).f32(10);
+  region.u32(0x10000000).f32(5).f32(5).f32(10).f32(10);
+  Bytes recs = header(true);
+  recs.raw(emfplus(0x4008, 0x0400 | 6, region).b);
+  recs.raw(emfplus(0x4013, 0x8000 | 6, Bytes().u32(0xFF00FF00)).b);
+  recs.raw(emfplus(0x4034, 6, Bytes()).b);
+  recs.raw(fill_rect_argb(0xFF000000, 0, 0, 100, 100).b);
+  Emf e;
+  e.plus(recs);
+  auto d = decode(e);
+  ASSERT_EQ(d.items.size(), 2u);
+  for (const auto& item : d.items)
+    for (const auto& s : std::get<PathItem>(item).segments)
+      if (s.kind != SegmentKind::Close) {
+        EXPECT_GE(s.p[0].x, 5 * kPt - 1e-3);
+        EXPECT_LE(s.p[0].x, 10 * kPt + 1e-3);
+      }
+  EXPECT_EQ(d.counters.clips_ignored, 0u);
+}

@@ -152,3 +152,83 @@ TEST(MetafileWmf, NaturalSizeFromThePlaceableHeader) {
   ASSERT_TRUE(ms);
   EXPECT_NEAR(ms->width, 144, 1e-3);
 }
+
+TEST(MetafileWmf, DeviceContextRecordsTable) {
+  struct Case {
+    const char* name;
+    std::function<void(Wmf&)> records;
+    std::function<void(const MetafileDrawing&)> check;
+  };
+  const Case cases[] = {
+      {"pen created and selected",
+       [](Wmf& w) {
+         w.rec_bytes(0x02FA, Bytes().u16(0).i16(3).i16(0).u8(0).u8(0).u8(255).u8(0));
+         w.rec(0x012D, {0});
+         w.rec(0x0325, {2, 0, 0, 10, 10});
+       },
+       [](const MetafileDrawing& d) {
+         ASSERT_TRUE(path(d, 0).stroke);
+         EXPECT_EQ(path(d, 0).stroke->stroke_color, (Rgba{0, 0, 255, 255}));
+         EXPECT_FALSE(path(d, 0).fill);
+       }},
+      {"null pen selected from the stock objects",
+       [](Wmf& w) {
+         w.rec(0x012D, {int16_t(0x8008)});
+         w.rec(0x041B, {10, 10, 0, 0});
+       },
+       [](const MetafileDrawing& d) { EXPECT_FALSE(path(d, 0).stroke); }},
+      {"intersect and exclude clip rectangles",
+       [](Wmf& w) {
+         w.rec(0x0416, {10, 10, 0, 0});
+         w.rec(0x0415, {5, 10, 0, 0});  // bottom, right, top, left
+         w.rec(0x041B, {10, 10, 0, 0});
+       },
+       [](const MetafileDrawing& d) {
+         ASSERT_TRUE(path(d, 0).clip.clip_rects);
+         ASSERT_EQ(path(d, 0).clip.clip_rects->size(), 1u);
+         EXPECT_EQ((*path(d, 0).clip.clip_rects)[0].y0, 5);  // the top half was excluded
+       }},
+      {"save and restore bring the brush back",
+       [](Wmf& w) {
+         w.rec(0x001E, {});
+         w.rec(0x012D, {int16_t(0x8004)});
+         w.rec(0x0127, {-1});
+         w.rec(0x041B, {10, 10, 0, 0});
+       },
+       [](const MetafileDrawing& d) { EXPECT_EQ(*path(d, 0).fill, (Rgba{255, 255, 255, 255})); }},
+      {"window origin and extent with a viewport",
+       [](Wmf& w) {
+         w.rec(0x0103, {8});
+         w.rec(0x020E, {50, 100});
+         w.rec(0x020B, {100, 100});
+         w.rec(0x020C, {200, 200});
+         w.rec(0x041B, {300, 300, 100, 100});
+       },
+       [](const MetafileDrawing& d) {
+         EXPECT_NEAR(d.size.width, 100, 1e-3);
+         EXPECT_NEAR(path(d, 0).segments[2].p[0].x, 100, 1e-3);
+         EXPECT_NEAR(path(d, 0).segments[2].p[0].y, 50, 1e-3);
+       }},
+      {"unsupported records are counted, known ones are not",
+       [](Wmf& w) {
+         w.rec(0x0922, {0, 0, 0, 0, 0, 0, 0, 0});  // META_BITBLT
+         w.rec(0x0107, {3});                       // META_SETSTRETCHBLTMODE
+         w.rec(0x041B, {10, 10, 0, 0});
+       },
+       [](const MetafileDrawing& d) { EXPECT_EQ(d.counters.modes_ignored, 1u); }},
+      {"PATCOPY DIB blit fills with the brush",
+       [](Wmf& w) {
+         w.rec(0x012D, {int16_t(0x8004)});
+         Bytes b;
+         b.u32(0xF00021).i16(0).i16(0).i16(20).i16(20).i16(0).i16(0).i16(0).i16(0);
+         w.rec_bytes(0x0940, b);
+       },
+       [](const MetafileDrawing& d) { EXPECT_EQ(*path(d, 0).fill, (Rgba{0, 0, 0, 255})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wmf w;
+    c.records(w);
+    c.check(decode(w.finish()));
+  }
+}
