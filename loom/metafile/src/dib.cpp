@@ -85,13 +85,19 @@ bool is_embedded(std::span<const uint8_t> h) {
   return h.size() >= 20 && le32(h, 0) >= 40 && (le32(h, 16) == 4 || le32(h, 16) == 5);
 }
 
+// start + len, saturating at the ends of the 64-bit range.
+int64_t sat_end(int64_t start, int64_t len) {
+  __int128 e = (__int128)start + len;
+  return e > INT64_MAX ? INT64_MAX : e < INT64_MIN ? INT64_MIN : int64_t(e);
+}
+
 struct Span1 {
   uint64_t first = 0, count = 0;
 };
 // Clips a source range to [0, limit); nothing when empty or over the crop cap.
 std::optional<Span1> clip_range(int64_t start, int64_t len, uint64_t limit) {
   int64_t a = std::max<int64_t>(start, 0);
-  int64_t e = len > INT64_MAX - start ? INT64_MAX : start + len;
+  int64_t e = sat_end(start, len);
   int64_t b = std::min<int64_t>(e, int64_t(limit));
   if (b <= a) return std::nullopt;
   if (uint64_t(b - a) > kMaxCroppedSide) return std::nullopt;
@@ -261,10 +267,14 @@ bool dib_source_is_empty(std::span<const uint8_t> header, std::span<const uint8_
   if (!d) return false;
   if (d->width == 0 || d->height == 0) return true;
   if (src.w < 1 || src.h < 1) return false;
-  int64_t y = d->bottom_up ? int64_t(d->height) - src.y - src.h : src.y;
+  int64_t y = src.y;
+  if (d->bottom_up) {
+    __int128 v = (__int128)d->height - src.y - src.h;
+    y = v > INT64_MAX ? INT64_MAX : v < INT64_MIN ? INT64_MIN : int64_t(v);
+  }
   auto empty = [](int64_t s, int64_t l, uint64_t lim) {
     int64_t a = std::max<int64_t>(s, 0);
-    int64_t e = l > INT64_MAX - s ? INT64_MAX : s + l;
+    int64_t e = sat_end(s, l);
     return std::min<int64_t>(e, int64_t(lim)) <= a;
   };
   return empty(src.x, src.w, d->width) || empty(y, src.h, d->height);

@@ -129,6 +129,10 @@ TEST(MetafileDib, DecodingTable) {
   ASSERT_TRUE(top);
   EXPECT_TRUE(top->top_down);
   EXPECT_EQ(top->height, 3u);
+  // Source rectangles far outside the bitmap, found by the fuzzer: no overflow, just empty.
+  EXPECT_TRUE(dib_source_is_empty(header(4, 4, 24, 0).b, {}, {-1744830464, 0, 10, 10}));
+  EXPECT_TRUE(dib_source_is_empty(header(4, 4, 24, 0).b, {}, {0, INT64_MIN + 5, INT64_MAX, 10}));
+  EXPECT_FALSE(dib_source_is_empty(header(4, 4, 24, 0).b, {}, {-2, -2, 4, 4}));
   auto bf = bitfield_channel_tables(0xF800, 0x07E0, 0x001F);
   EXPECT_EQ(bf.red.shift, 11u);
   EXPECT_EQ(bf.green.max, 63u);
