@@ -161,3 +161,42 @@ TEST(MetafilePict, ProbeAndStops) {
   ASSERT_TRUE(size);
   EXPECT_EQ(size->height, 50);
 }
+
+TEST(MetafilePict, PackedPixelMaps) {
+  // An 8 x 2, 8-bit pixel map with a two-entry colour table and PackBits rows.
+  auto pixmap = [](std::vector<std::vector<uint8_t>> rows) {
+    Bytes b;
+    b.be16(0x0098).be16(0x8000 | 8).be16(0).be16(0).be16(2).be16(8);
+    b.be16(0).be16(0).be32(0).be32(0x00480000).be32(0x00480000).be16(0).be16(8).be16(1).be16(8).be32(0).be32(0).be32(0);
+    b.be32(0).be16(0).be16(1);                               // seed, flags, size - 1
+    b.be16(0).be16(0).be16(0).be16(0);                        // entry 0: black
+    b.be16(1).be16(0xFFFF).be16(0).be16(0);                   // entry 1: red
+    b.be16(0).be16(0).be16(2).be16(8).be16(0).be16(0).be16(2).be16(8).be16(0);  // source, destination, srcCopy
+    for (const auto& r : rows) b.u8(uint8_t(r.size())).raw(r);
+    return b;
+  };
+  Bytes good = pict_v2();
+  good.raw(pixmap({{0xF9, 0x01}, {0x07, 0, 1, 0, 1, 0, 1, 0, 1}}).b);
+  good.pad4();
+  good.be16(0x00FF);
+  auto d = decode(good);
+  ASSERT_EQ(d.items.size(), 1u);
+  const auto& bm = std::get<BitmapItem>(d.items[0]);
+  ASSERT_EQ(bm.width, 8u);
+  ASSERT_EQ(bm.height, 2u);
+  EXPECT_EQ(bm.pixels[0], 255);                 // row 0 red
+  EXPECT_EQ(bm.pixels[8 * 4 + 0], 0);           // row 1 starts black
+  EXPECT_EQ(bm.pixels[8 * 4 + 4], 255);         // then red
+  EXPECT_EQ(d.counters.images_dropped, 0u);
+
+  // A run longer than the row damages the map: nothing drawn, counted, and the next opcode reads.
+  Bytes bad = pict_v2();
+  bad.raw(pixmap({{0xF7, 0x01}, {0xF9, 0x01}}).b);
+  bad.pad4();
+  bad.be16(0x0031).be16(0).be16(0).be16(20).be16(10);
+  bad.be16(0x00FF);
+  auto e = decode(bad);
+  EXPECT_EQ(e.counters.images_dropped, 1u);
+  ASSERT_EQ(e.items.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<PathItem>(e.items[0]));
+}
