@@ -24,7 +24,17 @@ std::optional<Matrix> invert_matrix(const Matrix& m) noexcept {
   return r;
 }
 
-MetafileCanvas::MetafileCanvas() = default;
+MetafileCanvas::MetafileCanvas() : clip_work_left(kCanvasClipWork) {}
+
+bool MetafileCanvas::charge_clip_work(uint64_t steps) noexcept {
+  if (steps > clip_work_left) {
+    clip_work_left = 0;
+    stopped = true;
+    return false;
+  }
+  clip_work_left -= steps;
+  return true;
+}
 
 Pt MetafileCanvas::map_scale() const noexcept {
   const CanvasMapping& m = st.mapping;
@@ -424,7 +434,12 @@ void MetafileCanvas::select_clip_rects(std::span<const Rect> rects, uint32_t mod
 
 void MetafileCanvas::emit_item(CanvasItem item) {
   if (clip_polygon) {
-    for (auto& piece : clip_canvas_item(std::move(item), *clip_polygon)) push_item(std::move(piece));
+    auto pieces = clip_canvas_item(std::move(item), *clip_polygon, clip_work_left);
+    if (clip_work_left == 0) {
+      stopped = true;
+      return;
+    }
+    for (auto& piece : pieces) push_item(std::move(piece));
     return;
   }
   push_item(std::move(item));

@@ -335,9 +335,19 @@ std::optional<Rect> path_bounds(const Segments& segments) {
   return b;
 }
 
-std::vector<CanvasItem> clip_canvas_item(CanvasItem item, std::span<const Pt> clip) {
+std::vector<CanvasItem> clip_canvas_item(CanvasItem item, std::span<const Pt> clip, uint64_t& work) {
   std::vector<CanvasItem> out;
   if (clip.size() < 3) return out;
+  // The clip box and the containment tests read every clip point a few times.
+  uint64_t looks = 8 * uint64_t(clip.size());
+  if (work < looks) {
+    work = 0;
+    return out;
+  }
+  work -= looks;
+  // Cutting draws from the item's own budget, limited by what the picture has left.
+  auto cut_budget = [&] { return std::min<uint64_t>(kItemClipBudget, work); };
+  auto spend = [&](uint64_t start, uint64_t left) { work -= std::min(work, start - left); };
   Rect box{clip[0].x, clip[0].y, clip[0].x, clip[0].y};
   for (const Pt& p : clip) {
     box.x0 = std::min(box.x0, p.x);
@@ -377,8 +387,9 @@ std::vector<CanvasItem> clip_canvas_item(CanvasItem item, std::span<const Pt> cl
       return out;
     }
     if (!degenerate && overlaps(*b)) {
-      uint64_t budget = kItemClipBudget;
+      uint64_t start = cut_budget(), budget = start;
       auto cut = clip_cut_fill_paths(path_flatten(f->segments), clip, budget);
+      spend(start, budget);
       if (!cut || cut->empty()) return out;
       f->segments = std::move(*cut);
       out.push_back(std::move(item));
@@ -394,7 +405,13 @@ std::vector<CanvasItem> clip_canvas_item(CanvasItem item, std::span<const Pt> cl
     }
     if (degenerate || !overlaps(*b)) return out;
     auto flat = path_flatten(p->segments);
-    uint64_t budget = kItemClipBudget;
+    uint64_t start = cut_budget(), budget = start;
+    struct SpendAtEnd {
+      uint64_t& work;
+      uint64_t start;
+      const uint64_t& left;
+      ~SpendAtEnd() { work -= std::min(work, start - left); }
+    } spend_at_end{work, start, budget};
     std::optional<CanvasPath> fill_copy, stroke_copy;
     if (p->fill) {
       auto cut = clip_cut_fill_paths(flat, clip, budget);
@@ -464,6 +481,11 @@ std::vector<CanvasItem> clip_canvas_item(CanvasItem item, std::span<const Pt> cl
   if (!is_rect) {
     unsigned __int128 tests = (unsigned __int128)cols * rows * clip.size();
     if (tests >= 5'000'001) return out;
+    if (uint64_t(tests) > work) {
+      work = 0;
+      return out;
+    }
+    work -= uint64_t(tests);
   }
   std::vector<uint8_t> px(cols * rows * 4);
   for (uint64_t r = 0; r < rows; ++r) {

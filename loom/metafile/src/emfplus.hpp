@@ -78,16 +78,18 @@ std::vector<std::vector<uint16_t>> wrap_text_lines(std::span<const uint16_t> tex
 Rgba brush_paint_colour(const EmfPlusBrush& brush, const Matrix& inverse, double x, double y);
 
 // ---- objects, images, regions ----
-std::optional<EmfPlusObject> parse_emfplus_object(uint32_t type, std::span<const uint8_t> bytes, uint8_t depth);
+// `work`, when given, is the picture's remaining clip work, charged by region computations.
+std::optional<EmfPlusObject> parse_emfplus_object(uint32_t type, std::span<const uint8_t> bytes, uint8_t depth,
+                                                  uint64_t* work = nullptr);
 std::optional<EmfPlusBrush> parse_emfplus_brush(std::span<const uint8_t> bytes, std::size_t offset);
 std::optional<Segments> parse_emfplus_path(std::span<const uint8_t> bytes, std::size_t offset, std::size_t end);
 std::optional<EmfPlusImage> parse_emfplus_image(std::span<const uint8_t> bytes, uint8_t depth);
 uint64_t object_cost(const EmfPlusObject& o);
 CanvasFont font_to_canvas_font(const ObjFont& f, double dpi, double page_factor);
 
-std::pair<ClipPolygon, bool> intersect_regions(const ClipPolygon& a, const ClipPolygon& b);
+std::pair<ClipPolygon, bool> intersect_regions(const ClipPolygon& a, const ClipPolygon& b, uint64_t* work = nullptr);
 ClipPolygon union_regions(const ClipPolygon& a, const ClipPolygon& b);
-bool union_is_inexact(const ClipPolygon& a, const ClipPolygon& b);
+bool union_is_inexact(const ClipPolygon& a, const ClipPolygon& b, uint64_t* work = nullptr);
 bool region_is_nonempty(const ClipPolygon& a);
 ClipPolygon transform_region(const ClipPolygon& shape, const Matrix& m);
 std::pair<ClipPolygon, bool> path_to_region(const Segments& path);
@@ -96,7 +98,8 @@ struct RegionNode {
   bool inexact = false;
   uint64_t size = 0;
 };
-std::optional<RegionNode> parse_region_node(std::span<const uint8_t> b, std::size_t off, uint32_t depth, uint32_t& counter);
+std::optional<RegionNode> parse_region_node(std::span<const uint8_t> b, std::size_t off, uint32_t depth, uint32_t& counter,
+                                            uint64_t* work = nullptr);
 
 // ---- the player ----
 struct EmfPlusState {
@@ -144,9 +147,10 @@ class EmfPlusPlayer {
   std::optional<EmfPlusBrush> resolve_brush(uint16_t flags, uint32_t field) const;
 
   // drawing
+  // The clip is the player's own (drawing records never change it), referred to rather than copied.
   struct Context {
     Matrix matrix;
-    ClipPolygon clip;
+    const ClipPolygon* clip = nullptr;
   };
   Context make_context() const;
   void apply_context(const Context& c, MetafileCanvas& canvas, const Matrix& extra) const;

@@ -215,7 +215,7 @@ void EmfPlusPlayer::clear(MetafileCanvas& canvas, std::span<const uint8_t> d) {
   Matrix q = multiply_matrix(canvas.st.mapping.world, canvas.device_transform());
   auto inv = invert_matrix(q);
   if (!inv) return;
-  Context c{*inv, std::nullopt};
+  Context c{*inv, nullptr};
   Segments r = polygon_path(std::vector<Pt>{{bounds.x0, bounds.y0}, {bounds.x0 + bounds.x1, bounds.y0},
                                             {bounds.x0 + bounds.x1, bounds.y0 + bounds.y1}, {bounds.x0, bounds.y0 + bounds.y1}},
                             true);

@@ -292,7 +292,7 @@ std::optional<EmfPlusBrush> parse_emfplus_brush(std::span<const uint8_t> b, std:
   }
 }
 
-std::optional<EmfPlusObject> parse_emfplus_object(uint32_t type, std::span<const uint8_t> b, uint8_t depth) {
+std::optional<EmfPlusObject> parse_emfplus_object(uint32_t type, std::span<const uint8_t> b, uint8_t depth, uint64_t* work) {
   switch (type) {
     case 1: {
       if (auto br = parse_emfplus_brush(b, 0)) return EmfPlusObject{std::move(*br)};
@@ -332,7 +332,7 @@ std::optional<EmfPlusObject> parse_emfplus_object(uint32_t type, std::span<const
       return std::nullopt;
     case 4: {
       uint32_t counter = 0;
-      auto node = parse_region_node(b, 8, 0, counter);
+      auto node = parse_region_node(b, 8, 0, counter, work);
       if (!node) return std::nullopt;
       return EmfPlusObject{ObjRegion{std::move(node->shape), node->inexact}};
     }
@@ -440,11 +440,28 @@ std::vector<Pt> bbox_poly(const std::vector<Pt>& a, const std::vector<Pt>& b) {
 
 bool region_is_nonempty(const ClipPolygon& a) { return !a || (a->size() >= 3 && shoelace(*a) != 0); }
 
-std::pair<ClipPolygon, bool> intersect_regions(const ClipPolygon& a, const ClipPolygon& b) {
+namespace {
+// The cutting budget of one computation, limited by what the picture has left; `settle` charges it.
+uint64_t region_budget(const uint64_t* work) { return work ? std::min(kRegionClipBudget, *work) : kRegionClipBudget; }
+// Charges the steps a computation used, plus reading its operands, when it ends.
+struct Settle {
+  uint64_t* work;
+  uint64_t start;
+  const uint64_t& left;
+  uint64_t extra;
+  ~Settle() {
+    if (work) *work -= std::min(*work, start - left + extra);
+  }
+};
+}  // namespace
+
+std::pair<ClipPolygon, bool> intersect_regions(const ClipPolygon& a, const ClipPolygon& b, uint64_t* work) {
   if (!a) return {b, false};
   if (!b) return {a, false};
   if (a->size() < 3 || b->size() < 3) return {std::vector<Pt>{}, false};
-  uint64_t budget = kRegionClipBudget;
+  const uint64_t start = region_budget(work);
+  uint64_t budget = start;
+  Settle settle_at_end{work, start, budget, a->size() + b->size()};
   // Sutherland-Hodgman needs the clip counter-clockwise in y-down space as the cross test expects.
   auto clip = clip_polygon_normalise(*b);
   if (!clip) return {std::vector<Pt>{}, false};
@@ -462,11 +479,13 @@ ClipPolygon union_regions(const ClipPolygon& a, const ClipPolygon& b) {
   return bbox_poly(*a, *b);
 }
 
-bool union_is_inexact(const ClipPolygon& a, const ClipPolygon& b) {
+bool union_is_inexact(const ClipPolygon& a, const ClipPolygon& b, uint64_t* work) {
   if (!a || !b || a->size() < 3 || b->size() < 3) return false;
   auto box = bbox_poly(*a, *b);
   double B = std::fabs(shoelace(box)) / 2;
-  uint64_t budget = kRegionClipBudget;
+  const uint64_t start = region_budget(work);
+  uint64_t budget = start;
+  Settle settle_at_end{work, start, budget, a->size() + b->size()};
   auto clip = clip_polygon_normalise(*b);
   std::optional<std::vector<Pt>> inter = clip ? clip_cut_polygon(*a, *clip, budget) : std::vector<Pt>{};
   if (!inter) return true;
@@ -496,8 +515,10 @@ std::pair<ClipPolygon, bool> path_to_region(const Segments& path) {
   return {std::vector<Pt>{{b->x0, b->y0}, {b->x1, b->y0}, {b->x1, b->y1}, {b->x0, b->y1}}, true};
 }
 
-std::optional<RegionNode> parse_region_node(std::span<const uint8_t> b, std::size_t off, uint32_t depth, uint32_t& counter) {
+std::optional<RegionNode> parse_region_node(std::span<const uint8_t> b, std::size_t off, uint32_t depth, uint32_t& counter,
+                                            uint64_t* work) {
   if (counter >= kEmfPlusMaxRegionNodes || depth > kEmfPlusMaxRegionDepth) return std::nullopt;
+  if (work && *work == 0) return std::nullopt;
   ++counter;
   if (!has(b, off, 4)) return std::nullopt;
   uint32_t type = le32(b, off);
@@ -524,10 +545,10 @@ std::optional<RegionNode> parse_region_node(std::span<const uint8_t> b, std::siz
     default: break;
   }
   if (type > 5) return std::nullopt;
-  auto L = parse_region_node(b, off + 4, depth + 1, counter);
+  auto L = parse_region_node(b, off + 4, depth + 1, counter, work);
   if (!L) return std::nullopt;
   if (L->size > b.size()) return std::nullopt;
-  auto R = parse_region_node(b, off + 4 + L->size, depth + 1, counter);
+  auto R = parse_region_node(b, off + 4 + L->size, depth + 1, counter, work);
   if (!R) return std::nullopt;
   uint64_t size = 4 + L->size + R->size;
   bool lx = L->inexact, rx = R->inexact;
@@ -535,12 +556,12 @@ std::optional<RegionNode> parse_region_node(std::span<const uint8_t> b, std::siz
   switch (type) {
     case 0: return RegionNode{R->shape, rx, size};
     case 1: {
-      auto [s, ix] = intersect_regions(L->shape, R->shape);
+      auto [s, ix] = intersect_regions(L->shape, R->shape, work);
       bool inexact = (lx && (rx || region_is_nonempty(R->shape))) || (rx && region_is_nonempty(L->shape)) || ix;
       return RegionNode{std::move(s), inexact, size};
     }
     case 2: {
-      bool inexact = (lx && rx) || (lx && R->shape) || (rx && L->shape) || union_is_inexact(L->shape, R->shape);
+      bool inexact = (lx && rx) || (lx && R->shape) || (rx && L->shape) || union_is_inexact(L->shape, R->shape, work);
       return RegionNode{union_regions(L->shape, R->shape), inexact, size};
     }
     case 3: return RegionNode{L->shape, !(!lx && !rx && r_empty), size};

@@ -78,6 +78,7 @@ void EmfPlusPlayer::play_record(MetafileCanvas& canvas, uint16_t type, uint16_t 
     case 0x4025: case 0x4027: case 0x4028: {
       std::size_t need = type == 0x4027 ? 36 : 4;
       if (d.size() < need || save_stack_.size() >= kEmfPlusSaveDepth) break;
+      if (!canvas.charge_clip_work(state_.clip ? state_.clip->size() : 0)) break;
       save_stack_.push_back({state_, le32(d, type == 0x4027 ? 32 : 0)});
       break;
     }
@@ -143,7 +144,7 @@ void EmfPlusPlayer::play_record(MetafileCanvas& canvas, uint16_t type, uint16_t 
     case 0x4033: {
       const EmfPlusObject* o = object(flags & 0xFF);
       const auto* p = o ? std::get_if<ObjPath>(o) : nullptr;
-      if (!p) break;
+      if (!p || !canvas.charge_clip_work(16 * uint64_t(p->path.size()))) break;
       auto [shape, inexact] = path_to_region(p->path);
       combine_clip(canvas, flags, transform_region(shape, page_to_picture(canvas)), inexact);
       break;
@@ -151,7 +152,7 @@ void EmfPlusPlayer::play_record(MetafileCanvas& canvas, uint16_t type, uint16_t 
     case 0x4034: {
       const EmfPlusObject* o = object(flags & 0xFF);
       const auto* r = o ? std::get_if<ObjRegion>(o) : nullptr;
-      if (!r) break;
+      if (!r || !canvas.charge_clip_work(r->polygon ? r->polygon->size() : 0)) break;
       combine_clip(canvas, flags, transform_region(r->polygon, page_to_picture(canvas)), r->inexact);
       break;
     }
@@ -159,6 +160,7 @@ void EmfPlusPlayer::play_record(MetafileCanvas& canvas, uint16_t type, uint16_t 
       if (d.size() < 8) break;
       double dx = read_f(0), dy = read_f(4);
       if (!std::isfinite(dx) || !std::isfinite(dy) || !state_.clip || state_.clip->empty()) break;
+      if (!canvas.charge_clip_work(state_.clip->size())) break;
       Matrix m = page_to_picture(canvas);
       Pt v{dx * m.m11 + dy * m.m21, dx * m.m12 + dy * m.m22};
       for (Pt& p : *state_.clip) p = {p.x + v.x, p.y + v.y};
@@ -180,12 +182,12 @@ void EmfPlusPlayer::object_record(MetafileCanvas& canvas, uint16_t flags, std::s
       Pending& p = *pending_;
       uint64_t take = p.bytes.size() >= p.total ? 0 : std::min<uint64_t>(d.size(), p.total - p.bytes.size());
       p.bytes.insert(p.bytes.end(), d.begin(), d.begin() + take);
-      auto obj = parse_emfplus_object(type, p.bytes, depth_);
+      auto obj = parse_emfplus_object(type, p.bytes, depth_, &canvas.clip_work_left);
       pending_.reset();
       store_object(id, std::move(obj), figure);
     } else {
       pending_.reset();
-      store_object(id, parse_emfplus_object(type, d, depth_), figure);
+      store_object(id, parse_emfplus_object(type, d, depth_, &canvas.clip_work_left), figure);
     }
   } else if (d.size() >= 4) {
     uint32_t total = std::min(le32(d, 0), kEmfPlusMaxContinuedObject);
@@ -197,13 +199,14 @@ void EmfPlusPlayer::object_record(MetafileCanvas& canvas, uint16_t flags, std::s
     uint64_t take = std::min<uint64_t>(d.size() - 4, total - std::min<uint64_t>(total, p.bytes.size()));
     p.bytes.insert(p.bytes.end(), d.begin() + 4, d.begin() + 4 + take);
     if (p.bytes.size() >= total) {
-      auto obj = parse_emfplus_object(type, p.bytes, depth_);
+      auto obj = parse_emfplus_object(type, p.bytes, depth_, &canvas.clip_work_left);
       pending_.reset();
       store_object(id, std::move(obj), figure);
     }
   }
   canvas.counters.images_dropped = sat_add(canvas.counters.images_dropped, skipped_);
   skipped_ = 0;
+  if (canvas.clip_work_left == 0) canvas.stopped = true;
 }
 
 void EmfPlusPlayer::store_object(uint32_t slot, std::optional<EmfPlusObject> obj, uint64_t figure) {
@@ -237,6 +240,9 @@ void EmfPlusPlayer::store_object(uint32_t slot, std::optional<EmfPlusObject> obj
 void EmfPlusPlayer::combine_clip(MetafileCanvas& canvas, uint16_t flags, ClipPolygon n, bool x) {
   uint32_t mode = (flags >> 8) & 0xF;
   ClipPolygon& c = state_.clip;
+  // Cutting one polygon by the other costs up to the product of their sizes (within its own budget).
+  uint64_t cn = c ? c->size() : 0, nn = n ? n->size() : 0;
+  if (!canvas.charge_clip_work(std::min<uint64_t>((cn + 1) * (nn + 1), kRegionClipBudget) + cn + nn)) return;
   bool c_nonempty = region_is_nonempty(c);
   bool n_exact_empty = !x && n && n->size() < 3;
   bool counted = false;
@@ -268,14 +274,16 @@ void EmfPlusPlayer::combine_clip(MetafileCanvas& canvas, uint16_t flags, ClipPol
 EmfPlusPlayer::Context EmfPlusPlayer::make_context() const {
   const Matrix& w = state_.world;
   double f = state_.page_factor;
-  return {{w.m11 * f, w.m12 * f, w.m21 * f, w.m22 * f, w.dx * f, w.dy * f}, state_.clip};
+  return {{w.m11 * f, w.m12 * f, w.m21 * f, w.m22 * f, w.dx * f, w.dy * f}, &state_.clip};
 }
 
 void EmfPlusPlayer::apply_context(const Context& c, MetafileCanvas& canvas, const Matrix& extra) const {
+  if (c.clip && *c.clip) canvas.charge_clip_work((*c.clip)->size());
   canvas.save();
   Matrix world = canvas.st.mapping.world;
   canvas.modify_world(4, multiply_matrix(multiply_matrix(extra, c.matrix), world));
-  canvas.clip_polygon = c.clip;
+  if (c.clip) canvas.clip_polygon = *c.clip;
+  else canvas.clip_polygon.reset();
 }
 
 void EmfPlusPlayer::release_context(MetafileCanvas& canvas) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "loom/metafile/limits.hpp"
 #include "loom/metafile/metafile.hpp"
 #include "record_builder.hpp"
@@ -160,4 +162,32 @@ TEST(MetafileHostile, TruncationsOfAValidPictureNeverCrash) {
     (void)metafile_decode(cut);
     (void)metafile_natural_size(cut);
   }
+}
+
+TEST(MetafileHostile, ComplexClipPolygonOverManyItemsStaysBounded) {
+  // A convex clip of 100,000 points (a circle) and 200,000 rectangles half inside it: the clipping
+  // work of the whole picture is bounded, not just that of each item.
+  Bytes path;
+  const uint32_t n = 100'000;
+  path.u32(0xDBC01002).u32(n).u32(0);
+  for (uint32_t i = 0; i < n; ++i) {
+    double a = 2 * 3.141592653589793 * i / n;
+    path.f32(float(1000 + 1000 * std::cos(a))).f32(float(1000 + 1000 * std::sin(a)));
+  }
+  for (uint32_t i = 0; i < n; ++i) path.u8(i == 0 ? 0 : 1);
+  Emf e;
+  Bytes first;
+  first.raw(emfplus(0x4001, 1, Bytes().u32(0xDBC01002).u32(1).u32(96).u32(96)).b);
+  first.raw(emfplus(0x4008, 0x0300 | 1, path).b);
+  first.raw(emfplus(0x4033, 1, Bytes()).b);
+  e.plus(first);
+  for (int rec = 0; rec < 4; ++rec) {
+    Bytes rects;
+    rects.u32(0xFF000000).u32(50'000);
+    for (int i = 0; i < 50'000; ++i) rects.f32(1900).f32(float(i % 2000)).f32(200).f32(1);
+    e.plus(emfplus(0x400A, 0x8000, rects));
+  }
+  auto d = decode(e.finish());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->truncated, 1);
 }

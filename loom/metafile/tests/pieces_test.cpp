@@ -38,20 +38,22 @@ TEST(MetafileConvexClip, NormaliseAndCut) {
   EXPECT_FALSE(clip_polygon_normalise(std::vector<Pt>{{0, 0}, {1, 1}, {2, 2}}));
   EXPECT_FALSE(clip_polygon_normalise(std::vector<Pt>{{0, 0}, {INFINITY, 1}, {2, 0}}));
 
+  uint64_t work = kCanvasClipWork;
   // A filled and stroked square half inside the clip gives two items, the fill first.
   CanvasPath p;
   p.segments = rect_outline(5, 0, 15, 10);
   p.fill = Rgba{1, 2, 3, 255};
   p.stroke = CanvasStroke{{0, 0, 0, 255}, 1};
-  auto pieces = clip_canvas_item(p, *sq);
+  auto pieces = clip_canvas_item(p, *sq, work);
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_TRUE(std::get<CanvasPath>(pieces[0]).fill);
   EXPECT_FALSE(std::get<CanvasPath>(pieces[0]).stroke);
   EXPECT_TRUE(std::get<CanvasPath>(pieces[1]).stroke);
-  EXPECT_TRUE(clip_canvas_item(p, std::vector<Pt>{{0, 0}, {1, 1}}).empty());
+  EXPECT_TRUE(clip_canvas_item(p, std::vector<Pt>{{0, 0}, {1, 1}}, work).empty());
 }
 
 TEST(MetafileConvexClip, BitmapMaskCost) {
+  uint64_t work = kCanvasClipWork;
   auto triangle = *clip_polygon_normalise(std::vector<Pt>{{0, 0}, {3000, 0}, {0, 3000}});
   auto image = [](uint64_t w, uint64_t h) {
     CanvasImage im;
@@ -61,10 +63,13 @@ TEST(MetafileConvexClip, BitmapMaskCost) {
     im.placement = {double(w), 0, 0, double(h), -10, -10};
     return im;
   };
-  EXPECT_EQ(clip_canvas_item(image(1000, 1000), triangle).size(), 1u);
-  EXPECT_TRUE(clip_canvas_item(image(2000, 1000), triangle).empty());
+  EXPECT_EQ(clip_canvas_item(image(1000, 1000), triangle, work).size(), 1u);
+  EXPECT_TRUE(clip_canvas_item(image(2000, 1000), triangle, work).empty());
   auto rect = rect_polygon({0, 0, 3000, 3000});
-  EXPECT_EQ(clip_canvas_item(image(2000, 1000), rect).size(), 1u);
+  EXPECT_EQ(clip_canvas_item(image(2000, 1000), rect, work).size(), 1u);
+  uint64_t none = 10;  // a picture whose clip work is spent draws nothing more under the clip
+  EXPECT_TRUE(clip_canvas_item(image(10, 10), rect, none).empty());
+  EXPECT_EQ(none, 0u);
 }
 
 TEST(MetafileOutlines, ShapesTable) {

@@ -193,6 +193,10 @@ class MetafileCanvas {
   Rgba xor_color;
   bool stopped = false;
   bool nested_lost = false;  // content nested in the picture was lost or truncated
+  uint64_t clip_work_left;    // kCanvasClipWork at start
+
+  // Charges clip polygon work; false (and the stop flag raised) once the picture's budget is spent.
+  bool charge_clip_work(uint64_t steps) noexcept;
 
   // --- mapping ---
   Pt to_device(double x, double y) const noexcept;

@@ -52,6 +52,8 @@ std::vector<FlatSubpath> path_flatten(const Segments& segments);
 bool clip_contains_rect(const Rect& r, std::span<const Pt> clip);
 std::vector<Pt> rect_polygon(const Rect& r);
 std::optional<Rect> path_bounds(const Segments& segments);
-std::vector<CanvasItem> clip_canvas_item(CanvasItem item, std::span<const Pt> clip);
+// `work` is the picture's remaining clip work, charged with what this item costs (its cutting
+// budget is the smaller of the per-item budget and what remains); nothing is returned once it is 0.
+std::vector<CanvasItem> clip_canvas_item(CanvasItem item, std::span<const Pt> clip, uint64_t& work);
 
 }  // namespace loom::metafile

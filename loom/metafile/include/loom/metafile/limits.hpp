@@ -45,6 +45,10 @@ inline constexpr uint32_t kMaxEmbeddedEmfBytes = 0x1000000;
 // Convex clipping work: Sutherland-Hodgman / Cyrus-Beck steps per emitted item, per clip computation.
 inline constexpr uint64_t kItemClipBudget = 1'000'000;
 inline constexpr uint64_t kRegionClipBudget = 4'000'000;
+// Clip polygon work of one whole picture (point tests, cutting steps, clip copies and combinations).
+// The per-item and per-computation budgets alone let a picture of many small records under a clip
+// of 100,000 points run for minutes.
+inline constexpr uint64_t kCanvasClipWork = 400'000'000;
 // Per-pixel masking of a bitmap under a non-rectangular clip: pixels x clip points.
 inline constexpr uint64_t kMaxMaskTests = 5'000'000;
 
