@@ -1,0 +1,291 @@
+// Decoding of GDI text: UTF-16 and 8-bit code pages, with per-character advances.
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "text_decode.hpp"
+#include "loom/base/ascii.hpp"
+
+namespace loom::metafile {
+
+namespace {
+
+// Upper halves of windows-1250, windows-1251 and windows-1252; unassigned bytes give U+FFFD.
+constexpr char16_t kCp1250[128] = {
+    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,
+    0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+constexpr char16_t kCp1251[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+constexpr char16_t kCp1252[128] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
+    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
+};
+// Upper half of Mac OS Roman, with 0xDB the euro sign and 0xF0 the Apple logo (U+F8FF).
+constexpr char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+const char* charset_encoding(uint8_t charset) {
+  switch (charset) {
+    case 128: return "Shift_JIS";
+    case 129: return "EUC-KR";
+    case 134: return "GBK";
+    case 136: return "Big5";
+    case 161: return "windows-1253";
+    case 162: return "windows-1254";
+    case 163: return "windows-1258";
+    case 177: return "windows-1255";
+    case 178: return "windows-1256";
+    case 186: return "windows-1257";
+    case 222: return "windows-874";
+    default: return nullptr;
+  }
+}
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+// One converter per encoding and thread, opened on first use.
+UConverter* converter_for(const char* name) {
+  thread_local std::vector<std::pair<const char*, std::unique_ptr<UConverter, ConverterCloser>>> cache;
+  for (auto& [n, c] : cache)
+    if (n == name) return c.get();
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* c = ucnv_open(name, &err);
+  if (U_FAILURE(err)) c = nullptr;
+  if (c) {
+    err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  }
+  cache.emplace_back(name, std::unique_ptr<UConverter, ConverterCloser>(c));
+  return c;
+}
+
+// The one character the bytes decode to, or none.
+std::optional<char32_t> decode_one_char(const char* encoding, const uint8_t* bytes, std::size_t n) {
+  UConverter* c = encoding ? converter_for(encoding) : nullptr;
+  if (!c) return std::nullopt;
+  ucnv_reset(c);
+  UChar out[4];
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t len = ucnv_toUChars(c, out, 4, reinterpret_cast<const char*>(bytes), int32_t(n), &err);
+  if (U_FAILURE(err) || len <= 0) return std::nullopt;
+  char32_t cp;
+  if (len == 1 && !(out[0] >= 0xD800 && out[0] <= 0xDFFF)) cp = out[0];
+  else if (len == 2 && out[0] >= 0xD800 && out[0] <= 0xDBFF && out[1] >= 0xDC00 && out[1] <= 0xDFFF)
+    cp = 0x10000 + ((char32_t(out[0]) - 0xD800) << 10) + (out[1] - 0xDC00);
+  else return std::nullopt;
+  return cp;
+}
+
+void append_utf8(std::string& s, char32_t cp) {
+  if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+  if (cp < 0x80) {
+    s += char(cp);
+  } else if (cp < 0x800) {
+    s += char(0xC0 | (cp >> 6));
+    s += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += char(0xE0 | (cp >> 12));
+    s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0x80 | (cp & 0x3F));
+  } else {
+    s += char(0xF0 | (cp >> 18));
+    s += char(0x80 | ((cp >> 12) & 0x3F));
+    s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0x80 | (cp & 0x3F));
+  }
+}
+
+float advance_at(std::span<const float> adv, std::size_t i) { return i < adv.size() ? adv[i] : 0.0f; }
+
+bool double_byte(uint8_t cs, uint8_t l, uint8_t t) {
+  switch (cs) {
+    case 128: return ((l >= 0x81 && l <= 0x9F) || (l >= 0xE0 && l <= 0xFC)) && ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC));
+    case 129: return l >= 0x81 && l <= 0xFE && t >= 0x41 && t <= 0xFE;
+    case 134: return l >= 0x81 && l <= 0xFE && ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE));
+    case 136: return l >= 0x81 && l <= 0xFE && ((t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE));
+    default: return false;
+  }
+}
+
+bool is_unicode_space(char32_t c) {
+  return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+DecodedText decode_utf16_text(std::span<const uint16_t> u, std::span<const float> adv) {
+  DecodedText out;
+  out.text.reserve(u.size());
+  bool with = !adv.empty();
+  for (std::size_t i = 0; i < u.size();) {
+    uint16_t c = u[i];
+    char32_t cp;
+    float a = advance_at(adv, i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      a += advance_at(adv, i + 1);
+      i += 2;
+    } else {
+      cp = (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
+      i += 1;
+    }
+    append_utf8(out.text, cp);
+    if (with) out.advances.push_back(a);
+  }
+  return out;
+}
+
+DecodedText decode_ansi_text(std::span<const uint8_t> b, uint8_t cs, std::span<const float> adv) {
+  DecodedText out;
+  out.text.reserve(b.size());
+  bool with = !adv.empty();
+  const char* enc = charset_encoding(cs);
+  for (std::size_t p = 0; p < b.size();) {
+    if (cs >= 128 && cs <= 136 && p + 1 < b.size()) {
+      uint8_t l = b[p], t = b[p + 1];
+      std::optional<char32_t> two;
+      if (cs == 130 && l >= 0x81) two = U' ';
+      else if (double_byte(cs, l, t)) two = decode_one_char(enc, &b[p], 2);
+      if (two) {
+        append_utf8(out.text, *two);
+        if (with) out.advances.push_back(advance_at(adv, p) + advance_at(adv, p + 1));
+        p += 2;
+        continue;
+      }
+    }
+    uint8_t B = b[p];
+    char32_t cp;
+    if (cs == 2) cp = 0xF000 + B;
+    else if (B < 0x80) cp = B;
+    else if (cs == 204) cp = kCp1251[B - 128];
+    else if (cs == 238) cp = kCp1250[B - 128];
+    else if (enc) cp = decode_one_char(enc, &B, 1).value_or(0xFFFD);
+    else cp = kCp1252[B - 128];
+    append_utf8(out.text, cp);
+    if (with) out.advances.push_back(advance_at(adv, p));
+    p += 1;
+  }
+  return out;
+}
+
+uint8_t font_effective_charset(const CanvasFont* font) {
+  if (!font) return 0;
+  std::string lower = loom::ascii_lowercase(font->face_name);
+  if (font->charset == 1 && (lower == "symbol" || lower == "symbol (pcl6)")) return 2;
+  return font->charset;
+}
+
+std::string mac_roman_text(std::span<const uint8_t> bytes) {
+  std::string s;
+  for (uint8_t b : bytes) {
+    char32_t cp = b < 0x80 ? char32_t(b) : char32_t(kMacRoman[b - 128]);
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) continue;
+    append_utf8(s, cp);
+  }
+  return s;
+}
+
+std::string trim_unicode_space(std::string_view s) {
+  // Decode to find the first and last non-space characters.
+  std::size_t start = 0, end = s.size();
+  auto decode_at = [&](std::size_t i, std::size_t& len) -> char32_t {
+    unsigned char c = s[i];
+    len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (i + len > s.size()) {
+      len = 1;
+      return 0xFFFD;
+    }
+    char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+    return cp;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> chars;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len;
+    char32_t cp = decode_at(i, len);
+    if (!is_unicode_space(cp)) chars.push_back({i, i + len});
+    i += len;
+  }
+  if (chars.empty()) return {};
+  start = chars.front().first;
+  end = chars.back().second;
+  return std::string(s.substr(start, end - start));
+}
+
+std::vector<uint16_t> utf16_units(std::span<const uint8_t> bytes, std::size_t offset, std::size_t count) {
+  std::vector<uint16_t> u;
+  if (offset > bytes.size()) return u;
+  count = std::min(count, (bytes.size() - offset) / 2);
+  u.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) u.push_back(uint16_t(bytes[offset + 2 * i] | bytes[offset + 2 * i + 1] << 8));
+  return u;
+}
+
+}  // namespace loom::metafile
