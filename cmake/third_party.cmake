@@ -29,3 +29,8 @@ set_target_properties(loom::freetype PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LOOM_HARFBUZZ REQUIRED IMPORTED_TARGET GLOBAL harfbuzz)
 add_library(loom::harfbuzz ALIAS PkgConfig::LOOM_HARFBUZZ)
+
+# OpenSSL's libcrypto (SHA-1/SHA-2, HMAC, AES, MD5, random bytes) from its static archive.
+loom_static_library(loom::libcrypto libcrypto.a dl pthread)
+find_path(LOOM_OPENSSL_INCLUDE openssl/evp.h REQUIRED)
+set_target_properties(loom::libcrypto PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${LOOM_OPENSSL_INCLUDE})
