@@ -7,6 +7,7 @@
 #include "loom/base/panic.hpp"
 #include "loom/crypto/aes.hpp"
 #include "openssl_util.hpp"
+#include "sha512_lanes.hpp"
 
 namespace loom::crypto {
 namespace {
@@ -72,38 +73,85 @@ class CipherContext {
 };
 
 // The segment vectors: the hash of the salt and the segment number, cut or padded to the
-// block size. Salts and vectors are not secret, so one digest context serves all segments.
+// block size. Salts and vectors are not secret, so one digest context serves all segments;
+// SHA-512 vectors (what every writer uses) are hashed four at a time where the processor can.
 class SegmentVectors {
  public:
   SegmentVectors(HashAlgorithm hash, std::span<const uint8_t> salt, std::size_t length)
-      : ctx_(EVP_MD_CTX_new()), md_(detail::evp_md(hash)), salt_(salt), length_(length), iv_(length, 0x36) {
+      : ctx_(EVP_MD_CTX_new()), md_(detail::evp_md(hash)), salt_(salt), length_(length),
+        lanes_(hash == HashAlgorithm::Sha512 && salt.size() + 4 <= detail::kSha512LaneMaxMessage &&
+               detail::sha512_lanes_available()) {
     if (ctx_ == nullptr) loom::panic("out of memory for a digest context");
   }
   ~SegmentVectors() { EVP_MD_CTX_free(ctx_); }
   SegmentVectors(const SegmentVectors&) = delete;
   SegmentVectors& operator=(const SegmentVectors&) = delete;
 
-  std::span<const uint8_t> for_segment(uint32_t i) {
-    uint8_t n[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16),
-                    static_cast<uint8_t>(i >> 24)};
-    uint8_t digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestInit_ex2(ctx_, md_, nullptr);
-    if (!salt_.empty()) EVP_DigestUpdate(ctx_, salt_.data(), salt_.size());
-    EVP_DigestUpdate(ctx_, n, 4);
-    EVP_DigestFinal_ex(ctx_, digest, &len);
-    std::fill(iv_.begin(), iv_.end(), 0x36);
-    std::memcpy(iv_.data(), digest, std::min<std::size_t>(len, length_));
-    return iv_;
+  // The vectors of segments first .. first + count - 1, length bytes each, into out.
+  void fill(uint64_t first, std::size_t count, uint8_t* out) {
+    std::size_t i = 0;
+    if (lanes_ && detail::sha512_lanes_wide()) {
+      uint8_t messages[8][detail::kSha512LaneMaxMessage];
+      const uint8_t* pointers[8];
+      uint8_t digests[8][64];
+      for (int lane = 0; lane < 8; ++lane) pointers[lane] = messages[lane];
+      for (; i + 8 <= count; i += 8) {
+        for (int lane = 0; lane < 8; ++lane) {
+          std::memcpy(messages[lane], salt_.data(), salt_.size());
+          put_number(messages[lane] + salt_.size(), static_cast<uint32_t>(first + i + lane));
+        }
+        detail::sha512_short_x8(pointers, salt_.size() + 4, digests);
+        for (int lane = 0; lane < 8; ++lane) fit(digests[lane], 64, out + (i + lane) * length_);
+      }
+    }
+    if (lanes_) {
+      uint8_t messages[4][detail::kSha512LaneMaxMessage];
+      const uint8_t* pointers[4] = {messages[0], messages[1], messages[2], messages[3]};
+      uint8_t digests[4][64];
+      for (; i + 4 <= count; i += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+          std::memcpy(messages[lane], salt_.data(), salt_.size());
+          put_number(messages[lane] + salt_.size(), static_cast<uint32_t>(first + i + lane));
+        }
+        detail::sha512_short_x4(pointers, salt_.size() + 4, digests);
+        for (int lane = 0; lane < 4; ++lane) fit(digests[lane], 64, out + (i + lane) * length_);
+      }
+    }
+    for (; i < count; ++i) {
+      uint8_t n[4];
+      put_number(n, static_cast<uint32_t>(first + i));
+      uint8_t digest[EVP_MAX_MD_SIZE];
+      unsigned int len = 0;
+      EVP_DigestInit_ex2(ctx_, md_, nullptr);
+      if (!salt_.empty()) EVP_DigestUpdate(ctx_, salt_.data(), salt_.size());
+      EVP_DigestUpdate(ctx_, n, 4);
+      EVP_DigestFinal_ex(ctx_, digest, &len);
+      fit(digest, len, out + i * length_);
+    }
   }
 
  private:
+  static void put_number(uint8_t* p, uint32_t i) {
+    p[0] = static_cast<uint8_t>(i);
+    p[1] = static_cast<uint8_t>(i >> 8);
+    p[2] = static_cast<uint8_t>(i >> 16);
+    p[3] = static_cast<uint8_t>(i >> 24);
+  }
+  void fit(const uint8_t* digest, std::size_t len, uint8_t* out) const {
+    std::memset(out, 0x36, length_);
+    std::memcpy(out, digest, std::min(len, length_));
+  }
+
   EVP_MD_CTX* ctx_;
   const EVP_MD* md_;
   std::span<const uint8_t> salt_;
   std::size_t length_;
-  std::vector<uint8_t> iv_;
+  bool lanes_;
 };
+
+// Segments handled per batch: their vectors are computed together, then one CBC pass runs
+// over all of them.
+constexpr std::size_t kSegmentsPerBatch = 256;
 
 // StreamSize and the rounded length R, both checked against the stream.
 Result<std::pair<uint64_t, uint64_t>, OffcryptoError> package_sizes(std::span<const uint8_t> stream) {
@@ -187,19 +235,31 @@ Result<SecretBytes, OffcryptoError> decrypt_agile_package(std::span<const uint8_
   if (r / kAgileSegment + (r % kAgileSegment != 0) > (uint64_t{1} << 32)) {
     return fail(OffcryptoError::damaged("the encrypted package is too large"));
   }
-  SecretBytes out(r);
+  SecretBytes out = SecretBytes::uninitialized(r);
   if (r != 0) {
     // The faults the first segment's decryption would meet, in its order.
     if (auto k = check_key(secret_key); !k) return fail(k.error());
     if (block_size != 16) return fail(bad_iv());
+    // One CBC pass over a whole batch of segments: in CBC decryption a block depends only on
+    // itself and the ciphertext block before it, so the first block of each segment after the
+    // first comes out XORed with the previous segment's last ciphertext block instead of the
+    // segment's own vector, and one XOR of 16 bytes puts it right.
     CipherContext c(Mode::Cbc, secret_key, false);
     SegmentVectors vectors(hash, salt, block_size);
-    uint64_t p = 0;
-    for (uint64_t i = 0; p < r; ++i) {
-      const uint64_t n = std::min<uint64_t>(r - p, kAgileSegment);
-      c.set_iv(vectors.for_segment(static_cast<uint32_t>(i)));
-      c.run(stream.data() + 8 + p, n, out.data() + p);
+    std::vector<uint8_t> ivs(kSegmentsPerBatch * 16);
+    const uint8_t* in = stream.data() + 8;
+    for (uint64_t p = 0, segment = 0; p < r;) {
+      const uint64_t n = std::min<uint64_t>(r - p, kSegmentsPerBatch * kAgileSegment);
+      const std::size_t count = static_cast<std::size_t>((n + kAgileSegment - 1) / kAgileSegment);
+      vectors.fill(segment, count, ivs.data());
+      c.set_iv(std::span<const uint8_t>(ivs.data(), 16));
+      c.run(in + p, n, out.data() + p);
+      for (std::size_t k = 1; k < count; ++k) {
+        const uint64_t at = p + k * kAgileSegment;
+        for (int b = 0; b < 16; ++b) out[at + b] ^= in[at - 16 + b] ^ ivs[16 * k + b];
+      }
       p += n;
+      segment += count;
     }
   }
   out.truncate(s);
@@ -221,10 +281,15 @@ Result<std::vector<uint8_t>, OffcryptoError> encrypt_agile_package(std::span<con
     CipherContext c(Mode::Cbc, secret_key, true);
     SegmentVectors vectors(hash, salt, 16);
     SecretBytes padded(kAgileSegment);  // the copy of the one segment that needs padding
+    std::vector<uint8_t> ivs(kSegmentsPerBatch * 16);
     uint64_t p = 0;
     for (uint64_t i = 0; p < length; ++i) {
       const uint64_t n = std::min<uint64_t>(length - p, kAgileSegment);
-      c.set_iv(vectors.for_segment(static_cast<uint32_t>(i)));
+      if (i % kSegmentsPerBatch == 0) {
+        const uint64_t left = (length - p + kAgileSegment - 1) / kAgileSegment;
+        vectors.fill(i, static_cast<std::size_t>(std::min<uint64_t>(left, kSegmentsPerBatch)), ivs.data());
+      }
+      c.set_iv(std::span<const uint8_t>(ivs.data() + 16 * (i % kSegmentsPerBatch), 16));
       if (n % 16 == 0) {
         c.run(package.data() + p, n, out.data() + 8 + p);
       } else {

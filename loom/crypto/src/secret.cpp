@@ -1,8 +1,7 @@
 // Wiping buffers of secrets, and the display texts of the library's error.
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <cstring>
+#include <string.h>
 
 #include "loom/crypto/offcrypto_error.hpp"
 #include "loom/crypto/secret.hpp"
@@ -10,7 +9,9 @@
 namespace loom::crypto {
 
 void secure_zero(void* p, std::size_t n) noexcept {
-  if (n != 0) OPENSSL_cleanse(p, n);
+  // glibc's explicit_bzero is memset behind a compiler barrier: as fast as memset (OpenSSL's
+  // cleanse stores a byte at a time) and never optimised away.
+  if (n != 0) explicit_bzero(p, n);
 }
 
 void wipe_and_free_bytes(std::vector<uint8_t>& bytes) noexcept {
@@ -23,25 +24,59 @@ void wipe_and_free_bytes(std::vector<uint8_t>& bytes) noexcept {
   std::vector<uint8_t>().swap(bytes);
 }
 
+SecretBytes::SecretBytes(std::size_t n) : p_(n ? new uint8_t[n]() : nullptr), size_(n), capacity_(n) {}
+
+SecretBytes::SecretBytes(std::span<const uint8_t> bytes)
+    : p_(bytes.empty() ? nullptr : new uint8_t[bytes.size()]), size_(bytes.size()), capacity_(bytes.size()) {
+  if (!bytes.empty()) std::memcpy(p_, bytes.data(), bytes.size());
+}
+
+SecretBytes SecretBytes::uninitialized(std::size_t n) {
+  SecretBytes s;
+  if (n) {
+    s.p_ = new uint8_t[n];
+    s.size_ = s.capacity_ = n;
+  }
+  return s;
+}
+
+void SecretBytes::release() noexcept {
+  if (p_ != nullptr) {
+    secure_zero(p_, capacity_);
+    delete[] p_;
+  }
+  p_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
 void SecretBytes::reserve(std::size_t n) {
-  if (n <= v_.capacity()) return;
-  std::vector<uint8_t> bigger;
-  bigger.reserve(n);
-  bigger.assign(v_.begin(), v_.end());
-  wipe_and_free_bytes(v_);
-  v_.swap(bigger);
+  if (n <= capacity_) return;
+  uint8_t* bigger = new uint8_t[n];
+  if (size_) std::memcpy(bigger, p_, size_);
+  const std::size_t size = size_;
+  release();
+  p_ = bigger;
+  size_ = size;
+  capacity_ = n;
 }
 
 void SecretBytes::append(std::span<const uint8_t> bytes) {
-  if (v_.size() + bytes.size() > v_.capacity()) reserve(std::max(v_.size() + bytes.size(), v_.capacity() * 2));
-  v_.insert(v_.end(), bytes.begin(), bytes.end());
+  if (bytes.empty()) return;
+  if (size_ + bytes.size() > capacity_) reserve(std::max(size_ + bytes.size(), capacity_ * 2));
+  std::memcpy(p_ + size_, bytes.data(), bytes.size());
+  size_ += bytes.size();
 }
 
 uint8_t* SecretBytes::grow(std::size_t n) {
-  if (v_.size() + n > v_.capacity()) reserve(std::max(v_.size() + n, v_.capacity() * 2));
-  std::size_t at = v_.size();
-  v_.resize(at + n, 0);
-  return v_.data() + at;
+  if (size_ + n > capacity_) reserve(std::max(size_ + n, capacity_ * 2));
+  uint8_t* at = p_ + size_;
+  if (n) std::memset(at, 0, n);
+  size_ += n;
+  return at;
+}
+
+bool SecretBytes::operator==(const SecretBytes& o) const noexcept {
+  return size_ == o.size_ && (size_ == 0 || std::memcmp(p_, o.p_, size_) == 0);
 }
 
 SecretString SecretString::from_str(std::string_view text) {

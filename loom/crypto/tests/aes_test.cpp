@@ -94,6 +94,23 @@ TEST(CryptoAes, AgilePackageSegments) {
   auto last = aes_cbc_decrypt(key, iv1.span(), std::span<const uint8_t>(stream).subspan(8 + 4096, 16));
   EXPECT_EQ(last->span()[0], package[4096]);
   EXPECT_EQ(last->span()[1], 0);  // zero padding
+  // Every segment of a longer package decrypts under the vector of its own number, computed
+  // here one at a time through derive_agile_iv.
+  Bytes big = pattern(21 * 4096 + 100, 9);
+  Bytes big_stream = *encrypt_agile_package(big, key, HashAlgorithm::Sha512, salt);
+  for (uint32_t segment : {0u, 1u, 4u, 7u, 13u, 20u, 21u}) {
+    const uint8_t n[4] = {static_cast<uint8_t>(segment), 0, 0, 0};
+    SecretBytes iv = derive_agile_iv(HashAlgorithm::Sha512, salt, std::span<const uint8_t>(n), 16);
+    const std::size_t at = segment * 4096, len = std::min<std::size_t>(4096, (big.size() + 15) / 16 * 16 - at);
+    auto plain = aes_cbc_decrypt(key, iv.span(), std::span<const uint8_t>(big_stream).subspan(8 + at, len));
+    ASSERT_TRUE(plain);
+    const std::size_t keep = std::min(len, big.size() - at);
+    EXPECT_EQ(Bytes(plain->data(), plain->data() + keep), Bytes(big.begin() + at, big.begin() + at + keep)) << segment;
+  }
+  for (auto h : {HashAlgorithm::Sha1, HashAlgorithm::Sha256, HashAlgorithm::Sha384}) {
+    Bytes s2 = *encrypt_agile_package(big, key, h, salt);
+    EXPECT_EQ(decrypt_agile_package(s2, key, h, salt, 16)->to_vector(), big);
+  }
   // Bytes after the encrypted data are ignored.
   Bytes longer = stream;
   longer.insert(longer.end(), 100, 0xEE);

@@ -182,6 +182,9 @@ TEST(CryptoAgile, CorpusFileWithItsPasswordInItsName) {
   ASSERT_GE(package->size(), 4u);
   EXPECT_EQ(package->span()[0], 'P');  // a ZIP package
   EXPECT_EQ(package->span()[1], 'K');
+  // The end of central directory record near the end: the last segments decrypted too.
+  const Bytes tail(package->data() + package->size() - 22, package->data() + package->size());
+  EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 4), hex("50 4b 05 06"));
   EXPECT_EQ(decrypt_package(file, "wrong").error().kind, OffcryptoError::Kind::WrongPassword);
   EXPECT_EQ(decrypt_package(file, std::nullopt).error().kind, OffcryptoError::Kind::PasswordRequired);
 }

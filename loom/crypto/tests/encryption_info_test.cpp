@@ -124,8 +124,9 @@ TEST(CryptoEncryptionInfo, StandardHeader) {
   // HeaderSize 32 with a full verifier behind it: an empty CSP name.
   Bytes h = standard_header();
   const uint32_t old = h[8] | (h[9] << 8);
-  Bytes trimmed(h.begin(), h.begin() + 44);
-  trimmed.insert(trimmed.end(), h.begin() + 12 + old, h.end());
+  Bytes trimmed(44 + (h.size() - 12 - old));
+  std::copy(h.begin(), h.begin() + 44, trimmed.begin());
+  std::copy(h.begin() + 12 + old, h.end(), trimmed.begin() + 44);
   put32(trimmed, 8, 32);
   auto parsed = parse_encryption_info(trimmed);
   ASSERT_TRUE(parsed) << parsed.error().message();

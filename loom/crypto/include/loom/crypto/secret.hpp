@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace loom::crypto {
@@ -19,57 +20,63 @@ void secure_zero(void* p, std::size_t n) noexcept;
 // Overwrites the whole capacity of the vector with zeros, then frees it; the vector is left empty.
 void wipe_and_free_bytes(std::vector<uint8_t>& bytes) noexcept;
 
-// Owned bytes wiped when released (dropped, replaced, moved from).
+// Owned bytes wiped when released (dropped, replaced, moved from). Growing moves the bytes to a
+// larger buffer and wipes the old one, so no copy is left behind.
 class SecretBytes {
  public:
   SecretBytes() = default;
-  explicit SecretBytes(std::size_t n) : v_(n, 0) {}
-  explicit SecretBytes(std::span<const uint8_t> bytes) : v_(bytes.begin(), bytes.end()) {}
-  // Takes the vector over; the caller's copy is gone.
-  static SecretBytes adopt(std::vector<uint8_t>&& bytes) {
-    SecretBytes s;
-    s.v_.swap(bytes);
-    return s;
-  }
-  SecretBytes(SecretBytes&& o) noexcept : v_(std::move(o.v_)) { o.v_.clear(); }
+  // n zero bytes.
+  explicit SecretBytes(std::size_t n);
+  explicit SecretBytes(std::span<const uint8_t> bytes);
+  // n bytes left unset, for a caller that writes every one of them (a decryption's output).
+  static SecretBytes uninitialized(std::size_t n);
+  SecretBytes(SecretBytes&& o) noexcept
+      : p_(std::exchange(o.p_, nullptr)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
   SecretBytes& operator=(SecretBytes&& o) noexcept {
     if (this != &o) {
-      wipe_and_free_bytes(v_);
-      v_.swap(o.v_);
+      release();
+      p_ = std::exchange(o.p_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+      capacity_ = std::exchange(o.capacity_, 0);
     }
     return *this;
   }
   SecretBytes(const SecretBytes&) = delete;
   SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes() { wipe_and_free_bytes(v_); }
+  ~SecretBytes() { release(); }
 
   SecretBytes clone() const { return SecretBytes(span()); }
-  uint8_t* data() noexcept { return v_.data(); }
-  const uint8_t* data() const noexcept { return v_.data(); }
-  std::size_t size() const noexcept { return v_.size(); }
-  bool empty() const noexcept { return v_.empty(); }
-  uint8_t& operator[](std::size_t i) noexcept { return v_[i]; }
-  uint8_t operator[](std::size_t i) const noexcept { return v_[i]; }
-  std::span<const uint8_t> span() const noexcept { return v_; }
-  std::span<uint8_t> span() noexcept { return v_; }
-  std::vector<uint8_t> to_vector() const { return v_; }
-  // Drops bytes from the end (the memory keeps them until the buffer is wiped).
+  uint8_t* data() noexcept { return p_; }
+  const uint8_t* data() const noexcept { return p_; }
+  std::size_t size() const noexcept { return size_; }
+  std::size_t capacity() const noexcept { return capacity_; }
+  bool empty() const noexcept { return size_ == 0; }
+  uint8_t& operator[](std::size_t i) noexcept { return p_[i]; }
+  uint8_t operator[](std::size_t i) const noexcept { return p_[i]; }
+  std::span<const uint8_t> span() const noexcept { return {p_, size_}; }
+  std::span<uint8_t> span() noexcept { return {p_, size_}; }
+  std::vector<uint8_t> to_vector() const { return {p_, p_ + size_}; }
+  // Drops bytes from the end; they are zeroed at once.
   void truncate(std::size_t n) noexcept {
-    if (n < v_.size()) {
-      secure_zero(v_.data() + n, v_.size() - n);
-      v_.resize(n);
+    if (n < size_) {
+      secure_zero(p_ + n, size_ - n);
+      size_ = n;
     }
   }
-  // Reserves room once; a larger reservation moves the bytes and wipes the old buffer.
+  // Reserves room; a larger reservation moves the bytes and wipes the old buffer.
   void reserve(std::size_t n);
   void append(std::span<const uint8_t> bytes);
   // Grows by n zero bytes and returns a pointer to them.
   uint8_t* grow(std::size_t n);
+  // Zeroes the whole capacity and frees it.
+  void release() noexcept;
 
-  bool operator==(const SecretBytes& o) const noexcept { return v_ == o.v_; }
+  bool operator==(const SecretBytes& o) const noexcept;
 
  private:
-  std::vector<uint8_t> v_;
+  uint8_t* p_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // A password (UTF-8 text) or other secret text, absent or present; its buffer is zero-filled
