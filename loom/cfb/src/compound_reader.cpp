@@ -200,9 +200,17 @@ Result<void, Error> build_directory_tree(std::vector<DirEntry>& entries, std::ve
       entries[c].parent = p;
       if (entries[c].kind == EntryKind::Root || entries[c].kind == EntryKind::Storage) work.push_back(c);
     }
-    std::vector<uint32_t> sorted = children;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](uint32_t a, uint32_t b) { return compare_entry_keys(keys[a], keys[b]) < 0; });
+    // Sorted by name; children of the same name keep their tree order.
+    std::vector<std::pair<uint32_t, uint32_t>> order;  // (child, position in tree order)
+    order.reserve(children.size());
+    for (uint32_t i = 0; i < children.size(); ++i) order.emplace_back(children[i], i);
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      int c = compare_entry_keys(keys[a.first], keys[b.first]);
+      return c != 0 ? c < 0 : a.second < b.second;
+    });
+    std::vector<uint32_t> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [child, position] : order) sorted.push_back(child);
     entries[p].children = std::move(children);
     entries[p].sorted_children = std::move(sorted);
   }

@@ -179,8 +179,9 @@ std::vector<uint8_t> CompoundFileWriter::finish() && {
     if (w.kind == EntryKind::Stream || w.children.empty()) continue;
     std::vector<std::pair<std::u16string, uint32_t>> sorted;
     for (uint32_t c : w.children) sorted.emplace_back(entry_name_key(entries_[c].name), c);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return compare_entry_keys(a.first, b.first) < 0; });
+    // Keys never tie: duplicates were refused when the entries were added.
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return compare_entry_keys(a.first, b.first) < 0; });
     const uint64_t n = sorted.size();
     uint64_t d = 0;
     while ((uint64_t{2} << d) <= n + 1) ++d;
