@@ -23,7 +23,9 @@ const EVP_MD* evp_md(HashAlgorithm algorithm) {
       EVP_MD_fetch(nullptr, "SHA384", nullptr),
       EVP_MD_fetch(nullptr, "SHA512", nullptr),
   };
-  const EVP_MD* md = table[static_cast<int>(algorithm) & 3];
+  // Any value but the three SHA-2 members selects SHA-1, as digest_size does.
+  const auto index = static_cast<unsigned>(algorithm);
+  const EVP_MD* md = table[index <= 3 ? index : 0];
   if (md == nullptr) loom::panic("libcrypto has no SHA digest");
   return md;
 }
