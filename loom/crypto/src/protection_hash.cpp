@@ -163,7 +163,11 @@ SecretBytes legacy_password_bytes(std::string_view password) {
 
 uint32_t legacy_password_hash(std::string_view password) {
   SecretBytes b = legacy_password_bytes(password);
-  const std::size_t n = b.size();
+  return legacy_xor_key_and_verifier(b.span());
+}
+
+uint32_t legacy_xor_key_and_verifier(std::span<const uint8_t> b) {
+  const std::size_t n = std::min<std::size_t>(b.size(), 15);
   if (n == 0) return 0;
   uint16_t key = kInitialCode[n - 1];
   for (std::size_t i = 0; i < n; ++i) {

@@ -40,6 +40,9 @@ ProtectionCheck legacy_protection_hash_verify(uint32_t algorithm_id, std::string
                                               std::optional<std::string_view> salt,
                                               std::optional<std::string_view> spin_count, std::string_view password);
 uint32_t legacy_password_hash(std::string_view password);
+// The same over password bytes already made (at most 15 are used): the XOR obfuscation key in
+// the high 16 bits, the password verifier in the low 16 bits.
+uint32_t legacy_xor_key_and_verifier(std::span<const uint8_t> bytes);
 SecretBytes legacy_password_bytes(std::string_view password);
 
 }  // namespace loom::crypto
