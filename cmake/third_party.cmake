@@ -44,3 +44,7 @@ loom_static_library(loom::deflate libdeflate.a)
 loom_static_library(loom::tiff libtiff.a loom::webp loom::lerc loom::jbig loom::zstd loom::lzma loom::jpeg loom::deflate
                     ZLIB::ZLIB m pthread)
 loom_static_library(loom::openjp2 libopenjp2.a m pthread)
+# OpenSSL's libcrypto (SHA-1/SHA-2, HMAC, AES, MD5, random bytes) from its static archive.
+loom_static_library(loom::libcrypto libcrypto.a dl pthread)
+find_path(LOOM_OPENSSL_INCLUDE openssl/evp.h REQUIRED)
+set_target_properties(loom::libcrypto PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${LOOM_OPENSSL_INCLUDE})

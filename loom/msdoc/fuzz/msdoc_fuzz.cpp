@@ -1,0 +1,48 @@
+// Arbitrary bytes as a legacy document: the compound file, the FIB in both layouts, the piece
+// table from the table stream, every character of the claimed text, and the encryption header.
+#include <cstddef>
+#include <cstdint>
+
+#include "loom/msdoc/decryption.hpp"
+#include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/streams.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace loom::msdoc;
+  std::span<const uint8_t> bytes(data, size);
+  (void)doc_is_encrypted(bytes);
+  (void)read_word6_fib(bytes);
+  auto file = open_compound_file(bytes);
+  if (!file) return 0;
+  auto word = read_stream(*file, "WordDocument");
+  if (!word || !*word) return 0;
+  const auto& w = **word;
+  auto fib = read_fib(w);
+  if (!fib) return 0;
+  auto table = read_table_stream(*file, fib->which_table_stream);
+  if (!table) return 0;
+  if (w.size() >= 18) {
+    const uint16_t flags = static_cast<uint16_t>(w[10] | (w[11] << 8));
+    const uint32_t lkey = w[14] | (w[15] << 8) | (w[16] << 16) | (static_cast<uint32_t>(w[17]) << 24);
+    (void)open_decryptor(flags, lkey, *table, "password");
+  }
+  auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
+  if (!clx) return 0;
+  auto pieces = read_piece_table(*table, clx->first, clx->second, ClxTextMode::Word97);
+  if (!pieces) return 0;
+  uint32_t cp = 0;
+  const uint32_t end = std::min<uint32_t>(fib->ccp_text, 1 << 20);
+  while (cp < end) {
+    auto c = char_at_cp(*pieces, w, cp);
+    (void)fc_at_cp(*pieces, cp);
+    if (auto* ch = std::get_if<CharAt::Char>(&c.result)) {
+      cp += ch->width;
+    } else {
+      auto next = std::get<CharAt::Gap>(c.result).next_cp;
+      if (!next || *next <= cp) break;
+      cp = *next;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,58 @@
+// The legacy documents among the real files: the FIB and the piece table of each Word 97-2003
+// file read, and every character of the main text decodes or is a gap; never a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "loom/base/utf8.hpp"
+#include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/streams.hpp"
+
+using namespace loom::msdoc;
+
+TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
+  const std::filesystem::path folder(LOOM_CORPUS_DEV);
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
+  int documents = 0, texts = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    if (item.path().extension() != ".doc") continue;
+    ++documents;
+    std::ifstream in(item.path(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto file = open_compound_file(bytes);
+    if (!file) continue;
+    auto word = read_stream(*file, "WordDocument");
+    if (!word || !*word) continue;
+    const auto& w = **word;
+    if (w.size() >= 2 && (w[0] | (w[1] << 8)) == 0xA5DC) {
+      (void)read_word6_fib(w);
+      continue;
+    }
+    auto fib = read_fib(w);
+    if (!fib) continue;
+    if (doc_is_encrypted(bytes)) continue;
+    auto table = read_table_stream(*file, fib->which_table_stream);
+    ASSERT_TRUE(table) << item.path().filename();
+    auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
+    if (!clx || clx->second == 0) continue;
+    auto pieces = read_piece_table(*table, clx->first, clx->second, ClxTextMode::Word97);
+    if (!pieces) continue;
+    std::string text;
+    for (uint32_t cp = 0; cp < fib->ccp_text;) {
+      auto c = char_at_cp(*pieces, w, cp);
+      if (auto* ch = std::get_if<CharAt::Char>(&c.result)) {
+        loom::utf8::append(text, ch->value);
+        cp += ch->width;
+      } else {
+        auto next = std::get<CharAt::Gap>(c.result).next_cp;
+        if (!next) break;
+        cp = *next;
+      }
+    }
+    EXPECT_TRUE(loom::utf8::is_valid(text));
+    if (!text.empty()) ++texts;
+  }
+  std::printf("%d legacy documents, %d with main text read\n", documents, texts);
+}
