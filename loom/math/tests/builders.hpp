@@ -44,5 +44,10 @@ inline MNode nary(char32_t c, MList s, MList p, MList e) {
   n.e = std::move(e);
   return MNode(std::move(n));
 }
+inline MNode matrix(std::vector<std::vector<MList>> rows) {
+  MMatrix m;
+  m.rows = std::move(rows);
+  return MNode(std::move(m));
+}
 inline MNode rad(MList deg, MList e) { return MNode(MRad{deg, deg.empty(), std::move(e)}); }
 }  // namespace mt
