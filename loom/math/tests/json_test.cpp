@@ -161,3 +161,18 @@ TEST(MathJson, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+TEST(MathJson, HostileNestingEndsInAnError) {
+  std::string open, close;
+  for (int i = 0; i < 10000; ++i) {
+    open += R"({"t":"boxed","e":[)";
+    close += "]}";
+  }
+  std::string text = R"({"nodes":[)" + open + close + "]}";
+  auto m = loom::json::from_text<loom::math::Math>(text);
+  EXPECT_FALSE(m);
+  auto v = loom::json::parse_value(text);
+  EXPECT_FALSE(v);
+}
+}  // namespace

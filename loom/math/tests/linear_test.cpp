@@ -129,7 +129,7 @@ TEST(MathLinearRead, Trees) {
   };
   for (const auto& c : cases) {
     if (c.text == "E=mc^2#(1)") continue;  // checked below by shape
-    EXPECT_EQ(unicodemath_read(c.text), c.nodes) << c.text << " read as " << loom::json::to_compact(Math{unicodemath_read(c.text)});
+    EXPECT_EQ(unicodemath_read(c.text), c.nodes) << c.text << " read as " << loom::json::to_compact(of(unicodemath_read(c.text)));
   }
   MList numbered = unicodemath_read("E=mc^2#(1)");
   ASSERT_EQ(numbered.size(), 1u);
