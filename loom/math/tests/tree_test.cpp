@@ -85,6 +85,10 @@ TEST(MathColor, SymbolFonts) {
   EXPECT_EQ(symbol_char_to_unicode("Symbol", 0xF2), U'∫');
   EXPECT_EQ(symbol_char_to_unicode("Symbol", 0xA0), U'€');
   EXPECT_EQ(symbol_char_to_unicode("Wingdings", 0xFC), U'✓');
+  const std::pair<char32_t, char32_t> wingdings[] = {{0x21, 0x1F589}, {0x4A, 0x263A}, {0x6C, 0x26AB}, {0x6E, 0x25FC},
+                                                     {0x9F, 0x2022}, {0xA7, 0x25AA}, {0xD8, 0x2B9A}, {0x20, 0x20}};
+  for (auto [code, cp] : wingdings) EXPECT_EQ(symbol_char_to_unicode("Wingdings", code), cp) << static_cast<uint32_t>(code);
+  EXPECT_FALSE(symbol_char_to_unicode("Wingdings", 0x7F));
   EXPECT_FALSE(symbol_char_to_unicode("Wingdings", 0xFF));
   EXPECT_EQ(symbol_char_to_unicode(" wingdings 2 ", 0x52), U'\u2611');
   EXPECT_EQ(symbol_char_to_unicode("Wingdings 3", 0x70), U'\u25B2');
