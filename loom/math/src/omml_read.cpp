@@ -694,6 +694,27 @@ MathProps math_props(const Props& p) {
   return m;
 }
 
+Math read_math_at(Reader& rd, Jc jc);
+
+// The equations of an m:oMathPara; its properties may stand anywhere among them.
+std::vector<Math> read_para(Reader& rd) {
+  std::vector<Math> out;
+  Jc jc = Jc::centerGroup;
+  bool have_pr = false;
+  rd.children([&](E c) {
+    if (c == E::m_oMathParaPr && !have_pr) {
+      have_pr = true;
+      jc = para_jc(rd.props());
+    } else if (c == E::m_oMath) {
+      out.push_back(read_math_at(rd, Jc::centerGroup));
+    } else {
+      rd.skip();
+    }
+  });
+  for (Math& m : out) m.jc = jc;
+  return out;
+}
+
 Math read_math_at(Reader& rd, Jc jc) {
   const uint64_t start = rd.pull().event_start();
   Math m;
@@ -753,26 +774,26 @@ Result<std::vector<OmmlEquation>, xml::XmlError> omml_read_part(std::string_view
     if (id == E::m_oMath) {
       out.push_back({read_math_at(rd, Jc::centerGroup), false});
     } else if (id == E::m_oMathPara) {
-      Jc jc = Jc::centerGroup;
-      bool have_pr = false;
-      const std::size_t first = out.size();
-      rd.children([&](E c) {
-        if (c == E::m_oMathParaPr && !have_pr) {
-          have_pr = true;
-          jc = para_jc(rd.props());
-        } else if (c == E::m_oMath) {
-          out.push_back({read_math_at(rd, Jc::centerGroup), true});
-        } else {
-          rd.skip();
-        }
-      });
-      // The properties may stand anywhere among the paragraph's equations.
-      for (std::size_t i = first; i < out.size(); ++i) out[i].math.jc = jc;
+      for (Math& m : read_para(rd)) out.push_back({std::move(m), true});
     }
     if (rd.error) break;
   }
   if (rd.error) return loom::fail(std::move(*rd.error));
   return out;
+}
+
+Result<std::vector<Math>, xml::XmlError> omml_read_para(xml::XmlPullReader& reader) {
+  Reader rd(reader);
+  std::vector<Math> out = read_para(rd);
+  if (rd.error) return loom::fail(std::move(*rd.error));
+  return out;
+}
+
+Result<MathProps, xml::XmlError> omml_read_math_props(xml::XmlPullReader& reader) {
+  Reader rd(reader);
+  MathProps p = math_props(rd.props());
+  if (rd.error) return loom::fail(std::move(*rd.error));
+  return p;
 }
 
 Result<MathProps, xml::XmlError> omml_read_math_props(std::string_view text) {

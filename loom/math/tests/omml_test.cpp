@@ -135,6 +135,38 @@ TEST(MathOmml, PartsSettingsAndJustification) {
   }
 }
 
+TEST(MathOmml, StreamingEntriesLeaveTheReaderAfterTheElement) {
+  std::string doc = std::string("<w:p ") + kNamespaces + ">" + wrap_omath(R("a"), false) +
+                    "<m:oMathPara><m:oMath>" + R("b") + "</m:oMath><m:oMathParaPr><m:jc m:val=\"right\"/></m:oMathParaPr>"
+                    "</m:oMathPara><m:mathPr><m:wrapRight/></m:mathPr><w:r/></w:p>";
+  loom::xml::XmlPullReader pull(omml_default_options(), doc);
+  loom::xml::XmlEvent ev;
+  std::vector<std::string> seen;
+  while (true) {
+    auto more = pull.next_into(ev);
+    ASSERT_TRUE(more);
+    if (!*more) break;
+    if (ev.kind != loom::xml::XmlEventKind::Start) continue;
+    seen.push_back(ev.name);
+    if (ev.name == "m:oMath") {
+      auto m = omml_read_math(pull, Jc::center);
+      ASSERT_TRUE(m);
+      EXPECT_EQ(m->nodes, L({r("a")}));
+      EXPECT_EQ(m->jc, Jc::center);
+    } else if (ev.name == "m:oMathPara") {
+      auto para = omml_read_para(pull);
+      ASSERT_TRUE(para);
+      ASSERT_EQ(para->size(), 1u);
+      EXPECT_EQ((*para)[0].jc, Jc::right);
+    } else if (ev.name == "m:mathPr") {
+      auto p = omml_read_math_props(pull);
+      ASSERT_TRUE(p);
+      EXPECT_TRUE(p->wrapRight);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"w:p", "m:oMath", "m:oMathPara", "m:mathPr", "w:r"}));
+}
+
 TEST(MathOmml, WriterForms) {
   auto w = [](MNode n) {
     std::string s;

@@ -30,6 +30,12 @@ xml::XmlReadOptions omml_default_options();
 // element children become the equation's nodes; the reader stands after the element's End.
 Result<Math, xml::XmlError> omml_read_math(xml::XmlPullReader& reader, Jc jc);
 
+// Reads the `m:oMathPara` whose Start event `reader` has just returned: its equations, each with
+// the paragraph's justification.
+Result<std::vector<Math>, xml::XmlError> omml_read_para(xml::XmlPullReader& reader);
+// Reads the `m:mathPr` whose Start event `reader` has just returned.
+Result<MathProps, xml::XmlError> omml_read_math_props(xml::XmlPullReader& reader);
+
 // The root element when it is an `m:oMath`, else the first `m:oMath` in document order; nothing
 // when the text holds none.
 Result<std::optional<Math>, xml::XmlError> omml_read_first_math(
