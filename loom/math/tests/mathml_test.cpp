@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "builders.hpp"
 #include "equations.hpp"
 #include "loom/math/linear.hpp"
@@ -40,6 +42,30 @@ TEST(MathMathml, EquationTableWritesMathmlWithItsLinearText) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->first, eq.linear == "x if " ? "x if" : eq.linear);
     EXPECT_TRUE(back->second);
+  }
+}
+
+// Without the annotation, the markup itself reads back into linear text: the same text where the
+// markup carries the construct, a plainer one where it does not.
+TEST(MathMathml, EquationTableMarkupReadsBack) {
+  const std::map<std::string_view, std::string_view> plainer = {
+      {"linear fraction", "x/y"},          {"parentheses with separator", "(a|b)"},
+      {"opening brace alone", "{x"},       {"accent", "→v"},  // an arrow over one letter is a group character
+      {"box", "x"},                        {"text run", "x if"},
+      {"alignment", "█(a=b@c=d)"},         {"coloured, sized and styled runs", "\U0001D58C"}};
+  for (const auto& eq : equation_table()) {
+    SCOPED_TRACE(eq.name);
+    auto m = omml_read_first_math(wrap_omath(eq.omml));
+    ASSERT_TRUE(m && *m);
+    std::string ml = mathml_write_math((*m)->nodes, false, "");
+    auto a = ml.find("<annotation");
+    ml.erase(a, ml.find("</annotation>") + 13 - a);
+    auto tree = mathml_parse(ml);
+    ASSERT_TRUE(tree);
+    auto back = mathml_to_unicodemath(*tree);
+    ASSERT_TRUE(back);
+    auto it = plainer.find(eq.name);
+    EXPECT_EQ(back->first, it == plainer.end() ? eq.linear : std::string(it->second));
   }
 }
 
