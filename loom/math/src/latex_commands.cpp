@@ -13,10 +13,6 @@ namespace loom::math::latex_detail {
 
 namespace {
 
-std::string_view trailing_letters_trimmed(std::string_view s) {
-  while (!s.empty() && uni::is_ascii_letter(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 MList apply_style(const MList& nodes, std::optional<Sty> sty, Scr scr, bool normal, uint32_t guard = 0) {
   MList out;
@@ -115,10 +111,8 @@ MList Parser::parse_command(const std::string& name) {
     FracKind kind = FracKind::bar;
     if (std::all_of(args[2].begin(), args[2].end(), [](const MNode& n) { return n.get_if<MRun>() != nullptr; })) {
       std::string joined;
-      for (const MNode& n : args[2])
-        for (char32_t c : uni::decode(n.get_if<MRun>()->text))
-          if (!uni::is_white_space(c) && c != 0x2005 && c != 0x2009 && c != 0x205F) uni::append(joined, c);
-      std::string_view number = trailing_letters_trimmed(joined);
+      for (const MNode& n : args[2]) append_without_spaces(joined, n.get_if<MRun>()->text);
+      std::string_view number = trim_trailing_ascii_letters(joined);
       std::string_view unit = std::string_view(joined).substr(number.size());
       static constexpr std::string_view units[] = {"pt", "em", "ex", "mm", "cm", "in", "bp", "pc", "sp", "mu"};
       if (!number.empty() && std::find(std::begin(units), std::end(units), unit) != std::end(units)) {
@@ -375,3 +369,17 @@ MList Parser::parse_environment(std::string written) {
 }
 
 }  // namespace loom::math::latex_detail
+
+namespace loom::math {
+
+std::string_view trim_trailing_ascii_letters(std::string_view s) {
+  while (!s.empty() && uni::is_ascii_letter(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+void append_without_spaces(std::string& out, std::string_view text) {
+  for (char32_t c : uni::decode(text))
+    if (!uni::is_white_space(c) && c != 0x2005 && c != 0x2009 && c != 0x205F) uni::append(out, c);
+}
+
+}  // namespace loom::math

@@ -190,19 +190,6 @@ std::vector<LTok> tokenize(std::string_view text) {
   return out;
 }
 
-// For each position, the index of the matching closing character.
-std::vector<std::ptrdiff_t> match_brackets(const std::vector<char32_t>& cs, char32_t open, char32_t close) {
-  std::vector<std::ptrdiff_t> m(cs.size(), -1);
-  std::vector<std::size_t> stack;
-  for (std::size_t i = 0; i < cs.size(); ++i) {
-    if (cs[i] == open) stack.push_back(i);
-    else if (cs[i] == close && !stack.empty()) {
-      m[stack.back()] = static_cast<std::ptrdiff_t>(i);
-      stack.pop_back();
-    }
-  }
-  return m;
-}
 
 std::string latex_plain_text(std::string_view text) {
   std::string out;
@@ -217,6 +204,20 @@ std::string latex_plain_text(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::optional<std::size_t>> match_brackets(const std::u32string& cs, char32_t open, char32_t close) {
+  std::vector<std::optional<std::size_t>> m(cs.size());
+  std::vector<std::size_t> stack;
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    if (cs[i] == open) {
+      stack.push_back(i);
+    } else if (cs[i] == close && !stack.empty()) {
+      m[stack.back()] = i;
+      stack.pop_back();
+    }
+  }
+  return m;
+}
 
 std::string latex_to_linear(std::string_view latex) {
   Converter c(tokenize(latex));
@@ -244,8 +245,9 @@ std::string latex_to_linear(std::string_view latex) {
 
 std::string linear_to_latex(std::string_view linear, uint32_t depth) {
   auto cs = uni::decode(linear);
-  auto paren = match_brackets(cs, '(', ')');
-  auto invisible = match_brackets(cs, 0x3016, 0x3017);
+  const std::u32string text(cs.begin(), cs.end());
+  auto paren = match_brackets(text, '(', ')');
+  auto invisible = match_brackets(text, 0x3016, 0x3017);
   auto sub = [&](std::size_t from, std::size_t to) { return uni::encode(cs, from, to); };
   auto convert = [&](const std::string& x) { return depth <= 31 ? linear_to_latex(x, depth + 1) : latex_plain_text(x); };
   auto next_is_letter = [&](std::size_t i) { return i < cs.size() && uni::is_ascii_letter(cs[i]); };
@@ -263,10 +265,10 @@ std::string linear_to_latex(std::string_view linear, uint32_t depth) {
   for (std::size_t i = 0; i < cs.size();) {
     char32_t c = cs[i];
     if (c == '(') {
-      std::ptrdiff_t j = paren[i];
-      if (j >= 0 && static_cast<std::size_t>(j) + 2 < cs.size() && cs[j + 1] == '/' && cs[j + 2] == '(' &&
-          paren[j + 2] >= 0) {
-        std::size_t k = static_cast<std::size_t>(paren[j + 2]);
+      if (paren[i] && *paren[i] + 2 < cs.size() && cs[*paren[i] + 1] == '/' && cs[*paren[i] + 2] == '(' &&
+          paren[*paren[i] + 2]) {
+        std::size_t j = *paren[i];
+        std::size_t k = *paren[j + 2];
         out += "\\frac{" + convert(sub(i + 1, j)) + "}{" + convert(sub(j + 3, k)) + "}";
         after_command = false;
         i = k + 1;
@@ -306,8 +308,8 @@ std::string linear_to_latex(std::string_view linear, uint32_t depth) {
       uni::append(out, c);
       after_command = false;
       ++i;
-      if (i < cs.size() && cs[i] == '(' && paren[i] >= 0) {
-        std::size_t k = static_cast<std::size_t>(paren[i]);
+      if (i < cs.size() && cs[i] == '(' && paren[i]) {
+        std::size_t k = *paren[i];
         out += "{" + convert(sub(i + 1, k)) + "}";
         i = k + 1;
       }
@@ -324,8 +326,8 @@ std::string linear_to_latex(std::string_view linear, uint32_t depth) {
       continue;
     }
     if (c == 0x221A) {
-      if (i + 1 < cs.size() && cs[i + 1] == '(' && paren[i + 1] >= 0) {
-        std::size_t k = static_cast<std::size_t>(paren[i + 1]);
+      if (i + 1 < cs.size() && cs[i + 1] == '(' && paren[i + 1]) {
+        std::size_t k = *paren[i + 1];
         std::string content = sub(i + 2, k);
         auto amp = content.find('&');
         if (amp == std::string::npos) out += "\\sqrt{" + convert(content) + "}";
@@ -338,8 +340,8 @@ std::string linear_to_latex(std::string_view linear, uint32_t depth) {
       continue;
     }
     if (c == 0x3016) {
-      if (invisible[i] >= 0) {
-        std::size_t k = static_cast<std::size_t>(invisible[i]);
+      if (invisible[i]) {
+        std::size_t k = *invisible[i];
         out += "{" + convert(sub(i + 1, k)) + "}";
         i = k + 1;
       } else {

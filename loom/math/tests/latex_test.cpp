@@ -217,6 +217,19 @@ TEST(MathLatex, Bounds) {
   EXPECT_FALSE(nodes(chain).empty());
 }
 
+TEST(MathLatexConvert, SharedHelpers) {
+  EXPECT_EQ(trim_trailing_ascii_letters("2.5pt"), "2.5");
+  EXPECT_EQ(trim_trailing_ascii_letters("pt"), "");
+  std::string joined;
+  append_without_spaces(joined, "0 \u2009p\u2005t\u205F\n");
+  EXPECT_EQ(joined, "0pt");
+  auto m = match_brackets(U"(a(b))c)(", '(', ')');
+  EXPECT_EQ(m[0], 5u);
+  EXPECT_EQ(m[2], 4u);
+  EXPECT_FALSE(m[8]);
+  EXPECT_FALSE(m[1]);
+}
+
 TEST(MathLatexConvert, ToLinear) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"\\frac{a+b}{2}", "(a+b)/2"},
