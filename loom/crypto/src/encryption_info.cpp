@@ -20,7 +20,7 @@ uint32_t u32(std::span<const uint8_t> b, std::size_t at) {
 OffcryptoError truncated() { return OffcryptoError::damaged("EncryptionInfo is truncated"); }
 
 std::optional<std::string_view> attr(const xml::XmlElement& e, std::string_view name) {
-  for (const auto& a : e.attributes) {
+  for (const auto a : e.attributes()) {
     if (a.name == name) return std::string_view(a.value);
   }
   return std::nullopt;
@@ -181,24 +181,24 @@ Result<StandardEncryptionInfo, OffcryptoError> parse_standard_encryption_info(st
   return info;
 }
 
-const xml::XmlElement* find_child_element(const xml::XmlElement& element, std::string_view local) {
-  for (const auto& node : element.children) {
-    if (const auto* e = node.element(); e && local_name(e->name) == local) return e;
+xml::XmlElement child_by_local_name(xml::XmlElement element, std::string_view local) {
+  for (const auto node : element.children()) {
+    if (const auto e = node.element(); e && local_name(e.name()) == local) return e;
   }
-  return nullptr;
+  return {};
 }
 
-const xml::XmlElement* find_password_encrypted_key(const xml::XmlElement& key_encryptors) {
-  for (const auto& node : key_encryptors.children) {
-    const auto* ke = node.element();
-    if (!ke || local_name(ke->name) != "keyEncryptor") continue;
-    if (auto uri = attr(*ke, "uri"); uri && *uri != kPasswordKeyEncryptorUri) continue;
-    for (const auto& inner : ke->children) {
-      const auto* ek = inner.element();
-      if (ek && local_name(ek->name) == "encryptedKey" && attr(*ek, "spinCount")) return ek;
+xml::XmlElement find_password_encrypted_key(xml::XmlElement key_encryptors) {
+  for (const auto node : key_encryptors.children()) {
+    const auto ke = node.element();
+    if (!ke || local_name(ke.name()) != "keyEncryptor") continue;
+    if (auto uri = attr(ke, "uri"); uri && *uri != kPasswordKeyEncryptorUri) continue;
+    for (const auto inner : ke.children()) {
+      const auto ek = inner.element();
+      if (ek && local_name(ek.name()) == "encryptedKey" && attr(ek, "spinCount")) return ek;
     }
   }
-  return nullptr;
+  return {};
 }
 
 Result<uint64_t, OffcryptoError> read_u64_attr(const xml::XmlElement& element, std::string_view name) {
@@ -272,36 +272,36 @@ Result<AgileEncryptionInfo, OffcryptoError> parse_agile_encryption_info(std::spa
   if (stream.size() > 8) text = std::string_view(reinterpret_cast<const char*>(stream.data()) + 8, stream.size() - 8);
   auto tree = xml::xml_parse_document(options, text);
   if (!tree) return fail(OffcryptoError::damaged("EncryptionInfo isn't readable XML (" + tree.error().message() + ")"));
-  const xml::XmlElement& root = *tree;
-  if (local_name(root.name) != "encryption") return fail(OffcryptoError::damaged("EncryptionInfo has no <encryption> element"));
+  const xml::XmlElement root = tree->root();
+  if (local_name(root.name()) != "encryption") return fail(OffcryptoError::damaged("EncryptionInfo has no <encryption> element"));
 
   AgileEncryptionInfo info;
-  const auto* key_data = find_child_element(root, "keyData");
+  const auto key_data = child_by_local_name(root, "keyData");
   if (!key_data) return fail(OffcryptoError::damaged("EncryptionInfo has no keyData"));
-  auto kd = read_cipher_params(*key_data);
+  auto kd = read_cipher_params(key_data);
   if (!kd) return fail(kd.error());
   info.keyData = std::move(*kd);
 
-  const auto* integrity = find_child_element(root, "dataIntegrity");
+  const auto integrity = child_by_local_name(root, "dataIntegrity");
   if (!integrity) {
     return fail(OffcryptoError::damaged("EncryptionInfo has no dataIntegrity, so the document cannot be checked for tampering"));
   }
-  auto hmac_key = read_base64_attr(*integrity, "encryptedHmacKey");
+  auto hmac_key = read_base64_attr(integrity, "encryptedHmacKey");
   if (!hmac_key) return fail(hmac_key.error());
-  auto hmac_value = read_base64_attr(*integrity, "encryptedHmacValue");
+  auto hmac_value = read_base64_attr(integrity, "encryptedHmacValue");
   if (!hmac_value) return fail(hmac_value.error());
   info.encryptedHmacKey = std::move(*hmac_key);
   info.encryptedHmacValue = std::move(*hmac_value);
 
-  const auto* encryptors = find_child_element(root, "keyEncryptors");
+  const auto encryptors = child_by_local_name(root, "keyEncryptors");
   if (!encryptors) return fail(OffcryptoError::damaged("EncryptionInfo has no keyEncryptors"));
-  const auto* key = find_password_encrypted_key(*encryptors);
+  const auto key = find_password_encrypted_key(encryptors);
   if (!key) return fail(OffcryptoError::unsupported("certificate"));
-  auto ek = read_cipher_params(*key);
+  auto ek = read_cipher_params(key);
   if (!ek) return fail(ek.error());
   info.encryptedKey = std::move(*ek);
 
-  auto spin_text = attr(*key, "spinCount");
+  auto spin_text = attr(key, "spinCount");
   auto spin = spin_text ? parse_unsigned(trim_unicode(*spin_text)) : std::nullopt;
   if (!spin || *spin > UINT32_MAX) return fail(OffcryptoError::damaged("bad spinCount"));
   if (*spin > kMaxSpinCount) return fail(OffcryptoError::damaged(fmt::format("spinCount {} is over the allowed maximum", *spin)));
@@ -310,7 +310,7 @@ Result<AgileEncryptionInfo, OffcryptoError> parse_agile_encryption_info(std::spa
   for (auto [name, field] : {std::pair{"encryptedVerifierHashInput", &info.encryptedVerifierHashInput},
                              std::pair{"encryptedVerifierHashValue", &info.encryptedVerifierHashValue},
                              std::pair{"encryptedKeyValue", &info.encryptedKeyValue}}) {
-    auto v = read_base64_attr(*key, name);
+    auto v = read_base64_attr(key, name);
     if (!v) return fail(v.error());
     *field = std::move(*v);
   }

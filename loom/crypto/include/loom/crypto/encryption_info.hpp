@@ -57,8 +57,8 @@ Result<AgileEncryptionInfo, OffcryptoError> parse_agile_encryption_info(std::spa
 Result<CipherParams, OffcryptoError> read_cipher_params(const xml::XmlElement& element);
 Result<std::vector<uint8_t>, OffcryptoError> read_base64_attr(const xml::XmlElement& element, std::string_view name);
 Result<uint64_t, OffcryptoError> read_u64_attr(const xml::XmlElement& element, std::string_view name);
-const xml::XmlElement* find_child_element(const xml::XmlElement& element, std::string_view local);
-const xml::XmlElement* find_password_encrypted_key(const xml::XmlElement& key_encryptors);
+xml::XmlElement child_by_local_name(xml::XmlElement element, std::string_view local);
+xml::XmlElement find_password_encrypted_key(xml::XmlElement key_encryptors);
 std::string_view local_name(std::string_view qualified);
 
 // RFC 4648 base64, standard alphabet: decoding is strict (padding present, unused bits zero).
