@@ -51,7 +51,7 @@ inline constexpr uint64_t kRegionClipBudget = 4'000'000;
 inline constexpr uint64_t kCanvasClipWork = 100'000'000;
 // Samples of gradient and texture fills in one picture: the memory budget caps the fills that are
 // kept, this caps those computed and then clipped away.
-inline constexpr uint64_t kCanvasSampleWork = 67'108'864;
+inline constexpr uint64_t kCanvasSampleWork = 16'777'216;  // about a thousand full 129 x 129 fills
 // Items plus path segments of nested pictures replayed into one picture: a short record can replay
 // a whole nested drawing, so the records alone do not bound the work.
 inline constexpr uint64_t kCanvasReplayWork = 10'000'000;
