@@ -42,9 +42,7 @@ std::vector<uint8_t> make_emf(int units) {
     o.u32(type), o.u32(uint32_t(8 + 4 * f.size()));
     for (int32_t v : f) o.i32(v);
   };
-  rec(82, {});  // replaced below by a proper font record
-  o.b.resize(o.b.size() - 8);
-  {
+  {  // EMR_EXTCREATEFONTINDIRECTW: Arial, 12 units high, into slot 3
     std::vector<uint16_t> name{'A', 'r', 'i', 'a', 'l', 0};
     uint32_t size = 8 + 32 + 64;
     o.u32(82), o.u32(size), o.u32(3), o.i32(-12), o.i32(0), o.i32(0), o.i32(0), o.i32(400), o.u32(0), o.u32(0);

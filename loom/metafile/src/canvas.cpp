@@ -24,15 +24,16 @@ std::optional<Matrix> invert_matrix(const Matrix& m) noexcept {
   return r;
 }
 
-MetafileCanvas::MetafileCanvas() : clip_work_left(kCanvasClipWork) {}
+MetafileCanvas::MetafileCanvas()
+    : clip_work_left(kCanvasClipWork), sample_work_left(kCanvasSampleWork), replay_work_left(kCanvasReplayWork) {}
 
-bool MetafileCanvas::charge_clip_work(uint64_t steps) noexcept {
-  if (steps > clip_work_left) {
-    clip_work_left = 0;
+bool MetafileCanvas::charge(uint64_t& budget, uint64_t steps) noexcept {
+  if (steps > budget) {
+    budget = 0;
     stopped = true;
     return false;
   }
-  clip_work_left -= steps;
+  budget -= steps;
   return true;
 }
 

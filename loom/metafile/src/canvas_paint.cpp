@@ -110,6 +110,7 @@ void MetafileCanvas::fill_path_sampled(const Segments& logical, const std::funct
   if (!std::isfinite(m) || !(m > 0)) return;
   auto cells = [&](double v) { return std::isnan(v) ? 1.0 : std::clamp(std::ceil(v / m) + 1, 1.0, 129.0); };
   uint64_t cols = uint64_t(cells(w)), rows = uint64_t(cells(h));
+  if (!charge(sample_work_left, cols * rows)) return;
   std::vector<uint8_t> px(cols * rows * 4);
   auto pmod = [](double a, double p) {
     double r = std::fmod(a, p);

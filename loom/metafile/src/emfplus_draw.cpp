@@ -310,6 +310,13 @@ void EmfPlusPlayer::draw_image(MetafileCanvas& canvas, uint16_t type, uint16_t f
   double g = std::sqrt(std::fabs(A.m11 * A.m22 - A.m12 * A.m21));
   for (const DrawingItem& item : nd.items) {
     if (canvas.stopped) break;
+    if (canvas.st.clip_rects && canvas.st.clip_rects->empty()) break;  // nothing would be visible
+    std::size_t segments = std::visit([](const auto& it) -> std::size_t {
+      using T = std::decay_t<decltype(it)>;
+      if constexpr (std::is_same_v<T, PathItem> || std::is_same_v<T, ImageFillItem>) return it.segments.size();
+      else return 0;
+    }, item);
+    if (!canvas.charge(canvas.replay_work_left, 1 + segments)) break;
     if (auto* p = std::get_if<PathItem>(&item)) {
       CanvasPath c;
       c.segments = map_nested_path(p->segments, A);

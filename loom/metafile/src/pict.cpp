@@ -911,13 +911,8 @@ struct Pict {
           counters.clips_ignored = sat_add(counters.clips_ignored, 1);
           return true;
         }
-        if (r->empty()) {
-          Pt c = map({hdr.left, hdr.top});
-          clip = std::vector<Rect>{};
-          (void)c;
-        } else {
-          clip = map_rects(*r, true);
-        }
+        // A complete region without rectangles hides everything drawn after it.
+        clip = r->empty() ? std::vector<Rect>{} : map_rects(*r, true);
         return true;
       }
       case 0x0002: case 0x0009: case 0x000A: {

@@ -191,3 +191,26 @@ TEST(MetafileHostile, ComplexClipPolygonOverManyItemsStaysBounded) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->truncated, 1);
 }
+
+TEST(MetafileHostile, NestedPictureReplayedUnderAnEmptyClipStaysBounded) {
+  // Each 40-byte DrawImage record replays ten thousand nested items, all clipped away.
+  Emf inner;
+  for (int i = 0; i < 10'000; ++i) inner.rec(43, {0, 0, 10, 10});
+  auto nested = inner.finish();
+  Bytes image;
+  image.u32(0xDBC01002).u32(2).u32(3).u32(uint32_t(nested.size())).raw(nested);
+  Bytes recs;
+  recs.raw(emfplus(0x4001, 1, Bytes().u32(0xDBC01002).u32(1).u32(96).u32(96)).b);
+  recs.raw(emfplus(0x4008, 0x0500 | 1, image).b);
+  recs.raw(emfplus(0x4032, 0, Bytes().f32(0).f32(0).f32(1).f32(1)).b);
+  recs.raw(emfplus(0x4032, 0x0100, Bytes().f32(5).f32(5).f32(1).f32(1)).b);  // intersect: empty
+  Bytes draw;
+  draw.u32(0).u32(2).f32(0).f32(0).f32(1).f32(1).f32(0).f32(0).f32(50).f32(50);
+  for (int i = 0; i < 2'000; ++i) recs.raw(emfplus(0x401A, 1, draw).b);
+  Emf e;
+  e.plus(recs);
+  auto d = decode(e.finish());
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->items.empty());
+  EXPECT_EQ(d->truncated, 1);
+}

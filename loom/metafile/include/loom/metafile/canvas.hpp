@@ -194,9 +194,12 @@ class MetafileCanvas {
   bool stopped = false;
   bool nested_lost = false;  // content nested in the picture was lost or truncated
   uint64_t clip_work_left;    // kCanvasClipWork at start
+  uint64_t sample_work_left;  // kCanvasSampleWork at start
+  uint64_t replay_work_left;  // kCanvasReplayWork at start
 
   // Charges clip polygon work; false (and the stop flag raised) once the picture's budget is spent.
-  bool charge_clip_work(uint64_t steps) noexcept;
+  bool charge_clip_work(uint64_t steps) noexcept { return charge(clip_work_left, steps); }
+  bool charge(uint64_t& budget, uint64_t steps) noexcept;
 
   // --- mapping ---
   Pt to_device(double x, double y) const noexcept;

@@ -48,7 +48,13 @@ inline constexpr uint64_t kRegionClipBudget = 4'000'000;
 // Clip polygon work of one whole picture (point tests, cutting steps, clip copies and combinations).
 // The per-item and per-computation budgets alone let a picture of many small records under a clip
 // of 100,000 points run for minutes.
-inline constexpr uint64_t kCanvasClipWork = 400'000'000;
+inline constexpr uint64_t kCanvasClipWork = 100'000'000;
+// Samples of gradient and texture fills in one picture: the memory budget caps the fills that are
+// kept, this caps those computed and then clipped away.
+inline constexpr uint64_t kCanvasSampleWork = 16'777'216;  // about a thousand full 129 x 129 fills
+// Items plus path segments of nested pictures replayed into one picture: a short record can replay
+// a whole nested drawing, so the records alone do not bound the work.
+inline constexpr uint64_t kCanvasReplayWork = 10'000'000;
 // Per-pixel masking of a bitmap under a non-rectangular clip: pixels x clip points.
 inline constexpr uint64_t kMaxMaskTests = 5'000'000;
 
