@@ -76,10 +76,9 @@ MList Parser::parse_command(const std::string& name) {
       case ' ': return one(run_of(" "));
       case '!': return {};
       case '#': {
-        MRun r;
-        r.text = "#";
-        r.lit = true;
-        return one(MNode(std::move(r)));
+        MNode n = run_of(name);
+        n.get_if<MRun>()->lit = true;
+        return one(std::move(n));
       }
       case '$': case '%': case '&': case '_': case '{': case '}': return one(run_of(name));
       case ',': return one(run_of("\u2009"));

@@ -111,6 +111,46 @@ TEST(MathMathml, WriterForms) {
   EXPECT_EQ(body(deep).find("<mi>x</mi>"), std::string::npos);
 }
 
+TEST(MathMathml, StructureElements) {
+  const std::string x = "<mrow><mi>x</mi></mrow>", y = "<mrow><mi>y</mi></mrow>";
+  MNary undecided;
+  undecided.chr = U'∑';
+  undecided.sub = {r("i")};
+  undecided.sup_hide = true;
+  undecided.sup = {r("n")};
+  undecided.e = {r("x")};
+  const std::pair<MNode, std::string> cases[] = {
+      {frac({r("x")}, {r("y")}, FracKind::noBar), "<mfrac linethickness=\"0\">" + x + y + "</mfrac>"},
+      {frac({r("x")}, {r("y")}, FracKind::skewed), "<mrow>" + x + "<mo>\u2044</mo>" + y + "</mrow>"},
+      {frac({r("x")}, {r("y")}, FracKind::linear), "<mrow>" + x + "<mo>/</mo>" + y + "</mrow>"},
+      {MNode(MScript{ScriptKind::pre, {r("x")}, {}, {r("y")}}),
+       "<mmultiscripts>" + x + "<mprescripts/><none/>" + y + "</mmultiscripts>"},
+      {rad({r("y")}, {r("x")}), "<mroot>" + x + y + "</mroot>"},
+      {rad({}, {r("x")}), "<msqrt><mi>x</mi></msqrt>"},
+      {MNode(undecided), "<mrow><munder><mo largeop=\"true\" movablelimits=\"false\">∑</mo><mrow><mi>i</mi></mrow></munder>"
+                         "<mrow><mi>x</mi></mrow></mrow>"},
+      {MNode(MLim{true, {rp("max")}, {r("y")}}), "<mover><mi>max</mi>" + y + "</mover>"},
+      {MNode(MAcc{0x303, {r("x")}}), "<mover accent=\"true\">" + x + "<mo>~</mo></mover>"},
+      {MNode(MBar{false, {r("x")}}), "<munder accentunder=\"true\">" + x + "<mo>_</mo></munder>"},
+      {MNode(MBar{true, {r("x")}}), "<mover accent=\"true\">" + x + "<mo>\u203E</mo></mover>"},
+      {MNode(MBorderBox{{true, true, true, true}, {false, false, true, true}, {r("x")}}),
+       "<menclose notation=\"updiagonalstrike downdiagonalstrike\"><mi>x</mi></menclose>"},
+      {MNode(MBoxed{{r("x")}}), x},
+      {MNode(MGroupChr{0x23DF, false, {r("x")}}), "<munder>" + x + "<mo stretchy=\"true\">⏟</mo></munder>"},
+      {MNode(MEqArr{{{r("x")}}}), "<mtable displaystyle=\"true\"><mtr><mtd><mi>x</mi></mtd></mtr></mtable>"},
+      {MNode(MMatrix{{{{r("x")}, {r("y")}}}, {ColJc::right}}),
+       "<mtable><mtr><mtd columnalign=\"right\"><mi>x</mi></mtd><mtd><mi>y</mi></mtd></mtr></mtable>"},
+      {MNode(MPhant{true, true, false, true, {r("x")}}), "<mpadded width=\"0\" depth=\"0\">" + x + "</mpadded>"},
+      {delim({{r("x")}}, U'[', U')'), "<mrow><mo fence=\"true\" form=\"prefix\">[</mo>" + x +
+                                          "<mo fence=\"true\" form=\"postfix\">)</mo></mrow>"},
+  };
+  for (const auto& [node, xml] : cases) EXPECT_EQ(body({node}), xml);
+  MDelim still = *delim({{r("x")}, {r("y")}}).get_if<MDelim>();
+  still.grow = false;
+  still.sep = U';';
+  EXPECT_NE(body({MNode(still)}).find("<mo separator=\"true\" stretchy=\"false\">;</mo>"), std::string::npos);
+}
+
 std::optional<std::pair<std::string, bool>> read(std::string_view xml) {
   auto tree = mathml_parse(xml);
   EXPECT_TRUE(tree);
