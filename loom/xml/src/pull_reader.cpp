@@ -9,7 +9,6 @@
 #include "loom/base/utf8.hpp"
 #include "loom/xml/text.hpp"
 #include "tokenizer.hpp"
-#include "view_reader.hpp"
 
 namespace loom::xml {
 
@@ -18,8 +17,6 @@ namespace {
 using detail::AttributeTokenizer;
 using detail::Token;
 using detail::TokenKind;
-using detail::ViewAttribute;
-using detail::ViewEvent;
 
 constexpr std::int64_t kXmlIdentity = -1;
 constexpr std::int64_t kNoNamespace = -2;
@@ -53,7 +50,27 @@ inline void copy_into(std::string& out, std::string_view bytes) {
     return;
   }
   out.resize_and_overwrite(bytes.size(), [bytes](char* p, std::size_t n) {
-    if (n != 0) std::memcpy(p, bytes.data(), n);  // an empty view may have no data
+    const char* q = bytes.data();
+    // Names and values are mostly short: two overlapping fixed-size moves each, no call.
+    if (n >= 8 && n <= 16) {
+      std::uint64_t a, b;
+      std::memcpy(&a, q, 8);
+      std::memcpy(&b, q + n - 8, 8);
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+      std::uint32_t a, b;
+      std::memcpy(&a, q, 4);
+      std::memcpy(&b, q + n - 4, 4);
+      std::memcpy(p, &a, 4);
+      std::memcpy(p + n - 4, &b, 4);
+    } else if (n > 0 && n < 4) {
+      p[0] = q[0];
+      p[n / 2] = q[n / 2];
+      p[n - 1] = q[n - 1];
+    } else if (n != 0) {
+      std::memcpy(p, q, n);  // an empty view may have no data
+    }
     return n;
   });
 }
@@ -145,12 +162,6 @@ struct XmlPullReader::State {
   std::vector<std::uint8_t> duplicate;  // per raw attribute: 0, 1 as written, 2 expanded
   std::string scratch;
   std::string undefined;
-  // Where views get their bytes when they cannot point into the text: decoded, repaired or
-  // formed names, values and texts of the current event. One string per attribute, sized before
-  // any view is taken, so that the views of one event never move.
-  std::string name_buffer, name_repair_buffer, text_buffer, normalized_buffer;
-  std::vector<std::string> attribute_name_buffers, attribute_value_buffers;
-  ViewEvent view;  // the event next(XmlEvent&) copies from
 
   State(const XmlReadOptions& o, std::string_view bytes)
       : options(o), input(xml_detect_bom(bytes)), tokenizer(input.view(), o.strict) {
@@ -181,25 +192,8 @@ struct XmlPullReader::State {
     return {};
   }
 
-  // The bytes as they stand when they are valid UTF-8, else repaired into `buffer`; the strict
-  // check is the caller's.
-  std::string_view as_valid(std::string_view bytes, std::string& buffer) {
-    if (!bad_utf8(bytes)) return bytes;
-    buffer = utf8::to_valid(bytes);
-    return buffer;
-  }
-
-  // Checked or repaired UTF-8, as a view.
-  Result<std::string_view, XmlError> utf8_view(std::string_view bytes, std::string& buffer) {
-    auto bad = bad_utf8(bytes);
-    if (!bad) return bytes;
-    if (options.strict) return fail(XmlError::invalid_utf8(saturating_add(offset_of(bytes), *bad)));
-    buffer = utf8::to_valid(bytes);
-    return std::string_view(buffer);
-  }
-
-  // Checked (strict) or repaired text, then line ends normalised, as a view.
-  Result<std::string_view, XmlError> text_view(std::string_view bytes) {
+  // Checked (strict) or repaired text, then line ends normalised.
+  Result<void, XmlError> take_text(std::string_view bytes, std::string& out) {
     auto bad = bad_utf8(bytes);
     std::string_view valid = bytes;
     if (bad) {
@@ -207,12 +201,16 @@ struct XmlPullReader::State {
       scratch = utf8::to_valid(bytes);
       valid = scratch;
     }
-    if (detail::find_byte(valid, '\r', 0) == std::string_view::npos) return valid;
-    return xml_normalize_newlines(valid, normalized_buffer);
+    if (detail::find_byte(valid, '\r', 0) == std::string_view::npos) {
+      copy_into(out, valid);
+      return {};
+    }
+    std::string normalized;
+    out.assign(xml_normalize_newlines(valid, normalized));
+    return {};
   }
 
-  // The decoded value, as a view of the raw bytes when nothing needs decoding, else of `out`.
-  Result<std::string_view, XmlError> value_view(std::string_view raw_value, std::string& out) {
+  Result<void, XmlError> decode_attribute_value(std::string_view raw_value, std::string& out) {
     // Fast path: nothing to decode, replace or check.
     bool plain = true;
     for (unsigned char c : raw_value) {
@@ -221,7 +219,10 @@ struct XmlPullReader::State {
         break;
       }
     }
-    if (plain) return raw_value;
+    if (plain) {
+      copy_into(out, raw_value);
+      return {};
+    }
     std::string_view value = raw_value;
     std::string repaired;
     if (auto bad = bad_utf8(raw_value)) {
@@ -241,14 +242,6 @@ struct XmlPullReader::State {
     out.clear();
     if (!xml_decode_references_into(value, true, options.unknown_entities, out, &undefined))
       return fail(XmlError::undefined_entity(event_start, undefined));
-    return std::string_view(out);
-  }
-
-  // The decoded value into `out` (for namespace bindings, which are kept).
-  Result<void, XmlError> decode_attribute_value(std::string_view raw_value, std::string& out) {
-    auto v = value_view(raw_value, out);
-    if (!v) return std::unexpected(std::move(v.error()));
-    if (v->data() != out.data()) copy_into(out, *v);
     return {};
   }
 
@@ -397,36 +390,32 @@ struct XmlPullReader::State {
     out.append(local);
   }
 
-  Result<void, XmlError> read_start_tag(const Token& t, ViewEvent& ev);
+  Result<void, XmlError> read_start_tag(const Token& t, XmlEvent& ev);
   // The attributes in `raw` into the event, every check and option applied.
-  Result<void, XmlError> take_attributes(ViewEvent& ev);
-  Result<bool, XmlError> next(ViewEvent& ev);
+  Result<void, XmlError> take_attributes(XmlEvent& ev);
   Result<bool, XmlError> next(XmlEvent& ev);
-  void pop(ViewEvent& ev);
+  void pop(XmlEvent& ev);
 };
 
-void XmlPullReader::State::pop(ViewEvent& ev) {
+void XmlPullReader::State::pop(XmlEvent& ev) {
   ev.kind = XmlEventKind::End;
   ev.attributes.clear();
-  ev.text = {};
-  ev.name = {};
+  ev.text.clear();
+  ev.name.clear();
   if (stack.empty()) return;
   Open& top = stack.back();
   if (report_end_names) {
     switch (options.name_mode) {
-      case XmlNameMode::AsWritten: ev.name = top.written; break;
-      case XmlNameMode::LocalName: ev.name = local_part(top.written); break;
-      case XmlNameMode::Canonical:
-        name_buffer.swap(top.reported);
-        ev.name = name_buffer;
-        break;
+      case XmlNameMode::AsWritten: copy_into(ev.name, top.written); break;
+      case XmlNameMode::LocalName: copy_into(ev.name, local_part(top.written)); break;
+      case XmlNameMode::Canonical: ev.name.swap(top.reported); break;
     }
   }
   drop_bindings_to(top.bindings);
   stack.pop_back();
 }
 
-Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, ViewEvent& ev) {
+Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, XmlEvent& ev) {
   const XmlReadOptions& o = options;
   if (o.strict && stack.empty() && root_started)
     return fail(XmlError::malformed(event_start, "more than one root element"));
@@ -485,12 +474,19 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, View
     if (o.strict) return fail(XmlError::invalid_utf8(saturating_add(offset_of(written), *bad)));
   }
   switch (o.name_mode) {
-    case XmlNameMode::AsWritten: ev.name = as_valid(written, name_buffer); break;
-    case XmlNameMode::LocalName: ev.name = as_valid(local_part(written), name_buffer); break;
-    case XmlNameMode::Canonical:
-      if (auto r = canonical_element_name(as_valid(written, name_repair_buffer), name_buffer); !r) return r;
-      ev.name = name_buffer;
+    case XmlNameMode::AsWritten: (void)take_utf8(written, ev.name); break;
+    case XmlNameMode::LocalName: (void)take_utf8(local_part(written), ev.name); break;
+    case XmlNameMode::Canonical: {
+      // Valid names are used as they stand; only a repaired one needs a copy.
+      if (!bad_utf8(written)) {
+        if (auto r = canonical_element_name(written, ev.name); !r) return r;
+        break;
+      }
+      std::string valid;
+      (void)take_utf8(written, valid);
+      if (auto r = canonical_element_name(valid, ev.name); !r) return r;
       break;
+    }
   }
 
   // Duplicates, found by sorting (strict only).
@@ -518,26 +514,22 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, View
   }
 
   ev.kind = XmlEventKind::Start;
-  ev.text = {};
+  ev.text.clear();
   ev.attributes.clear();
-  // One buffer of each kind per attribute, made before any view into them is taken.
-  if (attribute_value_buffers.size() < raw.size()) {
-    attribute_value_buffers.resize(raw.size());
-    attribute_name_buffers.resize(raw.size());
-  }
+  // One allocation for the list (a tree builder takes it away with each element).
+  ev.attributes.reserve(raw.size());
   if (ascii_event && !o.strict && o.name_mode != XmlNameMode::Canonical && raw.size() <= o.max_attributes_per_element) {
     // The usual tag: ASCII, within the limit, nothing to check or rename; values without
-    // references or white space to replace are taken as they stand.
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      const RawAttribute& a = raw[i];
+    // references or white space to replace are copied as they stand.
+    for (const RawAttribute& a : raw) {
       if (a.error || (!o.keep_namespace_declarations && is_declaration(a.name))) continue;
-      ViewAttribute out{o.name_mode == XmlNameMode::LocalName ? local_part(a.name) : a.name, a.value};
-      if (!is_plain_ascii_value(a.value)) {
-        auto v = value_view(a.value, attribute_value_buffers[i]);
-        if (!v) return std::unexpected(std::move(v.error()));
-        out.value = *v;
+      XmlAttribute& out = ev.attributes.emplace_back();
+      copy_into(out.name, o.name_mode == XmlNameMode::LocalName ? local_part(a.name) : a.name);
+      if (is_plain_ascii_value(a.value)) {
+        copy_into(out.value, a.value);
+      } else if (auto r = decode_attribute_value(a.value, out.value); !r) {
+        return r;
       }
-      ev.attributes.push_back(out);
     }
   } else {
     if (auto r = take_attributes(ev); !r) return r;
@@ -546,11 +538,11 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, View
   Open& entry = stack.emplace_back();
   entry.written = written;
   entry.bindings = bindings_before;
-  if (o.name_mode == XmlNameMode::Canonical) entry.reported.assign(ev.name);
+  if (o.name_mode == XmlNameMode::Canonical) entry.reported = ev.name;
   return {};
 }
 
-Result<void, XmlError> XmlPullReader::State::take_attributes(ViewEvent& ev) {
+Result<void, XmlError> XmlPullReader::State::take_attributes(XmlEvent& ev) {
   const XmlReadOptions& o = options;
   const XmlNamespaceTable* table = o.namespace_table;
   const bool value_hook = o.name_mode == XmlNameMode::Canonical && table && table->attribute_value_hook;
@@ -571,34 +563,30 @@ Result<void, XmlError> XmlPullReader::State::take_attributes(ViewEvent& ev) {
         return fail(XmlError::malformed(event_start, "duplicate expanded attribute `" + std::string(a.name) + "`"));
     }
     if (!o.keep_namespace_declarations && is_declaration(a.name)) continue;
-    std::string& name_buffer_i = attribute_name_buffers[i];
-    std::string& value_buffer_i = attribute_value_buffers[i];
-    ViewAttribute out;
+    XmlAttribute& out = ev.attributes.emplace_back();
     switch (o.name_mode) {
-      case XmlNameMode::AsWritten: out.name = as_valid(a.name, name_buffer_i); break;
-      case XmlNameMode::LocalName: out.name = as_valid(local_part(a.name), name_buffer_i); break;
+      case XmlNameMode::AsWritten: (void)take_utf8(a.name, out.name); break;
+      case XmlNameMode::LocalName: (void)take_utf8(local_part(a.name), out.name); break;
       case XmlNameMode::Canonical: {
-        // The value's buffer holds a repaired name for a moment, before the value needs it.
-        canonical_attribute_name(as_valid(a.name, value_buffer_i), name_buffer_i);
-        out.name = name_buffer_i;
+        if (!bad_utf8(a.name)) {
+          canonical_attribute_name(a.name, out.name);
+          break;
+        }
+        std::string valid;
+        (void)take_utf8(a.name, valid);
+        canonical_attribute_name(valid, out.name);
         break;
       }
     }
-    auto v = value_view(a.value, value_buffer_i);
-    if (!v) return std::unexpected(std::move(v.error()));
-    out.value = *v;
+    if (auto r = decode_attribute_value(a.value, out.value); !r) return r;
     if (value_hook) {
-      if (auto replaced = table->attribute_value_hook(ev.name, out.name, out.value, bindings)) {
-        value_buffer_i = std::move(*replaced);
-        out.value = value_buffer_i;
-      }
+      if (auto replaced = table->attribute_value_hook(ev.name, out.name, out.value, bindings)) out.value = *replaced;
     }
-    ev.attributes.push_back(out);
   }
   return {};
 }
 
-Result<bool, XmlError> XmlPullReader::State::next(ViewEvent& ev) {
+Result<bool, XmlError> XmlPullReader::State::next(XmlEvent& ev) {
   if (end_pending) {
     end_pending = false;
     pop(ev);
@@ -635,71 +623,57 @@ Result<bool, XmlError> XmlPullReader::State::next(ViewEvent& ev) {
           for (unsigned char c : t.body)
             if (!detail::is_xml_space(c)) return fail(XmlError::malformed(event_start, "text outside the root element"));
         }
-        auto text = text_view(t.body);
-        if (!text) return std::unexpected(std::move(text.error()));
-        ev.text = *text;
+        if (auto r = take_text(t.body, ev.text); !r) return std::unexpected(std::move(r.error()));
         ev.kind = XmlEventKind::Text;
-        ev.name = {};
+        ev.name.clear();
         ev.attributes.clear();
         return true;
       }
-      case TokenKind::CData: {
+      case TokenKind::CData:
         if (o.strict && stack.empty()) return fail(XmlError::malformed(event_start, "text outside the root element"));
-        auto text = text_view(t.body);
-        if (!text) return std::unexpected(std::move(text.error()));
-        ev.text = *text;
+        if (auto r = take_text(t.body, ev.text); !r) return std::unexpected(std::move(r.error()));
         ev.kind = XmlEventKind::CData;
-        ev.name = {};
+        ev.name.clear();
         ev.attributes.clear();
         return true;
-      }
       case TokenKind::Reference: {
         if (o.strict && stack.empty()) return fail(XmlError::malformed(event_start, "text outside the root element"));
         if (o.strict && !xml_is_reference_name(t.name))
           return fail(XmlError::malformed(event_start, "an ampersand starts no reference"));
-        ev.name = {};
+        ev.name.clear();
         ev.attributes.clear();
         ev.kind = XmlEventKind::Text;
         if (auto c = xml_resolve_reference(t.name)) {
-          text_buffer.clear();
-          utf8::append(text_buffer, *c);
-          ev.text = text_buffer;
+          ev.text.clear();
+          utf8::append(ev.text, *c);
           return true;
         }
         switch (o.unknown_entities) {
           case XmlEntityPolicy::Drop: continue;
           case XmlEntityPolicy::Keep:
-            text_buffer.clear();
-            text_buffer.push_back('&');
-            text_buffer.append(t.name);
-            text_buffer.push_back(';');
-            ev.text = text_buffer;
+            ev.text.clear();
+            ev.text.push_back('&');
+            ev.text.append(t.name);
+            ev.text.push_back(';');
             return true;
           case XmlEntityPolicy::Refuse: return fail(XmlError::undefined_entity(event_start, std::string(t.name)));
         }
         continue;
       }
-      case TokenKind::Comment: {
-        auto text = utf8_view(t.body, text_buffer);
-        if (!text) return std::unexpected(std::move(text.error()));
-        ev.text = *text;
+      case TokenKind::Comment:
+        if (auto r = take_utf8(t.body, ev.text); !r) return std::unexpected(std::move(r.error()));
         ev.kind = XmlEventKind::Comment;
-        ev.name = {};
+        ev.name.clear();
         ev.attributes.clear();
         return true;
-      }
       case TokenKind::Declaration: continue;
       case TokenKind::ProcessingInstruction: {
         std::string_view target = t.body.substr(0, t.target_length);
         std::string_view content = t.body.substr(t.target_length);
         while (!content.empty() && detail::is_xml_space(static_cast<unsigned char>(content.front())))
           content.remove_prefix(1);
-        auto target_text = utf8_view(target, name_buffer);
-        if (!target_text) return std::unexpected(std::move(target_text.error()));
-        auto content_text = utf8_view(content, text_buffer);
-        if (!content_text) return std::unexpected(std::move(content_text.error()));
-        ev.name = *target_text;
-        ev.text = *content_text;
+        if (auto r = take_utf8(target, ev.name); !r) return std::unexpected(std::move(r.error()));
+        if (auto r = take_utf8(content, ev.text); !r) return std::unexpected(std::move(r.error()));
         ev.kind = XmlEventKind::ProcessingInstruction;
         ev.attributes.clear();
         return true;
@@ -715,25 +689,6 @@ Result<bool, XmlError> XmlPullReader::State::next(ViewEvent& ev) {
         return false;
     }
   }
-}
-
-// The same event, copied into the caller's event, whose buffers are reused.
-Result<bool, XmlError> XmlPullReader::State::next(XmlEvent& ev) {
-  auto more = next(view);
-  if (!more || !*more) return more;
-  ev.kind = view.kind;
-  copy_into(ev.name, view.name);
-  copy_into(ev.text, view.text);
-  ev.attributes.clear();
-  if (!view.attributes.empty()) {
-    ev.attributes.reserve(view.attributes.size());
-    for (const ViewAttribute& a : view.attributes) {
-      XmlAttribute& out = ev.attributes.emplace_back();
-      copy_into(out.name, a.name);
-      copy_into(out.value, a.value);
-    }
-  }
-  return true;
 }
 
 XmlPullReader::XmlPullReader(const XmlReadOptions& options, std::string_view input)
@@ -757,15 +712,5 @@ std::uint64_t XmlPullReader::event_start() const { return state_->event_start; }
 std::uint64_t XmlPullReader::event_end() const { return state_->event_end; }
 std::size_t XmlPullReader::depth() const { return state_->stack.size(); }
 std::string_view XmlPullReader::text() const { return state_->text(); }
-
-namespace detail {
-
-ViewReader::ViewReader(const XmlReadOptions& options, std::string_view input)
-    : state_(std::make_unique<XmlPullReader::State>(options, input)) {}
-ViewReader::~ViewReader() = default;
-Result<bool, XmlError> ViewReader::next(ViewEvent& event) { return state_->next(event); }
-void ViewReader::set_report_end_names(bool on) { state_->report_end_names = on; }
-
-}  // namespace detail
 
 }  // namespace loom::xml

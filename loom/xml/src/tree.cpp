@@ -6,7 +6,7 @@
 
 #include "document_appender.hpp"
 #include "loom/base/panic.hpp"
-#include "view_reader.hpp"
+#include "loom/xml/pull_reader.hpp"
 
 namespace loom::xml {
 
@@ -48,7 +48,7 @@ class TreeBuilder {
   bool streamed(std::string_view name) const {
     return !names_.empty() && std::find(names_.begin(), names_.end(), name) != names_.end();
   }
-  Result<void, XmlError> start(const detail::ViewEvent& ev);
+  Result<void, XmlError> start(const XmlEvent& ev);
   Result<void, XmlError> close();
   Result<void, XmlError> text(std::string_view text) {
     bool created = false;
@@ -71,7 +71,7 @@ class TreeBuilder {
   std::uint64_t nodes_ = 0, elements_ = 0, attributes_ = 0;
 };
 
-Result<void, XmlError> TreeBuilder::start(const detail::ViewEvent& ev) {
+Result<void, XmlError> TreeBuilder::start(const XmlEvent& ev) {
   Open entry{doc_.mark(), doc_.last_child(), nodes_, elements_, attributes_};
   elements_ = add_saturating(elements_, 1);
   attributes_ = add_saturating(attributes_, ev.attributes.size());
@@ -80,7 +80,7 @@ Result<void, XmlError> TreeBuilder::start(const detail::ViewEvent& ev) {
   if (attributes_ > o_.max_attributes)
     return std::unexpected(XmlError::limit_exceeded(XmlErrorKind::TooManyAttributes, o_.max_attributes));
   if (!doc_.start(ev.name)) return too_large();
-  for (const detail::ViewAttribute& a : ev.attributes)
+  for (const XmlAttribute& a : ev.attributes)
     if (!doc_.attribute(a.name, a.value)) return too_large();
   open_.push_back(entry);
   return {};
@@ -114,12 +114,12 @@ Result<void, XmlError> TreeBuilder::close() {
 Result<XmlDocument, XmlError> TreeBuilder::build(std::string_view input) {
   if (input.size() > o_.max_bytes) return std::unexpected(XmlError::limit_exceeded(XmlErrorKind::TooLarge, o_.max_bytes));
   if (xml_has_doctype(input, o_.doctype)) return std::unexpected(XmlError::doctype_refused());
-  detail::ViewReader reader(o_, input);
+  XmlPullReader reader(o_, input);
   reader.set_report_end_names(false);
-  detail::ViewEvent ev;
+  XmlEvent ev;
   bool done = false;
   while (!done) {
-    auto more = reader.next(ev);
+    auto more = reader.next_into(ev);
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) break;
     Result<void, XmlError> r;
