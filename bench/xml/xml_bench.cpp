@@ -219,7 +219,8 @@ void BM_LoomTreeCold(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 
-// The way the word-processing reader reads its parts: names under the format's own prefixes.
+// Names under the format's own prefixes, as the word-processing reader reads its parts (here
+// without its two hooks).
 void BM_LoomTreeCanonicalCold(benchmark::State& state) {
   release_allocator_memory();
   const std::string& doc = document();

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the tree builder under a few option sets chosen by the first byte, and
-// writes every tree back through the writer: any crash, hang or sanitizer report is a fault.
+// writes every tree back through the writer, then reads the same bytes as events: any crash, hang
+// or sanitizer report is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "loom/xml/pull_reader.hpp"
 #include "loom/xml/tree.hpp"
 #include "loom/xml/tree_writer.hpp"
 
@@ -51,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)xml_attr_ignoring_prefix(tree->root(), "w:val");
   } else {
     (void)tree.error().message();
+  }
+  // The same bytes as events, through the reader's own copies.
+  XmlPullReader reader(o, input);
+  reader.set_report_end_names(mode & 0x01);
+  XmlEvent event;
+  for (std::size_t events = 0; events < 1'000'000; ++events) {
+    auto more = reader.next_into(event);
+    if (!more || !*more) break;
   }
   return 0;
 }

@@ -50,7 +50,27 @@ inline void copy_into(std::string& out, std::string_view bytes) {
     return;
   }
   out.resize_and_overwrite(bytes.size(), [bytes](char* p, std::size_t n) {
-    if (n != 0) std::memcpy(p, bytes.data(), n);  // an empty view may have no data
+    const char* q = bytes.data();
+    // Names and values are mostly short: two overlapping fixed-size moves each, no call.
+    if (n >= 8 && n <= 16) {
+      std::uint64_t a, b;
+      std::memcpy(&a, q, 8);
+      std::memcpy(&b, q + n - 8, 8);
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+      std::uint32_t a, b;
+      std::memcpy(&a, q, 4);
+      std::memcpy(&b, q + n - 4, 4);
+      std::memcpy(p, &a, 4);
+      std::memcpy(p + n - 4, &b, 4);
+    } else if (n > 0 && n < 4) {
+      p[0] = q[0];
+      p[n / 2] = q[n / 2];
+      p[n - 1] = q[n - 1];
+    } else if (n != 0) {
+      std::memcpy(p, q, n);  // an empty view may have no data
+    }
     return n;
   });
 }
@@ -127,6 +147,27 @@ struct XmlPullReader::State {
   std::uint64_t binding_generation = 0;
   mutable PrefixAnswer prefix_answers[2];
   mutable unsigned next_prefix_answer = 0;
+  // Canonical names formed under `generation`, by written name: a document uses a few dozen
+  // names, each thousands of times.
+  struct NameAnswer {
+    std::uint64_t generation = ~std::uint64_t{0};
+    std::string written;
+    std::string reported;
+    void keep(std::uint64_t g, std::string_view w, std::string_view r) {
+      generation = g;
+      copy_into(written, w);
+      copy_into(reported, r);
+    }
+  };
+  static constexpr std::size_t kNameAnswers = 64;
+  static std::size_t answer_slot(std::string_view w) {
+    const std::size_t n = w.size();
+    if (n == 0) return 0;
+    const auto last = static_cast<unsigned char>(w[n - 1]), middle = static_cast<unsigned char>(w[n / 2]);
+    return (n * 7 + last * 31 + middle * 131) & (kNameAnswers - 1);
+  }
+  NameAnswer element_answers[kNameAnswers];
+  NameAnswer attribute_answers[kNameAnswers];
   std::uint64_t event_start = 0;
   std::uint64_t event_end = 0;
   bool report_end_names = true;
@@ -459,7 +500,16 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, XmlE
     case XmlNameMode::Canonical: {
       // Valid names are used as they stand; only a repaired one needs a copy.
       if (!bad_utf8(written)) {
+        // Without a hook an element's reported name depends only on its written name and the
+        // bindings in scope: the answers are kept until the bindings change.
+        const bool hooked = o.namespace_table && o.namespace_table->element_prefix_hook;
+        NameAnswer* answer = hooked ? nullptr : &element_answers[answer_slot(written)];
+        if (answer && answer->generation == binding_generation && same_short(answer->written, written)) {
+          copy_into(ev.name, answer->reported);
+          break;
+        }
         if (auto r = canonical_element_name(written, ev.name); !r) return r;
+        if (answer) answer->keep(binding_generation, written, ev.name);
         break;
       }
       std::string valid;
@@ -549,7 +599,13 @@ Result<void, XmlError> XmlPullReader::State::take_attributes(XmlEvent& ev) {
       case XmlNameMode::LocalName: (void)take_utf8(local_part(a.name), out.name); break;
       case XmlNameMode::Canonical: {
         if (!bad_utf8(a.name)) {
+          NameAnswer& answer = attribute_answers[answer_slot(a.name)];
+          if (answer.generation == binding_generation && same_short(answer.written, a.name)) {
+            copy_into(out.name, answer.reported);
+            break;
+          }
           canonical_attribute_name(a.name, out.name);
+          answer.keep(binding_generation, a.name, out.name);
           break;
         }
         std::string valid;

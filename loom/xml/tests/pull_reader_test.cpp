@@ -93,6 +93,9 @@ TEST(XmlPullReader, NameModes) {
       {"<xml:p xml:lang='en'/>", canonical, "S(xml:p xml:lang=en) E(xml:p)"},
       {"<a:p xmlns:a='u'><a:q xmlns:a='v'/><a:r/></a:p>", canonical,
        "S(w:p xmlns:a=u) S(?:q xmlns:a=v) E(?:q) S(w:r) E(w:r) E(w:p)"},
+      // One written name reported three ways as its prefix is bound, rebound and unbound again.
+      {"<a:p xmlns:a='u' a:x='0'><a:p xmlns:a='v' a:x='1'/><a:p a:x='2'/></a:p>", canonical,
+       "S(w:p xmlns:a=u w:x=0) S(?:p xmlns:a=v ?:x=1) E(?:p) S(w:p w:x=2) E(w:p) E(w:p)"},
       {"<x:p xmlns:x='u' x:val='1'/>",
        [&table](XmlReadOptions& o) {
          o.name_mode = XmlNameMode::Canonical;
