@@ -273,8 +273,7 @@ bool part_fully_scanned(const XmlScanFacts& facts, const PackageEntry& entry) {
 }
 
 std::optional<std::string_view> entry_text(const PackageEntry& entry) {
-  if (!entry.text) return std::nullopt;
-  return std::string_view(*entry.text);
+  return entry.text();
 }
 
 // Step 11: every style the text names must be defined in the styles part of its document.
