@@ -742,6 +742,94 @@ void check_comment_threading(const PackageView& view, const XmlScanFacts& facts,
   }
 }
 
+// Step 15: the schemas that custom XML properties parts declare must be attached in the
+// settings part of their document; a missing attachment is an informative note.
+void check_custom_xml_schemas(const PackageView& view, const XmlScanFacts& facts, const std::vector<DocumentPart>& documents,
+                              ReportBuilder& report) {
+  const ValidationLimits& limits = report.limits();
+  constexpr std::string_view kPropsType = "application/vnd.openxmlformats-officedocument.customXmlProperties+xml";
+  std::vector<std::optional<std::set<std::string>>> attached;
+  for (const auto& document : documents) {
+    std::optional<std::set<std::string>> entry;
+    if (!established(view, document.name)) {
+      bool owns_properties = false;
+      for (const auto& e : view.entries) {
+        owns_properties |= !e.is_directory && view.content_type_of(e.name) == kPropsType &&
+                           document.owned.contains(normalise_part_name(e.name));
+      }
+      if (owns_properties) {
+        report.add_coverage_note(rels_part_name_for(document.name) + " could not be read; custom XML schema references were not checked");
+      }
+      report.mark_incomplete();
+      attached.push_back(std::nullopt);
+      continue;
+    }
+    const Selection settings = select_document_part(view, document.name, "settings", report);
+    if (settings.kind == PartSelection::Kind::Absent) {
+      entry.emplace();
+    } else if (settings.kind == PartSelection::Kind::Selected) {
+      const std::string& part = settings.entry->name;
+      const auto text = entry_text(*settings.entry);
+      if (!part_fully_scanned(facts, *settings.entry)) {
+        report.add_coverage_note(part + " was not fully examined; custom XML schema references were not checked");
+        report.mark_incomplete();
+      } else if (!text) {
+        report.add_coverage_note(part + " could not be read; custom XML schema references were not checked");
+        report.mark_incomplete();
+      } else {
+        const ValueRead read = read_attribute_values(*text, limits, kNsW, "attachedSchema", "val");
+        if (read.outcome == ReadOutcome::BudgetStop) {
+          report.add_coverage_note(part + " exceeded the XML " + read.budget + " budget; custom XML schema references were not checked");
+          report.mark_incomplete();
+        } else if (read.outcome == ReadOutcome::DoesNotParse) {
+          report.add_coverage_note(part + " does not parse; custom XML schema references were not checked");
+          report.mark_incomplete();
+        } else if (read.unresolved) {
+          report.add_coverage_note(part + " has an attached-schema element whose namespace is not resolved; attached-schema absence was not checked");
+          report.mark_incomplete();
+        } else if (read.entry_budget) {
+          report.add_coverage_note(part + " exceeded the " + std::to_string(limits.max_facts) +
+                                   "-entry budget; attached-schema absence was not checked");
+          report.mark_incomplete();
+        } else {
+          entry.emplace(read.values.begin(), read.values.end());
+        }
+      }
+    }
+    attached.push_back(std::move(entry));
+  }
+  for (const auto& e : view.entries) {
+    if (e.is_directory || view.content_type_of(e.name) != kPropsType) continue;
+    std::vector<const std::set<std::string>*> sets;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      if (documents[i].owned.contains(normalise_part_name(e.name)) && attached[i]) sets.push_back(&*attached[i]);
+    }
+    const auto text = entry_text(e);
+    if (sets.empty() || !text) continue;
+    const ValueRead refs = read_attribute_values(*text, limits, "http://schemas.openxmlformats.org/officeDocument/2006/customXml",
+                                                 "schemaRef", "uri");
+    if (refs.outcome == ReadOutcome::BudgetStop) {
+      report.add_coverage_note(e.name + " exceeded the XML " + refs.budget + " budget; custom XML schema references were not checked");
+      report.mark_incomplete();
+      continue;
+    }
+    if (refs.entry_budget) {
+      report.add_coverage_note(e.name + " exceeded the " + std::to_string(limits.max_facts) +
+                               "-entry budget; later schema references were not recorded");
+      report.mark_incomplete();
+    }
+    for (const auto& uri : refs.values) {
+      for (const auto* set : sets) {
+        if (set->contains(uri)) continue;
+        if (!report.entries_unexamined()) {
+          report.add_coverage_note("custom XML part " + e.name + " declares schema " + uri + ", which is not attached in settings.xml");
+        }
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void run_package_checks(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report) {
@@ -822,6 +910,7 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
   for (std::string_view code : {"FLD-UNBALANCED", "STRUCT-TC-NO-P", "STRUCT-DELTEXT", "STRUCT-MOVE-UNPAIRED", "CUSTOMXML-SCHEMA"}) {
     report.mark_check_run(code);
   }
+  check_custom_xml_schemas(view, facts, documents, report);
 }
 
 }  // namespace penloom::validate

@@ -497,6 +497,20 @@ TEST_P(ValidateFindings, EachPackageGivesExactlyItsFinding) {
 INSTANTIATE_TEST_SUITE_P(Codes, ValidateFindings, ::testing::ValuesIn(finding_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ValidatePackage, UnattachedCustomXmlSchemasAreInformativeNotes) {
+  const ValidationReport report = validate_docx_bytes(
+      with_settings("<w:attachedSchema w:val=\"urn:attached\"/>")
+          .part("customXml/itemProps1.xml",
+                "<ds:datastoreItem xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/customXml\" "
+                "ds:itemID=\"{1}\"><ds:schemaRefs><ds:schemaRef ds:uri=\"urn:attached\"/>"
+                "<ds:schemaRef ds:uri=\"urn:other\"/></ds:schemaRefs></ds:datastoreItem>")
+          .override_type("/customXml/itemProps1.xml", "application/vnd.openxmlformats-officedocument.customXmlProperties+xml")
+          .build());
+  EXPECT_EQ(report.verdict, Verdict::Pass) << cli::validation_report_text(report);
+  EXPECT_EQ(report.coverage_notes, std::vector<std::string>{"custom XML part customXml/itemProps1.xml declares schema "
+                                                            "urn:other, which is not attached in settings.xml"});
+}
+
 TEST(ValidatePackage, ReservedStyleNamesAreTheBuiltInOnes) {
   EXPECT_EQ(reserved_style_name_count(), 267u);
   EXPECT_EQ(reserved_style_type("medium grid 1 accent 3"), "table");
