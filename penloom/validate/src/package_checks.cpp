@@ -876,6 +876,46 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
   const JoinResult comments =
       join_definitions(view, facts, documents, "comments", StoryFacts::Comments, StoryFacts::CommentReferences, report);
   if (comments.checked || !comments.skipped) report.mark_check_run("ID-COMMENT-REF");
+  // 5. Comments that no reference of their document names (informative).
+  {
+    std::vector<std::optional<std::set<Key>>> references;
+    for (const auto& document : documents) {
+      bool uncertain = false;
+      for (const auto& [key, part] : facts.facts) {
+        if (document.owned.contains(key) && part.story.stop[StoryFacts::CommentReferences]) uncertain = true;
+      }
+      const Selection selection = select_document_part(view, document.name, "comments", report);
+      if (selection.kind == PartSelection::Kind::Ambiguous || selection.kind == PartSelection::Kind::Unknown) uncertain = true;
+      if (uncertain) {
+        references.push_back(std::nullopt);
+        continue;
+      }
+      std::set<Key> keys;
+      for (const auto& f : all.ids[StoryFacts::CommentReferences]) {
+        if (document.owned.contains(normalise_part_name(f.part))) keys.insert({f.kind, f.key});
+      }
+      references.push_back(std::move(keys));
+    }
+    std::set<std::pair<std::string, Key>> noted;
+    for (const auto& f : all.ids[StoryFacts::Comments]) {
+      bool unreferenced = false;
+      for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (!documents[i].owned.contains(normalise_part_name(f.part))) continue;
+        if (!references[i]) {
+          unreferenced = false;
+          break;
+        }
+        if (references[i]->contains({f.kind, f.key})) {
+          unreferenced = false;
+          break;
+        }
+        unreferenced = true;
+      }
+      if (unreferenced && noted.insert({f.part, {f.kind, f.key}}).second) {
+        report.add_coverage_note("w:comment id " + f.text + " in " + f.part + " is never referenced");
+      }
+    }
+  }
   // 6. Drawing object and bookmark ids unique across the document.
   report.mark_check_run("ID-DOCPR-DUP");
   report_duplicate_ids(report, "ID-DOCPR-DUP", all.ids[StoryFacts::DrawingIds], "wp:docPr id");
