@@ -264,12 +264,23 @@ class Scanner {
   using BranchPath = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
   struct ParaIdEntry {
     std::string text;
+    std::uint64_t order = 0;  // of the first occurrence
     std::vector<BranchPath> paths;  // empty paths (outside alternate content) cost no allocation
     bool duplicate = false;
     bool overflow = false;
     bool unresolved = false;
   };
   std::unordered_map<std::string, ParaIdEntry> para_ids_;  // by kind and key
+  // Occurrences outside alternate content, the common case, kept in a list and joined with the
+  // map at the end of the part: any of them repeats every other occurrence of its id.
+  struct OutsideParaId {
+    std::string key;  // the map's key
+    std::string text;
+    std::uint64_t order;
+  };
+  std::vector<OutsideParaId> outside_para_ids_;
+  std::uint64_t para_id_order_ = 0;
+  void merge_outside_para_ids();
   bool ac_seen_ = false;
   bool doc_seen_ = false;
   bool doctype_seen_ = false;
@@ -1458,25 +1469,34 @@ IdFact hex_fact(std::string_view value) {
 
 bool para_id_out_of_range(const IdFact& f) {
   if (f.kind != 0 || f.key.empty() || f.key.size() > 8) return true;
-  const std::uint64_t value = std::stoull(f.key, nullptr, 16);
+  std::uint64_t value = 0;
+  for (const char c : f.key) value = value * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
   return value == 0 || value >= 0x80000000ull;
 }
 
 }  // namespace
 
 void Scanner::record_para_id(const IdFact& id) {
-  BranchPath current;
-  for (const AcFrame& ac : ac_frames_) current.emplace_back(ac.serial, ac.branch_word);
+  const std::uint64_t order = para_id_order_++;
   std::string key(1, static_cast<char>('0' + id.kind));
   key += id.key;
-  auto it = para_ids_.find(key);
-  if (it == para_ids_.end()) {
-    if (para_ids_.size() >= limits_.max_facts) {
+  if (ac_frames_.empty()) {
+    if (outside_para_ids_.size() + para_ids_.size() >= limits_.max_facts) {
       fact_budget_exceeded_ = true;
       return;
     }
-    // An entry without paths stands for one occurrence outside alternate content.
-    ParaIdEntry fresh{id.text, {}, false, false, false};
+    outside_para_ids_.push_back({std::move(key), id.text, order});
+    return;
+  }
+  BranchPath current;
+  for (const AcFrame& ac : ac_frames_) current.emplace_back(ac.serial, ac.branch_word);
+  auto it = para_ids_.find(key);
+  if (it == para_ids_.end()) {
+    if (outside_para_ids_.size() + para_ids_.size() >= limits_.max_facts) {
+      fact_budget_exceeded_ = true;
+      return;
+    }
+    ParaIdEntry fresh{id.text, order, {}, false, false, false};
     if (!current.empty()) fresh.paths.push_back(std::move(current));
     para_ids_.emplace(std::move(key), std::move(fresh));
     return;
@@ -1532,24 +1552,48 @@ void Scanner::check_para_id(std::string_view local) {
   const auto p = namespaced_attribute(Ns::W14, "paraId");
   const auto t = namespaced_attribute(Ns::W14, "textId");
   if (!p && !t) return;
-  const std::string part(part_);
-  const std::string range_tail = " in " + part + " is out of range; MS-DOCX requires values greater than 0 and less than 0x80000000";
+  auto out_of_range = [&](const std::string& kind, const std::string& value) {
+    const std::string part(part_);
+    report_.add_finding("PARAID-VALUE", part,
+                        kind + " value " + value + " on w:" + std::string(local) + " in " + part +
+                            " is out of range; MS-DOCX requires values greater than 0 and less than 0x80000000");
+  };
   if (p) {
     const IdFact id = hex_fact(*p);
-    if (para_id_out_of_range(id)) {
-      report_.add_finding("PARAID-VALUE", part, "w14:paraId value " + *p + " on w:" + std::string(local) + range_tail);
-    }
+    if (para_id_out_of_range(id)) out_of_range("w14:paraId", *p);
     record_para_id(id);
   }
-  if (t && para_id_out_of_range(hex_fact(*t))) {
-    report_.add_finding("PARAID-VALUE", part, "w14:textId value " + *t + " on w:" + std::string(local) + range_tail);
-  }
+  if (t && para_id_out_of_range(hex_fact(*t))) out_of_range("w14:textId", *t);
   if (t && !p) {
+    const std::string part(part_);
     report_.add_finding("PARAID-VALUE", part,
                         "w:" + std::string(local) + " in " + part +
                             " carries w14:textId without w14:paraId; MS-DOCX requires any element with a textId to also "
                             "have a paraId");
   }
+}
+
+void Scanner::merge_outside_para_ids() {
+  std::stable_sort(outside_para_ids_.begin(), outside_para_ids_.end(),
+                   [](const OutsideParaId& a, const OutsideParaId& b) { return a.key < b.key; });
+  for (std::size_t i = 0; i < outside_para_ids_.size();) {
+    std::size_t j = i + 1;
+    while (j < outside_para_ids_.size() && outside_para_ids_[j].key == outside_para_ids_[i].key) ++j;
+    const OutsideParaId& first = outside_para_ids_[i];
+    auto it = para_ids_.find(first.key);
+    if (it != para_ids_.end()) {
+      // Also seen inside alternate content: an occurrence outside repeats it.
+      it->second.duplicate = true;
+      if (first.order < it->second.order) {
+        it->second.text = first.text;
+        it->second.order = first.order;
+      }
+    } else if (j - i > 1) {
+      para_ids_.emplace(first.key, ParaIdEntry{first.text, first.order, {}, true, false, false});
+    }
+    i = j;
+  }
+  outside_para_ids_.clear();
 }
 
 void Scanner::end_of_part_pairing(bool fatal_end) {
@@ -1651,6 +1695,7 @@ void Scanner::finish_part(bool finished) {
     for (auto& stop : result_.facts.stop) stop = reason;
   }
   if (ignorable_unreadable_) note(part + " has an mc:Ignorable value that could not be read; its prefixes were not checked");
+  merge_outside_para_ids();
   for (const auto& [key, entry] : para_ids_) {
     if (entry.unresolved && !entry.duplicate) {
       note(part + " repeats a w14:paraId value in content under an mc:AlternateContent, mc:Choice or mc:Fallback of "

@@ -511,6 +511,21 @@ TEST(ValidatePackage, UnattachedCustomXmlSchemasAreInformativeNotes) {
                                                             "urn:other, which is not attached in settings.xml"});
 }
 
+TEST(ValidatePackage, ParaIdsInTwoBranchesOfOneAlternateContentAreNotRepeats) {
+  const std::string ac =
+      "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:p w14:paraId=\"1A\"/></mc:Choice>"
+      "<mc:Fallback><w:p w14:paraId=\"1A\"/></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+  auto count = [](const ValidationReport& r) {
+    return std::count_if(r.findings.begin(), r.findings.end(), [](const Finding& f) { return f.rule == "PARAID-DUP"; });
+  };
+  EXPECT_EQ(count(validate_docx_bytes(PackageBuilder().body(ac).build())), 0);
+  EXPECT_EQ(count(validate_docx_bytes(PackageBuilder().body(ac + "<w:p w14:paraId=\"0001a\"/>").build())), 1);
+  const std::string twice_in_choice =
+      "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:p w14:paraId=\"1A\"/><w:p w14:paraId=\"1A\"/>"
+      "</mc:Choice></mc:AlternateContent></w:r></w:p>";
+  EXPECT_EQ(count(validate_docx_bytes(PackageBuilder().body(twice_in_choice).build())), 1);
+}
+
 TEST(ValidatePackage, ReservedStyleNamesAreTheBuiltInOnes) {
   EXPECT_EQ(reserved_style_name_count(), 267u);
   EXPECT_EQ(reserved_style_type("medium grid 1 accent 3"), "table");
