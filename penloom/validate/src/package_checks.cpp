@@ -34,32 +34,40 @@ struct DocumentPart {
   std::unordered_set<std::string> owned;
 };
 
-std::vector<DocumentPart> document_parts(const PackageView& view, const XmlScanFacts& facts) {
+// Ownership: every part that a document part reaches through relationships belongs to it; a
+// glossary is a document of its own, not part of the main document's stories. The walk is
+// bounded; parts it did not reach belong to no document, and the joins leave them out.
+constexpr std::uint64_t kOwnerWalkSteps = 200'000;
+
+std::vector<DocumentPart> document_parts(const PackageView& view, const XmlScanFacts& facts, bool* budget_reached = nullptr) {
+  (void)facts;
   std::vector<DocumentPart> out;
-  std::unordered_set<std::string> glossary_owned;
-  if (view.glossary.selected()) {
-    DocumentPart glossary{view.glossary.value, {normalise_part_name(view.glossary.value)}};
-    if (const RelsPart* rels = view.rels_part_of(view.glossary.value)) {
+  if (view.main.selected()) out.push_back({view.main.value, {}});
+  if (view.glossary.selected() && !(view.main.selected() && loom::ascii_iequals(view.glossary.value, view.main.value))) {
+    out.push_back({view.glossary.value, {}});
+  }
+  std::uint64_t steps = 0;
+  bool reached = false;
+  for (auto& document : out) {
+    std::vector<std::string> work{normalise_part_name(document.name)};
+    document.owned.insert(work.back());
+    while (!work.empty() && !reached) {
+      const std::string current = std::move(work.back());
+      work.pop_back();
+      const RelsPart* rels = view.rels_part_of(current);
+      if (!rels) continue;
       for (const auto& rel : rels->relationships) {
-        if (rel.target) glossary.owned.insert(normalise_part_name(*rel.target));
+        if (!rel.target || rel.type_name() == "glossaryDocument") continue;
+        if (++steps > kOwnerWalkSteps) {
+          reached = true;
+          break;
+        }
+        std::string target = normalise_part_name(*rel.target);
+        if (document.owned.insert(target).second) work.push_back(std::move(target));
       }
     }
-    glossary_owned = glossary.owned;
-    if (view.main.selected()) {
-      DocumentPart main{view.main.value, {}};
-      for (const auto& [key, part] : facts.facts) {
-        if (!glossary_owned.contains(key)) main.owned.insert(key);
-      }
-      out.push_back(std::move(main));
-    }
-    out.push_back(std::move(glossary));
-    return out;
   }
-  if (view.main.selected()) {
-    DocumentPart main{view.main.value, {}};
-    for (const auto& [key, part] : facts.facts) main.owned.insert(key);
-    out.push_back(std::move(main));
-  }
+  if (budget_reached) *budget_reached = reached;
   return out;
 }
 
@@ -834,7 +842,14 @@ void check_custom_xml_schemas(const PackageView& view, const XmlScanFacts& facts
 
 void run_package_checks(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report) {
   const StoryFacts all = aggregate(facts);
-  const std::vector<DocumentPart> documents = document_parts(view, facts);
+  bool walk_budget = false;
+  const std::vector<DocumentPart> documents = document_parts(view, facts, &walk_budget);
+  if (walk_budget) {
+    report.add_coverage_note(
+        "the owner graph exceeded its traversal budget; established memberships were retained and unreached memberships "
+        "remain unknown");
+    report.mark_incomplete();
+  }
 
   // 1. Comment ranges.
   report.mark_check_run("COMMENT-RANGE-COUNT");
@@ -951,6 +966,27 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
     report.mark_check_run(code);
   }
   check_custom_xml_schemas(view, facts, documents, report);
+  // 16. Parts that no document owns but that carry references.
+  if (!walk_budget) {
+    std::size_t unowned = 0;
+    for (const auto& [key, part] : facts.facts) {
+      const bool owned = std::any_of(documents.begin(), documents.end(),
+                                     [&](const DocumentPart& d) { return d.owned.contains(key); });
+      if (owned) continue;
+      for (auto list : {StoryFacts::CommentReferences, StoryFacts::FootnoteReferences, StoryFacts::EndnoteReferences,
+                        StoryFacts::StyleReferences, StoryFacts::NumberingReferences}) {
+        if (!part.story.ids[list].empty()) {
+          ++unowned;
+          break;
+        }
+      }
+    }
+    if (unowned != 0) {
+      report.add_coverage_note(std::to_string(unowned) +
+                               " established-unowned parts contain references excluded from owner-local "
+                               "note/comment/style/numbering joins (out of scope)");
+    }
+  }
 }
 
 }  // namespace penloom::validate
