@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "loom/opc/package_writer.hpp"
 #include "usage.hpp"
 
 extern char** environ;
@@ -247,6 +249,74 @@ TEST(CliProgram, Validate) {
       {"file then --json", {"validate", "a.docx", "--json"}, {}, 3, "", missing},
       {"--json then file", {"validate", "--json", "a.docx"}, {}, 3, "", missing},
   });
+}
+
+// Writes `bytes` to a file of the test's temporary folder and returns its path.
+std::string temp_file(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+std::string small_package(const std::string& document) {
+  auto as_bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  std::vector<loom::opc::OpcPartToWrite> parts{
+      {"[Content_Types].xml",
+       as_bytes("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Override PartName=\"/word/document.xml\" "
+                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>")},
+      {"_rels/.rels",
+       as_bytes("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                "officeDocument\" Target=\"word/document.xml\"/></Relationships>")},
+      {"word/_rels/document.xml.rels",
+       as_bytes("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>")},
+      {"word/document.xml", as_bytes(document)},
+  };
+  const auto bytes = *loom::opc::opc_write_package(parts);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(CliProgram, ValidateReportsAndExitCodes) {
+  const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const std::string good = temp_file("good.docx", small_package("<w:document xmlns:w=\"" + w + "\"><w:body><w:p/></w:body></w:document>"));
+  const std::string bad = temp_file("bad.docx", small_package("<w:document xmlns:w=\"" + w + "\"><w:body>\n<w:p></w:document>"));
+  const std::string strict = temp_file(
+      "strict.docx",
+      small_package("<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><w:body/></w:document>"));
+  const std::string not_zip = temp_file("notzip.docx", "plain text");
+
+  auto pass = run_cli({"validate", good});
+  EXPECT_EQ(pass.exit_code, 0);
+  EXPECT_EQ(pass.out, "PASS\n");
+  EXPECT_EQ(pass.err, "");
+
+  auto fail = run_cli({"validate", bad});
+  EXPECT_EQ(fail.exit_code, 1);
+  EXPECT_EQ(fail.out, "FAIL\nCORRUPT XML-MALFORMED [word/document.xml] word/document.xml is not well-formed XML: end tag "
+                      "</w:document> does not match start tag <w:p>\n");
+
+  auto incomplete = run_cli({"validate", strict});
+  EXPECT_EQ(incomplete.exit_code, 2);
+  EXPECT_TRUE(incomplete.out.starts_with("INCOMPLETE\nnote: the Strict OOXML profile is unsupported; ")) << incomplete.out;
+
+  auto json = run_cli({"validate", "--json", not_zip});
+  EXPECT_EQ(json.exit_code, 1);
+  EXPECT_EQ(json.out,
+            "{\n  \"verdict\": \"Fail\",\n  \"findings\": [\n    {\n      \"rule\": \"PKG-NOT-ZIP\",\n"
+            "      \"severity\": \"Corrupt\",\n      \"evidence\": \"ByConstruction\",\n      \"part\": null,\n"
+            "      \"message\": \"the input is not a readable zip archive\"\n    }\n  ],\n  \"coverage_notes\": [],\n"
+            "  \"checks_run\": [\n    \"PKG-NOT-ZIP\"\n  ]\n}\n");
+
+  // A reader that has gone keeps the verdict's exit code.
+  EXPECT_EQ(run_cli({"validate", bad}, {}, StdoutTo::ClosedPipe).exit_code, 1);
+  // A folder cannot be read as a file.
+  auto folder = run_cli({"validate", ::testing::TempDir()});
+  EXPECT_EQ(folder.exit_code, 3);
+  EXPECT_EQ(folder.out, "");
 }
 
 TEST(CliProgram, Mcp) {

@@ -11,6 +11,7 @@ namespace {
 struct Open {
   Ns ns;
   std::string_view local;
+  std::string_view uri;  // valid while the start tag is handled
 };
 
 std::string_view local_of(std::string_view qname) {
@@ -63,7 +64,8 @@ ReadOutcome walk(std::string_view text, const ValidationLimits& limits, std::str
         }
         if (reader.attribute_error()) return ReadOutcome::DoesNotParse;
         const Resolution r = reader.resolve_element(event.name);
-        const Open element{r.kind == Resolution::Kind::Bound ? r.ns : Ns::Other, local_of(event.name)};
+        const Open element{r.kind == Resolution::Kind::Bound ? r.ns : Ns::Other, local_of(event.name),
+                           r.kind == Resolution::Kind::Bound ? r.uri : std::string_view()};
         if (r.kind == Resolution::Kind::UnknownPrefix && element.local == watched) unresolved = true;
         on_start(element, stack, reader);
         if (event.kind == XmlEventKind::Start) stack.push_back(element);
@@ -233,6 +235,22 @@ CommentLinkRead read_links(std::string_view part, std::string_view text, const V
 }
 
 }  // namespace
+
+ValueRead read_attribute_values(std::string_view text, const ValidationLimits& limits, std::string_view element_uri,
+                                std::string_view element, std::string_view attribute) {
+  ValueRead out;
+  out.outcome = walk(
+      text, limits, out.budget, out.unresolved, element,
+      [&](const Open& e, const std::vector<Open>&, const XmlEventReader& reader) {
+        if (e.local != element || e.uri != element_uri) return;
+        auto value = attribute_in_uri(reader, element_uri, attribute);
+        if (!value) return;
+        if (out.values.size() < limits.max_facts) out.values.push_back(std::move(*value));
+        else out.entry_budget = true;
+      },
+      [](const Open&) {});
+  return out;
+}
 
 CommentLinkRead read_comment_ex_entries(std::string_view part, std::string_view text, const ValidationLimits& limits) {
   return read_links(part, text, limits, "commentEx", kNsW15, true);

@@ -77,6 +77,18 @@ IdFact para_id_fact(std::string_view value, std::string_view part);
 std::optional<std::string_view> reserved_style_type(std::string_view lower_name);
 std::size_t reserved_style_name_count();
 
+// The values of one attribute of one element of a part: w:attachedSchema w:val of a settings
+// part, ds:schemaRef ds:uri of a custom XML properties part.
+struct ValueRead {
+  ReadOutcome outcome = ReadOutcome::Read;
+  std::string budget;
+  bool unresolved = false;
+  bool entry_budget = false;
+  std::vector<std::string> values;
+};
+ValueRead read_attribute_values(std::string_view text, const ValidationLimits& limits, std::string_view element_uri,
+                                std::string_view element, std::string_view attribute);
+
 // Lower case for names compared without regard to case: ASCII, Latin-1, Latin Extended-A,
 // Greek and Cyrillic capitals.
 std::string fold_case(std::string_view text);

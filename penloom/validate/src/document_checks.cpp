@@ -270,8 +270,8 @@ void check_doctypes(const PackageView& view, ReportBuilder& report) {
     if (e.is_directory || !view.is_xml_part(e.name)) continue;
     std::optional<std::string> lossy;
     std::string_view text;
-    if (e.text) {
-      text = *e.text;
+    if (const auto decoded = e.text()) {
+      text = *decoded;
     } else {
       if (!e.bytes || e.bytes->empty()) continue;
       lossy = decode_xml_part_lossy(e.bytes->span());
@@ -392,8 +392,8 @@ void run_document_checks(const PackageView& view, ReportBuilder& report) {
     bool root_noted = false;
     auto check_root = [&](const std::string& name, std::string_view expected) {
       const PackageEntry* entry = view.find_entry(name);
-      if (!entry || !entry->text) return;
-      const auto element = first_element(*entry->text, report.limits().max_xml_events);
+      if (!entry || !entry->has_text()) return;
+      const auto element = first_element(*entry->text(), report.limits().max_xml_events);
       if (!element) return;
       if (element->kind == Resolution::Kind::UnknownPrefix) {
         report.add_coverage_note(name + " has a root in a namespace that is not resolved (an undeclared prefix or a "

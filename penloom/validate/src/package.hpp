@@ -28,9 +28,20 @@ struct PackageEntry {
   std::optional<DecodeProblem> decode_problem;
   std::string name;  // leading "/" removed
   std::optional<loom::zip::ByteBuffer> bytes;
-  std::optional<std::string> text;
+  // The decoded text: converted (UTF-16) or a span of the bytes themselves (UTF-8).
+  std::optional<std::string> converted_text;
+  std::optional<TextSpan> text_span;
   bool is_directory = false;
   bool unreadable = false;
+
+  std::optional<std::string_view> text() const {
+    if (converted_text) return std::string_view(*converted_text);
+    if (text_span && bytes) return bytes->text().substr(text_span->offset, text_span->length);
+    return std::nullopt;
+  }
+  bool has_text() const { return converted_text || text_span; }
+  // Decodes the bytes: the text, or the problem with the part marked unreadable.
+  void decode();
 };
 
 struct PackageRelationship {

@@ -34,32 +34,40 @@ struct DocumentPart {
   std::unordered_set<std::string> owned;
 };
 
-std::vector<DocumentPart> document_parts(const PackageView& view, const XmlScanFacts& facts) {
+// Ownership: every part that a document part reaches through relationships belongs to it; a
+// glossary is a document of its own, not part of the main document's stories. The walk is
+// bounded; parts it did not reach belong to no document, and the joins leave them out.
+constexpr std::uint64_t kOwnerWalkSteps = 200'000;
+
+std::vector<DocumentPart> document_parts(const PackageView& view, const XmlScanFacts& facts, bool* budget_reached = nullptr) {
+  (void)facts;
   std::vector<DocumentPart> out;
-  std::unordered_set<std::string> glossary_owned;
-  if (view.glossary.selected()) {
-    DocumentPart glossary{view.glossary.value, {normalise_part_name(view.glossary.value)}};
-    if (const RelsPart* rels = view.rels_part_of(view.glossary.value)) {
+  if (view.main.selected()) out.push_back({view.main.value, {}});
+  if (view.glossary.selected() && !(view.main.selected() && loom::ascii_iequals(view.glossary.value, view.main.value))) {
+    out.push_back({view.glossary.value, {}});
+  }
+  std::uint64_t steps = 0;
+  bool reached = false;
+  for (auto& document : out) {
+    std::vector<std::string> work{normalise_part_name(document.name)};
+    document.owned.insert(work.back());
+    while (!work.empty() && !reached) {
+      const std::string current = std::move(work.back());
+      work.pop_back();
+      const RelsPart* rels = view.rels_part_of(current);
+      if (!rels) continue;
       for (const auto& rel : rels->relationships) {
-        if (rel.target) glossary.owned.insert(normalise_part_name(*rel.target));
+        if (!rel.target || rel.type_name() == "glossaryDocument") continue;
+        if (++steps > kOwnerWalkSteps) {
+          reached = true;
+          break;
+        }
+        std::string target = normalise_part_name(*rel.target);
+        if (document.owned.insert(target).second) work.push_back(std::move(target));
       }
     }
-    glossary_owned = glossary.owned;
-    if (view.main.selected()) {
-      DocumentPart main{view.main.value, {}};
-      for (const auto& [key, part] : facts.facts) {
-        if (!glossary_owned.contains(key)) main.owned.insert(key);
-      }
-      out.push_back(std::move(main));
-    }
-    out.push_back(std::move(glossary));
-    return out;
   }
-  if (view.main.selected()) {
-    DocumentPart main{view.main.value, {}};
-    for (const auto& [key, part] : facts.facts) main.owned.insert(key);
-    out.push_back(std::move(main));
-  }
+  if (budget_reached) *budget_reached = reached;
   return out;
 }
 
@@ -273,8 +281,7 @@ bool part_fully_scanned(const XmlScanFacts& facts, const PackageEntry& entry) {
 }
 
 std::optional<std::string_view> entry_text(const PackageEntry& entry) {
-  if (!entry.text) return std::nullopt;
-  return std::string_view(*entry.text);
+  return entry.text();
 }
 
 // Step 11: every style the text names must be defined in the styles part of its document.
@@ -743,11 +750,106 @@ void check_comment_threading(const PackageView& view, const XmlScanFacts& facts,
   }
 }
 
+// Step 15: the schemas that custom XML properties parts declare must be attached in the
+// settings part of their document; a missing attachment is an informative note.
+void check_custom_xml_schemas(const PackageView& view, const XmlScanFacts& facts, const std::vector<DocumentPart>& documents,
+                              ReportBuilder& report) {
+  const ValidationLimits& limits = report.limits();
+  constexpr std::string_view kPropsType = "application/vnd.openxmlformats-officedocument.customXmlProperties+xml";
+  std::vector<std::optional<std::set<std::string>>> attached;
+  for (const auto& document : documents) {
+    std::optional<std::set<std::string>> entry;
+    if (!established(view, document.name)) {
+      bool owns_properties = false;
+      for (const auto& e : view.entries) {
+        owns_properties |= !e.is_directory && view.content_type_of(e.name) == kPropsType &&
+                           document.owned.contains(normalise_part_name(e.name));
+      }
+      if (owns_properties) {
+        report.add_coverage_note(rels_part_name_for(document.name) + " could not be read; custom XML schema references were not checked");
+      }
+      report.mark_incomplete();
+      attached.push_back(std::nullopt);
+      continue;
+    }
+    const Selection settings = select_document_part(view, document.name, "settings", report);
+    if (settings.kind == PartSelection::Kind::Absent) {
+      entry.emplace();
+    } else if (settings.kind == PartSelection::Kind::Selected) {
+      const std::string& part = settings.entry->name;
+      const auto text = entry_text(*settings.entry);
+      if (!part_fully_scanned(facts, *settings.entry)) {
+        report.add_coverage_note(part + " was not fully examined; custom XML schema references were not checked");
+        report.mark_incomplete();
+      } else if (!text) {
+        report.add_coverage_note(part + " could not be read; custom XML schema references were not checked");
+        report.mark_incomplete();
+      } else {
+        const ValueRead read = read_attribute_values(*text, limits, kNsW, "attachedSchema", "val");
+        if (read.outcome == ReadOutcome::BudgetStop) {
+          report.add_coverage_note(part + " exceeded the XML " + read.budget + " budget; custom XML schema references were not checked");
+          report.mark_incomplete();
+        } else if (read.outcome == ReadOutcome::DoesNotParse) {
+          report.add_coverage_note(part + " does not parse; custom XML schema references were not checked");
+          report.mark_incomplete();
+        } else if (read.unresolved) {
+          report.add_coverage_note(part + " has an attached-schema element whose namespace is not resolved; attached-schema absence was not checked");
+          report.mark_incomplete();
+        } else if (read.entry_budget) {
+          report.add_coverage_note(part + " exceeded the " + std::to_string(limits.max_facts) +
+                                   "-entry budget; attached-schema absence was not checked");
+          report.mark_incomplete();
+        } else {
+          entry.emplace(read.values.begin(), read.values.end());
+        }
+      }
+    }
+    attached.push_back(std::move(entry));
+  }
+  for (const auto& e : view.entries) {
+    if (e.is_directory || view.content_type_of(e.name) != kPropsType) continue;
+    std::vector<const std::set<std::string>*> sets;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      if (documents[i].owned.contains(normalise_part_name(e.name)) && attached[i]) sets.push_back(&*attached[i]);
+    }
+    const auto text = entry_text(e);
+    if (sets.empty() || !text) continue;
+    const ValueRead refs = read_attribute_values(*text, limits, "http://schemas.openxmlformats.org/officeDocument/2006/customXml",
+                                                 "schemaRef", "uri");
+    if (refs.outcome == ReadOutcome::BudgetStop) {
+      report.add_coverage_note(e.name + " exceeded the XML " + refs.budget + " budget; custom XML schema references were not checked");
+      report.mark_incomplete();
+      continue;
+    }
+    if (refs.entry_budget) {
+      report.add_coverage_note(e.name + " exceeded the " + std::to_string(limits.max_facts) +
+                               "-entry budget; later schema references were not recorded");
+      report.mark_incomplete();
+    }
+    for (const auto& uri : refs.values) {
+      for (const auto* set : sets) {
+        if (set->contains(uri)) continue;
+        if (!report.entries_unexamined()) {
+          report.add_coverage_note("custom XML part " + e.name + " declares schema " + uri + ", which is not attached in settings.xml");
+        }
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void run_package_checks(const PackageView& view, const XmlScanFacts& facts, ReportBuilder& report) {
   const StoryFacts all = aggregate(facts);
-  const std::vector<DocumentPart> documents = document_parts(view, facts);
+  bool walk_budget = false;
+  const std::vector<DocumentPart> documents = document_parts(view, facts, &walk_budget);
+  if (walk_budget) {
+    report.add_coverage_note(
+        "the owner graph exceeded its traversal budget; established memberships were retained and unreached memberships "
+        "remain unknown");
+    report.mark_incomplete();
+  }
 
   // 1. Comment ranges.
   report.mark_check_run("COMMENT-RANGE-COUNT");
@@ -789,6 +891,46 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
   const JoinResult comments =
       join_definitions(view, facts, documents, "comments", StoryFacts::Comments, StoryFacts::CommentReferences, report);
   if (comments.checked || !comments.skipped) report.mark_check_run("ID-COMMENT-REF");
+  // 5. Comments that no reference of their document names (informative).
+  {
+    std::vector<std::optional<std::set<Key>>> references;
+    for (const auto& document : documents) {
+      bool uncertain = false;
+      for (const auto& [key, part] : facts.facts) {
+        if (document.owned.contains(key) && part.story.stop[StoryFacts::CommentReferences]) uncertain = true;
+      }
+      const Selection selection = select_document_part(view, document.name, "comments", report);
+      if (selection.kind == PartSelection::Kind::Ambiguous || selection.kind == PartSelection::Kind::Unknown) uncertain = true;
+      if (uncertain) {
+        references.push_back(std::nullopt);
+        continue;
+      }
+      std::set<Key> keys;
+      for (const auto& f : all.ids[StoryFacts::CommentReferences]) {
+        if (document.owned.contains(normalise_part_name(f.part))) keys.insert({f.kind, f.key});
+      }
+      references.push_back(std::move(keys));
+    }
+    std::set<std::pair<std::string, Key>> noted;
+    for (const auto& f : all.ids[StoryFacts::Comments]) {
+      bool unreferenced = false;
+      for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (!documents[i].owned.contains(normalise_part_name(f.part))) continue;
+        if (!references[i]) {
+          unreferenced = false;
+          break;
+        }
+        if (references[i]->contains({f.kind, f.key})) {
+          unreferenced = false;
+          break;
+        }
+        unreferenced = true;
+      }
+      if (unreferenced && noted.insert({f.part, {f.kind, f.key}}).second) {
+        report.add_coverage_note("w:comment id " + f.text + " in " + f.part + " is never referenced");
+      }
+    }
+  }
   // 6. Drawing object and bookmark ids unique across the document.
   report.mark_check_run("ID-DOCPR-DUP");
   report_duplicate_ids(report, "ID-DOCPR-DUP", all.ids[StoryFacts::DrawingIds], "wp:docPr id");
@@ -822,6 +964,28 @@ void run_package_checks(const PackageView& view, const XmlScanFacts& facts, Repo
   // 15. Rules the part scan decides.
   for (std::string_view code : {"FLD-UNBALANCED", "STRUCT-TC-NO-P", "STRUCT-DELTEXT", "STRUCT-MOVE-UNPAIRED", "CUSTOMXML-SCHEMA"}) {
     report.mark_check_run(code);
+  }
+  check_custom_xml_schemas(view, facts, documents, report);
+  // 16. Parts that no document owns but that carry references.
+  if (!walk_budget) {
+    std::size_t unowned = 0;
+    for (const auto& [key, part] : facts.facts) {
+      const bool owned = std::any_of(documents.begin(), documents.end(),
+                                     [&](const DocumentPart& d) { return d.owned.contains(key); });
+      if (owned) continue;
+      for (auto list : {StoryFacts::CommentReferences, StoryFacts::FootnoteReferences, StoryFacts::EndnoteReferences,
+                        StoryFacts::StyleReferences, StoryFacts::NumberingReferences}) {
+        if (!part.story.ids[list].empty()) {
+          ++unowned;
+          break;
+        }
+      }
+    }
+    if (unowned != 0) {
+      report.add_coverage_note(std::to_string(unowned) +
+                               " established-unowned parts contain references excluded from owner-local "
+                               "note/comment/style/numbering joins (out of scope)");
+    }
   }
 }
 

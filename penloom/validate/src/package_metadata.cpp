@@ -402,11 +402,11 @@ void read_content_types(PackageView& view, ReportBuilder& report) {
         break;
       }
     }
-    if (entry && entry->text) {
+    if (entry && entry->has_text()) {
       bool root_accepted = false;
       bool truncated = false;
       std::uint64_t handled = 0;
-      const MetaReading reading = read_metadata_xml(*entry->text, limits, [&](const MetaElement& e, MetaReading& state) {
+      const MetaReading reading = read_metadata_xml(*entry->text(), limits, [&](const MetaElement& e, MetaReading& state) {
         if (e.depth == 0) {
           root_accepted = e.uri == kNsContentTypes && e.local == "Types";
           return;
@@ -475,15 +475,16 @@ void read_relationship_parts(PackageView& view, ReportBuilder& report) {
       report.add_coverage_note(std::move(text));
       report.mark_incomplete();
     };
-    if (!entry.text) {
+    const auto entry_text = entry.text();
+    if (!entry_text) {
       note(entry.name + " declarations could not be read; dependent absence checks were skipped");
       part.not_fully_examined = true;
       part.well_formed = false;
       view.relationship_parts.push_back(std::move(part));
       continue;
     }
-    const std::optional<std::string> expanded = expand_doctype_entities(*entry.text);
-    const std::string_view text = expanded ? std::string_view(*expanded) : std::string_view(*entry.text);
+    const std::optional<std::string> expanded = expand_doctype_entities(*entry_text);
+    const std::string_view text = expanded ? std::string_view(*expanded) : *entry_text;
     bool root_accepted = false;
     bool nested_relationship = false;
     bool truncated = false;
@@ -570,17 +571,7 @@ void derive_xml_parts(PackageView& view) {
                      lower.ends_with(".rels") || known_targets.contains(lower);
     if (!xml) continue;
     view.xml_parts.insert(lower);
-    if (entry.bytes && !entry.text && !entry.decode_problem) {
-      DecodedPart decoded = decode_xml_part(entry.bytes->span());
-      if (auto* text = std::get_if<DecodedText>(&decoded)) {
-        entry.text = std::move(text->text);
-      } else {
-        entry.unreadable = true;
-        if (auto* e = std::get_if<DecodeError>(&decoded)) entry.decode_problem = *e;
-        else if (auto* u = std::get_if<UnsupportedEncoding>(&decoded)) entry.decode_problem = *u;
-        else entry.decode_problem = UnterminatedDeclaration{};
-      }
-    }
+    if (entry.bytes && !entry.has_text() && !entry.decode_problem) entry.decode();
   }
 }
 

@@ -207,18 +207,8 @@ void read_entries(loom::zip::ZipReader& reader, PackageView& view, ReportBuilder
         skip("part " + name + " would take the package past the " + std::to_string(limits.max_total_bytes) +
              "-byte total limit and was not checked");
       } else {
-        if (ends_with_ci(name, ".xml") || ends_with_ci(name, ".rels")) {
-          DecodedPart decoded = decode_xml_part(out.span());
-          if (auto* text = std::get_if<DecodedText>(&decoded)) {
-            entry.text = std::move(text->text);
-          } else {
-            entry.unreadable = true;
-            if (auto* e = std::get_if<DecodeError>(&decoded)) entry.decode_problem = *e;
-            else if (auto* u = std::get_if<UnsupportedEncoding>(&decoded)) entry.decode_problem = *u;
-            else entry.decode_problem = UnterminatedDeclaration{};
-          }
-        }
         entry.bytes = std::move(out);
+        if (ends_with_ci(name, ".xml") || ends_with_ci(name, ".rels")) entry.decode();
       }
     }
     view.entries.push_back(std::move(entry));
@@ -298,6 +288,21 @@ void report_duplicates_and_collisions(PackageView& view, const std::vector<Walke
 }
 
 }  // namespace
+
+void PackageEntry::decode() {
+  if (!bytes) return;
+  DecodedPartInPlace decoded = decode_xml_part_in_place(bytes->span());
+  if (auto* span = std::get_if<TextSpan>(&decoded)) {
+    text_span = *span;
+  } else if (auto* text = std::get_if<DecodedText>(&decoded)) {
+    converted_text = std::move(text->text);
+  } else {
+    unreadable = true;
+    if (auto* e = std::get_if<DecodeError>(&decoded)) decode_problem = *e;
+    else if (auto* u = std::get_if<UnsupportedEncoding>(&decoded)) decode_problem = *u;
+    else decode_problem = UnterminatedDeclaration{};
+  }
+}
 
 std::optional<PackageView> check_package(std::span<const std::uint8_t> input, ReportBuilder& report) {
   const ValidationLimits& limits = report.limits();

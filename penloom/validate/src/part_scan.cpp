@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
@@ -90,6 +91,33 @@ std::uint8_t class_bits_of(std::string_view local) {
   if (local == "footnotePr") bits |= kCouldBeFootnotePr;
   if (local == "endnotePr") bits |= kCouldBeEndnotePr;
   return bits;
+}
+
+// The WordprocessingML elements any element check looks at; the rest (run and paragraph
+// properties, mostly) skip the checks' comparisons.
+bool interesting_w_element(std::string_view local) {
+  // Grouped by length: one switch and a few comparisons of equal-length names.
+  switch (local.size()) {
+    case 1: return local == "p" || local == "t";
+    case 2: return local == "tc" || local == "tr";
+    case 3: return local == "del" || local == "ftr" || local == "hdr" || local == "ins" || local == "sdt" || local == "tbl";
+    case 4: return local == "body";
+    case 5: return local == "numId";
+    case 6: return local == "moveTo" || local == "pStyle" || local == "rStyle";
+    case 7: return local == "cellDel" || local == "cellIns" || local == "comment" || local == "delText" || local == "endnote" || local == "fldChar";
+    case 8: return local == "altChunk" || local == "footnote" || local == "moveFrom";
+    case 9: return local == "customXml" || local == "endnotePr" || local == "mailMerge" || local == "pPrChange" || local == "permStart" || local == "rPrChange";
+    case 10: return local == "footnotePr" || local == "sdtContent";
+    case 11: return local == "bookmarkEnd" || local == "contentPart" || local == "docPartBody" || local == "txbxContent";
+    case 12: return local == "headerSource" || local == "sectPrChange";
+    case 13: return local == "bookmarkStart";
+    case 14: return local == "moveToRangeEnd";
+    case 15: return local == "commentRangeEnd" || local == "footerReference" || local == "headerReference" || local == "writeProtection";
+    case 16: return local == "commentReference" || local == "endnoteReference" || local == "moveFromRangeEnd" || local == "moveToRangeStart" || local == "uiCompat97to2003";
+    case 17: return local == "commentRangeStart" || local == "footnoteReference";
+    case 18: return local == "documentProtection" || local == "moveFromRangeStart";
+    default: return false;
+  }
 }
 
 std::string_view container_name(std::string_view local) {
@@ -236,12 +264,23 @@ class Scanner {
   using BranchPath = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
   struct ParaIdEntry {
     std::string text;
-    std::vector<BranchPath> paths;
+    std::uint64_t order = 0;  // of the first occurrence
+    std::vector<BranchPath> paths;  // empty paths (outside alternate content) cost no allocation
     bool duplicate = false;
     bool overflow = false;
     bool unresolved = false;
   };
-  std::map<Key, ParaIdEntry> para_ids_;
+  std::unordered_map<std::string, ParaIdEntry> para_ids_;  // by kind and key
+  // Occurrences outside alternate content, the common case, kept in a list and joined with the
+  // map at the end of the part: any of them repeats every other occurrence of its id.
+  struct OutsideParaId {
+    std::string key;  // the map's key
+    std::string text;
+    std::uint64_t order;
+  };
+  std::vector<OutsideParaId> outside_para_ids_;
+  std::uint64_t para_id_order_ = 0;
+  void merge_outside_para_ids();
   bool ac_seen_ = false;
   bool doc_seen_ = false;
   bool doctype_seen_ = false;
@@ -263,6 +302,15 @@ class Scanner {
 
   std::string scratch_;
   std::vector<RawAttribute> dup_check_;
+  // The current tag's prefixed attributes, resolved once for all the checks.
+  struct ResolvedAttribute {
+    const RawAttribute* raw;
+    std::string_view prefix;
+    std::string_view local;
+    Resolution resolution;
+  };
+  std::vector<ResolvedAttribute> prefixed_;
+  void resolve_attributes();
 };
 
 Binding Scanner::prefix_binding(std::string_view prefix) const {
@@ -299,14 +347,22 @@ void Scanner::record_undeclared_prefix(std::string_view prefix) {
   result_.undeclared_prefixes.emplace_back(prefix);
 }
 
-std::optional<std::string> Scanner::namespaced_attribute(Ns ns, std::string_view local) const {
+void Scanner::resolve_attributes() {
+  prefixed_.clear();
   for (const auto& a : reader_.attributes()) {
     const auto colon = a.name.find(':');
     if (colon == std::string_view::npos) continue;
-    const Resolution r = reader_.resolve_attribute(a.name);
-    if (r.kind != Resolution::Kind::Bound || r.ns != ns || a.name.substr(colon + 1) != local) continue;
+    const std::string_view prefix = a.name.substr(0, colon);
+    if (prefix == "xmlns") continue;
+    prefixed_.push_back({&a, prefix, a.name.substr(colon + 1), reader_.resolve_attribute(a.name)});
+  }
+}
+
+std::optional<std::string> Scanner::namespaced_attribute(Ns ns, std::string_view local) const {
+  for (const auto& a : prefixed_) {
+    if (a.resolution.kind != Resolution::Kind::Bound || a.resolution.ns != ns || a.local != local) continue;
     std::string out;
-    if (!unescape_basic(a.value, out)) return std::nullopt;
+    if (!unescape_basic(a.raw->value, out)) return std::nullopt;
     return out;
   }
   return std::nullopt;
@@ -349,17 +405,14 @@ void Scanner::check_attribute_references() {
 }
 
 void Scanner::check_attribute_prefixes() {
-  for (const auto& a : reader_.attributes()) {
-    const auto colon = a.name.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string_view prefix = a.name.substr(0, colon);
-    if (prefix == "xmlns") continue;
-    const Resolution r = reader_.resolve_attribute(a.name);
+  for (const auto& resolved : prefixed_) {
+    const RawAttribute& a = *resolved.raw;
+    const Resolution& r = resolved.resolution;
     if (r.kind == Resolution::Kind::UnknownPrefix) {
-      record_undeclared_prefix(loom::utf8::to_valid(prefix));
+      record_undeclared_prefix(loom::utf8::to_valid(resolved.prefix));
       continue;
     }
-    if (r.kind != Resolution::Kind::Bound || r.ns != Ns::Mc || a.name.substr(colon + 1) != "Ignorable") continue;
+    if (r.kind != Resolution::Kind::Bound || r.ns != Ns::Mc || resolved.local != "Ignorable") continue;
     std::string text;
     if (!unescape_basic(a.value, text)) {
       // A value that only the part's own DOCTYPE entities could resolve.
@@ -415,17 +468,15 @@ void Scanner::check_attribute_prefixes() {
 
 
 void Scanner::collect_relationship_attributes(bool image_element) {
-  for (const auto& a : reader_.attributes()) {
-    const auto colon = a.name.find(':');
-    if (colon == std::string_view::npos) continue;
-    if (a.name.substr(0, colon) == "xmlns") continue;
-    const Resolution r = reader_.resolve_attribute(a.name);
+  for (const auto& resolved : prefixed_) {
+    const RawAttribute& a = *resolved.raw;
+    const Resolution& r = resolved.resolution;
     if (r.kind == Resolution::Kind::Unbound) continue;
     if (r.kind == Resolution::Kind::UnknownPrefix) {
       result_.references_complete = false;
       continue;
     }
-    const std::string_view local = a.name.substr(colon + 1);
+    const std::string_view local = resolved.local;
     bool collect = false;
     if (r.ns == Ns::VmlOffice) {
       collect = local == "relid";
@@ -755,7 +806,6 @@ int Scanner::classify_entity(const std::string& start) {
 }
 
 Scanner::Flow Scanner::on_reference(std::string_view name) {
-  const std::string part(part_);
   if (name.starts_with("#")) {
     std::size_t i = 1;
     int base = 10;
@@ -777,8 +827,8 @@ Scanner::Flow Scanner::on_reference(std::string_view name) {
     }
     if (i != name.size()) return Flow::Continue;
     if (!is_xml_char(static_cast<std::uint32_t>(value))) {
-      report_.add_finding("XML-INVALID-CHAR", part,
-                          part + " contains a character reference to U+" + hex4(static_cast<std::uint32_t>(value)) +
+      report_.add_finding("XML-INVALID-CHAR", std::string(part_),
+                          std::string(part_) + " contains a character reference to U+" + hex4(static_cast<std::uint32_t>(value)) +
                               ", which is illegal in XML 1.0");
     }
     return Flow::Continue;
@@ -793,7 +843,7 @@ Scanner::Flow Scanner::on_reference(std::string_view name) {
   } else if (doctype_unresolvable_) {
     if (!unresolvable_note_) {
       unresolvable_note_ = true;
-      note(part + " uses a named entity reference with an unresolvable DOCTYPE subset; entity declarations could not be verified");
+      note(std::string(part_) + " uses a named entity reference with an unresolvable DOCTYPE subset; entity declarations could not be verified");
     }
     return Flow::Continue;
   } else if (doctype_.declared.contains(key)) {
@@ -805,7 +855,7 @@ Scanner::Flow Scanner::on_reference(std::string_view name) {
   if (entity_class == 1 && !rels_expanded_) {
     if (!unexpanded_note_) {
       unexpanded_note_ = true;
-      note(part + " uses a named entity reference whose replacement text contains markup or references and was not expanded");
+      note(std::string(part_) + " uses a named entity reference whose replacement text contains markup or references and was not expanded");
     }
     entity_unexpanded_ = true;
   }
@@ -861,8 +911,10 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
     const auto& attrs = reader_.attributes();
     if (attrs.size() > 1 && attrs.size() <= 8) {
       for (std::size_t i = 1; i < attrs.size(); ++i) {
+        const std::string_view a = attrs[i].name;
         for (std::size_t j = 0; j < i; ++j) {
-          if (attrs[i].name == attrs[j].name) {
+          const std::string_view b = attrs[j].name;
+          if (a.size() == b.size() && a.back() == b.back() && a == b) {
             return fatal("malformed attribute: duplicate attribute " + std::string(attrs[i].name));
           }
         }
@@ -878,7 +930,8 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       }
     }
   }
-  check_attribute_references();
+  if (event.text.find('&') != std::string_view::npos) check_attribute_references();
+  resolve_attributes();
 
   bool doubt = false;
   if (r.kind == Resolution::Kind::UnknownPrefix && r.prefix.empty()) doubt = true;
@@ -913,7 +966,9 @@ Scanner::Flow Scanner::on_tag(const XmlEvent& event, bool empty) {
       result_.facts.stop[it->second] = "element namespace unresolved";
     }
   }
-  const Ns ns = r.kind == Resolution::Kind::Bound ? r.ns : Ns::Other;
+  const Ns bound_ns = r.kind == Resolution::Kind::Bound ? r.ns : Ns::Other;
+  // Elements of the main vocabulary that no check looks at are treated as foreign below.
+  const Ns ns = bound_ns == Ns::W && !interesting_w_element(local) ? Ns::Other : bound_ns;
 
   // 1. AlternateContent.
   const bool skipping_before = skip_depth_ > 0;
@@ -1326,22 +1381,22 @@ bool Scanner::comment_range_gate() {
 
 void Scanner::check_fields_and_revisions(Ns ns, std::string_view local, bool empty) {
   if (ns != Ns::W) return;
-  const std::string part(part_);
+  const std::string_view part = part_;
   if (local == "t") {
-    if (delete_depth_ > 0) report_.add_finding("STRUCT-DELTEXT", part, "a w:t element appears inside a w:del in " + part);
+    if (delete_depth_ > 0) report_.add_finding("STRUCT-DELTEXT", std::string(part), "a w:t element appears inside a w:del in " + std::string(part));
   } else if (local == "delText") {
     if (delete_depth_ == 0) {
       bool maybe = false;
       for (const Frame& f : frames_) maybe |= (f.class_bits & kCouldBeDel) != 0;
       if (maybe) undecided_.insert("STRUCT-DELTEXT");
-      else report_.add_finding("STRUCT-DELTEXT", part, "a w:delText element appears outside a w:del in " + part);
+      else report_.add_finding("STRUCT-DELTEXT", std::string(part), "a w:delText element appears outside a w:del in " + std::string(part));
     }
   } else if (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom") {
     if (!empty) ++revision_depth_;
   } else if (local == "customXml") {
     if (revision_depth_ >= 1) {
-      report_.add_finding("CUSTOMXML-SCHEMA", part,
-                          "a w:customXml appears inside a revision or move wrapper in " + part +
+      report_.add_finding("CUSTOMXML-SCHEMA", std::string(part),
+                          "a w:customXml appears inside a revision or move wrapper in " + std::string(part) +
                               "; MS-OI29500 says Word will not open such a document");
     }
   } else if (local == "fldChar") {
@@ -1414,28 +1469,43 @@ IdFact hex_fact(std::string_view value) {
 
 bool para_id_out_of_range(const IdFact& f) {
   if (f.kind != 0 || f.key.empty() || f.key.size() > 8) return true;
-  const std::uint64_t value = std::stoull(f.key, nullptr, 16);
+  std::uint64_t value = 0;
+  for (const char c : f.key) value = value * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
   return value == 0 || value >= 0x80000000ull;
 }
 
 }  // namespace
 
 void Scanner::record_para_id(const IdFact& id) {
-  BranchPath current;
-  for (const AcFrame& ac : ac_frames_) current.emplace_back(ac.serial, ac.branch_word);
-  const Key key{id.kind, id.key};
-  auto it = para_ids_.find(key);
-  if (it == para_ids_.end()) {
-    if (para_ids_.size() >= limits_.max_facts) {
+  const std::uint64_t order = para_id_order_++;
+  std::string key(1, static_cast<char>('0' + id.kind));
+  key += id.key;
+  if (ac_frames_.empty()) {
+    if (outside_para_ids_.size() + para_ids_.size() >= limits_.max_facts) {
       fact_budget_exceeded_ = true;
       return;
     }
-    it = para_ids_.emplace(key, ParaIdEntry{id.text, {}, false, false, false}).first;
+    outside_para_ids_.push_back({std::move(key), id.text, order});
+    return;
+  }
+  BranchPath current;
+  for (const AcFrame& ac : ac_frames_) current.emplace_back(ac.serial, ac.branch_word);
+  auto it = para_ids_.find(key);
+  if (it == para_ids_.end()) {
+    if (outside_para_ids_.size() + para_ids_.size() >= limits_.max_facts) {
+      fact_budget_exceeded_ = true;
+      return;
+    }
+    ParaIdEntry fresh{id.text, order, {}, false, false, false};
+    if (!current.empty()) fresh.paths.push_back(std::move(current));
+    para_ids_.emplace(std::move(key), std::move(fresh));
+    return;
   }
   ParaIdEntry& entry = it->second;
   if (entry.duplicate) return;
   if (entry.paths.empty()) {
-    entry.paths.push_back(std::move(current));
+    // The stored occurrence lies outside alternate content.
+    entry.duplicate = true;
     return;
   }
   if (current.empty()) {
@@ -1443,10 +1513,6 @@ void Scanner::record_para_id(const IdFact& id) {
     return;
   }
   for (const BranchPath& stored : entry.paths) {
-    if (stored.empty()) {
-      entry.duplicate = true;
-      return;
-    }
     bool different = false, uncertain = false;
     std::size_t a = 0, b = 0;
     while (a < stored.size() && b < current.size()) {
@@ -1482,28 +1548,52 @@ void Scanner::record_para_id(const IdFact& id) {
 }
 
 void Scanner::check_para_id(std::string_view local) {
-  if (!story_gate()) return;
+  if (!story_gate() || prefixed_.empty()) return;
   const auto p = namespaced_attribute(Ns::W14, "paraId");
   const auto t = namespaced_attribute(Ns::W14, "textId");
   if (!p && !t) return;
-  const std::string part(part_);
-  const std::string range_tail = " in " + part + " is out of range; MS-DOCX requires values greater than 0 and less than 0x80000000";
+  auto out_of_range = [&](const std::string& kind, const std::string& value) {
+    const std::string part(part_);
+    report_.add_finding("PARAID-VALUE", part,
+                        kind + " value " + value + " on w:" + std::string(local) + " in " + part +
+                            " is out of range; MS-DOCX requires values greater than 0 and less than 0x80000000");
+  };
   if (p) {
     const IdFact id = hex_fact(*p);
-    if (para_id_out_of_range(id)) {
-      report_.add_finding("PARAID-VALUE", part, "w14:paraId value " + *p + " on w:" + std::string(local) + range_tail);
-    }
+    if (para_id_out_of_range(id)) out_of_range("w14:paraId", *p);
     record_para_id(id);
   }
-  if (t && para_id_out_of_range(hex_fact(*t))) {
-    report_.add_finding("PARAID-VALUE", part, "w14:textId value " + *t + " on w:" + std::string(local) + range_tail);
-  }
+  if (t && para_id_out_of_range(hex_fact(*t))) out_of_range("w14:textId", *t);
   if (t && !p) {
+    const std::string part(part_);
     report_.add_finding("PARAID-VALUE", part,
                         "w:" + std::string(local) + " in " + part +
                             " carries w14:textId without w14:paraId; MS-DOCX requires any element with a textId to also "
                             "have a paraId");
   }
+}
+
+void Scanner::merge_outside_para_ids() {
+  std::stable_sort(outside_para_ids_.begin(), outside_para_ids_.end(),
+                   [](const OutsideParaId& a, const OutsideParaId& b) { return a.key < b.key; });
+  for (std::size_t i = 0; i < outside_para_ids_.size();) {
+    std::size_t j = i + 1;
+    while (j < outside_para_ids_.size() && outside_para_ids_[j].key == outside_para_ids_[i].key) ++j;
+    const OutsideParaId& first = outside_para_ids_[i];
+    auto it = para_ids_.find(first.key);
+    if (it != para_ids_.end()) {
+      // Also seen inside alternate content: an occurrence outside repeats it.
+      it->second.duplicate = true;
+      if (first.order < it->second.order) {
+        it->second.text = first.text;
+        it->second.order = first.order;
+      }
+    } else if (j - i > 1) {
+      para_ids_.emplace(first.key, ParaIdEntry{first.text, first.order, {}, true, false, false});
+    }
+    i = j;
+  }
+  outside_para_ids_.clear();
 }
 
 void Scanner::end_of_part_pairing(bool fatal_end) {
@@ -1515,8 +1605,14 @@ void Scanner::end_of_part_pairing(bool fatal_end) {
     if (seen.insert(key).second || !reported.insert(key).second) continue;
     report_.add_finding("STRUCT-MOVE-UNPAIRED", part, "move range-start id " + f.text + " appears more than once in " + part);
   }
+  std::vector<const ParaIdEntry*> duplicates;
   for (const auto& [key, entry] : para_ids_) {
-    if (!entry.duplicate) continue;
+    if (entry.duplicate) duplicates.push_back(&entry);
+  }
+  std::sort(duplicates.begin(), duplicates.end(),
+            [](const ParaIdEntry* a, const ParaIdEntry* b) { return a->text < b->text; });
+  for (const ParaIdEntry* duplicate : duplicates) {
+    const ParaIdEntry& entry = *duplicate;
     report_.add_finding("PARAID-DUP", part,
                         "w14:paraId value " + entry.text + " appears on more than one element in " + part +
                             "; MS-DOCX requires a paraId to be unique within the document part");
@@ -1599,6 +1695,7 @@ void Scanner::finish_part(bool finished) {
     for (auto& stop : result_.facts.stop) stop = reason;
   }
   if (ignorable_unreadable_) note(part + " has an mc:Ignorable value that could not be read; its prefixes were not checked");
+  merge_outside_para_ids();
   for (const auto& [key, entry] : para_ids_) {
     if (entry.unresolved && !entry.duplicate) {
       note(part + " repeats a w14:paraId value in content under an mc:AlternateContent, mc:Choice or mc:Fallback of "

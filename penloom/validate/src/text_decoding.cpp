@@ -281,13 +281,24 @@ bool expand_entity_text(std::string_view text, const DoctypeEntities& table, int
 }  // namespace
 
 DecodedPart decode_xml_part(std::span<const std::uint8_t> bytes) {
+  DecodedPartInPlace decoded = decode_xml_part_in_place(bytes);
+  if (auto* span = std::get_if<TextSpan>(&decoded)) {
+    return DecodedText{std::string(as_text(bytes).substr(span->offset, span->length))};
+  }
+  if (auto* text = std::get_if<DecodedText>(&decoded)) return std::move(*text);
+  if (auto* error = std::get_if<DecodeError>(&decoded)) return std::move(*error);
+  if (auto* unsupported = std::get_if<UnsupportedEncoding>(&decoded)) return std::move(*unsupported);
+  return UnterminatedDeclaration{};
+}
+
+DecodedPartInPlace decode_xml_part_in_place(std::span<const std::uint8_t> bytes) {
   const Detected detected = detect_encoding(as_text(bytes));
   switch (detected.encoding) {
     case Encoding::Utf8: {
       if (const auto bad = loom::utf8::first_invalid(detected.content)) {
         return DecodeError{"invalid UTF-8: invalid byte sequence at byte " + std::to_string(*bad)};
       }
-      return DecodedText{std::string(detected.content)};
+      return TextSpan{static_cast<std::size_t>(detected.content.data() - as_text(bytes).data()), detected.content.size()};
     }
     case Encoding::Utf16Le:
     case Encoding::Utf16Be: {

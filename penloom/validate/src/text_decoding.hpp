@@ -37,6 +37,14 @@ struct UnterminatedDeclaration {};
 using DecodedPart = std::variant<DecodedText, DecodeError, UnsupportedEncoding, UnterminatedDeclaration>;
 
 DecodedPart decode_xml_part(std::span<const std::uint8_t> bytes);
+// The same without copying UTF-8 text: where the text is the bytes themselves (after a byte-order
+// mark), only its place in them.
+struct TextSpan {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+using DecodedPartInPlace = std::variant<TextSpan, DecodedText, DecodeError, UnsupportedEncoding, UnterminatedDeclaration>;
+DecodedPartInPlace decode_xml_part_in_place(std::span<const std::uint8_t> bytes);
 // Best effort: the valid UTF-8 prefix, or UTF-16 with bad units replaced; nothing for other
 // encodings.
 std::optional<std::string> decode_xml_part_lossy(std::span<const std::uint8_t> bytes);

@@ -70,8 +70,9 @@ XmlScanFacts scan_xml_parts(const PackageView& view, ReportBuilder& report) {
       }
       continue;
     }
-    if (!e.text) continue;
-    PartScanResult scan = scan_xml_part(e.name, *e.text, role.role, role.bits, report);
+    const auto text = e.text();
+    if (!text) continue;
+    PartScanResult scan = scan_xml_part(e.name, *text, role.role, role.bits, report);
     if (settings) {
       if (scan.fatal_message) settings_unreadable = true;
       else if (scan.ui_compat97) settings_on = true;
@@ -139,7 +140,7 @@ XmlScanFacts scan_xml_parts(const PackageView& view, ReportBuilder& report) {
     facts.note_lists_incomplete = scan.note_listing_overflow || !scan.consumed;
     out.facts.insert_or_assign(key, std::move(facts));
 
-    if (auto bad = first_forbidden_character(*e.text)) {
+    if (auto bad = first_forbidden_character(*text)) {
       report.add_finding("XML-INVALID-CHAR", e.name, e.name + " contains " + *bad + ", which is illegal in XML 1.0");
     }
   }

@@ -497,6 +497,54 @@ TEST_P(ValidateFindings, EachPackageGivesExactlyItsFinding) {
 INSTANTIATE_TEST_SUITE_P(Codes, ValidateFindings, ::testing::ValuesIn(finding_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ValidatePackage, UnattachedCustomXmlSchemasAreInformativeNotes) {
+  const ValidationReport report = validate_docx_bytes(
+      with_settings("<w:attachedSchema w:val=\"urn:attached\"/>")
+          .part("customXml/itemProps1.xml",
+                "<ds:datastoreItem xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/customXml\" "
+                "ds:itemID=\"{1}\"><ds:schemaRefs><ds:schemaRef ds:uri=\"urn:attached\"/>"
+                "<ds:schemaRef ds:uri=\"urn:other\"/></ds:schemaRefs></ds:datastoreItem>")
+          .override_type("/customXml/itemProps1.xml", "application/vnd.openxmlformats-officedocument.customXmlProperties+xml")
+          .part("customXml/item1.xml", "<root/>")
+          .part("customXml/_rels/item1.xml.rels", PackageBuilder::rels_xml({{"rId1", "customXmlProps", "itemProps1.xml"}}))
+          .document_rel({"rId9", "customXml", "../customXml/item1.xml"})
+          .build());
+  EXPECT_EQ(report.verdict, Verdict::Pass) << cli::validation_report_text(report);
+  EXPECT_EQ(report.coverage_notes, std::vector<std::string>{"custom XML part customXml/itemProps1.xml declares schema "
+                                                            "urn:other, which is not attached in settings.xml"});
+}
+
+TEST(ValidatePackage, ParaIdsInTwoBranchesOfOneAlternateContentAreNotRepeats) {
+  const std::string ac =
+      "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:p w14:paraId=\"1A\"/></mc:Choice>"
+      "<mc:Fallback><w:p w14:paraId=\"1A\"/></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+  auto count = [](const ValidationReport& r) {
+    return std::count_if(r.findings.begin(), r.findings.end(), [](const Finding& f) { return f.rule == "PARAID-DUP"; });
+  };
+  EXPECT_EQ(count(validate_docx_bytes(PackageBuilder().body(ac).build())), 0);
+  EXPECT_EQ(count(validate_docx_bytes(PackageBuilder().body(ac + "<w:p w14:paraId=\"0001a\"/>").build())), 1);
+  const std::string twice_in_choice =
+      "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:p w14:paraId=\"1A\"/><w:p w14:paraId=\"1A\"/>"
+      "</mc:Choice></mc:AlternateContent></w:r></w:p>";
+  EXPECT_EQ(count(validate_docx_bytes(PackageBuilder().body(twice_in_choice).build())), 1);
+}
+
+TEST(ValidatePackage, StoriesNoDocumentOwnsAreLeftOutOfTheJoins) {
+  // A header reached from the package relationships, not from the main document.
+  const ValidationReport report = validate_docx_bytes(
+      PackageBuilder()
+          .package_rels({{"rId1", "officeDocument", "word/document.xml"}, {"rId2", "header", "word/header9.xml"}})
+          .part("word/header9.xml", std::string("<w:hdr xmlns:w=\"") + testing::kW +
+                                        "\"><w:p><w:r><w:commentReference w:id=\"3\"/></w:r></w:p></w:hdr>")
+          .override_type("/word/header9.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml")
+          .build());
+  EXPECT_TRUE(report.findings.empty()) << cli::validation_report_text(report);
+  EXPECT_EQ(report.coverage_notes.back(),
+            "1 established-unowned parts contain references excluded from owner-local note/comment/style/numbering "
+            "joins (out of scope)");
+  EXPECT_EQ(report.verdict, Verdict::Pass);
+}
+
 TEST(ValidatePackage, ReservedStyleNamesAreTheBuiltInOnes) {
   EXPECT_EQ(reserved_style_name_count(), 267u);
   EXPECT_EQ(reserved_style_type("medium grid 1 accent 3"), "table");
