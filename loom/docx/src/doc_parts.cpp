@@ -1,5 +1,6 @@
 // Theme, core and extended properties, and the generated font table.
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "loom/base/ascii.hpp"
@@ -137,24 +138,42 @@ std::string docx_write_core_props(const wm::WordDocument& doc) {
 
 namespace {
 
-// Words of the body: runs of characters between white space, object markers not counted.
+constexpr std::array<bool, 256> make_word_breaks() {
+  std::array<bool, 256> b{};
+  for (char c : {' ', '\t', '\n', '\r', '\v', '\f'}) b[static_cast<uint8_t>(c)] = true;
+  return b;
+}
+constexpr std::array<bool, 256> kWordBreak = make_word_breaks();
+
+// Words of the body: runs of characters between white space; object markers separate words too.
 uint64_t body_word_count(const wm::WordDocument& doc, uint64_t& paragraphs) {
   uint64_t words = 0;
   for (const auto& ref : doc.body) {
     wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
       ++paragraphs;
+      uint64_t n_words = 0;  // a local: a reference would be stored on every byte
+      const auto* t = reinterpret_cast<const uint8_t*>(p.text.data());
+      const std::size_t n = p.text.size();
+      if (p.objects.empty()) {
+        // No object markers: a word starts at every non-space byte after a space. Written with
+        // comparisons rather than the table so that the compiler can vectorise it.
+        auto is_space = [](uint8_t c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c - 9u <= 4u); };
+        if (n) n_words += !is_space(t[0]);
+        for (std::size_t i = 1; i < n; ++i) n_words += is_space(t[i - 1]) & !is_space(t[i]);
+        words += n_words;
+        return;
+      }
       bool in_word = false;
-      const std::string& t = p.text;
-      for (std::size_t i = 0; i < t.size(); ++i) {
-        const auto b = static_cast<uint8_t>(t[i]);
-        bool space = b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f';
-        if (b == 0xEF && t.compare(i, 3, wm::kObjectMarker) == 0) {
+      for (std::size_t i = 0; i < n; ++i) {
+        bool space = kWordBreak[t[i]];
+        if (t[i] == 0xEF && i + 2 < n && t[i + 1] == 0xBF && t[i + 2] == 0xBC) {
           space = true;
           i += 2;
         }
-        if (!space && !in_word) ++words;
+        n_words += !space & !in_word;
         in_word = !space;
       }
+      words += n_words;
     });
   }
   return words;

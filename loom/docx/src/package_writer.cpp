@@ -107,6 +107,18 @@ bool docx_has_radio_groups(const wm::WordDocument& doc) {
   return false;
 }
 
+// About the size of the markup of a story, so that its text grows once or twice, not twenty times.
+std::size_t estimated_xml_size(const wm::BlockList& blocks) {
+  std::size_t bytes = 4096;
+  for (const auto& ref : blocks) {
+    if (const auto* p = ref->para())
+      bytes += p->text.size() + 64 + p->runs.size() * 96;
+    else
+      bytes += 4096;
+  }
+  return bytes;
+}
+
 // The root element of a story part around its blocks.
 std::string story_part(std::string_view root, const std::string& body) {
   std::string out = xml_writer_new();
@@ -133,6 +145,7 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
 
   // Main document: background, body, final section. Placed at the head at the end.
   std::string document = xml_writer_new();
+  document.reserve(estimated_xml_size(doc.body));
   xml_push_start_tag(document, "w:document", docx_root_namespaces());
   if (doc.settings.pageColor) {
     const std::string hex = hex_color(*doc.settings.pageColor);

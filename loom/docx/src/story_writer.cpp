@@ -1,6 +1,8 @@
 // Paragraphs, runs and tables of a story.
 #include "story_writer.hpp"
 
+#include <array>
+
 #include "loom/docx/props_writer.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
@@ -39,20 +41,28 @@ void write_text(std::string& out, std::string_view text) {
   out += "</w:t>";
 }
 
+// Bytes that end a stretch of plain run text: tab, breaks, and the lead byte of U+FFFC.
+constexpr std::array<bool, 256> make_run_stops() {
+  std::array<bool, 256> s{};
+  s['\t'] = s['\n'] = s['\v'] = s[0xEF] = true;
+  return s;
+}
+constexpr std::array<bool, 256> kRunStop = make_run_stops();
+
 class ParagraphWriter {
  public:
   ParagraphWriter(StoryWriterContext& ctx, std::string& out) : ctx_(ctx), out_(out) {}
 
   void write(const wm::Paragraph& p) {
-    out_ += "<w:p>";
-    const bool ppr = !p.props.is_empty() || !p.mark->is_empty() || p.section;
-    if (ppr) {
-      out_ += "<w:pPr>";
-      write_para_props(out_, p.props, true);
-      write_rpr_if_not_empty(out_, *p.mark);
-      if (p.section) docx_write_sectpr(ctx_, out_, *p.section);
+    out_ += "<w:p><w:pPr>";
+    const std::size_t ppr_start = out_.size();
+    write_para_props(out_, p.props, true);
+    write_rpr_cached(*p.mark);
+    if (p.section) docx_write_sectpr(ctx_, out_, *p.section);
+    if (out_.size() == ppr_start)
+      out_.resize(ppr_start - 7);  // nothing to say: no "w:pPr"
+    else
       out_ += "</w:pPr>";
-    }
     std::size_t offset = 0, object = 0;
     for (const auto& run : p.runs) {
       const std::string_view text = std::string_view(p.text).substr(offset, run.len);
@@ -66,8 +76,25 @@ class ParagraphWriter {
   void open(const wm::CharProps& props) {
     if (open_) return;
     out_ += "<w:r>";
-    write_rpr_if_not_empty(out_, props);
+    write_rpr_cached(props);
     open_ = true;
+  }
+
+  void write_rpr_cached(const wm::CharProps& props) {
+    // Formats past this many are written each time: a document of unshared formats gains nothing.
+    constexpr std::size_t kMaxCachedFormats = 4096;
+    if (auto it = ctx_.rpr_cache.find(&props); it != ctx_.rpr_cache.end()) {
+      out_ += it->second;
+      return;
+    }
+    if (ctx_.rpr_cache.size() >= kMaxCachedFormats) {
+      write_rpr_if_not_empty(out_, props);
+      return;
+    }
+    std::string text;
+    write_rpr_if_not_empty(text, props);
+    out_ += text;
+    ctx_.rpr_cache.emplace(&props, std::move(text));
   }
   void close() {
     if (!open_) return;
@@ -77,7 +104,9 @@ class ParagraphWriter {
 
   void write_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text, std::size_t& object) {
     std::size_t start = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!kRunStop[bytes[i]]) continue;
       const char c = text[i];
       const bool marker = static_cast<uint8_t>(c) == 0xEF && text.compare(i, 3, wm::kObjectMarker) == 0;
       if (c != '\t' && c != '\n' && c != '\v' && !marker) continue;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "loom/wordmodel/document.hpp"
@@ -25,6 +26,8 @@ struct StoryWriterContext {
   uint32_t headers = 0, footers = 0;
   uint32_t next_bookmark_id = 0;
   std::map<std::string, uint32_t> bookmark_ids;
+  // The "w:rPr" text of each shared run format met, by record: runs share few formats.
+  std::unordered_map<const wordmodel::CharProps*, std::string> rpr_cache;
 };
 
 void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wordmodel::BlockList& blocks,

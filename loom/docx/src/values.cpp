@@ -103,11 +103,7 @@ std::string hex_color(wordmodel::Rgb c) {
 Text4 docx_pt4_to_emu(const std::array<float, 4>& pt) {
   Text4 out;
   for (int i = 0; i < 4; ++i) {
-    if (std::isnan(pt[i])) {
-      out[i] = "0";
-      continue;
-    }
-    const double c = std::clamp(static_cast<double>(pt[i]), -14400.0, 14400.0);
+    const double c = std::isnan(pt[i]) ? 0.0 : std::clamp(static_cast<double>(pt[i]), -14400.0, 14400.0);
     out[i] = int_text(saturate(std::round(c * 12700.0)));
   }
   return out;

@@ -7,14 +7,15 @@ namespace loom::docx {
 
 namespace {
 
-// What each ASCII byte needs: 0 copy, 1 drop, 2 replace.
-constexpr std::array<uint8_t, 128> make_ascii_classes() {
-  std::array<uint8_t, 128> c{};
+// What each byte needs: 0 copy, 1 drop, 2 replace, 3 look further (the lead byte of U+FFFE/U+FFFF).
+constexpr std::array<uint8_t, 256> make_classes() {
+  std::array<uint8_t, 256> c{};
   for (int i = 0; i < 0x20; ++i) c[i] = 1;
   for (char ch : {'\t', '\n', '\r', '"', '&', '\'', '<', '>'}) c[static_cast<uint8_t>(ch)] = 2;
+  c[0xEF] = 3;
   return c;
 }
-constexpr std::array<uint8_t, 128> kAscii = make_ascii_classes();
+constexpr std::array<uint8_t, 256> kClass = make_classes();
 
 std::string_view replacement(char c) {
   switch (c) {
@@ -32,25 +33,30 @@ std::string_view replacement(char c) {
 }  // namespace
 
 void xml_escape(std::string& out, std::string_view text) {
-  const char* p = text.data();
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const std::size_t n = text.size();
   std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto b = static_cast<uint8_t>(p[i]);
-    if (b < 0x80) {
-      if (kAscii[b] == 0) continue;
-      out.append(p + run, i - run);
-      if (kAscii[b] == 2) out.append(replacement(p[i]));
-      run = i + 1;
-    } else if (b == 0xEF && i + 2 < n && static_cast<uint8_t>(p[i + 1]) == 0xBF &&
-               (static_cast<uint8_t>(p[i + 2]) & 0xFE) == 0xBE) {
-      // U+FFFE and U+FFFF are not XML characters.
-      out.append(p + run, i - run);
-      i += 2;
-      run = i + 1;
+  std::size_t i = 0;
+  while (true) {
+    while (i < n && kClass[p[i]] == 0) ++i;
+    if (i >= n) break;
+    const uint8_t cls = kClass[p[i]];
+    if (cls == 3) {
+      // U+FFFE and U+FFFF are not XML characters; other characters after 0xEF are.
+      if (i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] & 0xFE) == 0xBE) {
+        out.append(text.data() + run, i - run);
+        i += 3;
+        run = i;
+      } else {
+        ++i;
+      }
+      continue;
     }
+    out.append(text.data() + run, i - run);
+    if (cls == 2) out.append(replacement(text[i]));
+    run = ++i;
   }
-  out.append(p + run, n - run);
+  out.append(text.data() + run, n - run);
 }
 
 std::string xml_escaped(std::string_view text) {
