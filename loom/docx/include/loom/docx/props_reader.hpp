@@ -16,6 +16,8 @@
 
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/para_props.hpp"
+#include "loom/wordmodel/section.hpp"
+#include "loom/wordmodel/table_props.hpp"
 #include "loom/wordmodel/style.hpp"
 #include "loom/xml/tree.hpp"
 
@@ -69,5 +71,32 @@ ParaAndMark docx_read_para_props(const DocxReadContext& ctx, xml::XmlElement ppr
 void docx_resolve_level_numbering(const std::vector<wordmodel::Style>& styles, wordmodel::ParaProps& props,
                                   std::string_view default_style);
 std::optional<wordmodel::TabStop> docx_read_tab_stop(xml::XmlElement tab);
+
+// ---- Sections ----
+
+struct HeaderFooterRef {
+  std::string kind;  // "default", "first", "even" or as written
+  std::string rel_id;
+  bool footer = false;
+};
+struct SectionAndRefs {
+  wordmodel::SectionProps section;
+  std::vector<HeaderFooterRef> refs;
+};
+SectionAndRefs docx_read_section_props(const DocxReadContext& ctx, xml::XmlElement sect_pr);
+wordmodel::NoteProps docx_read_note_props(xml::XmlElement note_pr, bool with_format);
+
+// ---- Tables ----
+
+wordmodel::TableProps docx_read_table_props(const DocxReadContext& ctx, xml::XmlElement tbl_pr);
+wordmodel::RowProps docx_read_row_props(xml::XmlElement tr_pr);
+struct CellAndMerge {
+  wordmodel::CellProps cell;
+  bool continues_hmerge = false;
+};
+CellAndMerge docx_read_cell_props(const DocxReadContext& ctx, xml::XmlElement tc_pr);
+wordmodel::PartialSides4 docx_read_cell_margins(xml::XmlElement margins);
+wordmodel::Sides4 docx_cell_margins_or_zero(xml::XmlElement margins);
+std::optional<wordmodel::AnchorAlign> docx_parse_float_align(std::string_view value);
 
 }  // namespace loom::docx
