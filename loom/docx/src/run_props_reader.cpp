@@ -316,8 +316,14 @@ wm::CharProps docx_read_run_props(const DocxReadContext& ctx, xml::XmlElement rp
       const auto v = docx_xml_attr(e, "w14:val");
       c.ligatures = v ? parse_ligatures(*v) : std::nullopt;
     }
-    // Other "w14:" text effects are read by the text effects reader, which this reader does not
-    // have yet: they are left out.
+    else if (name.starts_with("w14:")) {
+      wm::TextEffects fx = c.textEffects ? *c.textEffects : wm::TextEffects{};
+      docx_read_w14_effect(e, ctx.theme_colors, fx);
+      if (fx.is_empty())
+        c.textEffects = nullptr;
+      else
+        c.textEffects = std::move(fx);
+    }
   }
   return c;
 }

@@ -34,12 +34,11 @@ xml::XmlElement reparse(xml::XmlDocument& holder, std::string_view root, const s
   return holder.root();
 }
 
-// Theme font references are written only while a theme is set, and text effects are not read
-// yet: they are left out of the comparison.
+// Theme font references are written only while a theme is set: they are left out of the
+// comparison.
 wm::CharProps comparable(wm::CharProps c) {
   c.fontAsciiTheme.reset();
   c.fontHansiTheme.reset();
-  c.textEffects = nullptr;
   return c;
 }
 

@@ -18,6 +18,7 @@
 #include "loom/wordmodel/para_props.hpp"
 #include "loom/wordmodel/section.hpp"
 #include "loom/wordmodel/table_props.hpp"
+#include "loom/wordmodel/text_effects.hpp"
 #include "loom/wordmodel/style.hpp"
 #include "loom/xml/tree.hpp"
 
@@ -58,6 +59,18 @@ wordmodel::CharProps docx_read_run_props(const DocxReadContext& ctx, xml::XmlEle
 std::optional<std::string> docx_theme_font(const DocxReadContext& ctx, std::string_view value);
 std::optional<std::string> docx_font_name_cut(std::string_view text);
 std::string_view docx_script_of_language(std::string_view tag);
+
+// ---- Run text effects ("w14:" elements of "w:rPr") ----
+
+// Replaces the matching effect of `effects` when `element` is one of the five text-effect
+// elements; false (and nothing changed) for any other element.
+bool docx_read_w14_effect(xml::XmlElement element, const std::vector<wordmodel::Rgb>& theme,
+                          wordmodel::TextEffects& effects);
+std::optional<wordmodel::TextFill> docx_read_w14_fill(xml::XmlElement element, const std::vector<wordmodel::Rgb>& theme);
+// The colour and transparency of the first colour child of `parent`.
+std::optional<std::pair<wordmodel::Rgb, float>> docx_read_w14_color(xml::XmlElement parent,
+                                                                   const std::vector<wordmodel::Rgb>& theme);
+std::optional<wordmodel::Rgb> text_fill_outline_color(const wordmodel::TextFill& fill);
 
 // ---- Paragraphs ----
 
