@@ -474,6 +474,26 @@ void docx_mc_prefix_scan(xml::XmlElement element, const std::function<void(std::
     if (child.kind() == xml::XmlNodeKind::Text) examine(child.text());
 }
 
+bool docx_is_toc_or_addin(std::string_view instruction) noexcept {
+  // Leading white space, then the first word up to the next white space.
+  std::string_view t = instruction;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    std::size_t j = i;
+    if (!is_unicode_space(utf8::decode(t, j))) break;
+    i = j;
+  }
+  t.remove_prefix(i);
+  std::size_t end = 0;
+  while (end < t.size()) {
+    std::size_t j = end;
+    if (is_unicode_space(utf8::decode(t, j))) break;
+    end = j;
+  }
+  if (ascii_iequals(t.substr(0, end), "TOC")) return true;
+  return t.size() >= 5 && ascii_iequals(t.substr(0, 5), "ADDIN");
+}
+
 // ---- Start-tag probes ----
 
 namespace {

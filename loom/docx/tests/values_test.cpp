@@ -211,6 +211,12 @@ TEST(DocxReadValues, PrefixScan) {
   EXPECT_EQ(prefixes, (std::vector<std::string>{"w", "m"}));
 }
 
+TEST(DocxReadValues, TocAndAddinFields) {
+  for (std::string_view yes : {"TOC \\o \"1-3\"", "  toc", "ADDIN ZOTERO_ITEM", "addinfo", "\xC2\xA0TOC"})
+    EXPECT_TRUE(docx_is_toc_or_addin(yes)) << yes;
+  for (std::string_view no : {"TOCX", "PAGE", "", " ADDI"}) EXPECT_FALSE(docx_is_toc_or_addin(no)) << no;
+}
+
 TEST(DocxWriteStartTag, Probes) {
   std::set<std::string> names;
   xml_namespace_names("<w:document xmlns=\"d\" xmlns:w=\"w\" xmlnsx=\"no\" w:a='1'>", names);

@@ -102,6 +102,10 @@ bool docx_theme_font_ok(std::string_view script, std::string_view typeface) noex
 // The prefixes that the element's QName-shaped attribute values and texts use, in order.
 void docx_mc_prefix_scan(xml::XmlElement element, const std::function<void(std::string_view)>& yield);
 
+// Whether a field instruction is a table of contents ("TOC" as its first word, any case) or an
+// add-in field (beginning "ADDIN", any case).
+bool docx_is_toc_or_addin(std::string_view instruction) noexcept;
+
 // ---- Start-tag probes over the raw text of one start tag ("<name a='v' ...>") ----
 
 // Adds the key of every namespace declaration ("xmlns", "xmlns:p") to `names`.
