@@ -1,0 +1,49 @@
+#pragma once
+// The part writers of a WordprocessingML package: styles, theme, document properties, the font
+// table, and the revision attributes their change records carry. Each gives the complete text
+// of one part (declaration, root element with its namespaces, children); none fails.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "loom/docx/xml_writer.hpp"
+#include "loom/wordmodel/document.hpp"
+
+namespace loom::docx {
+
+// What the part writers of one package write share: the document and the counter from which
+// revision ids are drawn.
+struct PartWriterContext {
+  const wordmodel::WordDocument* doc = nullptr;
+  uint32_t next_revision_id = 0;
+};
+
+// "w:id", "w:author", "w:date" of revision `rev` of the document (author and date as far as
+// known and not removed by the document's privacy settings).
+std::vector<XmlOwnedAttr> docx_revision_attrs(PartWriterContext& ctx, uint32_t rev);
+
+std::string write_styles_part(PartWriterContext& ctx, const wordmodel::StyleSheet& sheet);
+// The stored name of a style: lower-case names for the built-in display names.
+std::string docx_style_stored_name(std::string_view name);
+
+std::string docx_write_theme(const wordmodel::WordDocument& doc);
+std::string docx_write_core_props(const wordmodel::WordDocument& doc);
+std::string docx_write_app_props(const wordmodel::WordDocument& doc);
+// The generated font table, or an empty text when no style, default or run names a font.
+std::string docx_write_font_table(const wordmodel::WordDocument& doc);
+
+// Kept-data records: lines split at their first three tabs into four fields.
+std::vector<std::array<std::string_view, 4>> kept_records_split(std::string_view text);
+
+}  // namespace loom::docx
+
+namespace loom::docx {
+
+// The settings part; `attached_template_id` is the relationship id of the attached template
+// when the caller added one.
+std::string docx_write_settings(const wordmodel::WordDocument& doc, bool has_footnotes, bool has_endnotes,
+                                std::optional<std::string_view> attached_template_id,
+                                std::optional<std::string_view> mail_merge = std::nullopt);
+
+}  // namespace loom::docx

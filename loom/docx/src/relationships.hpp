@@ -1,0 +1,32 @@
+#pragma once
+// A relationship list of one part being written: ids "rId1", "rId2"... in order of first use;
+// asking again for the same (type, target, external) gives the same id.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace loom::docx {
+
+inline constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+class PartRels {
+ public:
+  struct Entry {
+    std::string id, type, target;
+    bool external = false;
+  };
+  const std::string& add(std::string_view type, std::string_view target, bool external = false);
+  bool empty() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The relationship part's text.
+  std::string write() const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// "dir/name" -> "dir/_rels/name.rels".
+std::string docx_rels_part_name(std::string_view part);
+
+}  // namespace loom::docx

@@ -1,0 +1,221 @@
+// Paragraphs, runs and tables of a story.
+#include "story_writer.hpp"
+
+#include <array>
+
+#include "loom/docx/props_writer.hpp"
+#include "loom/docx/values.hpp"
+#include "loom/docx/xml_writer.hpp"
+
+namespace loom::docx {
+
+namespace wm = wordmodel;
+
+namespace {
+
+void write_reference(StoryWriterContext& ctx, std::string& out, std::optional<uint32_t> part, bool header,
+                     std::string_view type) {
+  if (!part || !ctx.doc || !ctx.doc->parts.contains(*part)) return;
+  const HeaderFooterEntry* entry = nullptr;
+  for (const auto& e : ctx.header_footers)
+    if (e.part == *part && e.header == header) entry = &e;
+  if (!entry) {
+    const uint32_t n = header ? ++ctx.headers : ++ctx.footers;
+    ctx.header_footers.push_back({std::string(header ? "header" : "footer") + int_text(n) + ".xml", *part, header});
+    entry = &ctx.header_footers.back();
+  }
+  const std::string& id =
+      ctx.doc_rels->add(std::string(kRelNs) + (header ? "header" : "footer"), entry->file);
+  xml_push_empty_tag(out, header ? "w:headerReference" : "w:footerReference", {{"w:type", type}, {"r:id", id}});
+}
+
+// Text of one run without its object markers, tabs and breaks: as "w:t" elements.
+void write_text(std::string& out, std::string_view text) {
+  if (text.empty()) return;
+  const bool preserve = text.front() == ' ' || text.back() == ' ';
+  if (preserve)
+    out += "<w:t xml:space=\"preserve\">";
+  else
+    out += "<w:t>";
+  xml_escape(out, text);
+  out += "</w:t>";
+}
+
+// Bytes that end a stretch of plain run text: tab, breaks, and the lead byte of U+FFFC.
+constexpr std::array<bool, 256> make_run_stops() {
+  std::array<bool, 256> s{};
+  s['\t'] = s['\n'] = s['\v'] = s[0xEF] = true;
+  return s;
+}
+constexpr std::array<bool, 256> kRunStop = make_run_stops();
+
+class ParagraphWriter {
+ public:
+  ParagraphWriter(StoryWriterContext& ctx, std::string& out) : ctx_(ctx), out_(out) {}
+
+  void write(const wm::Paragraph& p) {
+    out_ += "<w:p><w:pPr>";
+    const std::size_t ppr_start = out_.size();
+    write_para_props(out_, p.props, true);
+    write_rpr_cached(*p.mark);
+    if (p.section) docx_write_sectpr(ctx_, out_, *p.section);
+    if (out_.size() == ppr_start)
+      out_.resize(ppr_start - 7);  // nothing to say: no "w:pPr"
+    else
+      out_ += "</w:pPr>";
+    std::size_t offset = 0, object = 0;
+    for (const auto& run : p.runs) {
+      const std::string_view text = std::string_view(p.text).substr(offset, run.len);
+      offset += run.len;
+      write_run(p, *run.props, text, object);
+    }
+    out_ += "</w:p>";
+  }
+
+ private:
+  void open(const wm::CharProps& props) {
+    if (open_) return;
+    out_ += "<w:r>";
+    write_rpr_cached(props);
+    open_ = true;
+  }
+
+  void write_rpr_cached(const wm::CharProps& props) {
+    // Formats past this many are written each time: a document of unshared formats gains nothing.
+    constexpr std::size_t kMaxCachedFormats = 4096;
+    if (auto it = ctx_.rpr_cache.find(&props); it != ctx_.rpr_cache.end()) {
+      out_ += it->second;
+      return;
+    }
+    if (ctx_.rpr_cache.size() >= kMaxCachedFormats) {
+      write_rpr_if_not_empty(out_, props);
+      return;
+    }
+    std::string text;
+    write_rpr_if_not_empty(text, props);
+    out_ += text;
+    ctx_.rpr_cache.emplace(&props, std::move(text));
+  }
+  void close() {
+    if (!open_) return;
+    out_ += "</w:r>";
+    open_ = false;
+  }
+
+  void write_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text, std::size_t& object) {
+    std::size_t start = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!kRunStop[bytes[i]]) continue;
+      const char c = text[i];
+      const bool marker = static_cast<uint8_t>(c) == 0xEF && text.compare(i, 3, wm::kObjectMarker) == 0;
+      if (c != '\t' && c != '\n' && c != '\v' && !marker) continue;
+      if (i > start) {
+        open(props);
+        write_text(out_, text.substr(start, i - start));
+      }
+      if (marker) {
+        if (object < p.objects.size()) write_object(p.objects[object], props);
+        ++object;
+        i += 2;
+      } else {
+        open(props);
+        out_ += c == '\t' ? "<w:tab/>" : "<w:br/>";
+      }
+      start = i + 1;
+    }
+    if (start < text.size()) {
+      open(props);
+      write_text(out_, text.substr(start));
+    }
+    close();
+  }
+
+  void write_object(const wm::InlineObject& obj, const wm::CharProps& props) {
+    if (const auto* b = obj.get_if<wm::ObjBookmarkStart>()) {
+      close();
+      const uint32_t id = bookmark_id(b->name);
+      const std::string ids = int_text(id);
+      xml_push_empty_tag(out_, "w:bookmarkStart", {{"w:id", ids}, {"w:name", b->name}});
+    } else if (const auto* e = obj.get_if<wm::ObjBookmarkEnd>()) {
+      close();
+      const std::string ids = int_text(bookmark_id(e->name));
+      xml_push_empty_tag(out_, "w:bookmarkEnd", {{"w:id", ids}});
+    } else if (const auto* f = obj.get_if<wm::ObjField>()) {
+      close();
+      xml_push_start_tag(out_, "w:fldSimple", {{"w:instr", f->instr}});
+      out_ += "<w:r>";
+      write_rpr_if_not_empty(out_, props);
+      write_text(out_, f->result);
+      out_ += "</w:r></w:fldSimple>";
+    } else if (const auto* t = obj.get_if<wm::ObjPositionalTab>()) {
+      (void)t;
+      open(props);
+      out_ += "<w:tab/>";
+    }
+    // Drawings, notes, comments, controls, equations and the other objects are written by their
+    // own writers; without them the object is left out and its anchor with it.
+  }
+
+  uint32_t bookmark_id(const std::string& name) {
+    auto [it, added] = ctx_.bookmark_ids.try_emplace(name, ctx_.next_bookmark_id);
+    if (added) ++ctx_.next_bookmark_id;
+    return it->second;
+  }
+
+  StoryWriterContext& ctx_;
+  std::string& out_;
+  bool open_ = false;
+};
+
+void write_table(StoryWriterContext& ctx, std::string& out, const wm::Table& t, PartRels& rels) {
+  out += "<w:tbl>";
+  write_tblpr(out, t.props);
+  out += "<w:tblGrid>";
+  for (float w : t.grid) {
+    const std::string ws = twips_text(w, 0.0f, 14400.0f);
+    xml_push_empty_tag(out, "w:gridCol", {{"w:w", ws}});
+  }
+  out += "</w:tblGrid>";
+  for (const auto& row : t.rows) {
+    out += "<w:tr>";
+    write_row_and_exceptions(out, row.props);
+    for (const auto& cell : row.cells) {
+      out += "<w:tc>";
+      write_tcpr(out, cell.props);
+      // A cell must end with a paragraph.
+      const bool ends_with_paragraph = !cell.blocks.empty() && cell.blocks.back()->para();
+      docx_write_blocks(ctx, out, cell.blocks, rels);
+      if (!ends_with_paragraph) out += "<w:p/>";
+      out += "</w:tc>";
+    }
+    out += "</w:tr>";
+  }
+  out += "</w:tbl>";
+}
+
+}  // namespace
+
+void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wm::BlockList& blocks, PartRels& rels) {
+  for (const auto& ref : blocks) {
+    if (const auto* p = ref->para())
+      ParagraphWriter(ctx, out).write(*p);
+    else if (const auto* t = ref->table())
+      write_table(ctx, out, *t, rels);
+  }
+}
+
+void docx_write_sectpr(StoryWriterContext& ctx, std::string& out, const wm::SectionProps& s) {
+  std::string refs;
+  write_reference(ctx, refs, s.headers.default_, true, "default");
+  write_reference(ctx, refs, s.headers.first, true, "first");
+  write_reference(ctx, refs, s.headers.even, true, "even");
+  write_reference(ctx, refs, s.footers.default_, false, "default");
+  write_reference(ctx, refs, s.footers.first, false, "first");
+  write_reference(ctx, refs, s.footers.even, false, "even");
+  out += "<w:sectPr>";
+  write_section_props(out, s, refs);
+  out += "</w:sectPr>";
+}
+
+}  // namespace loom::docx

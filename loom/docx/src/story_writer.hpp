@@ -1,0 +1,38 @@
+#pragma once
+// The story writer: blocks (paragraphs with their runs, tables) of one story as WordprocessingML,
+// with the section properties they carry and the header and footer parts they refer to.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "loom/wordmodel/document.hpp"
+#include "relationships.hpp"
+
+namespace loom::docx {
+
+struct HeaderFooterEntry {
+  std::string file;  // "header1.xml"
+  uint32_t part = 0;
+  bool header = true;
+};
+
+struct StoryWriterContext {
+  const wordmodel::WordDocument* doc = nullptr;
+  PartRels* doc_rels = nullptr;  // the main document's relationships (headers and footers go there)
+  std::vector<HeaderFooterEntry> header_footers;
+  uint32_t headers = 0, footers = 0;
+  uint32_t next_bookmark_id = 0;
+  std::map<std::string, uint32_t> bookmark_ids;
+  // The "w:rPr" text of each shared run format met, by record: runs share few formats.
+  std::unordered_map<const wordmodel::CharProps*, std::string> rpr_cache;
+};
+
+void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wordmodel::BlockList& blocks,
+                       PartRels& rels);
+// A complete "w:sectPr" with its header and footer references.
+void docx_write_sectpr(StoryWriterContext& ctx, std::string& out, const wordmodel::SectionProps& section);
+
+}  // namespace loom::docx
