@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoder.hpp"
 
 namespace loom::jpeg::detail {
@@ -25,59 +29,103 @@ Multipliers multipliers(const uint16_t* q) {
   return out;
 }
 
+// The 1-D AAN butterfly on eight values (in place).
+[[maybe_unused]] inline void aan_scalar(float v[8]) {
+  float t10 = v[0] + v[4], t11 = v[0] - v[4], t13 = v[2] + v[6], t12 = (v[2] - v[6]) * 1.414213562f - t13;
+  float t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
+  float z13 = v[5] + v[3], z10 = v[5] - v[3], z11 = v[1] + v[7], z12 = v[1] - v[7];
+  float t7 = z11 + z13, u11 = (z11 - z13) * 1.414213562f, z5 = (z10 + z12) * 1.847759065f;
+  float u10 = z5 - z12 * 1.082392200f, u12 = z5 - z10 * 2.613125930f;
+  float t6 = u12 - t7, t5 = u11 - t6, t4 = u10 - t5;
+  v[0] = t0 + t7, v[7] = t0 - t7, v[1] = t1 + t6, v[6] = t1 - t6;
+  v[2] = t2 + t5, v[5] = t2 - t5, v[3] = t3 + t4, v[4] = t3 - t4;
+}
+
+#if defined(__SSE2__)
+// Eight 4-lane vectors through the 1-D AAN butterfly (in place): lane k carries column k.
+inline void aan_1d(__m128 v[8]) {
+  const __m128 r2 = _mm_set1_ps(1.414213562f), c1 = _mm_set1_ps(1.847759065f), c2 = _mm_set1_ps(1.082392200f),
+               c3 = _mm_set1_ps(2.613125930f);
+  __m128 t10 = _mm_add_ps(v[0], v[4]), t11 = _mm_sub_ps(v[0], v[4]);
+  __m128 t13 = _mm_add_ps(v[2], v[6]);
+  __m128 t12 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(v[2], v[6]), r2), t13);
+  __m128 t0 = _mm_add_ps(t10, t13), t3 = _mm_sub_ps(t10, t13), t1 = _mm_add_ps(t11, t12), t2 = _mm_sub_ps(t11, t12);
+  __m128 z13 = _mm_add_ps(v[5], v[3]), z10 = _mm_sub_ps(v[5], v[3]);
+  __m128 z11 = _mm_add_ps(v[1], v[7]), z12 = _mm_sub_ps(v[1], v[7]);
+  __m128 t7 = _mm_add_ps(z11, z13);
+  __m128 u11 = _mm_mul_ps(_mm_sub_ps(z11, z13), r2);
+  __m128 z5 = _mm_mul_ps(_mm_add_ps(z10, z12), c1);
+  __m128 u10 = _mm_sub_ps(z5, _mm_mul_ps(z12, c2));
+  __m128 u12 = _mm_sub_ps(z5, _mm_mul_ps(z10, c3));
+  __m128 t6 = _mm_sub_ps(u12, t7), t5 = _mm_sub_ps(u11, t6), t4 = _mm_sub_ps(u10, t5);
+  v[0] = _mm_add_ps(t0, t7), v[7] = _mm_sub_ps(t0, t7), v[1] = _mm_add_ps(t1, t6), v[6] = _mm_sub_ps(t1, t6);
+  v[2] = _mm_add_ps(t2, t5), v[5] = _mm_sub_ps(t2, t5), v[3] = _mm_add_ps(t3, t4), v[4] = _mm_sub_ps(t3, t4);
+}
+#endif
+
 void idct_block(const int32_t* coef, const Multipliers& q, float* out, std::size_t stride, float centre, float top) {
   // Branch-free: most blocks have a few dozen non-zero coefficients in unpredictable places.
-  float in[64];
+  alignas(16) float in[64];
   int32_t any_ac = 0;
   for (int i = 0; i < 64; ++i) {
     in[kZigZag[i]] = float(coef[i]) * q.m[i];
     any_ac |= i > 0 ? coef[i] : 0;
   }
-  const bool ac = any_ac != 0;
-  if (!ac) {
-    const float v = std::clamp(centre + in[0], 0.0f, top);
+  if (any_ac == 0) {
+    const float v = std::min(std::max(centre + in[0], 0.0f), top);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) out[y * stride + x] = v;
     return;
   }
-  float ws[64];
-  for (int c = 0; c < 8; ++c) {
-    const float* col = in + c;
-    float* w = ws + c;
-    if (col[8] == 0 && col[16] == 0 && col[24] == 0 && col[32] == 0 && col[40] == 0 && col[48] == 0 && col[56] == 0) {
-      for (int r = 0; r < 8; ++r) w[8 * r] = col[0];
-      continue;
+#if defined(__SSE2__)
+  // Columns four at a time, transpose, rows four at a time, transpose back.
+  __m128 a[8], b[8];
+  for (int r = 0; r < 8; ++r) a[r] = _mm_load_ps(in + 8 * r), b[r] = _mm_load_ps(in + 8 * r + 4);
+  aan_1d(a);
+  aan_1d(b);
+  // a[r] holds W[r][0..3], b[r] W[r][4..7]; gather per column u the rows 0..3 and 4..7.
+  __m128 lo[8], hi[8];
+  for (int half = 0; half < 2; ++half) {
+    __m128* src = half ? b : a;
+    __m128 r0 = src[0], r1 = src[1], r2 = src[2], r3 = src[3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    lo[4 * half] = r0, lo[4 * half + 1] = r1, lo[4 * half + 2] = r2, lo[4 * half + 3] = r3;
+    __m128 s0 = src[4], s1 = src[5], s2 = src[6], s3 = src[7];
+    _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+    hi[4 * half] = s0, hi[4 * half + 1] = s1, hi[4 * half + 2] = s2, hi[4 * half + 3] = s3;
+  }
+  // lo[u] = W[0..3][u], hi[u] = W[4..7][u]: the row transform with lanes over rows.
+  const __m128 c = _mm_set1_ps(centre);
+  lo[0] = _mm_add_ps(lo[0], c), hi[0] = _mm_add_ps(hi[0], c);
+  aan_1d(lo);
+  aan_1d(hi);
+  const __m128 zero = _mm_setzero_ps(), limit = _mm_set1_ps(top);
+  for (int half = 0; half < 2; ++half) {
+    __m128* src = half ? hi : lo;  // src[x] = out[rows of this half][x]
+    for (int group = 0; group < 2; ++group) {
+      __m128 x0 = src[4 * group], x1 = src[4 * group + 1], x2 = src[4 * group + 2], x3 = src[4 * group + 3];
+      _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
+      __m128 rows[4] = {x0, x1, x2, x3};
+      for (int r = 0; r < 4; ++r)
+        _mm_storeu_ps(out + (4 * half + r) * stride + 4 * group, _mm_min_ps(_mm_max_ps(rows[r], zero), limit));
     }
-    float t0 = col[0], t1 = col[16], t2 = col[32], t3 = col[48];
-    float t10 = t0 + t2, t11 = t0 - t2, t13 = t1 + t3, t12 = (t1 - t3) * 1.414213562f - t13;
-    t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-    float t4 = col[8], t5 = col[24], t6 = col[40], t7 = col[56];
-    float z13 = t6 + t5, z10 = t6 - t5, z11 = t4 + t7, z12 = t4 - t7;
-    t7 = z11 + z13;
-    t11 = (z11 - z13) * 1.414213562f;
-    float z5 = (z10 + z12) * 1.847759065f;
-    t10 = z5 - z12 * 1.082392200f;
-    t12 = z5 - z10 * 2.613125930f;
-    t6 = t12 - t7, t5 = t11 - t6, t4 = t10 - t5;
-    w[0] = t0 + t7, w[56] = t0 - t7, w[8] = t1 + t6, w[48] = t1 - t6;
-    w[16] = t2 + t5, w[40] = t2 - t5, w[24] = t3 + t4, w[32] = t3 - t4;
+  }
+#else
+  float ws[64];
+  for (int col = 0; col < 8; ++col) {
+    float v[8];
+    for (int r = 0; r < 8; ++r) v[r] = in[8 * r + col];
+    aan_scalar(v);
+    for (int r = 0; r < 8; ++r) ws[8 * r + col] = v[r];
   }
   for (int r = 0; r < 8; ++r) {
-    const float* w = ws + 8 * r;
-    float* o = out + r * stride;
-    float t0 = w[0] + centre, t1 = w[2], t2 = w[4], t3 = w[6];
-    float t10 = t0 + t2, t11 = t0 - t2, t13 = t1 + t3, t12 = (t1 - t3) * 1.414213562f - t13;
-    t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
-    float z13 = w[5] + w[3], z10 = w[5] - w[3], z11 = w[1] + w[7], z12 = w[1] - w[7];
-    float t7 = z11 + z13;
-    t11 = (z11 - z13) * 1.414213562f;
-    float z5 = (z10 + z12) * 1.847759065f;
-    t10 = z5 - z12 * 1.082392200f;
-    t12 = z5 - z10 * 2.613125930f;
-    float t6 = t12 - t7, t5 = t11 - t6, t4 = t10 - t5;
-    const float v[8] = {t0 + t7, t1 + t6, t2 + t5, t3 + t4, t3 - t4, t2 - t5, t1 - t6, t0 - t7};
-    for (int x = 0; x < 8; ++x) o[x] = std::min(std::max(v[x], 0.0f), top);
+    float v[8];
+    for (int x = 0; x < 8; ++x) v[x] = ws[8 * r + x];
+    v[0] += centre;
+    aan_scalar(v);
+    for (int x = 0; x < 8; ++x) out[r * stride + x] = std::min(std::max(v[x], 0.0f), top);
   }
+#endif
 }
 
 struct Map {
@@ -192,6 +240,41 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
         for (uint32_t x = 0; x < width; ++x) dst[x] = blended[x0[x]] + (blended[x1[x]] - blended[x0[x]]) * wx[x];
       }
     }
+#if defined(__SSE2__)
+    if (colour == Colour::YCbCr && n == 3 && f.precision == 8) {
+      // Colour conversion, rounding, clamping (by saturation) and interleaving, four pixels
+      // at a time.
+      const float *Y = row[0].data(), *Cb = row[1].data(), *Cr = row[2].data();
+      uint8_t* o = out.samples8.data() + uint64_t(y) * width * 3;
+      const __m128 c128 = _mm_set1_ps(centre), half = _mm_set1_ps(0.5f), k1 = _mm_set1_ps(1.402f),
+                   k2 = _mm_set1_ps(0.344136f), k3 = _mm_set1_ps(0.714136f), k4 = _mm_set1_ps(1.772f);
+      uint32_t x = 0;
+      for (; x + 4 <= width; x += 4) {
+        __m128 yv = _mm_loadu_ps(Y + x), cb = _mm_sub_ps(_mm_loadu_ps(Cb + x), c128),
+               cr = _mm_sub_ps(_mm_loadu_ps(Cr + x), c128);
+        __m128 r = _mm_add_ps(_mm_add_ps(yv, _mm_mul_ps(k1, cr)), half);
+        __m128 g = _mm_add_ps(_mm_sub_ps(_mm_sub_ps(yv, _mm_mul_ps(k2, cb)), _mm_mul_ps(k3, cr)), half);
+        __m128 b = _mm_add_ps(_mm_add_ps(yv, _mm_mul_ps(k4, cb)), half);
+        __m128i ri = _mm_cvttps_epi32(r), gi = _mm_cvttps_epi32(g), bi = _mm_cvttps_epi32(b);
+        __m128i rg = _mm_packs_epi32(ri, gi), bb = _mm_packs_epi32(bi, bi);
+        __m128i bytes = _mm_packus_epi16(rg, bb);  // r0..r3 g0..g3 b0..b3 b0..b3
+        alignas(16) uint8_t v[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), bytes);
+        for (int k = 0; k < 4; ++k) o[3 * (x + k)] = v[k], o[3 * (x + k) + 1] = v[4 + k], o[3 * (x + k) + 2] = v[8 + k];
+      }
+      for (; x < width; ++x) {
+        const float yv = Y[x], cb = Cb[x] - centre, cr = Cr[x] - centre;
+        auto byte = [](float v) {
+          int r = int(v + 0.5f);
+          return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+        };
+        o[3 * x] = byte(yv + 1.402f * cr);
+        o[3 * x + 1] = byte(yv - 0.344136f * cb - 0.714136f * cr);
+        o[3 * x + 2] = byte(yv + 1.772f * cb);
+      }
+      continue;
+    }
+#endif
     if (colour == Colour::YCbCr || colour == Colour::Ycck) {
       float* Y = row[0].data();
       float* Cb = row[1].data();
