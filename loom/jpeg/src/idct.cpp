@@ -3,6 +3,7 @@
 // rounding into interleaved 8- or 16-bit samples.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,14 +18,14 @@ namespace {
 // cosine basis, in about a tenth of the multiplications. The multipliers carry the
 // quantisation values, the AAN scale factors and the final division by 8.
 struct Multipliers {
-  float m[64];  // by zig-zag index
+  alignas(16) float m[64];  // by natural position
 };
 Multipliers multipliers(const uint16_t* q) {
   static const double kScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0, 0.785694958, 0.541196100, 0.275899379};
   Multipliers out;
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 64; ++i) {  // q is in zig-zag order
     int n = kZigZag[i];
-    out.m[i] = float(double(q[i]) * kScale[n / 8] * kScale[n % 8] * 0.125);
+    out.m[n] = float(double(q[i]) * kScale[n / 8] * kScale[n % 8] * 0.125);
   }
   return out;
 }
@@ -67,10 +68,8 @@ void idct_block(const int32_t* coef, const Multipliers& q, float* out, std::size
   // Branch-free: most blocks have a few dozen non-zero coefficients in unpredictable places.
   alignas(16) float in[64];
   int32_t any_ac = 0;
-  for (int i = 0; i < 64; ++i) {
-    in[kZigZag[i]] = float(coef[i]) * q.m[i];
-    any_ac |= i > 0 ? coef[i] : 0;
-  }
+  for (int i = 1; i < 64; ++i) any_ac |= coef[i];
+  for (int i = 0; i < 64; ++i) in[i] = float(coef[i]) * q.m[i];
   if (any_ac == 0) {
     const float v = std::min(std::max(centre + in[0], 0.0f), top);
     for (int y = 0; y < 8; ++y)
@@ -159,7 +158,8 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
   const float centre = f.precision == 8 ? 128.0f : 2048.0f;
   const float top = f.precision == 8 ? 255.0f : 4095.0f;
   const std::size_t n = f.components.size();
-  std::vector<std::vector<float>> planes(n);
+  // Every sample of a plane is written by its block's transform before it is read.
+  std::vector<std::unique_ptr<float[]>> planes(n);
   std::vector<Map> cols(n), rows(n);
   std::vector<std::size_t> strides(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -174,10 +174,10 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
     }
     const Multipliers m = multipliers(q);
     strides[i] = c.blocks_per_line * 8;
-    planes[i].resize(c.blocks_per_line * c.block_rows * 64);
+    planes[i].reset(new float[c.blocks_per_line * c.block_rows * 64]);
     const uint64_t blocks = c.blocks_per_line * c.block_rows;
     for (uint64_t b = 0; b < blocks; ++b) {
-      float* at = planes[i].data() + (b / c.blocks_per_line) * 8 * strides[i] + (b % c.blocks_per_line) * 8;
+      float* at = planes[i].get() + (b / c.blocks_per_line) * 8 * strides[i] + (b % c.blocks_per_line) * 8;
       idct_block(c.coefficients.data() + b * 64, m, at, strides[i], centre, top);
     }
     c.coefficients = {};
@@ -201,17 +201,19 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
   std::vector<std::vector<float>> scratch(n);
   for (std::size_t i = 0; i < n; ++i) scratch[i].resize(std::max<std::size_t>(f.components[i].width, width));
   for (uint32_t y = 0; y < height; ++y) {
+    const float* src_row[4] = {};
     for (std::size_t i = 0; i < n; ++i) {
       float* dst = row[i].data();
       const std::size_t stride = strides[i];
-      const float* r0 = planes[i].data() + std::size_t(rows[i].i0[y]) * stride;
+      const float* r0 = planes[i].get() + std::size_t(rows[i].i0[y]) * stride;
       if (cols[i].identity && rows[i].identity) {
-        std::copy(r0, r0 + width, dst);
+        src_row[i] = r0;  // read in place
         continue;
       }
+      src_row[i] = dst;
       // The maps stay inside the component's own samples, which lie inside its block grid.
       // Blend the two source rows first (at the component's own width), then widen.
-      const float* r1 = planes[i].data() + std::size_t(rows[i].i1[y]) * stride;
+      const float* r1 = planes[i].get() + std::size_t(rows[i].i1[y]) * stride;
       const float wy = rows[i].w[y];
       const uint32_t own = f.components[i].width;
       float* blended = scratch[i].data();
@@ -244,7 +246,7 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
     if (colour == Colour::YCbCr && n == 3 && f.precision == 8) {
       // Colour conversion, rounding, clamping (by saturation) and interleaving, four pixels
       // at a time.
-      const float *Y = row[0].data(), *Cb = row[1].data(), *Cr = row[2].data();
+      const float *Y = src_row[0], *Cb = src_row[1], *Cr = src_row[2];
       uint8_t* o = out.samples8.data() + uint64_t(y) * width * 3;
       const __m128 c128 = _mm_set1_ps(centre), half = _mm_set1_ps(0.5f), k1 = _mm_set1_ps(1.402f),
                    k2 = _mm_set1_ps(0.344136f), k3 = _mm_set1_ps(0.714136f), k4 = _mm_set1_ps(1.772f);
@@ -275,6 +277,8 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
       continue;
     }
 #endif
+    for (std::size_t i = 0; i < n; ++i)
+      if (src_row[i] != row[i].data()) std::copy(src_row[i], src_row[i] + width, row[i].data());
     if (colour == Colour::YCbCr || colour == Colour::Ycck) {
       float* Y = row[0].data();
       float* Cb = row[1].data();

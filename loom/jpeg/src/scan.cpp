@@ -153,7 +153,7 @@ Result<void, JpegError> block_sequential(ScanState& st, unsigned pos, int32_t* c
     if (size) {
       k += r;
       if (k > 63) return fail(format_error("AC coefficient past the end of the block"));
-      coef[k] = extend(st.bits.get(size), size);
+      coef[kZigZag[k]] = extend(st.bits.get(size), size);
       ++k;
     } else if (*rs < 0xF0) {
       break;
@@ -188,7 +188,7 @@ Result<void, JpegError> block_progressive(ScanState& st, const ScanHeader& sc, u
         if (size) {
           k += r;
           if (k > sc.se) return fail(format_error("AC coefficient past the end of the band"));
-          coef[k] = int32_t(uint32_t(extend(st.bits.get(int(size)), int(size))) << sc.al);
+          coef[kZigZag[k]] = int32_t(uint32_t(extend(st.bits.get(int(size)), int(size))) << sc.al);
           ++k;
         } else if (r < 15) {
           st.eob_run = (1u << r) - 1 + st.bits.get(int(r));
@@ -221,7 +221,7 @@ Result<void, JpegError> block_progressive(ScanState& st, const ScanHeader& sc, u
         }
         bool placed = false;
         while (k <= sc.se) {
-          int32_t& c = coef[k];
+          int32_t& c = coef[kZigZag[k]];
           if (c != 0) {
             refine(c);
           } else if (run == 0) {
@@ -239,7 +239,7 @@ Result<void, JpegError> block_progressive(ScanState& st, const ScanHeader& sc, u
     }
     if (st.eob_run > 0) {
       for (; k <= sc.se; ++k)
-        if (coef[k] != 0) refine(coef[k]);
+        if (coef[kZigZag[k]] != 0) refine(coef[kZigZag[k]]);
       --st.eob_run;
     }
   }
