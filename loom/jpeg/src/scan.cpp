@@ -66,9 +66,10 @@ class BitReader {
     filler_ += 8;
     return 0;
   }
+  // Keeps more than 56 bits buffered: one refill serves several symbols.
   void refill() {
-    while (count_ <= 24) {
-      bits_ |= uint32_t(fetch()) << (24 - count_);
+    while (count_ <= 56) {
+      bits_ |= uint64_t(fetch()) << (56 - count_);
       count_ += 8;
     }
   }
@@ -76,15 +77,15 @@ class BitReader {
     if (n == 0) return 0;
     if (count_ < n) refill();
     if (std::max(count_ - filler_, 0) < n) overrun_ = true;
-    uint32_t v = bits_ >> (32 - n);
-    bits_ = n == 32 ? 0 : bits_ << n;
+    uint32_t v = uint32_t(bits_ >> (64 - n));
+    bits_ <<= n;
     count_ -= n;
     filler_ = std::min(filler_, count_);
     return v;
   }
   Result<uint8_t, JpegError> symbol(const HuffmanTable& t) {
-    if (count_ <= 8) refill();
-    uint16_t e = t.lookahead[bits_ >> 23];
+    if (count_ <= 16) refill();
+    uint16_t e = t.lookahead[bits_ >> 55];
     if (e) {
       get(e >> 8);
       return uint8_t(e);
@@ -123,7 +124,7 @@ class BitReader {
  private:
   std::span<const uint8_t> data_;
   std::size_t pos_ = 0;
-  uint32_t bits_ = 0;
+  uint64_t bits_ = 0;
   int count_ = 0, filler_ = 0;
   bool overrun_ = false;
 };
