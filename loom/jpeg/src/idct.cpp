@@ -3,6 +3,7 @@
 // rounding into interleaved 8- or 16-bit samples.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -260,9 +261,15 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
         __m128i ri = _mm_cvttps_epi32(r), gi = _mm_cvttps_epi32(g), bi = _mm_cvttps_epi32(b);
         __m128i rg = _mm_packs_epi32(ri, gi), bb = _mm_packs_epi32(bi, bi);
         __m128i bytes = _mm_packus_epi16(rg, bb);  // r0..r3 g0..g3 b0..b3 b0..b3
-        alignas(16) uint8_t v[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(v), bytes);
-        for (int k = 0; k < 4; ++k) o[3 * (x + k)] = v[k], o[3 * (x + k) + 1] = v[4 + k], o[3 * (x + k) + 2] = v[8 + k];
+        // r0..r3 | g0..g3 | b0..b3 as three 32-bit words, re-laid as r g b r | g b r g | b r g b.
+        const uint32_t R = uint32_t(_mm_cvtsi128_si32(bytes)), G = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4))),
+                       B = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+        const uint32_t w0 = (R & 0xFF) | (G & 0xFF) << 8 | (B & 0xFF) << 16 | (R >> 8 & 0xFF) << 24;
+        const uint32_t w1 = (G >> 8 & 0xFF) | (B >> 8 & 0xFF) << 8 | (R >> 16 & 0xFF) << 16 | (G >> 16 & 0xFF) << 24;
+        const uint32_t w2 = (B >> 16 & 0xFF) | (R >> 24) << 8 | (G >> 24) << 16 | (B >> 24) << 24;
+        std::memcpy(o + 3 * x, &w0, 4);
+        std::memcpy(o + 3 * x + 4, &w1, 4);
+        std::memcpy(o + 3 * x + 8, &w2, 4);
       }
       for (; x < width; ++x) {
         const float yv = Y[x], cb = Cb[x] - centre, cr = Cr[x] - centre;
