@@ -226,8 +226,21 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
         // on its side, which is what the general map gives for this ratio.
         const uint32_t pairs = width / 2;
         dst[0] = blended[0];
-        for (uint32_t k = 1; k < pairs; ++k) dst[2 * k] = 0.75f * blended[k] + 0.25f * blended[k - 1];
-        for (uint32_t k = 0; k + 1 < pairs; ++k) dst[2 * k + 1] = 0.75f * blended[k] + 0.25f * blended[k + 1];
+        uint32_t k0 = 1;
+#if defined(__SSE2__)
+        const __m128 three = _mm_set1_ps(0.75f), one = _mm_set1_ps(0.25f);
+        for (; k0 + 4 < pairs; k0 += 4) {
+          const __m128 cur = _mm_loadu_ps(blended + k0), prev = _mm_loadu_ps(blended + k0 - 1),
+                       next = _mm_loadu_ps(blended + k0 + 1);
+          const __m128 even = _mm_add_ps(_mm_mul_ps(three, cur), _mm_mul_ps(one, prev));
+          const __m128 odd = _mm_add_ps(_mm_mul_ps(three, cur), _mm_mul_ps(one, next));
+          _mm_storeu_ps(dst + 2 * k0, _mm_unpacklo_ps(even, odd));
+          _mm_storeu_ps(dst + 2 * k0 + 4, _mm_unpackhi_ps(even, odd));
+        }
+#endif
+        for (uint32_t k = k0; k < pairs; ++k) dst[2 * k] = 0.75f * blended[k] + 0.25f * blended[k - 1];
+        for (uint32_t k = k0; k + 1 < pairs; ++k) dst[2 * k + 1] = 0.75f * blended[k] + 0.25f * blended[k + 1];
+        dst[1] = pairs > 1 ? 0.75f * blended[0] + 0.25f * blended[1] : dst[1];
         // The last odd sample leans on the next source sample when there is one.
         const uint32_t k = pairs - 1;
         const uint32_t next = std::min(k + 1, own - 1);
