@@ -174,3 +174,30 @@ TEST(PictureDispatch, MaxAllocEdge) {
   EXPECT_EQ(image_decode_by_format(ImageFormat::Png, file, exact).error().message(),
             "limit exceeded: 48 bytes exceed max_alloc 47");
 }
+
+TEST(PictureDispatch, TwelveBitJpegGoesToOurDecoder) {
+  // A hand-made 12-bit baseline JPEG of 16 x 8 grey pixels: two blocks whose only coefficient,
+  // the DC difference, is 0, so every sample is the 12-bit centre, 2048.
+  std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x83, 0x10};
+  for (int i = 0; i < 64; ++i) j.insert(j.end(), {0x00, 0x01});
+  j.insert(j.end(), {0xFF, 0xC0, 0x00, 0x0B, 12, 0x00, 0x08, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00});
+  for (uint8_t table : {0x00, 0x10}) {
+    j.insert(j.end(), {0xFF, 0xC4, 0x00, 0x14, table, 0x01});
+    j.insert(j.end(), 15, 0x00);
+    j.push_back(0x00);  // the one symbol: DC category 0, or AC end of block
+  }
+  j.insert(j.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x0F, 0xFF, 0xD9});
+  auto image = image_decode_by_format(ImageFormat::Jpeg, j, kRoomy);
+  ASSERT_TRUE(image) << image.error().message();
+  EXPECT_EQ(image->sample_type, SampleType::U16);
+  EXPECT_EQ(image->color_model, ColorModel::Gray);
+  EXPECT_EQ(image->width, 16u);
+  auto samples = *image_samples_u16(*image);
+  ASSERT_EQ(samples.size(), 128u);
+  for (uint16_t s : samples) ASSERT_EQ(s, 32776);
+  // Lossless frames get our decoder's refusal.
+  auto lossless = j;
+  lossless[2 + 2 + 131 + 1] = 0xC3;
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Jpeg, lossless, kRoomy).error().message(),
+            "Jpeg: lossless JPEG is not supported");
+}
