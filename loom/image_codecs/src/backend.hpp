@@ -50,4 +50,9 @@ CodecResult<BackendProbe> tiff_probe_header(std::span<const uint8_t> bytes, cons
 CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                                      std::optional<uint32_t> page, uint16_t* orientation);
 
+CodecResult<std::vector<uint8_t>> gif_encode(const ImageBuffer& image);
+struct EncodeOptions;
+CodecResult<std::vector<uint8_t>> tiff_encode(const ImageBuffer& image, SampleType type, ColorModel model,
+                                              const EncodeOptions& options);
+
 }  // namespace loom::image_codecs

@@ -201,3 +201,30 @@ TEST(PictureDispatch, TwelveBitJpegGoesToOurDecoder) {
   EXPECT_EQ(image_decode_by_format(ImageFormat::Jpeg, lossless, kRoomy).error().message(),
             "Jpeg: lossless JPEG is not supported");
 }
+
+TEST(PictureDispatch, GifAndTiffWriting) {
+  auto rgb = fixtures::asymmetric_rgb(5, 3);
+  auto image = *image_from_raw_buffer(5, 3, ColorModel::Rgb, SampleType::U8, rgb);
+  image.metadata.resolution = Resolution{150, 300};
+  auto tiff = image_encode_by_format(image, ImageFormat::Tiff, {});
+  ASSERT_TRUE(tiff) << tiff.error().message();
+  auto back = image_decode_by_format(ImageFormat::Tiff, *tiff, kRoomy);
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(back->pixels, rgb);
+  EXPECT_EQ(back->metadata.resolution->y, 300);
+  // Few colours: the quantised GIF gives them back exactly; transparency keeps its own index.
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < 15; ++i) rgba.insert(rgba.end(), {uint8_t(i % 3 * 100), 50, 200, uint8_t(i == 7 ? 0 : 255)});
+  auto picture = *image_from_raw_buffer(5, 3, ColorModel::Rgba, SampleType::U8, rgba);
+  auto gif = image_encode_by_format(picture, ImageFormat::Gif, {});
+  ASSERT_TRUE(gif) << gif.error().message();
+  auto decoded = image_decode_by_format(ImageFormat::Gif, *gif, kRoomy);
+  ASSERT_TRUE(decoded) << decoded.error().message();
+  for (int i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(decoded->pixels[4 * i + 3], i == 7 ? 0 : 255);
+    if (i != 7) {
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(decoded->pixels[4 * i + c], rgba[4 * i + c], 8);
+    }
+  }
+}
