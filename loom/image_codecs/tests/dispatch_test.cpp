@@ -228,3 +228,43 @@ TEST(PictureDispatch, GifAndTiffWriting) {
     }
   }
 }
+
+TEST(PictureDispatch, QoiTargaAndRadianceReaders) {
+  // QOI: one explicit pixel, then a run of two, then the end marker.
+  std::vector<uint8_t> qoi = {'q', 'o', 'i', 'f', 0, 0, 0, 3, 0, 0, 0, 1, 3, 0, 0xFE, 10, 20, 30, 0xC1};
+  qoi.insert(qoi.end(), {0, 0, 0, 0, 0, 0, 0, 1});
+  auto q = image_decode_by_format(ImageFormat::Qoi, qoi, kRoomy);
+  ASSERT_TRUE(q) << q.error().message();
+  EXPECT_EQ(q->pixels, (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 10, 20, 30}));
+  EXPECT_FALSE(q->cicp);
+  qoi[13] = 1;
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Qoi, qoi, kRoomy)->cicp->transfer, 8);
+
+  // Targa: 2 x 2, 24-bit, bottom-up, run-length coded as one run of 3 and one literal.
+  std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+  tga.insert(tga.end(), {0x82, 1, 2, 3, 0x00, 4, 5, 6});
+  EXPECT_EQ(image_format_sniff(tga), ImageFormat::Tga);
+  auto t = image_decode_by_format(ImageFormat::Tga, tga, kRoomy);
+  ASSERT_TRUE(t) << t.error().message();
+  // Stored rows run bottom-up: the last stored pixel is the top row's right one.
+  EXPECT_EQ(t->pixels, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 3, 2, 1, 3, 2, 1}));
+  // A 100-byte Targa claiming 65,535 x 65,535 RGBA pixels is refused by its length.
+  std::vector<uint8_t> claim = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 8};
+  claim.resize(100, 0);
+  const DecodeLimits loose{uint64_t{1} << 40, uint64_t{1} << 40, 1 << 20, 1 << 20, false};
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Tga, claim, loose).error().message(),
+            "limit exceeded: a 100 byte file cannot hold 17179344900 bytes of image data");
+
+  // Radiance: 2 x 1 flat RGBE pixels.
+  std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n";
+  std::vector<uint8_t> h(hdr.begin(), hdr.end());
+  h.insert(h.end(), {128, 64, 0, 129, 0, 0, 0, 0});
+  auto r = image_decode_by_format(ImageFormat::Hdr, h, kRoomy);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(r->sample_type, SampleType::F32);
+  auto f = *image_samples_f32(*r);
+  EXPECT_FLOAT_EQ(f[0], 1.0f);
+  EXPECT_FLOAT_EQ(f[1], 0.5f);
+  EXPECT_FLOAT_EQ(f[3], 0.0f);
+  EXPECT_EQ(*image_probe_dimensions(h), (Size{2, 1}));
+}
