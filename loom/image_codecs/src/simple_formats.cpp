@@ -123,13 +123,17 @@ CodecResult<ImageBuffer> tga_decode(std::span<const uint8_t> b, const DecodeLimi
     }
   };
   if (b[1] == 1) {
+    if (!(map_depth == 15 || map_depth == 16 || map_depth == 24 || map_depth == 32))
+      return fail(CodecError::malformed(ImageFormat::Tga, "bad colour map entry size"));
     const unsigned entry = (map_depth + 7) / 8;
     if (p + uint64_t(map_length) * entry > b.size()) return fail(CodecError::malformed(ImageFormat::Tga, "the colour map is cut off"));
     for (unsigned i = 0; i < map_length; ++i) palette.push_back(colour(b.data() + p + i * entry, map_depth));
     p += uint64_t(map_length) * entry;
   }
   const unsigned pixel_bytes = (depth + 7) / 8;
-  if (pixel_bytes == 0 || pixel_bytes > 4) return fail(CodecError::malformed(ImageFormat::Tga, "bad pixel depth"));
+  const bool depth_ok = mapped ? (depth == 8 || depth == 16) : grey ? (depth == 8 || depth == 16)
+                                                                    : (depth == 15 || depth == 16 || depth == 24 || depth == 32);
+  if (!depth_ok) return fail(CodecError::malformed(ImageFormat::Tga, "bad pixel depth"));
   const uint32_t w = probe->width, h = probe->height;
   const bool alpha = !grey && (depth == 32 || (mapped && map_depth == 32));
   const unsigned out_channels = grey ? 1 : alpha ? 4 : 3;

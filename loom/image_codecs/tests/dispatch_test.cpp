@@ -255,6 +255,11 @@ TEST(PictureDispatch, QoiTargaAndRadianceReaders) {
   EXPECT_EQ(image_decode_by_format(ImageFormat::Tga, claim, loose).error().message(),
             "limit exceeded: a 100 byte file cannot hold 17179344900 bytes of image data");
 
+  // A colour map whose entries have no size (found by fuzzing) is refused, not read past the end.
+  const std::vector<uint8_t> no_entry_size = {1, 1, 1, 0x11, 1, 1, 1, 0, 0x13, 1, 1, 0x92, 1, 1, 0x27, 1, 1, 1, 1};
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Tga, no_entry_size, kRoomy).error().message(),
+            "Tga: malformed data: bad colour map entry size");
+
   // Radiance: 2 x 1 flat RGBE pixels.
   std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n";
   std::vector<uint8_t> h(hdr.begin(), hdr.end());
