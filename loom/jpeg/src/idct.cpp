@@ -159,10 +159,18 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
   const float centre = f.precision == 8 ? 128.0f : 2048.0f;
   const float top = f.precision == 8 ? 255.0f : 4095.0f;
   const std::size_t n = f.components.size();
-  // Every sample of a plane is written by its block's transform before it is read.
-  std::vector<std::unique_ptr<float[]>> planes(n);
+  // Each component is transformed one block row band at a time (the 8 x v sample rows of an MCU
+  // row) into a window of two bands, just ahead of the output rows that read it: the float
+  // samples stay in cache instead of making a whole-picture plane. Every sample of a band is
+  // written by its block's transform before it is read.
+  struct Window {
+    std::unique_ptr<float[]> samples;
+    std::size_t stride = 0, band_rows = 0;
+    uint64_t next_band = 0, bands = 0;
+    Multipliers m;
+  };
+  std::vector<Window> windows(n);
   std::vector<Map> cols(n), rows(n);
-  std::vector<std::size_t> strides(n);
   for (std::size_t i = 0; i < n; ++i) {
     auto& c = f.components[i];
     const uint16_t* q;
@@ -173,18 +181,32 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
         return fail(format_error("component uses an undefined quantization table"));
       q = t.quant[c.quant_index].values.data();
     }
-    const Multipliers m = multipliers(q);
-    strides[i] = c.blocks_per_line * 8;
-    planes[i].reset(new float[c.blocks_per_line * c.block_rows * 64]);
-    const uint64_t blocks = c.blocks_per_line * c.block_rows;
-    for (uint64_t b = 0; b < blocks; ++b) {
-      float* at = planes[i].get() + (b / c.blocks_per_line) * 8 * strides[i] + (b % c.blocks_per_line) * 8;
-      idct_block(c.coefficients.data() + b * 64, m, at, strides[i], centre, top);
-    }
-    c.coefficients = {};
+    Window& w = windows[i];
+    w.m = multipliers(q);
+    w.stride = c.blocks_per_line * 8;
+    w.band_rows = 8u * c.v;
+    w.bands = f.mcus_y;
+    w.samples.reset(new float[2 * w.band_rows * w.stride]);
     cols[i] = make_map(f.width, c.h, f.h_max, c.width);
     rows[i] = make_map(f.height, c.v, f.v_max, c.height);
   }
+  // The row pointer of sample row r of component i, transforming bands up to r's.
+  auto sample_row = [&](std::size_t i, uint32_t r) -> const float* {
+    Window& w = windows[i];
+    auto& c = f.components[i];
+    const uint64_t band = std::min<uint64_t>(r / w.band_rows, w.bands ? w.bands - 1 : 0);
+    while (w.next_band <= band) {
+      float* base = w.samples.get() + (w.next_band % 2) * w.band_rows * w.stride;
+      for (uint64_t by = 0; by < c.v; ++by) {
+        const uint64_t block_row = w.next_band * c.v + by;
+        for (uint64_t bx = 0; bx < c.blocks_per_line; ++bx)
+          idct_block(c.coefficients.data() + (block_row * c.blocks_per_line + bx) * 64, w.m,
+                     base + by * 8 * w.stride + bx * 8, w.stride, centre, top);
+      }
+      ++w.next_band;
+    }
+    return w.samples.get() + (band % 2) * w.band_rows * w.stride + (r - band * w.band_rows) * w.stride;
+  };
   enum class Colour { None, YCbCr, Ycck, Invert } colour = Colour::None;
   if (n == 3) {
     bool rgb_ids = f.components[0].id == 'R' && f.components[1].id == 'G' && f.components[2].id == 'B';
@@ -205,8 +227,7 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
     const float* src_row[4] = {};
     for (std::size_t i = 0; i < n; ++i) {
       float* dst = row[i].data();
-      const std::size_t stride = strides[i];
-      const float* r0 = planes[i].get() + std::size_t(rows[i].i0[y]) * stride;
+      const float* r0 = sample_row(i, rows[i].i0[y]);
       if (cols[i].identity && rows[i].identity) {
         src_row[i] = r0;  // read in place
         continue;
@@ -214,7 +235,7 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
       src_row[i] = dst;
       // The maps stay inside the component's own samples, which lie inside its block grid.
       // Blend the two source rows first (at the component's own width), then widen.
-      const float* r1 = planes[i].get() + std::size_t(rows[i].i1[y]) * stride;
+      const float* r1 = sample_row(i, rows[i].i1[y]);
       const float wy = rows[i].w[y];
       const uint32_t own = f.components[i].width;
       float* blended = scratch[i].data();
