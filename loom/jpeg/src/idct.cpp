@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "decoder.hpp"
@@ -128,6 +129,14 @@ void idct_block(const int32_t* coef, const Multipliers& q, float* out, std::size
 #endif
 }
 
+#if defined(__SSE2__)
+// r0..r3 g0..g3 b0..b3 (low 12 bytes) stored as r g b r g b ...; writes 16 bytes.
+__attribute__((target("ssse3"))) void store_interleaved_ssse3(uint8_t* o, __m128i bytes) {
+  const __m128i order = _mm_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(bytes, order));
+}
+#endif
+
 struct Map {
   std::vector<uint32_t> i0, i1;
   std::vector<float> w;
@@ -159,6 +168,9 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
   const float centre = f.precision == 8 ? 128.0f : 2048.0f;
   const float top = f.precision == 8 ? 255.0f : 4095.0f;
   const std::size_t n = f.components.size();
+#if defined(__SSE2__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+#endif
   // Each component is transformed one block row band at a time (the 8 x v sample rows of an MCU
   // row) into a window of two bands, just ahead of the output rows that read it: the float
   // samples stay in cache instead of making a whole-picture plane. Every sample of a band is
@@ -283,6 +295,9 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
       // at a time.
       const float *Y = src_row[0], *Cb = src_row[1], *Cr = src_row[2];
       uint8_t* o = out.samples8.data() + uint64_t(y) * width * 3;
+      // Bytes from this row's start to the end of the output: a 16-byte store may run into the
+      // next row (rewritten later) but never past the end.
+      const uint64_t out_left = out.samples8.size() - uint64_t(y) * width * 3;
       const __m128 c128 = _mm_set1_ps(centre), half = _mm_set1_ps(0.5f), k1 = _mm_set1_ps(1.402f),
                    k2 = _mm_set1_ps(0.344136f), k3 = _mm_set1_ps(0.714136f), k4 = _mm_set1_ps(1.772f);
       uint32_t x = 0;
@@ -295,6 +310,10 @@ Result<void, JpegError> reconstruct(Frame& f, const Tables& t, bool adobe_presen
         __m128i ri = _mm_cvttps_epi32(r), gi = _mm_cvttps_epi32(g), bi = _mm_cvttps_epi32(b);
         __m128i rg = _mm_packs_epi32(ri, gi), bb = _mm_packs_epi32(bi, bi);
         __m128i bytes = _mm_packus_epi16(rg, bb);  // r0..r3 g0..g3 b0..b3 b0..b3
+        if (ssse3 && 3 * uint64_t(x) + 16 <= out_left) {
+          store_interleaved_ssse3(o + 3 * x, bytes);
+          continue;
+        }
         // r0..r3 | g0..g3 | b0..b3 as three 32-bit words, re-laid as r g b r | g b r g | b r g b.
         const uint32_t R = uint32_t(_mm_cvtsi128_si32(bytes)), G = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4))),
                        B = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
