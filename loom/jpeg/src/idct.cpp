@@ -74,8 +74,13 @@ void idct_block(const int32_t* coef, const Multipliers& q, float* out, std::size
   for (int i = 0; i < 64; ++i) in[i] = float(coef[i]) * q.m[i];
   if (any_ac == 0) {
     const float v = std::min(std::max(centre + in[0], 0.0f), top);
+#if defined(__SSE2__)
+    const __m128 flat = _mm_set1_ps(v);
+    for (int y = 0; y < 8; ++y) _mm_storeu_ps(out + y * stride, flat), _mm_storeu_ps(out + y * stride + 4, flat);
+#else
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) out[y * stride + x] = v;
+#endif
     return;
   }
 #if defined(__SSE2__)
