@@ -58,6 +58,9 @@ CodecResult<ImageBuffer> tga_decode(std::span<const uint8_t> bytes, const Decode
 CodecResult<BackendProbe> hdr_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 CodecResult<ImageBuffer> hdr_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 
+CodecResult<BackendProbe> ico_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<ImageBuffer> ico_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+
 CodecResult<std::vector<uint8_t>> gif_encode(const ImageBuffer& image);
 struct EncodeOptions;
 CodecResult<std::vector<uint8_t>> tiff_encode(const ImageBuffer& image, SampleType type, ColorModel model,
