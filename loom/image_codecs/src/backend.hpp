@@ -3,6 +3,7 @@
 // BMP (our own), WebP (libwebp) and TIFF (libtiff). Each checks the caller's limits and the
 // plausibility of the declared size against the file's length before it reserves pixel memory.
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -49,5 +50,20 @@ CodecResult<BackendProbe> tiff_probe_header(std::span<const uint8_t> bytes, cons
 // Decodes directory `page` (or, without one, the first full-resolution directory).
 CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                                      std::optional<uint32_t> page, uint16_t* orientation);
+
+CodecResult<BackendProbe> qoi_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<ImageBuffer> qoi_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<BackendProbe> tga_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<ImageBuffer> tga_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<BackendProbe> hdr_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<ImageBuffer> hdr_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+
+CodecResult<BackendProbe> ico_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<ImageBuffer> ico_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+
+CodecResult<std::vector<uint8_t>> gif_encode(const ImageBuffer& image);
+struct EncodeOptions;
+CodecResult<std::vector<uint8_t>> tiff_encode(const ImageBuffer& image, SampleType type, ColorModel model,
+                                              const EncodeOptions& options);
 
 }  // namespace loom::image_codecs

@@ -11,6 +11,7 @@
 #include <webp/encode.h>
 #include <fmt/format.h>
 
+#include "backend.hpp"
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/png.hpp"
@@ -236,6 +237,8 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::Png: return png_encode(image, type, model, options);
     case F::Jpeg: return jpeg_encode(image, type, model, options);
     case F::WebP: return webp_encode(image, type, model, options);
+    case F::Gif: return gif_encode(image);
+    case F::Tiff: return tiff_encode(image, type, model, options);
     case F::Bmp: {
       auto out = bmp_encode(image, type, model);
       if (out) bmp_resolution_write(*out, image);

@@ -21,7 +21,7 @@ struct Source {
 int gif_read(GifFileType* gif, GifByteType* out, int n) {
   auto* s = static_cast<Source*>(gif->UserData);
   uint64_t take = std::min<uint64_t>(uint64_t(n), s->bytes.size() - s->position);
-  std::memcpy(out, s->bytes.data() + s->position, take);
+  if (take) std::memcpy(out, s->bytes.data() + s->position, take);
   s->position += take;
   return int(take);
 }

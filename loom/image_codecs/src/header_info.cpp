@@ -6,6 +6,7 @@
 #include "loom/image_codecs/image_format.hpp"
 #include "loom/image_codecs/jpeg_header.hpp"
 #include "loom/image_codecs/limits.hpp"
+#include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/png.hpp"
 #include "loom/jpeg/jpeg.hpp"
 
@@ -183,6 +184,155 @@ CodecResult<std::optional<PictureHeaderInfo>> picture_header_info(std::span<cons
       return info;
     }
     default: return std::optional<PictureHeaderInfo>{};
+  }
+}
+
+namespace {
+
+uint32_t le24(std::span<const uint8_t> b, uint64_t at) { return b[at] | (b[at + 1] << 8) | (uint32_t(b[at + 2]) << 16); }
+uint32_t le32(std::span<const uint8_t> b, uint64_t at) { return le24(b, at) | (uint32_t(b[at + 3]) << 24); }
+
+CodecResult<void> webp_frame_table_extents(std::span<const uint8_t> all, uint64_t start, uint64_t end, bool nested,
+                                           uint32_t& max_w, uint32_t& max_h) {
+  const auto bad = [] { return fail(CodecError::malformed(ImageFormat::WebP, "truncated or malformed WebP frame table")); };
+  const uint64_t usable = std::min<uint64_t>(all.size(), end);
+  uint64_t p = start;
+  while (p < end) {
+    if (p + 8 > usable) return bad();
+    const uint64_t size = le32(all, p + 4);
+    if (p + 8 + size > usable) return bad();
+    const uint64_t d = p + 8;
+    auto raise = [&](uint64_t w, uint64_t h) {
+      max_w = uint32_t(std::min<uint64_t>(std::max<uint64_t>(max_w, w), UINT32_MAX));
+      max_h = uint32_t(std::min<uint64_t>(std::max<uint64_t>(max_h, h), UINT32_MAX));
+    };
+    if (std::memcmp(all.data() + p, "ANMF", 4) == 0) {
+      if (nested || size < 16) return bad();
+      uint64_t x = le24(all, d), y = le24(all, d + 3), w = uint64_t(le24(all, d + 6)) + 1, h = uint64_t(le24(all, d + 9)) + 1;
+      raise(2 * x + w, 2 * y + h);
+      if (auto r = webp_frame_table_extents(all, d + 16, d + size, true, max_w, max_h); !r) return r;
+    } else if (std::memcmp(all.data() + p, "VP8X", 4) == 0) {
+      if (nested || size < 10) return bad();
+      raise(uint64_t(le24(all, d + 4)) + 1, uint64_t(le24(all, d + 7)) + 1);
+    } else if (std::memcmp(all.data() + p, "VP8L", 4) == 0) {
+      if (size < 5 || all[d] != 0x2F) return bad();
+      uint32_t bits = le32(all, d + 1);
+      raise((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+    } else if (std::memcmp(all.data() + p, "VP8 ", 4) == 0) {
+      if (size < 10 || all[d + 3] != 0x9D || all[d + 4] != 0x01 || all[d + 5] != 0x2A) return bad();
+      raise((all[d + 6] | (all[d + 7] << 8)) & 0x3FFF, (all[d + 8] | (all[d + 9] << 8)) & 0x3FFF);
+    }
+    p += 8 + size + (size & 1);
+    if (p > end) return bad();
+  }
+  return {};
+}
+
+CodecResult<std::pair<uint32_t, uint32_t>> gif_frame_extents(std::span<const uint8_t> b) {
+  const auto bad = [] { return fail(CodecError::malformed(ImageFormat::Gif, "truncated or malformed GIF frame table")); };
+  if (b.size() < 11) return bad();
+  uint32_t w = b[6] | (b[7] << 8), h = b[8] | (b[9] << 8);
+  if (w == 0 || h == 0) return bad();
+  uint64_t p = 13;
+  if (b[10] & 0x80) p += 3 * (uint64_t{1} << ((b[10] & 7) + 1));
+  if (p > b.size()) return bad();
+  uint64_t frames = 0;
+  while (true) {
+    if (p >= b.size()) return bad();
+    const uint8_t c = b[p];
+    if (c == 0x21) {
+      p += 2;
+      while (true) {
+        if (p >= b.size()) return bad();
+        uint8_t n = b[p];
+        if (p + 1 + n > b.size()) return bad();
+        p += 1 + n;
+        if (n == 0) break;
+      }
+    } else if (c == 0x2C) {
+      if (p + 10 > b.size()) return bad();
+      uint32_t left = b[p + 1] | (b[p + 2] << 8), top = b[p + 3] | (b[p + 4] << 8);
+      uint32_t fw = b[p + 5] | (b[p + 6] << 8), fh = b[p + 7] | (b[p + 8] << 8);
+      if (fw == 0 || fh == 0) return bad();
+      w = std::max(w, left + fw), h = std::max(h, top + fh);
+      const uint8_t packed = b[p + 9];
+      p += 10;
+      if (packed & 0x80) p += 3 * (uint64_t{1} << ((packed & 7) + 1));
+      p += 1;
+      ++frames;
+      while (true) {
+        if (p >= b.size()) return std::pair{w, h};
+        uint8_t n = b[p];
+        if (p + 1 + n > b.size()) return bad();
+        p += 1 + n;
+        if (n == 0) break;
+      }
+    } else if (c == 0x3B && frames > 0) {
+      return std::pair{w, h};
+    } else {
+      return bad();
+    }
+  }
+}
+
+}  // namespace
+
+CodecResult<std::pair<uint32_t, uint32_t>> picture_canvas_extents(std::span<const uint8_t> b) {
+  auto format = image_format_sniff(b);
+  if (!format) return fail(CodecError::unknown_format());
+  switch (*format) {
+    case ImageFormat::Png: {
+      const auto bad = [] { return fail(CodecError::malformed(ImageFormat::Png, "truncated or malformed PNG header")); };
+      if (b.size() < 24 || be32(b, 8) != 13 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return bad();
+      uint32_t w = be32(b, 16), h = be32(b, 20);
+      if (w == 0 || h == 0) return bad();
+      return std::pair{w, h};
+    }
+    case ImageFormat::Jpeg: {
+      const auto bad = [] { return fail(CodecError::malformed(ImageFormat::Jpeg, "truncated or malformed JPEG frame header")); };
+      uint64_t p = 2;
+      while (p < b.size()) {
+        uint8_t m = b[p];
+        if (m == 0xFF) {
+          ++p;
+          continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD9)) {
+          ++p;
+          continue;
+        }
+        if (p + 3 > b.size()) return bad();
+        uint64_t len = (uint64_t(b[p + 1]) << 8) | b[p + 2];
+        if (len < 2 || p + 1 + len > b.size()) return bad();
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+          if (len < 7) return bad();
+          uint32_t h = (b[p + 4] << 8) | b[p + 5], w = (b[p + 6] << 8) | b[p + 7];
+          if (w == 0 || h == 0) return bad();
+          return std::pair{w, h};
+        }
+        p += 1 + len;
+      }
+      return bad();
+    }
+    case ImageFormat::WebP: {
+      const auto bad = [] { return fail(CodecError::malformed(ImageFormat::WebP, "truncated or malformed WebP frame table")); };
+      if (b.size() <= 11) return bad();
+      const uint64_t s = le32(b, 4);
+      if (b.size() < s + 8 || s <= 3) return bad();
+      uint32_t w = 0, h = 0;
+      if (auto r = webp_frame_table_extents(b, 12, s + 8, false, w, h); !r) return fail(r.error());
+      if (w == 0 || h == 0) return bad();
+      return std::pair{w, h};
+    }
+    case ImageFormat::Gif: return gif_frame_extents(b);
+    default: {
+      auto info = picture_header_info(b);
+      if (!info) return fail(info.error());
+      if (*info) return std::pair{(*info)->width, (*info)->height};
+      auto size = image_probe_dimensions(b);
+      if (!size) return fail(size.error());
+      return std::pair{size->width, size->height};
+    }
   }
 }
 

@@ -122,7 +122,7 @@ CodecResult<std::vector<uint8_t>> image_alloc_zeroed(uint64_t n) {
   std::vector<uint8_t> out;
   if (n == 0) return out;
   try {
-    if (n > out.max_size()) throw std::bad_alloc();
+    if (n > out.max_size() || n > limits::kMaxAddressable) throw std::bad_alloc();
     out.resize(n);
   } catch (const std::bad_alloc&) {
     return fail(CodecError::limit(fmt::format("cannot allocate {} elements for the image", n)));

@@ -63,9 +63,17 @@ CodecResult<Size> image_probe_dimensions(std::span<const uint8_t> bytes) {
       break;
     }
     case F::Tga:
-    case F::Ico:
     case F::Qoi:
-    case F::Hdr:
+    case F::Ico:
+    case F::Hdr: {
+      auto p = *format == F::Tga ? tga_probe(bytes, kProbeLimits)
+               : *format == F::Qoi ? qoi_probe(bytes, kProbeLimits)
+               : *format == F::Ico ? ico_probe(bytes, kProbeLimits)
+                                   : hdr_probe(bytes, kProbeLimits);
+      if (!p) return fail(p.error());
+      w = p->width, h = p->height;
+      break;
+    }
     case F::OpenExr:
       return fail(CodecError::unsupported(*format, "decoding is not available for this format"));
     case F::Avif:
@@ -130,6 +138,10 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
       decoded = bmp_decode(bytes, limits);
       if (decoded) bmp_resolution_read(bytes, *decoded);
       break;
+    case F::Tga: decoded = tga_decode(bytes, limits); break;
+    case F::Qoi: decoded = qoi_decode(bytes, limits); break;
+    case F::Hdr: decoded = hdr_decode(bytes, limits); break;
+    case F::Ico: decoded = ico_decode(bytes, limits); break;
     case F::Heif: return fail(CodecError::unsupported(format, "HEIC/HEIF support isn't included in this build"));
     case F::Jxl: return fail(CodecError::unsupported(format, "JPEG XL support isn't included in this build"));
     case F::SunRaster:

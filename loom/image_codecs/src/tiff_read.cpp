@@ -159,7 +159,7 @@ struct Memory {
 tmsize_t mem_read(thandle_t h, void* out, tmsize_t n) {
   auto* m = static_cast<Memory*>(h);
   uint64_t take = std::min<uint64_t>(uint64_t(n), m->position < m->bytes.size() ? m->bytes.size() - m->position : 0);
-  std::memcpy(out, m->bytes.data() + m->position, take);
+  if (take) std::memcpy(out, m->bytes.data() + m->position, take);
   m->position += take;
   return tmsize_t(take);
 }

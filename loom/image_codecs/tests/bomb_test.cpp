@@ -192,3 +192,52 @@ TEST(PictureBombs, HostileBytesEndWithResultOrError) {
     }
   }
 }
+
+namespace {
+std::vector<uint8_t> icon_around(const std::vector<uint8_t>& image, uint8_t w, uint8_t h, uint16_t bits) {
+  std::vector<uint8_t> ico = {0, 0, 1, 0, 1, 0, w, h, 0, 0, 1, 0, uint8_t(bits), 0};
+  for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(image.size() >> (8 * i)));
+  for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(22 >> (8 * i)));
+  ico.insert(ico.end(), image.begin(), image.end());
+  return ico;
+}
+}  // namespace
+
+TEST(PictureBombs, IconProfilesAndIconsThatRead) {
+  // A PNG icon whose colour profile inflates to 20 MB.
+  std::vector<uint8_t> png = png_claiming(1, 1);
+  std::vector<uint8_t> zeros(20'000'000, 0), z(compressBound(zeros.size()));
+  uLongf zn = z.size();
+  compress(z.data(), &zn, zeros.data(), zeros.size());
+  z.resize(zn);
+  std::vector<uint8_t> iccp = {'x', 0, 0};
+  iccp.insert(iccp.end(), z.begin(), z.end());
+  std::vector<uint8_t> with_profile(png.begin(), png.begin() + 33);  // signature and IHDR
+  chunk(with_profile, "iCCP", iccp);
+  with_profile.insert(with_profile.end(), png.begin() + 33, png.end());
+  auto ico = icon_around(with_profile, 1, 1, 32);
+  EXPECT_EQ(image_format_sniff(ico), ImageFormat::Ico);
+  largest = 0;
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Ico, ico, kProduct).error().message(),
+            "limit exceeded: an icon's embedded colour profile inflates past 16707345 bytes");
+  EXPECT_LT(largest.load(), kSmall);
+  DecodeLimits small = kProduct;
+  small.max_alloc = 1'000'000;
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Ico, ico, small).error().message(),
+            "limit exceeded: an icon's embedded colour profile inflates past 1000000 bytes");
+
+  // A 2 x 2 24-bit icon whose mask makes the top-left pixel transparent.
+  std::vector<uint8_t> dib(40, 0);
+  dib[0] = 40, dib[4] = 2, dib[8] = 4, dib[12] = 1, dib[14] = 24;
+  // Colour rows bottom-up, 8 bytes each (6 + padding): blue, green, red per pixel.
+  dib.insert(dib.end(), {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 9, 9, 9, 0, 0});
+  // Mask rows bottom-up, 4 bytes each: the top row's first bit set.
+  dib.insert(dib.end(), {0x00, 0, 0, 0, 0x80, 0, 0, 0});
+  auto bmp_icon = image_decode_by_format(ImageFormat::Ico, icon_around(dib, 2, 2, 24), kProduct);
+  ASSERT_TRUE(bmp_icon) << bmp_icon.error().message();
+  EXPECT_EQ(bmp_icon->pixels, (std::vector<uint8_t>{255, 0, 0, 0, 9, 9, 9, 255, 0, 0, 255, 255, 0, 255, 0, 255}));
+  auto png_icon = image_decode_by_format(ImageFormat::Ico, icon_around(fixtures::png_rgb(2, 1, {1, 2, 3, 4, 5, 6}), 2, 1, 32),
+                                         kProduct);
+  ASSERT_TRUE(png_icon) << png_icon.error().message();
+  EXPECT_EQ(png_icon->pixels, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+}

@@ -52,6 +52,15 @@ TEST(PictureCorpus, EveryEmbeddedPictureProbes) {
       } else if (*format == ImageFormat::Png || *format == ImageFormat::Jpeg || *format == ImageFormat::Gif) {
         ADD_FAILURE() << entry.path().filename() << " " << *name << ": " << size.error().message();
       }
+      // Decoding under the product's budget ends with a picture for every one of them.
+      const DecodeLimits budget{uint64_t{1} << 28, uint64_t{512} << 20, 65'535, 65'535, false};
+      auto decoded = image_decode_by_format(*format, picture, budget);
+      if (size) {
+        EXPECT_TRUE(decoded) << entry.path().filename() << " " << *name << ": " << decoded.error().message();
+        if (decoded) {
+          EXPECT_EQ(size->width * size->height, decoded->width * decoded->height) << *name;
+        }
+      }
       if (*format == ImageFormat::Png) {
         EXPECT_TRUE(png_header_probe(picture)) << *name;
       }

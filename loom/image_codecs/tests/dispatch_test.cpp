@@ -174,3 +174,102 @@ TEST(PictureDispatch, MaxAllocEdge) {
   EXPECT_EQ(image_decode_by_format(ImageFormat::Png, file, exact).error().message(),
             "limit exceeded: 48 bytes exceed max_alloc 47");
 }
+
+TEST(PictureDispatch, TwelveBitJpegGoesToOurDecoder) {
+  // A hand-made 12-bit baseline JPEG of 16 x 8 grey pixels: two blocks whose only coefficient,
+  // the DC difference, is 0, so every sample is the 12-bit centre, 2048.
+  std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x83, 0x10};
+  for (int i = 0; i < 64; ++i) j.insert(j.end(), {0x00, 0x01});
+  j.insert(j.end(), {0xFF, 0xC0, 0x00, 0x0B, 12, 0x00, 0x08, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00});
+  for (uint8_t table : {0x00, 0x10}) {
+    j.insert(j.end(), {0xFF, 0xC4, 0x00, 0x14, table, 0x01});
+    j.insert(j.end(), 15, 0x00);
+    j.push_back(0x00);  // the one symbol: DC category 0, or AC end of block
+  }
+  j.insert(j.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x0F, 0xFF, 0xD9});
+  auto image = image_decode_by_format(ImageFormat::Jpeg, j, kRoomy);
+  ASSERT_TRUE(image) << image.error().message();
+  EXPECT_EQ(image->sample_type, SampleType::U16);
+  EXPECT_EQ(image->color_model, ColorModel::Gray);
+  EXPECT_EQ(image->width, 16u);
+  auto samples = *image_samples_u16(*image);
+  ASSERT_EQ(samples.size(), 128u);
+  for (uint16_t s : samples) ASSERT_EQ(s, 32776);
+  // Lossless frames get our decoder's refusal.
+  auto lossless = j;
+  lossless[2 + 2 + 131 + 1] = 0xC3;
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Jpeg, lossless, kRoomy).error().message(),
+            "Jpeg: lossless JPEG is not supported");
+}
+
+TEST(PictureDispatch, GifAndTiffWriting) {
+  auto rgb = fixtures::asymmetric_rgb(5, 3);
+  auto image = *image_from_raw_buffer(5, 3, ColorModel::Rgb, SampleType::U8, rgb);
+  image.metadata.resolution = Resolution{150, 300};
+  auto tiff = image_encode_by_format(image, ImageFormat::Tiff, {});
+  ASSERT_TRUE(tiff) << tiff.error().message();
+  auto back = image_decode_by_format(ImageFormat::Tiff, *tiff, kRoomy);
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(back->pixels, rgb);
+  EXPECT_EQ(back->metadata.resolution->y, 300);
+  // Few colours: the quantised GIF gives them back exactly; transparency keeps its own index.
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < 15; ++i) rgba.insert(rgba.end(), {uint8_t(i % 3 * 100), 50, 200, uint8_t(i == 7 ? 0 : 255)});
+  auto picture = *image_from_raw_buffer(5, 3, ColorModel::Rgba, SampleType::U8, rgba);
+  auto gif = image_encode_by_format(picture, ImageFormat::Gif, {});
+  ASSERT_TRUE(gif) << gif.error().message();
+  auto decoded = image_decode_by_format(ImageFormat::Gif, *gif, kRoomy);
+  ASSERT_TRUE(decoded) << decoded.error().message();
+  for (int i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(decoded->pixels[4 * i + 3], i == 7 ? 0 : 255);
+    if (i != 7) {
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(decoded->pixels[4 * i + c], rgba[4 * i + c], 8);
+    }
+  }
+}
+
+TEST(PictureDispatch, QoiTargaAndRadianceReaders) {
+  // QOI: one explicit pixel, then a run of two, then the end marker.
+  std::vector<uint8_t> qoi = {'q', 'o', 'i', 'f', 0, 0, 0, 3, 0, 0, 0, 1, 3, 0, 0xFE, 10, 20, 30, 0xC1};
+  qoi.insert(qoi.end(), {0, 0, 0, 0, 0, 0, 0, 1});
+  auto q = image_decode_by_format(ImageFormat::Qoi, qoi, kRoomy);
+  ASSERT_TRUE(q) << q.error().message();
+  EXPECT_EQ(q->pixels, (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 10, 20, 30}));
+  EXPECT_FALSE(q->cicp);
+  qoi[13] = 1;
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Qoi, qoi, kRoomy)->cicp->transfer, 8);
+
+  // Targa: 2 x 2, 24-bit, bottom-up, run-length coded as one run of 3 and one literal.
+  std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+  tga.insert(tga.end(), {0x82, 1, 2, 3, 0x00, 4, 5, 6});
+  EXPECT_EQ(image_format_sniff(tga), ImageFormat::Tga);
+  auto t = image_decode_by_format(ImageFormat::Tga, tga, kRoomy);
+  ASSERT_TRUE(t) << t.error().message();
+  // Stored rows run bottom-up: the last stored pixel is the top row's right one.
+  EXPECT_EQ(t->pixels, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 3, 2, 1, 3, 2, 1}));
+  // A 100-byte Targa claiming 65,535 x 65,535 RGBA pixels is refused by its length.
+  std::vector<uint8_t> claim = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 8};
+  claim.resize(100, 0);
+  const DecodeLimits loose{uint64_t{1} << 40, uint64_t{1} << 40, 1 << 20, 1 << 20, false};
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Tga, claim, loose).error().message(),
+            "limit exceeded: a 100 byte file cannot hold 17179344900 bytes of image data");
+
+  // A colour map whose entries have no size (found by fuzzing) is refused, not read past the end.
+  const std::vector<uint8_t> no_entry_size = {1, 1, 1, 0x11, 1, 1, 1, 0, 0x13, 1, 1, 0x92, 1, 1, 0x27, 1, 1, 1, 1};
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Tga, no_entry_size, kRoomy).error().message(),
+            "Tga: malformed data: bad colour map entry size");
+
+  // Radiance: 2 x 1 flat RGBE pixels.
+  std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n";
+  std::vector<uint8_t> h(hdr.begin(), hdr.end());
+  h.insert(h.end(), {128, 64, 0, 129, 0, 0, 0, 0});
+  auto r = image_decode_by_format(ImageFormat::Hdr, h, kRoomy);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(r->sample_type, SampleType::F32);
+  auto f = *image_samples_f32(*r);
+  EXPECT_FLOAT_EQ(f[0], 1.0f);
+  EXPECT_FLOAT_EQ(f[1], 0.5f);
+  EXPECT_FLOAT_EQ(f[3], 0.0f);
+  EXPECT_EQ(*image_probe_dimensions(h), (Size{2, 1}));
+}

@@ -117,3 +117,38 @@ TEST(PictureHeaderSummary, BmpSizesPalettesAndTiffPhotoshopBlocks) {
   tiff[26] = 20;  // the second block now runs past the end: nothing at all
   EXPECT_FALSE(tiff_find_photoshop_blocks(tiff).resources);
 }
+
+#include "fixtures.hpp"
+
+TEST(PictureHeaderSummary, CanvasExtentsAndSummaries) {
+  const auto rgb = fixtures::asymmetric_rgb(6, 4);
+  EXPECT_EQ(*picture_canvas_extents(fixtures::png_rgb(6, 4, rgb)), (std::pair<uint32_t, uint32_t>(6, 4)));
+  EXPECT_EQ(*picture_canvas_extents(fixtures::jpeg_rgb(6, 4, rgb)), (std::pair<uint32_t, uint32_t>(6, 4)));
+  EXPECT_EQ(*picture_canvas_extents(fixtures::webp_lossless_rgb(6, 4, rgb)), (std::pair<uint32_t, uint32_t>(6, 4)));
+  auto gif = fixtures::gif_frames(6, 4, 2);
+  EXPECT_EQ(*picture_canvas_extents(gif), (std::pair<uint32_t, uint32_t>(6, 4)));
+  // A frame placed beyond the screen widens the extents.
+  for (std::size_t i = 13 + 12; i + 10 < gif.size(); ++i)
+    if (gif[i] == 0x2C && gif[i + 5] == 6) {
+      gif[i + 1] = 10;  // left edge at 10
+      break;
+    }
+  EXPECT_EQ(picture_canvas_extents(gif)->first, 16u);
+  EXPECT_EQ(picture_canvas_extents(std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0}).error().message(),
+            "Gif: malformed data: truncated or malformed GIF frame table");
+  EXPECT_EQ(picture_canvas_extents(std::vector<uint8_t>{1, 2, 3}).error().message(), "unrecognized image format");
+
+  auto summary = picture_header_info(fixtures::jpeg_rgb(6, 4, rgb));
+  ASSERT_TRUE(summary && *summary);
+  EXPECT_EQ((*summary)->color_kind, 4);
+  EXPECT_EQ((*summary)->channels, 3);
+  EXPECT_EQ((*summary)->bits_per_sample, 8);
+  auto gif_summary = picture_header_info(fixtures::gif_frames(3, 3, 1));
+  ASSERT_TRUE(gif_summary && *gif_summary);
+  EXPECT_EQ((*gif_summary)->color_kind, 3);
+  EXPECT_EQ((*gif_summary)->palette->size(), 4u);
+  EXPECT_FALSE(*picture_header_info(fixtures::webp_lossless_rgb(6, 4, rgb)));
+  auto tiff = picture_header_info(fixtures::tiff_rgb(6, 4, rgb));
+  EXPECT_EQ((*tiff)->color_kind, 4);
+  EXPECT_EQ(*tiff_first_compression(fixtures::tiff_rgb(6, 4, rgb)), 5);
+}

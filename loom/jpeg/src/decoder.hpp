@@ -27,7 +27,9 @@ struct FrameComponent {
   uint8_t id = 0, h = 1, v = 1, quant_index = 0;
   uint32_t width = 0, height = 0;
   uint64_t blocks_per_line = 0, block_rows = 0;
-  std::vector<int32_t> coefficients;  // 64 per block, zig-zag order
+  // 64 per block, in natural (row-major) order: the IDCT then dequantises with straight vector
+  // multiplies.
+  std::vector<int32_t> coefficients;
   bool quant_captured = false;
   std::array<uint16_t, 64> quant{};
 };

@@ -1,6 +1,7 @@
 // Huffman tables and the entropy decoding of one scan (sequential and progressive), straight
 // into the components' coefficient storage.
 #include <algorithm>
+#include <cstring>
 
 #include "decoder.hpp"
 
@@ -66,40 +67,66 @@ class BitReader {
     filler_ += 8;
     return 0;
   }
-  void refill() {
-    while (count_ <= 24) {
-      bits_ |= uint32_t(fetch()) << (24 - count_);
+  // Keeps more than 56 bits buffered: one refill serves several symbols. Where the next eight
+  // bytes hold no 0xFF, seven of them are taken at once.
+  __attribute__((always_inline)) void refill() {
+    if (count_ <= 8 && pos_ + 8 <= data_.size() && filler_ == 0) {
+      uint64_t word;
+      std::memcpy(&word, data_.data() + pos_, 8);
+      word = __builtin_bswap64(word);
+      // A byte is 0xFF exactly when its complement is zero.
+      const uint64_t inv = ~word;
+      const bool has_ff = ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0;
+      if (!has_ff) {
+        const int take = (64 - count_) / 8;  // whole bytes that fit: 7 or 8
+        bits_ |= (word >> (64 - 8 * take)) << (64 - count_ - 8 * take);
+        count_ += 8 * take;
+        pos_ += take;
+        return;
+      }
+    }
+    while (count_ <= 56) {
+      bits_ |= uint64_t(fetch()) << (56 - count_);
       count_ += 8;
     }
   }
-  uint32_t get(int n) {
+  __attribute__((always_inline)) uint32_t get(int n) {
     if (n == 0) return 0;
     if (count_ < n) refill();
     if (std::max(count_ - filler_, 0) < n) overrun_ = true;
-    uint32_t v = bits_ >> (32 - n);
-    bits_ = n == 32 ? 0 : bits_ << n;
+    uint32_t v = uint32_t(bits_ >> (64 - n));
+    bits_ <<= n;
     count_ -= n;
     filler_ = std::min(filler_, count_);
     return v;
   }
-  Result<uint8_t, JpegError> symbol(const HuffmanTable& t) {
-    if (count_ <= 8) refill();
-    uint16_t e = t.lookahead[bits_ >> 23];
+  // The next symbol, or -1 for a code no table entry matches.
+  __attribute__((always_inline)) int symbol_fast(const HuffmanTable& t) {
+    if (count_ <= 16) refill();
+    uint16_t e = t.lookahead[bits_ >> 55];
     if (e) {
       get(e >> 8);
-      return uint8_t(e);
+      return e & 0xFF;
     }
+    return symbol_slow(t);
+  }
+  int symbol_slow(const HuffmanTable& t) {
     int32_t code = 0;
     for (int l = 1; l <= 16; ++l) {
       if (count_ == 0) refill();
       code = (code << 1) | int32_t(get(1));
       if (t.maxcode[l] >= 0 && code <= t.maxcode[l]) {
         int32_t at = code + t.valptr[l] - t.mincode[l];
-        if (at < 0 || at >= int32_t(t.symbols.size())) return fail(format_error("bad Huffman code"));
+        if (at < 0 || at >= int32_t(t.symbols.size())) return -1;
         return t.symbols[at];
       }
     }
-    return fail(format_error("bad Huffman code"));
+    return -1;
+  }
+  Result<uint8_t, JpegError> symbol(const HuffmanTable& t) {
+    int s = symbol_fast(t);
+    if (s < 0) return fail(format_error("bad Huffman code"));
+    return uint8_t(s);
   }
   void restart() {
     while (pos_ < data_.size()) {
@@ -123,7 +150,7 @@ class BitReader {
  private:
   std::span<const uint8_t> data_;
   std::size_t pos_ = 0;
-  uint32_t bits_ = 0;
+  uint64_t bits_ = 0;
   int count_ = 0, filler_ = 0;
   bool overrun_ = false;
 };
@@ -141,21 +168,22 @@ struct ScanState {
 };
 
 Result<void, JpegError> block_sequential(ScanState& st, unsigned pos, int32_t* coef) {
-  auto s = st.bits.symbol(*st.dc[pos]);
-  if (!s) return fail(s.error());
-  if (*s > 15) return fail(format_error("bad DC difference category"));
-  st.pred[pos] += extend(st.bits.get(*s), *s);
+  const int s = st.bits.symbol_fast(*st.dc[pos]);
+  if (s < 0) return fail(format_error("bad Huffman code"));
+  if (s > 15) return fail(format_error("bad DC difference category"));
+  st.pred[pos] += extend(st.bits.get(s), s);
   coef[0] = st.pred[pos];
+  const HuffmanTable& ac = *st.ac[pos];
   for (int k = 1; k <= 63;) {
-    auto rs = st.bits.symbol(*st.ac[pos]);
-    if (!rs) return fail(rs.error());
-    int r = *rs >> 4, size = *rs & 15;
+    const int rs = st.bits.symbol_fast(ac);
+    if (rs < 0) return fail(format_error("bad Huffman code"));
+    const int r = rs >> 4, size = rs & 15;
     if (size) {
       k += r;
       if (k > 63) return fail(format_error("AC coefficient past the end of the block"));
-      coef[k] = extend(st.bits.get(size), size);
+      coef[kZigZag[k]] = extend(st.bits.get(size), size);
       ++k;
-    } else if (*rs < 0xF0) {
+    } else if (rs < 0xF0) {
       break;
     } else {
       k += 16;
@@ -188,7 +216,7 @@ Result<void, JpegError> block_progressive(ScanState& st, const ScanHeader& sc, u
         if (size) {
           k += r;
           if (k > sc.se) return fail(format_error("AC coefficient past the end of the band"));
-          coef[k] = int32_t(uint32_t(extend(st.bits.get(int(size)), int(size))) << sc.al);
+          coef[kZigZag[k]] = int32_t(uint32_t(extend(st.bits.get(int(size)), int(size))) << sc.al);
           ++k;
         } else if (r < 15) {
           st.eob_run = (1u << r) - 1 + st.bits.get(int(r));
@@ -221,7 +249,7 @@ Result<void, JpegError> block_progressive(ScanState& st, const ScanHeader& sc, u
         }
         bool placed = false;
         while (k <= sc.se) {
-          int32_t& c = coef[k];
+          int32_t& c = coef[kZigZag[k]];
           if (c != 0) {
             refine(c);
           } else if (run == 0) {
@@ -239,7 +267,7 @@ Result<void, JpegError> block_progressive(ScanState& st, const ScanHeader& sc, u
     }
     if (st.eob_run > 0) {
       for (; k <= sc.se; ++k)
-        if (coef[k] != 0) refine(coef[k]);
+        if (coef[kZigZag[k]] != 0) refine(coef[kZigZag[k]]);
       --st.eob_run;
     }
   }

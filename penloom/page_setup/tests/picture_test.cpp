@@ -121,7 +121,8 @@ TEST(PicturePageSetup, BoundedDimensionsAndEncode) {
   EXPECT_FALSE(picture_dimensions_bounded(png(8193, 8192, 8, 2, false)));
   DecodedPicture picture{2, 1, PixelLayout::Rgb8, {1, 2, 3, 4, 5, 6}};
   EXPECT_EQ(picture_encode(picture, PictureFormat::Pnm).error(), "unsupported format: Pnm");
-  for (auto f : {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::WebP, PictureFormat::Bmp}) {
+  for (auto f : {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Gif, PictureFormat::WebP, PictureFormat::Tiff,
+                 PictureFormat::Bmp}) {
     auto bytes = picture_encode(picture, f);
     ASSERT_TRUE(bytes) << picture_format_name(f) << ": " << bytes.error();
     EXPECT_EQ(*picture_dimensions(*bytes), std::pair(2u, 1u)) << picture_format_name(f);

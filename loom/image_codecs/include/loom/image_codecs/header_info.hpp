@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct PictureHeaderInfo {
   uint8_t channels = 0;
   uint8_t bits_per_sample = 0;
 };
+
+// The largest width and height any frame of the picture covers: PNG, JPEG, WebP and GIF read
+// their frame headers (an animation may place frames beyond its first frame's size); other
+// formats fall back to the header summary or the probe.
+CodecResult<std::pair<uint32_t, uint32_t>> picture_canvas_extents(std::span<const uint8_t> bytes);
 
 // A summary, nothing (no header summary for this kind of picture: fall back to the probe), or
 // the header reader's error.

@@ -51,6 +51,10 @@ inline constexpr uint64_t kTiffEntryBudgetSlack = 64;
 // the libtiff adapter refuses directories whose strip count exceeds this before reading them.
 inline constexpr uint64_t kTiffMaxStrips = 16'777'216;
 
+// No allocation this large can succeed on x86-64 (user space is 128 TiB): refused without asking,
+// so that no allocator is ever handed a size from a hostile header.
+inline constexpr uint64_t kMaxAddressable = uint64_t{1} << 47;
+
 // Reorientation works in tiles of 64 x 64 output pixels.
 inline constexpr uint64_t kOrientTile = 64;
 
