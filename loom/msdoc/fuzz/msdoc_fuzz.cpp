@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "loom/msdoc/bin_table.hpp"
 #include "loom/msdoc/decryption.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/streams.hpp"
+#include "loom/msdoc/tables.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace loom::msdoc;
@@ -27,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t lkey = w[14] | (w[15] << 8) | (w[16] << 16) | (static_cast<uint32_t>(w[17]) << 24);
     (void)open_decryptor(flags, lkey, *table, "password");
   }
+  if (auto fonts = fc_lcb_pair(fib->fc_lcb, kPairSttbfFfn)) (void)read_font_table(*table, fonts->first, fonts->second);
+  (void)read_note_ranges(*table, fib->fc_lcb, 2, 3);
+  (void)read_bookmarks(*table, fib->fc_lcb);
+  std::optional<BinTable> chpx, papx;
+  if (auto pair = fc_lcb_pair(fib->fc_lcb, 12)) {
+    if (auto b = read_bin_table(*table, pair->first, pair->second)) chpx = std::move(*b);
+  }
+  if (auto pair = fc_lcb_pair(fib->fc_lcb, 13)) {
+    if (auto b = read_bin_table(*table, pair->first, pair->second)) papx = std::move(*b);
+  }
   auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
   if (!clx) return 0;
   auto pieces = read_piece_table(*table, clx->first, clx->second, ClxTextMode::Word97);
@@ -35,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t end = std::min<uint32_t>(fib->ccp_text, 1 << 20);
   while (cp < end) {
     auto c = char_at_cp(*pieces, w, cp);
-    (void)fc_at_cp(*pieces, cp);
+    if (auto fc = fc_at_cp(*pieces, cp)) {
+      if (chpx) (void)chpx_at_fc(*chpx, w, *fc);
+      if (papx) (void)papx_at_fc(*papx, w, *fc);
+    }
     if (auto* ch = std::get_if<CharAt::Char>(&c.result)) {
       cp += ch->width;
     } else {
