@@ -9,6 +9,7 @@
 #include <string>
 
 #include "loom/wordmodel/char_props.hpp"
+#include "loom/wordmodel/para_props.hpp"
 
 namespace loom::msdoc {
 
@@ -24,5 +25,11 @@ void sprm_walk(std::span<const uint8_t> grpprl, const std::function<void(std::sp
 // toggle_base resolves the toggle operands; fonts are the document's font names by index.
 void apply_char_sprm(wordmodel::CharProps& target, uint16_t code, std::span<const uint8_t> operand,
                      const wordmodel::CharProps& toggle_base, std::span<const std::string> fonts);
+
+// One paragraph sprm (class 1) applied to paragraph properties; twips, eighths of a point and
+// 240ths of a line become points or line multiples, clamped to the model's ranges.
+void apply_para_sprm(wordmodel::ParaProps& target, uint16_t code, std::span<const uint8_t> operand);
+// A 4-byte Brc80 border; nothing when fewer than 4 bytes are given.
+std::optional<wordmodel::Border> brc80_to_border(std::span<const uint8_t> bytes);
 
 }  // namespace loom::msdoc
