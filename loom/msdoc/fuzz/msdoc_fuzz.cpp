@@ -7,7 +7,9 @@
 #include "loom/msdoc/decryption.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/sprm.hpp"
 #include "loom/msdoc/streams.hpp"
+#include "loom/msdoc/style_sheet.hpp"
 #include "loom/msdoc/tables.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,6 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (auto fonts = fc_lcb_pair(fib->fc_lcb, kPairSttbfFfn)) (void)read_font_table(*table, fonts->first, fonts->second);
   (void)read_note_ranges(*table, fib->fc_lcb, 2, 3);
+  if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairStshf)) {
+    (void)read_stsh_default_fonts(*table, pair->first, pair->second);
+    if (auto styles = read_stsh(*table, pair->first, pair->second)) {
+      for (const auto& st : *styles) {
+        loom::wordmodel::CharProps chars;
+        loom::wordmodel::ParaProps paras;
+        sprm_walk(st.chpx, [&](std::span<const uint8_t> op, uint16_t code) { apply_char_sprm(chars, code, op, {}, {}); });
+        sprm_walk(st.papx, [&](std::span<const uint8_t> op, uint16_t code) { apply_para_sprm(paras, code, op); });
+      }
+    }
+  }
   (void)read_bookmarks(*table, fib->fc_lcb);
   std::optional<BinTable> chpx, papx;
   if (auto pair = fc_lcb_pair(fib->fc_lcb, 12)) {
