@@ -9,6 +9,7 @@
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/sprm.hpp"
 #include "loom/msdoc/streams.hpp"
+#include "loom/msdoc/style_model.hpp"
 #include "loom/msdoc/style_sheet.hpp"
 #include "loom/msdoc/tables.hpp"
 
@@ -31,11 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t lkey = w[14] | (w[15] << 8) | (w[16] << 16) | (static_cast<uint32_t>(w[17]) << 24);
     (void)open_decryptor(flags, lkey, *table, "password");
   }
-  if (auto fonts = fc_lcb_pair(fib->fc_lcb, kPairSttbfFfn)) (void)read_font_table(*table, fonts->first, fonts->second);
   (void)read_note_ranges(*table, fib->fc_lcb, 2, 3);
+  std::vector<std::string> font_names;
+  if (auto fonts = fc_lcb_pair(fib->fc_lcb, kPairSttbfFfn)) font_names = read_font_table(*table, fonts->first, fonts->second);
   if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairStshf)) {
-    (void)read_stsh_default_fonts(*table, pair->first, pair->second);
+    const auto defaults = read_stsh_default_fonts(*table, pair->first, pair->second);
     if (auto styles = read_stsh(*table, pair->first, pair->second)) {
+      (void)build_style_sheet(*styles, font_names, defaults);
       for (const auto& st : *styles) {
         loom::wordmodel::CharProps chars;
         loom::wordmodel::ParaProps paras;
