@@ -11,6 +11,7 @@
 #include "loom/msdoc/streams.hpp"
 #include "loom/msdoc/style_model.hpp"
 #include "loom/msdoc/style_sheet.hpp"
+#include "loom/msdoc/summary_information.hpp"
 #include "loom/msdoc/tables.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)read_word6_fib(bytes);
   auto file = open_compound_file(bytes);
   if (!file) return 0;
+  (void)read_summary_information(*file);
   auto word = read_stream(*file, "WordDocument");
   if (!word || !*word) return 0;
   const auto& w = **word;

@@ -11,6 +11,7 @@
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/streams.hpp"
 #include "loom/msdoc/style_model.hpp"
+#include "loom/msdoc/summary_information.hpp"
 #include "loom/msdoc/tables.hpp"
 
 using namespace loom::msdoc;
@@ -18,7 +19,7 @@ using namespace loom::msdoc;
 TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
   const std::filesystem::path folder(LOOM_CORPUS_DEV);
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
-  int documents = 0, texts = 0, sheets = 0;
+  int documents = 0, texts = 0, sheets = 0, summaries = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".doc") continue;
     ++documents;
@@ -26,6 +27,10 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto file = open_compound_file(bytes);
     if (!file) continue;
+    if (auto core = read_summary_information(*file)) {
+      ++summaries;
+      EXPECT_TRUE(loom::utf8::is_valid(core->title));
+    }
     auto word = read_stream(*file, "WordDocument");
     if (!word || !*word) continue;
     const auto& w = **word;
@@ -68,5 +73,6 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     EXPECT_TRUE(loom::utf8::is_valid(text));
     if (!text.empty()) ++texts;
   }
-  std::printf("%d legacy documents, %d with main text read, %d style sheets\n", documents, texts, sheets);
+  std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries\n", documents, texts, sheets,
+              summaries);
 }
