@@ -7,6 +7,7 @@
 #include "loom/msdoc/decryption.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/sprm.hpp"
 #include "loom/msdoc/streams.hpp"
 #include "loom/msdoc/style_model.hpp"
@@ -61,12 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!clx) return 0;
   auto pieces = read_piece_table(*table, clx->first, clx->second, ClxTextMode::Word97);
   if (!pieces) return 0;
+  RevisionTable revisions = RevisionTable::from_fib(*table, fib->fc_lcb);
   uint32_t cp = 0;
   const uint32_t end = std::min<uint32_t>(fib->ccp_text, 1 << 20);
   while (cp < end) {
     auto c = char_at_cp(*pieces, w, cp);
     if (auto fc = fc_at_cp(*pieces, cp)) {
-      if (chpx) (void)chpx_at_fc(*chpx, w, *fc);
+      if (chpx) {
+        const auto at = chpx_at_fc(*chpx, w, *fc);
+        loom::wordmodel::CharProps props;
+        const auto& piece = pieces->pieces[std::min<std::size_t>(pieces->pieces.size() - 1, 0)];
+        revisions.apply_run_revisions(props, at.grpprl, PiecePrm::from(piece.prm, *pieces));
+      }
       if (papx) (void)papx_at_fc(*papx, w, *fc);
     }
     if (auto* ch = std::get_if<CharAt::Char>(&c.result)) {
