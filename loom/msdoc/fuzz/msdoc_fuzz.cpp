@@ -68,11 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (cp < end) {
     auto c = char_at_cp(*pieces, w, cp);
     if (auto fc = fc_at_cp(*pieces, cp)) {
-      if (chpx) {
+      if (chpx && !pieces->pieces.empty()) {
         const auto at = chpx_at_fc(*chpx, w, *fc);
         loom::wordmodel::CharProps props;
-        const auto& piece = pieces->pieces[std::min<std::size_t>(pieces->pieces.size() - 1, 0)];
-        revisions.apply_run_revisions(props, at.grpprl, PiecePrm::from(piece.prm, *pieces));
+        revisions.apply_run_revisions(props, at.grpprl, PiecePrm::from(pieces->pieces.front().prm, *pieces));
       }
       if (papx) (void)papx_at_fc(*papx, w, *fc);
     }
