@@ -8,6 +8,7 @@
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/revisions.hpp"
+#include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/sprm.hpp"
 #include "loom/msdoc/streams.hpp"
 #include "loom/msdoc/style_model.hpp"
@@ -63,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto pieces = read_piece_table(*table, clx->first, clx->second, ClxTextMode::Word97);
   if (!pieces) return 0;
   RevisionTable revisions = RevisionTable::from_fib(*table, fib->fc_lcb);
+  (void)read_sections(w, *table, fib->fc_lcb, revisions);
+  (void)read_header_story_ranges(*table, fib->fc_lcb);
   uint32_t cp = 0;
   const uint32_t end = std::min<uint32_t>(fib->ccp_text, 1 << 20);
   while (cp < end) {

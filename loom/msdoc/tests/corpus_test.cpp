@@ -9,6 +9,7 @@
 #include "loom/base/utf8.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/streams.hpp"
 #include "loom/msdoc/style_model.hpp"
 #include "loom/msdoc/summary_information.hpp"
@@ -19,7 +20,7 @@ using namespace loom::msdoc;
 TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
   const std::filesystem::path folder(LOOM_CORPUS_DEV);
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
-  int documents = 0, texts = 0, sheets = 0, summaries = 0;
+  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".doc") continue;
     ++documents;
@@ -54,6 +55,10 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
             << item.path().filename();
       }
     }
+    RevisionTable revisions = RevisionTable::from_fib(*table, fib->fc_lcb);
+    const auto sections = read_sections(w, *table, fib->fc_lcb, revisions);
+    if (!sections.empty()) ++with_sections;
+    for (const auto& s : sections) EXPECT_GE(s.props.pageW, 7.2f) << item.path().filename();
     auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
     if (!clx || clx->second == 0) continue;
     auto pieces = read_piece_table(*table, clx->first, clx->second, ClxTextMode::Word97);
@@ -73,6 +78,6 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     EXPECT_TRUE(loom::utf8::is_valid(text));
     if (!text.empty()) ++texts;
   }
-  std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries\n", documents, texts, sheets,
-              summaries);
+  std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries, %d with sections\n", documents,
+              texts, sheets, summaries, with_sections);
 }
