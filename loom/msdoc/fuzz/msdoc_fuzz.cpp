@@ -15,12 +15,14 @@
 #include "loom/msdoc/style_sheet.hpp"
 #include "loom/msdoc/summary_information.hpp"
 #include "loom/msdoc/tables.hpp"
+#include "loom/msdoc/word6_sprm.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace loom::msdoc;
   std::span<const uint8_t> bytes(data, size);
   (void)doc_is_encrypted(bytes);
   (void)read_word6_fib(bytes);
+  (void)translate_word6_grpprl(bytes.first(std::min<std::size_t>(bytes.size(), 4096)));
   auto file = open_compound_file(bytes);
   if (!file) return 0;
   (void)read_summary_information(*file);
