@@ -29,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto word = read_stream(*file, "WordDocument");
   if (!word || !*word) return 0;
   const auto& w = **word;
+  if (auto word6 = read_word6_fib(w)) {
+    if (auto pair = fc_lcb_pair(word6->fc_lcb, kPairStshf)) (void)read_word6_stsh(w, pair->first, pair->second);
+    return 0;
+  }
   auto fib = read_fib(w);
   if (!fib) return 0;
   auto table = read_table_stream(*file, fib->which_table_stream);

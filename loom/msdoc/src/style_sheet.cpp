@@ -5,6 +5,7 @@
 
 #include "le.hpp"
 #include "loom/msdoc/code_pages.hpp"
+#include "loom/msdoc/word6_sprm.hpp"
 
 namespace loom::msdoc {
 namespace {
@@ -159,6 +160,74 @@ Result<std::vector<StdEntry>, DocBinaryError> read_stsh(std::span<const uint8_t>
       e.name = std::move(file_name);
     }
     out.push_back(std::move(e));
+  }
+  return out;
+}
+
+Word6StyleSheet read_word6_stsh(std::span<const uint8_t> stream, uint32_t fc, uint32_t lcb) {
+  Word6StyleSheet out;
+  if (lcb < 6 || static_cast<uint64_t>(fc) + lcb > stream.size()) return out;
+  const auto s = stream.subspan(fc, lcb);
+  const uint64_t cb_stshi = le::u16(s, 0);
+  const std::size_t cstd = std::min<std::size_t>(le::u16(s, 2), kMaxWord6Styles);
+  const uint64_t base = le::u16(s, 4);
+  uint64_t o = 2 + cb_stshi;
+  for (std::size_t r = 0; r < cstd; ++r) {
+    if (o + 2 > lcb) break;
+    const uint64_t cb_std = le::u16(s, o);
+    if (o + 2 + cb_std > lcb) break;
+    const auto d = s.subspan(o + 2, cb_std);
+    o += 2 + cb_std;
+    StdEntry e;
+    StyleFontInfo info;
+    const bool shaped = base >= 8 && cb_std >= 6 && base < cb_std;
+    const uint64_t name_length = shaped ? d[base] : 0;
+    if (!shaped || 1 + name_length > cb_std - base) {
+      out.entries.push_back(std::move(e));
+      out.fonts.push_back(info);
+      continue;
+    }
+    const uint16_t sti = le::u16(d, 0) & 0x0FFF;
+    e.sgc = static_cast<uint8_t>(le::u16(d, 2) & 0x0F);
+    e.istd_base = le::u16(d, 2) >> 4;
+    const uint32_t cupx = std::min<uint32_t>(le::u16(d, 4) & 0x0F, 3);
+    if (auto builtin = builtin_style_name(sti)) {
+      e.name = std::string(*builtin);
+    } else {
+      e.name = decode_cp1252_text(d.subspan(base + 1, name_length));
+    }
+    std::vector<std::span<const uint8_t>> upx;
+    uint64_t p = base + 1 + name_length + 1;
+    for (uint32_t k = 0; k < cupx; ++k) {
+      p += p % 2;
+      if (p + 2 > cb_std) break;
+      const uint64_t cb = le::u16(d, p);
+      if (p + 2 + cb > cb_std) break;
+      upx.push_back(d.subspan(p + 2, cb));
+      p += 2 + cb;
+    }
+    std::span<const uint8_t> papx, chpx;
+    if (e.sgc == 1) {
+      if (!upx.empty() && upx[0].size() >= 2) papx = upx[0].subspan(2);
+      if (upx.size() >= 2) chpx = upx[1];
+    } else if (!upx.empty()) {
+      chpx = upx[0];
+    }
+    std::span<const uint8_t> cursor = chpx;
+    while (auto sprm = next_word6_sprm(cursor)) {
+      if (sprm->code == 93 && sprm->operand.size() >= 2) {
+        info.has_ftc = true;
+        info.ftc = le::u16(sprm->operand, 0);
+      } else if (sprm->code == 97 && sprm->operand.size() >= 2) {
+        info.has_lid = true;
+        info.lid = le::u16(sprm->operand, 0);
+      }
+    }
+    info.istd_base = e.istd_base;
+    e.papx = translate_word6_papx(papx);
+    e.chpx = translate_word6_chpx(chpx);
+    out.entries.push_back(std::move(e));
+    out.fonts.push_back(info);
   }
   return out;
 }

@@ -127,3 +127,61 @@ TEST(MsdocStyleSheet, BuiltinNames) {
   for (const auto& c : cases) EXPECT_EQ(builtin_style_name(c.sti), c.name) << c.sti;
   EXPECT_EQ(builtin_style_name(267), std::nullopt);
 }
+
+namespace {
+
+// A Word 6.0/95 STD: sti, sgc | base << 4, cupx, then padding to the base size, the name (length
+// byte, bytes, terminator) and the UPXs at even offsets.
+Bytes word6_std(uint16_t sti, uint8_t sgc, uint16_t base_istd, const std::string& name, const std::vector<Bytes>& upx) {
+  Bytes d(10, 0);
+  put16(d, 0, sti);
+  put16(d, 2, static_cast<uint16_t>(sgc | (base_istd << 4)));
+  put16(d, 4, static_cast<uint16_t>(upx.size()));
+  d.push_back(static_cast<uint8_t>(name.size()));
+  d.insert(d.end(), name.begin(), name.end());
+  d.push_back(0);
+  for (const auto& u : upx) {
+    if (d.size() % 2) d.push_back(0);
+    d.push_back(static_cast<uint8_t>(u.size()));
+    d.push_back(0);
+    d.insert(d.end(), u.begin(), u.end());
+  }
+  Bytes r(2);
+  put16(r, 0, static_cast<uint16_t>(d.size()));
+  r.insert(r.end(), d.begin(), d.end());
+  return r;
+}
+
+}  // namespace
+
+TEST(MsdocStyleSheet, Word6Layout) {
+  Bytes stream(8, 0);  // the STSH at offset 8 of the WordDocument stream
+  Bytes stsh(8, 0);
+  put16(stsh, 0, 6);   // cbStshi
+  put16(stsh, 2, 4);   // cstd
+  put16(stsh, 4, 10);  // cbSTDBaseInFile
+  const Bytes papx = {0x01, 0x00, 0x05, 0x01};  // istd 1, justification centre
+  const Bytes chpx = {0x55, 0x01, 0x5D, 0x02, 0x00, 0x61, 0x09, 0x04};  // bold, font 2, language 0x0409
+  for (const Bytes& r : {word6_std(0, 1, 0x0FFF, "Normal", {papx, chpx}), word6_std(0x0FFE, 0, 0, "Eigen", {chpx}),
+                         Bytes{4, 0, 1, 2, 3, 4}, word6_std(0x0FFE, 2, 0, "Zeichen\xE9", {chpx})}) {
+    stsh.insert(stsh.end(), r.begin(), r.end());
+  }
+  stream.insert(stream.end(), stsh.begin(), stsh.end());
+  auto sheet = read_word6_stsh(stream, 8, static_cast<uint32_t>(stsh.size()));
+  ASSERT_EQ(sheet.entries.size(), 4u);
+  ASSERT_EQ(sheet.fonts.size(), 4u);
+  EXPECT_EQ(sheet.entries[0].name, "Normal");
+  EXPECT_EQ(sheet.entries[0].papx, (Bytes{0x03, 0x24, 0x01}));
+  EXPECT_EQ(sheet.entries[0].chpx, (Bytes{0x35, 0x08, 0x01, 0x4F, 0x4A, 0x02, 0x00}));
+  EXPECT_TRUE(sheet.fonts[0].has_ftc);
+  EXPECT_EQ(sheet.fonts[0].ftc, 2);
+  EXPECT_EQ(sheet.fonts[0].lid, 0x0409);
+  EXPECT_EQ(sheet.entries[1].sgc, 0);  // kept as read
+  EXPECT_EQ(sheet.entries[1].name, "Eigen");
+  EXPECT_EQ(sheet.entries[1].chpx, (Bytes{0x35, 0x08, 0x01, 0x4F, 0x4A, 0x02, 0x00}));
+  EXPECT_EQ(sheet.entries[2], StdEntry{});  // too short to be a style
+  EXPECT_EQ(sheet.fonts[2].istd_base, 0x0FFF);
+  EXPECT_EQ(sheet.entries[3].name, "Zeichen\xC3\xA9");
+  EXPECT_TRUE(read_word6_stsh(stream, 8, 5).entries.empty());
+  EXPECT_TRUE(read_word6_stsh(stream, 9, static_cast<uint32_t>(stsh.size())).entries.empty());
+}

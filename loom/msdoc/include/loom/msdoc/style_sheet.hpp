@@ -33,6 +33,27 @@ struct StshDefaultFonts {
   bool operator==(const StshDefaultFonts&) const = default;
 };
 
+// What a Word 6.0/95 style's character modifiers say of its font and language, before their
+// translation, for the choice of code pages.
+struct StyleFontInfo {
+  bool has_ftc = false;
+  uint16_t ftc = 0;
+  bool has_lid = false;
+  uint16_t lid = 0;
+  uint16_t istd_base = kNoBaseStyle;
+  bool operator==(const StyleFontInfo&) const = default;
+};
+
+inline constexpr std::size_t kMaxWord6Styles = 4094;
+
+struct Word6StyleSheet {
+  std::vector<StdEntry> entries;       // modifiers translated to Word 97 form
+  std::vector<StyleFontInfo> fonts;    // one per entry
+};
+
+// The Word 6.0/95 style sheet, which lies in the WordDocument stream; never fails.
+Word6StyleSheet read_word6_stsh(std::span<const uint8_t> word_document, uint32_t fc, uint32_t lcb);
+
 Result<std::vector<StdEntry>, DocBinaryError> read_stsh(std::span<const uint8_t> table, uint32_t fc, uint32_t lcb);
 StshDefaultFonts read_stsh_default_fonts(std::span<const uint8_t> table, uint32_t fc, uint32_t lcb);
 std::optional<std::string_view> builtin_style_name(uint16_t sti);
