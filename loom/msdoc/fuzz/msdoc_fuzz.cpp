@@ -14,6 +14,7 @@
 #include "loom/msdoc/style_model.hpp"
 #include "loom/msdoc/style_sheet.hpp"
 #include "loom/msdoc/summary_information.hpp"
+#include "loom/msdoc/table_props.hpp"
 #include "loom/msdoc/tables.hpp"
 #include "loom/msdoc/word6_sprm.hpp"
 
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loom::wordmodel::CharProps props;
         revisions.apply_run_revisions(props, at.grpprl, PiecePrm::from(pieces->pieces.front().prm, *pieces));
       }
-      if (papx) (void)papx_at_fc(*papx, w, *fc);
+      if (papx) (void)read_paragraph_table_info(papx_at_fc(*papx, w, *fc).grpprl, &revisions);
     }
     if (auto* ch = std::get_if<CharAt::Char>(&c.result)) {
       cp += ch->width;
