@@ -6,6 +6,7 @@
 #include "loom/msdoc/bin_table.hpp"
 #include "loom/msdoc/decryption.hpp"
 #include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/officeart.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/sections.hpp"
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)open_decryptor(flags, lkey, *table, "password");
   }
   (void)read_note_ranges(*table, fib->fc_lcb, 2, 3);
+  if (auto pair = fc_lcb_pair(fib->fc_lcb, 50); pair && static_cast<uint64_t>(pair->first) + pair->second <= table->size()) {
+    (void)read_officeart_data(std::span<const uint8_t>(*table).subspan(pair->first, pair->second));
+  }
   std::vector<std::string> font_names;
   if (auto fonts = fc_lcb_pair(fib->fc_lcb, kPairSttbfFfn)) font_names = read_font_table(*table, fonts->first, fonts->second);
   if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairStshf)) {

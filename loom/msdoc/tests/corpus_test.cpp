@@ -8,6 +8,7 @@
 
 #include "loom/base/utf8.hpp"
 #include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/officeart.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/streams.hpp"
@@ -20,7 +21,7 @@ using namespace loom::msdoc;
 TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
   const std::filesystem::path folder(LOOM_CORPUS_DEV);
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
-  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0;
+  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".doc") continue;
     ++documents;
@@ -55,6 +56,10 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
             << item.path().filename();
       }
     }
+    if (auto pair = fc_lcb_pair(fib->fc_lcb, 50); pair && static_cast<uint64_t>(pair->first) + pair->second <= table->size()) {
+      const auto art = read_officeart_data(std::span<const uint8_t>(*table).subspan(pair->first, pair->second));
+      if (!art.main_shapes.empty() || !art.blip_store.empty()) ++drawings;
+    }
     RevisionTable revisions = RevisionTable::from_fib(*table, fib->fc_lcb);
     const auto sections = read_sections(w, *table, fib->fc_lcb, revisions);
     if (!sections.empty()) ++with_sections;
@@ -78,6 +83,6 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     EXPECT_TRUE(loom::utf8::is_valid(text));
     if (!text.empty()) ++texts;
   }
-  std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries, %d with sections\n", documents,
-              texts, sheets, summaries, with_sections);
+  std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries, %d with sections, %d with drawings\n",
+              documents, texts, sheets, summaries, with_sections, drawings);
 }
