@@ -2,20 +2,26 @@
 // file read, and every character of the main text decodes or is a gap; never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "loom/base/utf8.hpp"
 #include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/officeart.hpp"
 #include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/streams.hpp"
+#include "loom/msdoc/style_model.hpp"
+#include "loom/msdoc/summary_information.hpp"
+#include "loom/msdoc/tables.hpp"
 
 using namespace loom::msdoc;
 
 TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
   const std::filesystem::path folder(LOOM_CORPUS_DEV);
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
-  int documents = 0, texts = 0;
+  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".doc") continue;
     ++documents;
@@ -23,6 +29,10 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto file = open_compound_file(bytes);
     if (!file) continue;
+    if (auto core = read_summary_information(*file)) {
+      ++summaries;
+      EXPECT_TRUE(loom::utf8::is_valid(core->title));
+    }
     auto word = read_stream(*file, "WordDocument");
     if (!word || !*word) continue;
     const auto& w = **word;
@@ -35,6 +45,25 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     if (doc_is_encrypted(bytes)) continue;
     auto table = read_table_stream(*file, fib->which_table_stream);
     ASSERT_TRUE(table) << item.path().filename();
+    std::vector<std::string> fonts;
+    if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairSttbfFfn)) fonts = read_font_table(*table, pair->first, pair->second);
+    if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairStshf)) {
+      auto styles = read_stsh(*table, pair->first, pair->second);
+      if (styles && !styles->empty()) {
+        auto sheet = build_style_sheet(*styles, fonts, read_stsh_default_fonts(*table, pair->first, pair->second));
+        ++sheets;
+        EXPECT_TRUE(std::any_of(sheet.styles.begin(), sheet.styles.end(), [](const auto& s) { return s.id == "Normal"; }))
+            << item.path().filename();
+      }
+    }
+    if (auto pair = fc_lcb_pair(fib->fc_lcb, 50); pair && static_cast<uint64_t>(pair->first) + pair->second <= table->size()) {
+      const auto art = read_officeart_data(std::span<const uint8_t>(*table).subspan(pair->first, pair->second));
+      if (!art.main_shapes.empty() || !art.blip_store.empty()) ++drawings;
+    }
+    RevisionTable revisions = RevisionTable::from_fib(*table, fib->fc_lcb);
+    const auto sections = read_sections(w, *table, fib->fc_lcb, revisions);
+    if (!sections.empty()) ++with_sections;
+    for (const auto& s : sections) EXPECT_GE(s.props.pageW, 7.2f) << item.path().filename();
     auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
     if (!clx || clx->second == 0) continue;
     auto pieces = read_piece_table(*table, clx->first, clx->second, ClxTextMode::Word97);
@@ -54,5 +83,6 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     EXPECT_TRUE(loom::utf8::is_valid(text));
     if (!text.empty()) ++texts;
   }
-  std::printf("%d legacy documents, %d with main text read\n", documents, texts);
+  std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries, %d with sections, %d with drawings\n",
+              documents, texts, sheets, summaries, with_sections, drawings);
 }
