@@ -132,7 +132,7 @@ inline constexpr lj::Field paragraph_json[] = {
     J_FIELD(Paragraph, objects, "objects", skip_empty), J_FIELD(Paragraph, section, "section", opt)};
 constexpr lj::RecordDesc json_record(const Paragraph*) { return lj::record("Paragraph", paragraph_json); }
 
-inline constexpr lj::Field cell_json[] = {J_FIELD(Cell, props, "props", dflt), lj::field<&Cell::blocks, SharedListCodec<Blocks>>("blocks"),
+inline constexpr lj::Field cell_json[] = {J_FIELD(Cell, props, "props", dflt), J_FIELD(Cell, blocks, "blocks", dflt),
                                           J_FIELD(Cell, controls, "controls", skip_default)};
 constexpr lj::RecordDesc json_record(const Cell*) { return lj::record("Cell", cell_json); }
 inline constexpr lj::Field row_json[] = {J_FIELD(Row, props, "props", dflt), J_FIELD(Row, cells, "cells", dflt),

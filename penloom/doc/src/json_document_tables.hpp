@@ -90,14 +90,14 @@ inline constexpr lj::Field custom_prop_json[] = {
 constexpr lj::RecordDesc json_record(const CustomProp*) { return lj::record("CustomProp", custom_prop_json); }
 
 inline constexpr lj::Field note_separators_json[] = {
-    lj::field<&NoteSeparators::separator, OptSharedListCodec<Blocks>>("separator"),
-    lj::field<&NoteSeparators::continuationSeparator, OptSharedListCodec<Blocks>>("continuationSeparator"),
-    lj::field<&NoteSeparators::continuationNotice, OptSharedListCodec<Blocks>>("continuationNotice")};
+    J_FIELD(NoteSeparators, separator, "separator", dflt),
+    J_FIELD(NoteSeparators, continuationSeparator, "continuationSeparator", dflt),
+    J_FIELD(NoteSeparators, continuationNotice, "continuationNotice", dflt)};
 constexpr lj::RecordDesc json_record(const NoteSeparators*) { return lj::record("NoteSeparators", note_separators_json); }
 
 inline constexpr lj::Field building_block_json[] = {
     J_FIELD(BuildingBlock, name, "name", dflt), J_FIELD(BuildingBlock, gallery, "gallery", dflt),
-    J_FIELD(BuildingBlock, category, "category", dflt), lj::field<&BuildingBlock::blocks, SharedListCodec<Blocks>>("blocks")};
+    J_FIELD(BuildingBlock, category, "category", dflt), J_FIELD(BuildingBlock, blocks, "blocks", dflt)};
 constexpr lj::RecordDesc json_record(const BuildingBlock*) { return lj::record("BuildingBlock", building_block_json); }
 
 inline constexpr lj::Field fit_state_json[] = {J_FIELD(FitState, steps, "steps", dflt)};
@@ -109,7 +109,7 @@ inline constexpr lj::Field text_body_json[] = {
     J_FIELD(TextBody, autoFit, "autoFit", opt), J_FIELD(TextBody, autoColor, "autoColor", opt)};
 constexpr lj::RecordDesc json_record(const TextBody*) { return lj::record("TextBody", text_body_json); }
 
-inline constexpr lj::Field part_json[] = {J_FIELD(Part, kind, "kind", dflt), lj::field<&Part::blocks, SharedListCodec<Blocks>>("blocks"),
+inline constexpr lj::Field part_json[] = {J_FIELD(Part, kind, "kind", dflt), J_FIELD(Part, blocks, "blocks", dflt),
                                           J_FIELD(Part, body, "body", dflt)};
 constexpr lj::RecordDesc json_record(const Part*) { return lj::record("Part", part_json); }
 
@@ -117,7 +117,7 @@ inline bool no_separators(const NoteSeparators& s) { return s.all_absent(); }
 inline bool no_footnote_separators(const Document& d) { return no_separators(d.footnoteSeparators); }
 inline bool no_endnote_separators(const Document& d) { return no_separators(d.endnoteSeparators); }
 inline constexpr lj::Field document_json[] = {
-    lj::field<&Document::body, SharedListCodec<Blocks>>("body"),
+    J_FIELD(Document, body, "body", dflt),
     J_FIELD(Document, lastSection, "lastSection", dflt),
     J_FIELD(Document, parts, "parts", dflt),
     J_FIELD(Document, styles, "styles", dflt),
@@ -130,8 +130,8 @@ inline constexpr lj::Field document_json[] = {
     J_FIELD(Document, customProps, "customProps", dflt),
     lj::field_if<&Document::footnoteSeparators, &no_footnote_separators>("footnoteSeparators"),
     lj::field_if<&Document::endnoteSeparators, &no_endnote_separators>("endnoteSeparators"),
-    lj::field<&Document::media, SharedMapCodec<std::string, std::vector<uint8_t>>>("media", lj::skip_empty),
-    lj::field<&Document::passthrough, SharedMapCodec<std::string, std::vector<uint8_t>>>("passthrough", lj::skip_empty),
+    J_FIELD(Document, media, "media", skip_empty),
+    J_FIELD(Document, passthrough, "passthrough", skip_empty),
     J_FIELD(Document, glossary, "glossary", skip_empty),
     J_FIELD(Document, fitState, "fitState", opt),
 };
