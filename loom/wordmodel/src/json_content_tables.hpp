@@ -371,11 +371,7 @@ inline constexpr js::Alt inline_object_alts[] = {
 constexpr js::UnionDesc json_union(const InlineValue*) {
   return js::internal<InlineValue>("InlineObject", "type", inline_object_alts);
 }
-struct InlineObjectCodec {
-  static bool read(js::In& in, InlineObject& v) { return js::Codec<InlineValue>::read(in, v.value); }
-  static void write(js::Writer& w, const InlineObject& v) { js::Codec<InlineValue>::write(w, v.value); }
-};
-InlineObjectCodec json_codec(const InlineObject*);
+js::AsMember<&InlineObject::value> json_codec(const InlineObject*);
 
 // ---- paragraphs and blocks
 
@@ -421,11 +417,7 @@ constexpr js::RecordDesc json_record(const Table*) { return js::record("Table", 
 using BlockValue = std::variant<Paragraph, Table>;
 inline constexpr js::Alt block_alts[] = {js::alt<BlockValue, 0>("para"), js::alt<BlockValue, 1>("table")};
 constexpr js::UnionDesc json_union(const BlockValue*) { return js::internal<BlockValue>("Block", "kind", block_alts); }
-struct BlockCodec {
-  static bool read(js::In& in, Block& v) { return js::Codec<BlockValue>::read(in, v.value); }
-  static void write(js::Writer& w, const Block& v) { js::Codec<BlockValue>::write(w, v.value); }
-};
-BlockCodec json_codec(const Block*);
+js::AsMember<&Block::value> json_codec(const Block*);
 
 }  // namespace loom::wordmodel
 

@@ -117,11 +117,7 @@ constexpr lj::UnionDesc json_union(const V*) { return lj::internal<V>("InlineObj
 }  // namespace object
 
 // An inline object is written as its variant.
-struct InlineObjectCodec {
-  static bool read(lj::In& in, InlineObject& o) { return lj::Codec<InlineObject::Variant>::read(in, o.value); }
-  static void write(lj::Writer& w, const InlineObject& o) { lj::Codec<InlineObject::Variant>::write(w, o.value); }
-};
-InlineObjectCodec json_codec(const InlineObject*);
+lj::AsMember<&InlineObject::value> json_codec(const InlineObject*);
 
 inline constexpr lj::Field run_json[] = {J_FIELD(Run, len, "len", dflt), J_FIELD(Run, props, "props", skip_default)};
 constexpr lj::RecordDesc json_record(const Run*) { return lj::record("Run", run_json); }
@@ -148,10 +144,6 @@ inline constexpr lj::Alt block_alts[] = {lj::alt<BlockVariant, 0>("para"), lj::a
 constexpr lj::UnionDesc json_union(const BlockVariant*) { return lj::internal<BlockVariant>("Block", "kind", block_alts); }
 
 // A block is written as its paragraph or table, tagged by "kind".
-struct BlockCodec {
-  static bool read(lj::In& in, Block& b) { return lj::Codec<BlockVariant>::read(in, b.value); }
-  static void write(lj::Writer& w, const Block& b) { lj::Codec<BlockVariant>::write(w, b.value); }
-};
-BlockCodec json_codec(const Block*);
+lj::AsMember<&Block::value> json_codec(const Block*);
 
 }  // namespace penloom::doc
