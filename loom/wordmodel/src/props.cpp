@@ -5,11 +5,15 @@
 namespace loom::wordmodel {
 
 bool ParaProps::is_empty() const {
-  return !style && !align && !kashida && !indentLeft && !indentRight && !indentFirst && !indentLeftChars && !indentRightChars && !indentFirstChars && !spaceBefore && !spaceAfter && !spaceBeforeAuto && !spaceAfterAuto && !lineSpacing && !contextualSpacing && !mirrorIndents && !adjustRightIndent && !keepNext && !keepLines && !pageBreakBefore && !widowControl && !outlineLevel && !numbering && !tabs && !shading && !borders && !suppressHyphens && !suppressLineNumbers && !bidi && !textDirection && !dropCap && !dropCapMargin && !dropCapDistance && !dropCapFont && !frame && !kinsoku && !wordWrap && !overflowPunct && !topLinePunct && !autoSpaceDE && !autoSpaceDN && !numChange && !fmtChange && !snapToGrid && !textAlignment && !listItem;
+  // Every field is an optional or a box, unset by default: empty is equal to a fresh record.
+  static const ParaProps empty;
+  return *this == empty;
 }
 
 bool CharProps::is_empty() const {
-  return !style && !font && !fontAsciiTheme && !fontHansiTheme && !symFont && !size && !bold && !italic && !underline && !underlineColor && !strike && !doubleStrike && !color && !highlight && !shading && !border && !vertAlign && !caps && !smallCaps && !hidden && !webHidden && !snapToGrid && !spacing && !scale && !position && !kern && !emphasis && !ligatures && !outline && !shadow && !emboss && !engrave && !textEffects && !lang && !noProof && !rtl && !cs && !fontCs && !fontEa && !fontEaTheme && !fontCsTheme && !sizeCs && !boldCs && !italicCs && !langBidi && !langEa && !eastAsianLayout && !link && !linkTooltip && !linkHistory && !ins && !del && !fmtChange;
+  // Every field is an optional or a box, unset by default: empty is equal to a fresh record.
+  static const CharProps empty;
+  return *this == empty;
 }
 
 namespace {
