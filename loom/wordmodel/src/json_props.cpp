@@ -63,6 +63,11 @@ void FillCodec::write(js::Writer& w, const Fill& v) {
   w.end_object();
 }
 
+// Every field of the two property records is optional and left out when unset, so a record the
+// writer would write as {} is an empty one.
+bool ParaProps::is_empty() const { return js::all_left_out(*this); }
+bool CharProps::is_empty() const { return js::all_left_out(*this); }
+
 LOOM_JSON_DEFINE(GradStop)
 LOOM_JSON_DEFINE(GradientLinear)
 LOOM_JSON_DEFINE(GradientPath)

@@ -4,18 +4,6 @@
 
 namespace loom::wordmodel {
 
-bool ParaProps::is_empty() const {
-  // Every field is an optional or a box, unset by default: empty is equal to a fresh record.
-  static const ParaProps empty;
-  return *this == empty;
-}
-
-bool CharProps::is_empty() const {
-  // Every field is an optional or a box, unset by default: empty is equal to a fresh record.
-  static const CharProps empty;
-  return *this == empty;
-}
-
 namespace {
 // Fields are std::optional or a boxed `Owned`: both test as bool when set.
 template <class F> void take(F& dst, const F& src) {

@@ -211,6 +211,22 @@ template <class T> void write_members(Writer& w, const T& v) {
   detail::write_fields_direct(w, v, std::make_index_sequence<record_of<T>.count>{});
 }
 
+namespace detail {
+template <class T, std::size_t I> inline bool field_left_out(const T& v) {
+  constexpr Field f = record_of<T>.fields[I];
+  if constexpr (f.rule.omit == Omit::never) return false;
+  else return f.omit && f.omit(&v);
+}
+template <class T, std::size_t... I> inline bool fields_left_out(const T& v, std::index_sequence<I...>) {
+  return (field_left_out<T, I>(v) && ...);
+}
+}  // namespace detail
+// Whether the writer would leave out every field of a described record: for a record of optional
+// fields, whether none is set (each test a direct call, as the writer's).
+template <class T> bool all_left_out(const T& v) {
+  return detail::fields_left_out(v, std::make_index_sequence<record_of<T>.count>{});
+}
+
 // The default-record hook: `record("Settings", fields, default_record<Settings, &Settings::new_default>)`.
 template <class T, auto Make> void default_record(void* rec) { *static_cast<T*>(rec) = Make(); }
 
