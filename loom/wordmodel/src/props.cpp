@@ -1,5 +1,6 @@
 // Overlay, reduction and copies of the paragraph and character property records.
 #include "loom/wordmodel/char_props.hpp"
+#include "loom/wordmodel/char_props_overlay.hpp"
 #include "loom/wordmodel/para_props.hpp"
 
 namespace loom::wordmodel {
@@ -58,47 +59,7 @@ void ParaProps::apply(const ParaProps& u) {
 }
 
 void CharProps::apply(const CharProps& o) {
-  take(style, o.style);
-  take(symFont, o.symFont);
-  take(size, o.size);
-  take(bold, o.bold);
-  take(italic, o.italic);
-  take(underline, o.underline);
-  take(underlineColor, o.underlineColor);
-  take(strike, o.strike);
-  take(doubleStrike, o.doubleStrike);
-  take(color, o.color);
-  take(highlight, o.highlight);
-  take(shading, o.shading);
-  take(border, o.border);
-  take(vertAlign, o.vertAlign);
-  take(caps, o.caps);
-  take(smallCaps, o.smallCaps);
-  take(hidden, o.hidden);
-  take(webHidden, o.webHidden);
-  take(snapToGrid, o.snapToGrid);
-  take(spacing, o.spacing);
-  take(scale, o.scale);
-  take(position, o.position);
-  take(kern, o.kern);
-  take(emphasis, o.emphasis);
-  take(ligatures, o.ligatures);
-  take(outline, o.outline);
-  take(shadow, o.shadow);
-  take(emboss, o.emboss);
-  take(engrave, o.engrave);
-  take(lang, o.lang);
-  take(noProof, o.noProof);
-  take(rtl, o.rtl);
-  take(cs, o.cs);
-  take(sizeCs, o.sizeCs);
-  take(boldCs, o.boldCs);
-  take(italicCs, o.italicCs);
-  take(langBidi, o.langBidi);
-  take(langEa, o.langEa);
-  take(eastAsianLayout, o.eastAsianLayout);
-  take(ins, o.ins);
-  take(del, o.del);
+  apply_common_char_fields(*this, o);
   // A font name moves with its theme slots.
   if (o.font) {
     font = o.font;
@@ -126,11 +87,6 @@ void CharProps::apply(const CharProps& o) {
     linkTooltip = o.linkTooltip;
     linkHistory = o.linkHistory;
   }
-  if (o.textEffects) {
-    if (!textEffects) textEffects.emplace();
-    textEffects->apply(*o.textEffects);
-  }
-  if (o.fmtChange) fmtChange = o.fmtChange;
 }
 
 namespace {
