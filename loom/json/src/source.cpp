@@ -7,6 +7,7 @@
 #include "loom/base/utf8.hpp"
 #include "loom/json/reader.hpp"
 #include "loom/json/record.hpp"
+#include "loom/json/sharing.hpp"
 #include "loom_json_internal.hpp"
 
 namespace loom::json {
@@ -48,6 +49,33 @@ bool In::fail(std::string text) {
 }
 
 namespace detail {
+
+// ---- reading repeated shared values once (sharing.hpp)
+
+const void* sharing_source(const In& in) { return in.src() == In::Src::text ? in.reader() : nullptr; }
+
+uint32_t sharing_depth(In& in) { return in.reader()->depth(); }
+
+bool sharing_span(In& in, std::size_t& at, std::string_view& text, bool& emulating) {
+  Reader& r = *in.reader();
+  r.peek();
+  at = r.offset();
+  emulating = in.emulating();
+  const uint32_t depth = r.depth();
+  if (!r.skip(emulating)) {
+    r.rewind(at, depth);
+    return false;
+  }
+  text = r.text().substr(at, r.offset() - at);
+  return true;
+}
+
+void sharing_back(In& in, std::size_t at, uint32_t depth) { in.reader()->rewind(at, depth); }
+
+std::string_view sharing_text(In& in, std::size_t at) {
+  Reader& r = *in.reader();
+  return r.text().substr(at, r.offset() - at);
+}
 
 bool fail_deferred(In& in, std::string text) {
   if (in.src() == In::Src::text) return in.reader()->fail_text(std::move(text));
@@ -284,6 +312,32 @@ bool one_char(In& in, const std::string& s, char32_t& out) {
   return true;
 }
 }  // namespace
+
+Peek peek_kind(In& in) {
+  if (in.src() == In::Src::text) {
+    switch (in.reader()->peek()) {
+      case -1: return Peek::end;
+      case 'n': return Peek::null;
+      case 't':
+      case 'f': return Peek::boolean;
+      case '"': return Peek::string;
+      case '[': return Peek::array;
+      case '{': return Peek::object;
+      default: return Peek::number;
+    }
+  }
+  switch (node_kind(in)) {
+    case Kind::null: return Peek::null;
+    case Kind::boolean: return Peek::boolean;
+    case Kind::unsigned_:
+    case Kind::signed_:
+    case Kind::floating: return Peek::number;
+    case Kind::string: return Peek::string;
+    case Kind::array: return Peek::array;
+    case Kind::object: return Peek::object;
+  }
+  return Peek::null;
+}
 
 bool CharAsString::read(In& in, char32_t& v) {
   std::string s;

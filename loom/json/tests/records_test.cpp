@@ -329,3 +329,22 @@ TEST(JsonGenerated, ListsOfTheSameTypeNest) {
   EXPECT_EQ(run<Node>(F::text, bad).substr(0, 38), "err invalid value: integer `-1092`, ex");
   ASSERT_EQ(run<Node>(F::text, text), "ok " + text);
 }
+
+// Lists and maps of shared values read as lists and maps of the values, each element then shared
+// (one record per element), and write as the values they hold, in every flavour.
+TEST(JsonRecords, ListsAndMapsOfSharedValues) {
+  using List = std::vector<loom::Arc<TabStop>>;
+  using Map = std::map<std::string, loom::Arc<std::vector<uint8_t>>>;
+  for (F f : {F::text, F::buffered, F::tree}) {
+    EXPECT_EQ(run<List>(f, R"([{"pos":1.0},{"pos":2.5,"align":"center"}])"),
+              run<std::vector<TabStop>>(f, R"([{"pos":1.0},{"pos":2.5,"align":"center"}])"));
+    EXPECT_EQ(run<List>(f, R"([{"pos":1.0},{"align":"left"}])"),
+              run<std::vector<TabStop>>(f, R"([{"pos":1.0},{"align":"left"}])"));
+    EXPECT_EQ(run<Map>(f, R"({"b":[1,2],"a":[]})"), R"(ok {"a":[],"b":[1,2]})");
+    using PlainMap = std::map<std::string, std::vector<uint8_t>>;
+    EXPECT_EQ(run<Map>(f, R"({"a":[256]})"), run<PlainMap>(f, R"({"a":[256]})"));
+  }
+  auto list = from_text<List>(R"([{"pos":1.0},{"pos":1.0}])");
+  ASSERT_TRUE(list && list->size() == 2);
+  EXPECT_NE(&*(*list)[0], &*(*list)[1]);
+}

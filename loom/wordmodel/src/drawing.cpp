@@ -102,19 +102,7 @@ std::vector<std::optional<std::size_t>> smart_art_parents(const std::vector<Smar
 
 ShapeEffects shape_effects_normalized(const ShapeEffects& e) {
   ShapeEffects r;
-  if (e.shadow) {
-    Shadow s = *e.shadow;
-    s.transparency = clamp_finite(s.transparency, 0, 100, 60);
-    s.blur = clamp_finite(s.blur, 0, 100, 0);
-    s.distance = clamp_finite(s.distance, 0, 200, 0);
-    if (!std::isfinite(s.angle)) {
-      s.angle = 45;
-    } else {
-      float a = reduce_angle(s.angle);
-      s.angle = (!std::isfinite(a) || a >= 360) ? 0 : a;
-    }
-    r.shadow = s;
-  }
+  if (e.shadow) r.shadow = e.shadow->normalized();
   if (e.glow) {
     Glow g = *e.glow;
     g.size = clamp_finite(g.size, 0, 150, 0);

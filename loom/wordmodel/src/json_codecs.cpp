@@ -14,20 +14,6 @@ namespace {
 constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
 constexpr std::string_view kColorExpected = "`auto`, `RRGGBB` or `#RRGGBB`";
 
-JsonKind kind_of(js::Kind k) {
-  switch (k) {
-    case js::Kind::null: return JsonKind::null;
-    case js::Kind::boolean: return JsonKind::boolean;
-    case js::Kind::unsigned_:
-    case js::Kind::signed_:
-    case js::Kind::floating: return JsonKind::number;
-    case js::Kind::string: return JsonKind::string;
-    case js::Kind::array: return JsonKind::array;
-    case js::Kind::object: return JsonKind::object;
-  }
-  return JsonKind::null;
-}
-
 // "Auto" or {"Rgb":[r,g,b]}: the two written forms of a colour.
 struct ColorAutoForm {};
 struct ColorRgbForm {
@@ -42,36 +28,15 @@ constexpr js::UnionDesc json_union(const ColorWritten*) {
 }
 }  // namespace
 
-JsonKind peek_kind(js::In& in) {
-  switch (in.src()) {
-    case js::In::Src::text: {
-      int c = in.reader()->peek();
-      switch (c) {
-        case -1: return JsonKind::end;
-        case 'n': return JsonKind::null;
-        case 't':
-        case 'f': return JsonKind::boolean;
-        case '"': return JsonKind::string;
-        case '[': return JsonKind::array;
-        case '{': return JsonKind::object;
-        default: return JsonKind::number;
-      }
-    }
-    case js::In::Src::buffered: return kind_of(in.value()->kind());
-    case js::In::Src::tree: return kind_of(in.tree_node()->kind());
-  }
-  return JsonKind::null;
-}
-
 bool RgbCodec::read(js::In& in, Rgb& v) {
-  JsonKind k = peek_kind(in);
-  if (k == JsonKind::array) {
+  js::Peek k = js::peek_kind(in);
+  if (k == js::Peek::array) {
     std::array<uint8_t, 3> a{};
     if (!js::Codec<std::array<uint8_t, 3>>::read(in, a)) return false;
     v = Rgb{a[0], a[1], a[2]};
     return true;
   }
-  if (k == JsonKind::string) {
+  if (k == js::Peek::string) {
     std::string s;
     if (!js::read_string(in, s)) return false;
     if (auto rgb = parse_hex_rgb(s)) {
@@ -92,8 +57,8 @@ void RgbCodec::write(js::Writer& w, const Rgb& v) {
 }
 
 bool ColorCodec::read(js::In& in, Color& v) {
-  JsonKind k = peek_kind(in);
-  if (k == JsonKind::string) {
+  js::Peek k = js::peek_kind(in);
+  if (k == js::Peek::string) {
     std::string s;
     if (!js::read_string(in, s)) return false;
     if (auto c = wordmodel_color_from_text(s)) {
@@ -102,7 +67,7 @@ bool ColorCodec::read(js::In& in, Color& v) {
     }
     return in.fail(js::invalid_value(js::Found::string(s), kColorExpected));
   }
-  if (k == JsonKind::object) {
+  if (k == js::Peek::object) {
     ColorWritten w;
     if (!js::Codec<ColorWritten>::read(in, w)) return false;
     if (auto* rgb = std::get_if<ColorRgbForm>(&w))
@@ -126,7 +91,7 @@ void ColorCodec::write(js::Writer& w, const Color& v) {
 }
 
 bool LineDashCodec::read(js::In& in, LineDash& v) {
-  if (peek_kind(in) == JsonKind::object) {
+  if (js::peek_kind(in) == js::Peek::object) {
     struct Custom {
       std::vector<std::pair<uint32_t, uint32_t>> custom;
     };

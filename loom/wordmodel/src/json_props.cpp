@@ -50,10 +50,7 @@ void FillCodec::write(js::Writer& w, const Fill& v) {
     w.begin_object();
     w.key("type");
     w.string("solid");
-    w.key("color");
-    RgbCodec::write(w, s->color);
-    w.key("transparency");
-    w.f32(s->transparency);
+    js::write_members(w, *s);
     w.end_object();
     return;
   }
@@ -62,13 +59,14 @@ void FillCodec::write(js::Writer& w, const Fill& v) {
   w.begin_object();
   w.key("type");
   w.string("gradient");
-  for (const js::Field& f : gradient_json) {
-    if (f.omit && f.omit(&g)) continue;
-    w.key(f.key);
-    f.write(&g, w);
-  }
+  js::write_members(w, g);
   w.end_object();
 }
+
+// Every field of the two property records is optional and left out when unset, so a record the
+// writer would write as {} is an empty one.
+bool ParaProps::is_empty() const { return js::all_left_out(*this); }
+bool CharProps::is_empty() const { return js::all_left_out(*this); }
 
 LOOM_JSON_DEFINE(GradStop)
 LOOM_JSON_DEFINE(GradientLinear)

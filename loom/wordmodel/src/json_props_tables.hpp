@@ -22,19 +22,17 @@ namespace loom::wordmodel {
 
 namespace js = loom::json;
 
-#define LOOM_WM_FIELD(T, m, key, rule) js::field<&T::m>(key, js::rule)
-
 // ---- fills
 inline constexpr js::Field grad_stop_json[] = {
-    LOOM_WM_FIELD(GradStop, pos, "pos", req), LOOM_WM_FIELD(GradStop, color, "color", req),
-    LOOM_WM_FIELD(GradStop, transparency, "transparency", dflt)};
+    LOOM_JSON_KEY(GradStop, pos, "pos", req) LOOM_JSON_KEY(GradStop, color, "color", req)
+    LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
 constexpr js::RecordDesc json_record(const GradStop*) { return js::record("GradStop", grad_stop_json); }
 
-inline constexpr js::Field gradient_linear_json[] = {LOOM_WM_FIELD(GradientLinear, angle, "angle", dflt),
-                                                     LOOM_WM_FIELD(GradientLinear, scaled, "scaled", dflt)};
+inline constexpr js::Field gradient_linear_json[] = {LOOM_JSON_KEY(GradientLinear, angle, "angle", dflt)
+                                                     LOOM_JSON_KEY(GradientLinear, scaled, "scaled", dflt)};
 constexpr js::RecordDesc json_record(const GradientLinear*) { return js::record("linear", gradient_linear_json); }
-inline constexpr js::Field gradient_path_json[] = {LOOM_WM_FIELD(GradientPath, shape, "shape", dflt),
-                                                   LOOM_WM_FIELD(GradientPath, focus, "focus", dflt)};
+inline constexpr js::Field gradient_path_json[] = {LOOM_JSON_KEY(GradientPath, shape, "shape", dflt)
+                                                   LOOM_JSON_KEY(GradientPath, focus, "focus", dflt)};
 constexpr js::RecordDesc json_record(const GradientPath*) { return js::record("path", gradient_path_json); }
 inline constexpr js::Alt gradient_kind_alts[] = {js::alt<GradientKind, 0>("linear"),
                                                  js::alt<GradientKind, 1>("path")};
@@ -43,18 +41,18 @@ constexpr js::UnionDesc json_union(const GradientKind*) {
 }
 
 inline constexpr js::Field gradient_json[] = {
-    LOOM_WM_FIELD(Gradient, stops, "stops", dflt), LOOM_WM_FIELD(Gradient, kind, "kind", dflt),
-    LOOM_WM_FIELD(Gradient, tile, "tile", opt), LOOM_WM_FIELD(Gradient, rotWithShape, "rotWithShape", dflt),
-    LOOM_WM_FIELD(Gradient, flip, "flip", skip_default)};
+    LOOM_JSON_KEY(Gradient, stops, "stops", dflt) LOOM_JSON_KEY(Gradient, kind, "kind", dflt)
+    LOOM_JSON_KEY(Gradient, tile, "tile", opt) LOOM_JSON_KEY(Gradient, rotWithShape, "rotWithShape", dflt)
+    LOOM_JSON_KEY(Gradient, flip, "flip", skip_default)};
 constexpr js::RecordDesc json_record(const Gradient*) { return js::record("Gradient", gradient_json); }
-inline constexpr js::Field fill_solid_json[] = {LOOM_WM_FIELD(FillSolid, color, "color", req),
-                                                LOOM_WM_FIELD(FillSolid, transparency, "transparency", dflt)};
+inline constexpr js::Field fill_solid_json[] = {LOOM_JSON_KEY(FillSolid, color, "color", req)
+                                                LOOM_JSON_KEY(FillSolid, transparency, "transparency", dflt)};
 constexpr js::RecordDesc json_record(const FillSolid*) { return js::record("FillSolid", fill_solid_json); }
 
 // ---- paragraph sub-records
-inline constexpr js::Field tab_stop_json[] = {LOOM_WM_FIELD(TabStop, pos, "pos", req),
-                                              LOOM_WM_FIELD(TabStop, align, "align", dflt),
-                                              LOOM_WM_FIELD(TabStop, leader, "leader", dflt)};
+inline constexpr js::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", req)
+                                              LOOM_JSON_KEY(TabStop, align, "align", dflt)
+                                              LOOM_JSON_KEY(TabStop, leader, "leader", dflt)};
 constexpr js::RecordDesc json_record(const TabStop*) { return js::record("TabStop", tab_stop_json); }
 
 // {"rule":..., "value":...}: adjacently tagged by the rule, both keys required, either order.
@@ -76,41 +74,41 @@ struct LineSpacingCodec {
     v.rule = static_cast<LineSpacingRule>(f.index());
     std::visit([&](const auto& x) { v.value = x.value; }, f);
     return true;
-  }
+ }
   static void write(js::Writer& w, const LineSpacing& v) {
     LineSpacingForm f;
     switch (v.rule) {
       case LineSpacingRule::Multiple: f = LineSpacingMultiple{v.value}; break;
       case LineSpacingRule::AtLeast: f = LineSpacingAtLeast{v.value}; break;
       case LineSpacingRule::Exactly: f = LineSpacingExactly{v.value}; break;
-    }
+   }
     js::Codec<LineSpacingForm>::write(w, f);
-  }
+ }
 };
 LineSpacingCodec json_codec(const LineSpacing*);
 
 inline constexpr js::Field border_json[] = {
-    LOOM_WM_FIELD(Border, style, "style", dflt), LOOM_WM_FIELD(Border, width, "width", dflt),
-    LOOM_WM_FIELD(Border, color, "color", dflt), LOOM_WM_FIELD(Border, space, "space", dflt)};
+    LOOM_JSON_KEY(Border, style, "style", dflt) LOOM_JSON_KEY(Border, width, "width", dflt)
+    LOOM_JSON_KEY(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
 constexpr js::RecordDesc json_record(const Border*) { return js::record("Border", border_json); }
 inline constexpr js::Field borders_json[] = {
-    LOOM_WM_FIELD(Borders, top, "top", dflt),         LOOM_WM_FIELD(Borders, left, "left", dflt),
-    LOOM_WM_FIELD(Borders, bottom, "bottom", dflt),   LOOM_WM_FIELD(Borders, right, "right", dflt),
-    LOOM_WM_FIELD(Borders, between, "between", dflt), LOOM_WM_FIELD(Borders, inside_v, "inside_v", dflt)};
+    LOOM_JSON_KEY(Borders, top, "top", dflt) LOOM_JSON_KEY(Borders, left, "left", dflt)
+    LOOM_JSON_KEY(Borders, bottom, "bottom", dflt) LOOM_JSON_KEY(Borders, right, "right", dflt)
+    LOOM_JSON_KEY(Borders, between, "between", dflt) LOOM_JSON_KEY(Borders, inside_v, "inside_v", dflt)};
 constexpr js::RecordDesc json_record(const Borders*) { return js::record("Borders", borders_json); }
 
 inline constexpr js::Field text_frame_json[] = {
-    LOOM_WM_FIELD(TextFrame, w, "w", dflt),           LOOM_WM_FIELD(TextFrame, h, "h", dflt),
-    LOOM_WM_FIELD(TextFrame, hExact, "hExact", dflt), LOOM_WM_FIELD(TextFrame, x, "x", dflt),
-    LOOM_WM_FIELD(TextFrame, y, "y", dflt),           LOOM_WM_FIELD(TextFrame, xAlign, "xAlign", dflt),
-    LOOM_WM_FIELD(TextFrame, yAlign, "yAlign", dflt), LOOM_WM_FIELD(TextFrame, hAnchor, "hAnchor", dflt),
-    LOOM_WM_FIELD(TextFrame, vAnchor, "vAnchor", dflt), LOOM_WM_FIELD(TextFrame, wrap, "wrap", dflt),
-    LOOM_WM_FIELD(TextFrame, anchorLock, "anchorLock", opt), LOOM_WM_FIELD(TextFrame, hSpace, "hSpace", dflt),
-    LOOM_WM_FIELD(TextFrame, vSpace, "vSpace", dflt)};
+    LOOM_JSON_KEY(TextFrame, w, "w", dflt) LOOM_JSON_KEY(TextFrame, h, "h", dflt)
+    LOOM_JSON_KEY(TextFrame, hExact, "hExact", dflt) LOOM_JSON_KEY(TextFrame, x, "x", dflt)
+    LOOM_JSON_KEY(TextFrame, y, "y", dflt) LOOM_JSON_KEY(TextFrame, xAlign, "xAlign", dflt)
+    LOOM_JSON_KEY(TextFrame, yAlign, "yAlign", dflt) LOOM_JSON_KEY(TextFrame, hAnchor, "hAnchor", dflt)
+    LOOM_JSON_KEY(TextFrame, vAnchor, "vAnchor", dflt) LOOM_JSON_KEY(TextFrame, wrap, "wrap", dflt)
+    LOOM_JSON_KEY(TextFrame, anchorLock, "anchorLock", opt) LOOM_JSON_KEY(TextFrame, hSpace, "hSpace", dflt)
+    LOOM_JSON_KEY(TextFrame, vSpace, "vSpace", dflt)};
 constexpr js::RecordDesc json_record(const TextFrame*) { return js::record("TextFrame", text_frame_json); }
 
-inline constexpr js::Field num_ref_json[] = {LOOM_WM_FIELD(NumRef, num, "num", req),
-                                             LOOM_WM_FIELD(NumRef, level, "level", req)};
+inline constexpr js::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", req)
+                                             LOOM_JSON_KEY(NumRef, level, "level", req)};
 constexpr js::RecordDesc json_record(const NumRef*) { return js::record("NumRef", num_ref_json); }
 
 // ---- change records
@@ -120,38 +118,38 @@ inline constexpr js::Field prop_change_json[] = {js::field<&PropChange<T>::rev>(
 template <class T> constexpr js::RecordDesc json_record(const PropChange<T>*) {
   return js::record("PropChange", prop_change_json<T>);
 }
-inline constexpr js::Field num_change_json[] = {LOOM_WM_FIELD(NumChange, rev, "rev", dflt),
-                                                LOOM_WM_FIELD(NumChange, original, "original", dflt)};
+inline constexpr js::Field num_change_json[] = {LOOM_JSON_KEY(NumChange, rev, "rev", dflt)
+                                                LOOM_JSON_KEY(NumChange, original, "original", dflt)};
 constexpr js::RecordDesc json_record(const NumChange*) { return js::record("NumChange", num_change_json); }
 
 // ---- paragraph properties
-#define LOOM_WM_P(m) LOOM_WM_FIELD(ParaProps, m, #m, opt)
+#define LOOM_WM_P(m) LOOM_JSON_KEY(ParaProps, m, #m, opt)
 inline constexpr js::Field para_props_json[] = {
-    LOOM_WM_P(style), LOOM_WM_P(align), LOOM_WM_P(kashida), LOOM_WM_P(indentLeft), LOOM_WM_P(indentRight),
-    LOOM_WM_P(indentFirst), LOOM_WM_P(indentLeftChars), LOOM_WM_P(indentRightChars), LOOM_WM_P(indentFirstChars),
-    LOOM_WM_P(spaceBefore), LOOM_WM_P(spaceAfter), LOOM_WM_P(spaceBeforeAuto), LOOM_WM_P(spaceAfterAuto),
-    LOOM_WM_P(lineSpacing), LOOM_WM_P(contextualSpacing), LOOM_WM_P(mirrorIndents), LOOM_WM_P(adjustRightIndent),
-    LOOM_WM_P(keepNext), LOOM_WM_P(keepLines), LOOM_WM_P(pageBreakBefore), LOOM_WM_P(widowControl),
-    LOOM_WM_P(outlineLevel), LOOM_WM_P(numbering), LOOM_WM_P(tabs), LOOM_WM_P(shading), LOOM_WM_P(borders),
-    LOOM_WM_P(suppressHyphens), LOOM_WM_P(suppressLineNumbers), LOOM_WM_P(bidi), LOOM_WM_P(textDirection),
-    LOOM_WM_P(dropCap), LOOM_WM_P(dropCapMargin), LOOM_WM_P(dropCapDistance), LOOM_WM_P(dropCapFont),
-    LOOM_WM_P(frame), LOOM_WM_P(kinsoku), LOOM_WM_P(wordWrap), LOOM_WM_P(overflowPunct), LOOM_WM_P(topLinePunct),
-    LOOM_WM_P(autoSpaceDE), LOOM_WM_P(autoSpaceDN), LOOM_WM_P(numChange), LOOM_WM_P(fmtChange),
-    LOOM_WM_P(snapToGrid), LOOM_WM_P(textAlignment), LOOM_WM_P(listItem)};
+    LOOM_WM_P(style) LOOM_WM_P(align) LOOM_WM_P(kashida) LOOM_WM_P(indentLeft) LOOM_WM_P(indentRight)
+    LOOM_WM_P(indentFirst) LOOM_WM_P(indentLeftChars) LOOM_WM_P(indentRightChars) LOOM_WM_P(indentFirstChars)
+    LOOM_WM_P(spaceBefore) LOOM_WM_P(spaceAfter) LOOM_WM_P(spaceBeforeAuto) LOOM_WM_P(spaceAfterAuto)
+    LOOM_WM_P(lineSpacing) LOOM_WM_P(contextualSpacing) LOOM_WM_P(mirrorIndents) LOOM_WM_P(adjustRightIndent)
+    LOOM_WM_P(keepNext) LOOM_WM_P(keepLines) LOOM_WM_P(pageBreakBefore) LOOM_WM_P(widowControl)
+    LOOM_WM_P(outlineLevel) LOOM_WM_P(numbering) LOOM_WM_P(tabs) LOOM_WM_P(shading) LOOM_WM_P(borders)
+    LOOM_WM_P(suppressHyphens) LOOM_WM_P(suppressLineNumbers) LOOM_WM_P(bidi) LOOM_WM_P(textDirection)
+    LOOM_WM_P(dropCap) LOOM_WM_P(dropCapMargin) LOOM_WM_P(dropCapDistance) LOOM_WM_P(dropCapFont)
+    LOOM_WM_P(frame) LOOM_WM_P(kinsoku) LOOM_WM_P(wordWrap) LOOM_WM_P(overflowPunct) LOOM_WM_P(topLinePunct)
+    LOOM_WM_P(autoSpaceDE) LOOM_WM_P(autoSpaceDN) LOOM_WM_P(numChange) LOOM_WM_P(fmtChange)
+    LOOM_WM_P(snapToGrid) LOOM_WM_P(textAlignment) LOOM_WM_P(listItem)};
 #undef LOOM_WM_P
 constexpr js::RecordDesc json_record(const ParaProps*) { return js::record("ParaProps", para_props_json); }
 
 // ---- text effects
-inline constexpr js::Field text_fill_solid_json[] = {LOOM_WM_FIELD(TextFillSolid, color, "color", req),
-                                                     LOOM_WM_FIELD(TextFillSolid, transparency, "transparency", dflt)};
+inline constexpr js::Field text_fill_solid_json[] = {LOOM_JSON_KEY(TextFillSolid, color, "color", req)
+                                                     LOOM_JSON_KEY(TextFillSolid, transparency, "transparency", dflt)};
 constexpr js::RecordDesc json_record(const TextFillSolid*) {
   js::RecordDesc d = js::record("Solid", text_fill_solid_json);
   d.variant_enum = "TextFill";
   d.variant_name = "Solid";
   return d;
 }
-inline constexpr js::Field text_fill_gradient_json[] = {LOOM_WM_FIELD(TextFillGradient, stops, "stops", req),
-                                                        LOOM_WM_FIELD(TextFillGradient, angle, "angle", dflt)};
+inline constexpr js::Field text_fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", req)
+                                                        LOOM_JSON_KEY(TextFillGradient, angle, "angle", dflt)};
 constexpr js::RecordDesc json_record(const TextFillGradient*) {
   js::RecordDesc d = js::record("Gradient", text_fill_gradient_json);
   d.variant_enum = "TextFill";
@@ -162,187 +160,187 @@ inline constexpr js::Alt text_fill_alts[] = {js::alt<TextFill, 0>("none"), js::a
                                              js::alt<TextFill, 2>("gradient")};
 constexpr js::UnionDesc json_union(const TextFill*) { return js::internal<TextFill>("TextFill", "type", text_fill_alts); }
 
-inline constexpr js::Field text_outline_json[] = {LOOM_WM_FIELD(TextOutline, color, "color", dflt),
-                                                  LOOM_WM_FIELD(TextOutline, width, "width", dflt),
-                                                  LOOM_WM_FIELD(TextOutline, transparency, "transparency", dflt)};
+inline constexpr js::Field text_outline_json[] = {LOOM_JSON_KEY(TextOutline, color, "color", dflt)
+                                                  LOOM_JSON_KEY(TextOutline, width, "width", dflt)
+                                                  LOOM_JSON_KEY(TextOutline, transparency, "transparency", dflt)};
 constexpr js::RecordDesc json_record(const TextOutline*) { return js::record("TextOutline", text_outline_json); }
 inline constexpr js::Field shadow_json[] = {
-    LOOM_WM_FIELD(Shadow, color, "color", dflt),       LOOM_WM_FIELD(Shadow, transparency, "transparency", dflt),
-    LOOM_WM_FIELD(Shadow, blur, "blur", dflt),         LOOM_WM_FIELD(Shadow, distance, "distance", dflt),
-    LOOM_WM_FIELD(Shadow, angle, "angle", dflt),       LOOM_WM_FIELD(Shadow, rotWithShape, "rotWithShape", dflt)};
+    LOOM_JSON_KEY(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
+    LOOM_JSON_KEY(Shadow, blur, "blur", dflt) LOOM_JSON_KEY(Shadow, distance, "distance", dflt)
+    LOOM_JSON_KEY(Shadow, angle, "angle", dflt) LOOM_JSON_KEY(Shadow, rotWithShape, "rotWithShape", dflt)};
 constexpr js::RecordDesc json_record(const Shadow*) { return js::record("Shadow", shadow_json); }
-inline constexpr js::Field glow_json[] = {LOOM_WM_FIELD(Glow, color, "color", dflt),
-                                          LOOM_WM_FIELD(Glow, size, "size", dflt),
-                                          LOOM_WM_FIELD(Glow, transparency, "transparency", dflt)};
+inline constexpr js::Field glow_json[] = {LOOM_JSON_KEY(Glow, color, "color", dflt)
+                                          LOOM_JSON_KEY(Glow, size, "size", dflt)
+                                          LOOM_JSON_KEY(Glow, transparency, "transparency", dflt)};
 constexpr js::RecordDesc json_record(const Glow*) { return js::record("Glow", glow_json); }
 inline constexpr js::Field reflection_json[] = {
-    LOOM_WM_FIELD(Reflection, transparency, "transparency", dflt), LOOM_WM_FIELD(Reflection, size, "size", dflt),
-    LOOM_WM_FIELD(Reflection, distance, "distance", dflt), LOOM_WM_FIELD(Reflection, blur, "blur", dflt)};
+    LOOM_JSON_KEY(Reflection, transparency, "transparency", dflt) LOOM_JSON_KEY(Reflection, size, "size", dflt)
+    LOOM_JSON_KEY(Reflection, distance, "distance", dflt) LOOM_JSON_KEY(Reflection, blur, "blur", dflt)};
 constexpr js::RecordDesc json_record(const Reflection*) { return js::record("Reflection", reflection_json); }
 inline constexpr js::Field text_effects_json[] = {
-    LOOM_WM_FIELD(TextEffects, fill, "fill", opt), LOOM_WM_FIELD(TextEffects, outline, "outline", opt),
-    LOOM_WM_FIELD(TextEffects, shadow, "shadow", opt), LOOM_WM_FIELD(TextEffects, glow, "glow", opt),
-    LOOM_WM_FIELD(TextEffects, reflection, "reflection", opt)};
+    LOOM_JSON_KEY(TextEffects, fill, "fill", opt) LOOM_JSON_KEY(TextEffects, outline, "outline", opt)
+    LOOM_JSON_KEY(TextEffects, shadow, "shadow", opt) LOOM_JSON_KEY(TextEffects, glow, "glow", opt)
+    LOOM_JSON_KEY(TextEffects, reflection, "reflection", opt)};
 constexpr js::RecordDesc json_record(const TextEffects*) { return js::record("TextEffects", text_effects_json); }
-inline constexpr js::Field text_warp_json[] = {LOOM_WM_FIELD(TextWarp, preset, "preset", dflt),
-                                               LOOM_WM_FIELD(TextWarp, adj, "adj", skip_empty)};
+inline constexpr js::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", dflt)
+                                               LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
 constexpr js::RecordDesc json_record(const TextWarp*) { return js::record("TextWarp", text_warp_json); }
 
 // ---- character properties
 inline constexpr js::Field ligatures_json[] = {
-    LOOM_WM_FIELD(Ligatures, standard, "standard", dflt), LOOM_WM_FIELD(Ligatures, contextual, "contextual", dflt),
-    LOOM_WM_FIELD(Ligatures, historical, "historical", dflt),
-    LOOM_WM_FIELD(Ligatures, discretional, "discretional", dflt)};
+    LOOM_JSON_KEY(Ligatures, standard, "standard", dflt) LOOM_JSON_KEY(Ligatures, contextual, "contextual", dflt)
+    LOOM_JSON_KEY(Ligatures, historical, "historical", dflt)
+    LOOM_JSON_KEY(Ligatures, discretional, "discretional", dflt)};
 constexpr js::RecordDesc json_record(const Ligatures*) { return js::record("Ligatures", ligatures_json); }
 inline constexpr js::Field east_asian_layout_json[] = {
-    LOOM_WM_FIELD(EastAsianLayout, id, "id", opt), LOOM_WM_FIELD(EastAsianLayout, combine, "combine", opt),
-    LOOM_WM_FIELD(EastAsianLayout, combineBrackets, "combineBrackets", opt),
-    LOOM_WM_FIELD(EastAsianLayout, vert, "vert", opt), LOOM_WM_FIELD(EastAsianLayout, vertCompress, "vertCompress", opt)};
+    LOOM_JSON_KEY(EastAsianLayout, id, "id", opt) LOOM_JSON_KEY(EastAsianLayout, combine, "combine", opt)
+    LOOM_JSON_KEY(EastAsianLayout, combineBrackets, "combineBrackets", opt)
+    LOOM_JSON_KEY(EastAsianLayout, vert, "vert", opt) LOOM_JSON_KEY(EastAsianLayout, vertCompress, "vertCompress", opt)};
 constexpr js::RecordDesc json_record(const EastAsianLayout*) {
   return js::record("EastAsianLayout", east_asian_layout_json);
 }
 
-#define LOOM_WM_C(m) LOOM_WM_FIELD(CharProps, m, #m, opt)
+#define LOOM_WM_C(m) LOOM_JSON_KEY(CharProps, m, #m, opt)
 inline constexpr js::Field char_props_json[] = {
-    LOOM_WM_C(style), LOOM_WM_C(font), LOOM_WM_C(fontAsciiTheme), LOOM_WM_C(fontHansiTheme), LOOM_WM_C(symFont),
-    LOOM_WM_C(size), LOOM_WM_C(bold), LOOM_WM_C(italic), LOOM_WM_C(underline), LOOM_WM_C(underlineColor),
-    LOOM_WM_C(strike), LOOM_WM_C(doubleStrike), LOOM_WM_C(color), LOOM_WM_C(highlight), LOOM_WM_C(shading),
-    LOOM_WM_C(border), LOOM_WM_C(vertAlign), LOOM_WM_C(caps), LOOM_WM_C(smallCaps), LOOM_WM_C(hidden),
-    LOOM_WM_C(webHidden), LOOM_WM_C(snapToGrid), LOOM_WM_C(spacing), LOOM_WM_C(scale), LOOM_WM_C(position),
-    LOOM_WM_C(kern), LOOM_WM_C(emphasis), LOOM_WM_C(ligatures), LOOM_WM_C(outline), LOOM_WM_C(shadow),
-    LOOM_WM_C(emboss), LOOM_WM_C(engrave), LOOM_WM_C(textEffects), LOOM_WM_C(lang), LOOM_WM_C(noProof),
-    LOOM_WM_C(rtl), LOOM_WM_C(cs), LOOM_WM_C(fontCs), LOOM_WM_C(fontEa), LOOM_WM_C(fontEaTheme),
-    LOOM_WM_C(fontCsTheme), LOOM_WM_C(sizeCs), LOOM_WM_C(boldCs), LOOM_WM_C(italicCs), LOOM_WM_C(langBidi),
-    LOOM_WM_C(langEa), LOOM_WM_C(eastAsianLayout), LOOM_WM_C(link), LOOM_WM_C(linkTooltip), LOOM_WM_C(linkHistory),
-    LOOM_WM_C(ins), LOOM_WM_C(del), LOOM_WM_C(fmtChange)};
+    LOOM_WM_C(style) LOOM_WM_C(font) LOOM_WM_C(fontAsciiTheme) LOOM_WM_C(fontHansiTheme) LOOM_WM_C(symFont)
+    LOOM_WM_C(size) LOOM_WM_C(bold) LOOM_WM_C(italic) LOOM_WM_C(underline) LOOM_WM_C(underlineColor)
+    LOOM_WM_C(strike) LOOM_WM_C(doubleStrike) LOOM_WM_C(color) LOOM_WM_C(highlight) LOOM_WM_C(shading)
+    LOOM_WM_C(border) LOOM_WM_C(vertAlign) LOOM_WM_C(caps) LOOM_WM_C(smallCaps) LOOM_WM_C(hidden)
+    LOOM_WM_C(webHidden) LOOM_WM_C(snapToGrid) LOOM_WM_C(spacing) LOOM_WM_C(scale) LOOM_WM_C(position)
+    LOOM_WM_C(kern) LOOM_WM_C(emphasis) LOOM_WM_C(ligatures) LOOM_WM_C(outline) LOOM_WM_C(shadow)
+    LOOM_WM_C(emboss) LOOM_WM_C(engrave) LOOM_WM_C(textEffects) LOOM_WM_C(lang) LOOM_WM_C(noProof)
+    LOOM_WM_C(rtl) LOOM_WM_C(cs) LOOM_WM_C(fontCs) LOOM_WM_C(fontEa) LOOM_WM_C(fontEaTheme)
+    LOOM_WM_C(fontCsTheme) LOOM_WM_C(sizeCs) LOOM_WM_C(boldCs) LOOM_WM_C(italicCs) LOOM_WM_C(langBidi)
+    LOOM_WM_C(langEa) LOOM_WM_C(eastAsianLayout) LOOM_WM_C(link) LOOM_WM_C(linkTooltip) LOOM_WM_C(linkHistory)
+    LOOM_WM_C(ins) LOOM_WM_C(del) LOOM_WM_C(fmtChange)};
 #undef LOOM_WM_C
 constexpr js::RecordDesc json_record(const CharProps*) { return js::record("CharProps", char_props_json); }
 
 // ---- table, row and cell properties
 inline constexpr js::Field table_float_json[] = {
-    LOOM_WM_FIELD(TableFloat, hRel, "hRel", dflt),     LOOM_WM_FIELD(TableFloat, vRel, "vRel", dflt),
-    LOOM_WM_FIELD(TableFloat, x, "x", dflt),           LOOM_WM_FIELD(TableFloat, y, "y", dflt),
-    LOOM_WM_FIELD(TableFloat, hAlign, "hAlign", dflt), LOOM_WM_FIELD(TableFloat, vAlign, "vAlign", dflt),
-    LOOM_WM_FIELD(TableFloat, dist, "dist", dflt),     LOOM_WM_FIELD(TableFloat, overlap, "overlap", dflt)};
+    LOOM_JSON_KEY(TableFloat, hRel, "hRel", dflt) LOOM_JSON_KEY(TableFloat, vRel, "vRel", dflt)
+    LOOM_JSON_KEY(TableFloat, x, "x", dflt) LOOM_JSON_KEY(TableFloat, y, "y", dflt)
+    LOOM_JSON_KEY(TableFloat, hAlign, "hAlign", dflt) LOOM_JSON_KEY(TableFloat, vAlign, "vAlign", dflt)
+    LOOM_JSON_KEY(TableFloat, dist, "dist", dflt) LOOM_JSON_KEY(TableFloat, overlap, "overlap", dflt)};
 constexpr js::RecordDesc json_record(const TableFloat*) { return js::record("TableFloat", table_float_json); }
 inline constexpr js::Field table_look_json[] = {
-    LOOM_WM_FIELD(TableLook, headerRow, "headerRow", dflt),
-    LOOM_WM_FIELD(TableLook, totalRow, "totalRow", dflt),
-    LOOM_WM_FIELD(TableLook, bandedRows, "bandedRows", dflt),
-    LOOM_WM_FIELD(TableLook, firstColumn, "firstColumn", dflt),
-    LOOM_WM_FIELD(TableLook, lastColumn, "lastColumn", dflt),
-    LOOM_WM_FIELD(TableLook, bandedColumns, "bandedColumns", dflt)};
+    LOOM_JSON_KEY(TableLook, headerRow, "headerRow", dflt)
+    LOOM_JSON_KEY(TableLook, totalRow, "totalRow", dflt)
+    LOOM_JSON_KEY(TableLook, bandedRows, "bandedRows", dflt)
+    LOOM_JSON_KEY(TableLook, firstColumn, "firstColumn", dflt)
+    LOOM_JSON_KEY(TableLook, lastColumn, "lastColumn", dflt)
+    LOOM_JSON_KEY(TableLook, bandedColumns, "bandedColumns", dflt)};
 constexpr js::RecordDesc json_record(const TableLook*) { return js::record("TableLook", table_look_json); }
 inline constexpr js::Field table_props_json[] = {
-    LOOM_WM_FIELD(TableProps, style, "style", dflt),
-    LOOM_WM_FIELD(TableProps, width, "width", dflt),
-    LOOM_WM_FIELD(TableProps, widthPct, "widthPct", dflt),
-    LOOM_WM_FIELD(TableProps, align, "align", dflt),
-    LOOM_WM_FIELD(TableProps, indent, "indent", dflt),
-    LOOM_WM_FIELD(TableProps, borders, "borders", dflt),
-    LOOM_WM_FIELD(TableProps, cellMargins, "cellMargins", dflt),
-    LOOM_WM_FIELD(TableProps, fixed, "fixed", dflt),
-    LOOM_WM_FIELD(TableProps, look, "look", dflt),
-    LOOM_WM_FIELD(TableProps, shading, "shading", dflt),
-    LOOM_WM_FIELD(TableProps, caption, "caption", dflt),
-    LOOM_WM_FIELD(TableProps, description, "description", opt),
-    LOOM_WM_FIELD(TableProps, float_, "float", opt),
-    LOOM_WM_FIELD(TableProps, fmtChange, "fmtChange", opt),
-    LOOM_WM_FIELD(TableProps, bidiVisual, "bidiVisual", skip_false),
-    LOOM_WM_FIELD(TableProps, spaceBefore, "spaceBefore", opt),
-    LOOM_WM_FIELD(TableProps, spaceAfter, "spaceAfter", opt)};
+    LOOM_JSON_KEY(TableProps, style, "style", dflt)
+    LOOM_JSON_KEY(TableProps, width, "width", dflt)
+    LOOM_JSON_KEY(TableProps, widthPct, "widthPct", dflt)
+    LOOM_JSON_KEY(TableProps, align, "align", dflt)
+    LOOM_JSON_KEY(TableProps, indent, "indent", dflt)
+    LOOM_JSON_KEY(TableProps, borders, "borders", dflt)
+    LOOM_JSON_KEY(TableProps, cellMargins, "cellMargins", dflt)
+    LOOM_JSON_KEY(TableProps, fixed, "fixed", dflt)
+    LOOM_JSON_KEY(TableProps, look, "look", dflt)
+    LOOM_JSON_KEY(TableProps, shading, "shading", dflt)
+    LOOM_JSON_KEY(TableProps, caption, "caption", dflt)
+    LOOM_JSON_KEY(TableProps, description, "description", opt)
+    LOOM_JSON_KEY(TableProps, float_, "float", opt)
+    LOOM_JSON_KEY(TableProps, fmtChange, "fmtChange", opt)
+    LOOM_JSON_KEY(TableProps, bidiVisual, "bidiVisual", skip_false)
+    LOOM_JSON_KEY(TableProps, spaceBefore, "spaceBefore", opt)
+    LOOM_JSON_KEY(TableProps, spaceAfter, "spaceAfter", opt)};
 constexpr js::RecordDesc json_record(const TableProps*) { return js::record("TableProps", table_props_json); }
 inline constexpr js::Field row_props_json[] = {
-    LOOM_WM_FIELD(RowProps, height, "height", dflt),         LOOM_WM_FIELD(RowProps, heightRule, "heightRule", dflt),
-    LOOM_WM_FIELD(RowProps, header, "header", dflt),         LOOM_WM_FIELD(RowProps, cantSplit, "cantSplit", dflt),
-    LOOM_WM_FIELD(RowProps, exceptions, "exceptions", opt),  LOOM_WM_FIELD(RowProps, gridBefore, "gridBefore", skip_zero),
-    LOOM_WM_FIELD(RowProps, wBefore, "wBefore", opt),        LOOM_WM_FIELD(RowProps, gridAfter, "gridAfter", skip_zero),
-    LOOM_WM_FIELD(RowProps, wAfter, "wAfter", opt),          LOOM_WM_FIELD(RowProps, fmtChange, "fmtChange", opt)};
+    LOOM_JSON_KEY(RowProps, height, "height", dflt) LOOM_JSON_KEY(RowProps, heightRule, "heightRule", dflt)
+    LOOM_JSON_KEY(RowProps, header, "header", dflt) LOOM_JSON_KEY(RowProps, cantSplit, "cantSplit", dflt)
+    LOOM_JSON_KEY(RowProps, exceptions, "exceptions", opt) LOOM_JSON_KEY(RowProps, gridBefore, "gridBefore", skip_zero)
+    LOOM_JSON_KEY(RowProps, wBefore, "wBefore", opt) LOOM_JSON_KEY(RowProps, gridAfter, "gridAfter", skip_zero)
+    LOOM_JSON_KEY(RowProps, wAfter, "wAfter", opt) LOOM_JSON_KEY(RowProps, fmtChange, "fmtChange", opt)};
 constexpr js::RecordDesc json_record(const RowProps*) { return js::record("RowProps", row_props_json); }
 inline constexpr js::Field cell_picture_json[] = {
-    LOOM_WM_FIELD(CellPicture, media, "media", dflt), LOOM_WM_FIELD(CellPicture, size, "size", dflt),
-    LOOM_WM_FIELD(CellPicture, repeat, "repeat", dflt), LOOM_WM_FIELD(CellPicture, align, "align", dflt)};
+    LOOM_JSON_KEY(CellPicture, media, "media", dflt) LOOM_JSON_KEY(CellPicture, size, "size", dflt)
+    LOOM_JSON_KEY(CellPicture, repeat, "repeat", dflt) LOOM_JSON_KEY(CellPicture, align, "align", dflt)};
 constexpr js::RecordDesc json_record(const CellPicture*) { return js::record("CellPicture", cell_picture_json); }
 inline constexpr js::Field cell_props_json[] = {
-    LOOM_WM_FIELD(CellProps, width, "width", dflt),
-    LOOM_WM_FIELD(CellProps, widthPct, "widthPct", opt),
-    LOOM_WM_FIELD(CellProps, span, "span", dflt),
-    LOOM_WM_FIELD(CellProps, vmerge, "vmerge", dflt),
-    LOOM_WM_FIELD(CellProps, shading, "shading", dflt),
-    LOOM_WM_FIELD(CellProps, borders, "borders", dflt),
-    LOOM_WM_FIELD(CellProps, valign, "valign", opt),
-    LOOM_WM_FIELD(CellProps, margins, "margins", dflt),
-    LOOM_WM_FIELD(CellProps, partialMargins, "partialMargins", opt),
-    LOOM_WM_FIELD(CellProps, textDirection, "textDirection", dflt),
-    LOOM_WM_FIELD(CellProps, textDirectionSet, "textDirectionSet", skip_false),
-    LOOM_WM_FIELD(CellProps, noWrap, "noWrap", dflt),
-    LOOM_WM_FIELD(CellProps, hideMark, "hideMark", skip_false),
-    LOOM_WM_FIELD(CellProps, fmtChange, "fmtChange", opt),
-    LOOM_WM_FIELD(CellProps, picture, "picture", opt)};
+    LOOM_JSON_KEY(CellProps, width, "width", dflt)
+    LOOM_JSON_KEY(CellProps, widthPct, "widthPct", opt)
+    LOOM_JSON_KEY(CellProps, span, "span", dflt)
+    LOOM_JSON_KEY(CellProps, vmerge, "vmerge", dflt)
+    LOOM_JSON_KEY(CellProps, shading, "shading", dflt)
+    LOOM_JSON_KEY(CellProps, borders, "borders", dflt)
+    LOOM_JSON_KEY(CellProps, valign, "valign", opt)
+    LOOM_JSON_KEY(CellProps, margins, "margins", dflt)
+    LOOM_JSON_KEY(CellProps, partialMargins, "partialMargins", opt)
+    LOOM_JSON_KEY(CellProps, textDirection, "textDirection", dflt)
+    LOOM_JSON_KEY(CellProps, textDirectionSet, "textDirectionSet", skip_false)
+    LOOM_JSON_KEY(CellProps, noWrap, "noWrap", dflt)
+    LOOM_JSON_KEY(CellProps, hideMark, "hideMark", skip_false)
+    LOOM_JSON_KEY(CellProps, fmtChange, "fmtChange", opt)
+    LOOM_JSON_KEY(CellProps, picture, "picture", opt)};
 constexpr js::RecordDesc json_record(const CellProps*) { return js::record("CellProps", cell_props_json); }
 
 // ---- sections
 inline constexpr js::Field columns_json[] = {
-    LOOM_WM_FIELD(Columns, count, "count", dflt), LOOM_WM_FIELD(Columns, space, "space", dflt),
-    LOOM_WM_FIELD(Columns, separator, "separator", dflt), LOOM_WM_FIELD(Columns, widths, "widths", dflt)};
+    LOOM_JSON_KEY(Columns, count, "count", dflt) LOOM_JSON_KEY(Columns, space, "space", dflt)
+    LOOM_JSON_KEY(Columns, separator, "separator", dflt) LOOM_JSON_KEY(Columns, widths, "widths", dflt)};
 constexpr js::RecordDesc json_record(const Columns*) { return js::record("Columns", columns_json); }
-inline constexpr js::Field header_set_json[] = {LOOM_WM_FIELD(HeaderSet, default_, "default", dflt),
-                                                LOOM_WM_FIELD(HeaderSet, first, "first", dflt),
-                                                LOOM_WM_FIELD(HeaderSet, even, "even", dflt)};
+inline constexpr js::Field header_set_json[] = {LOOM_JSON_KEY(HeaderSet, default_, "default", dflt)
+                                                LOOM_JSON_KEY(HeaderSet, first, "first", dflt)
+                                                LOOM_JSON_KEY(HeaderSet, even, "even", dflt)};
 constexpr js::RecordDesc json_record(const HeaderSet*) { return js::record("HeaderSet", header_set_json); }
 inline constexpr js::Field note_props_json[] = {
-    LOOM_WM_FIELD(NoteProps, pos, "pos", opt), LOOM_WM_FIELD(NoteProps, numFmt, "numFmt", opt),
-    LOOM_WM_FIELD(NoteProps, numStart, "numStart", opt), LOOM_WM_FIELD(NoteProps, numRestart, "numRestart", opt)};
+    LOOM_JSON_KEY(NoteProps, pos, "pos", opt) LOOM_JSON_KEY(NoteProps, numFmt, "numFmt", opt)
+    LOOM_JSON_KEY(NoteProps, numStart, "numStart", opt) LOOM_JSON_KEY(NoteProps, numRestart, "numRestart", opt)};
 constexpr js::RecordDesc json_record(const NoteProps*) { return js::record("NoteProps", note_props_json); }
 inline constexpr js::Field line_numbering_json[] = {
-    LOOM_WM_FIELD(LineNumbering, countBy, "countBy", dflt), LOOM_WM_FIELD(LineNumbering, start, "start", dflt),
-    LOOM_WM_FIELD(LineNumbering, distance, "distance", dflt), LOOM_WM_FIELD(LineNumbering, restart, "restart", dflt)};
+    LOOM_JSON_KEY(LineNumbering, countBy, "countBy", dflt) LOOM_JSON_KEY(LineNumbering, start, "start", dflt)
+    LOOM_JSON_KEY(LineNumbering, distance, "distance", dflt) LOOM_JSON_KEY(LineNumbering, restart, "restart", dflt)};
 constexpr js::RecordDesc json_record(const LineNumbering*) { return js::record("LineNumbering", line_numbering_json); }
-inline constexpr js::Field doc_grid_json[] = {LOOM_WM_FIELD(DocGrid, type, "type", dflt),
-                                              LOOM_WM_FIELD(DocGrid, linePitch, "linePitch", dflt),
-                                              LOOM_WM_FIELD(DocGrid, charSpace, "charSpace", dflt)};
+inline constexpr js::Field doc_grid_json[] = {LOOM_JSON_KEY(DocGrid, type, "type", dflt)
+                                              LOOM_JSON_KEY(DocGrid, linePitch, "linePitch", dflt)
+                                              LOOM_JSON_KEY(DocGrid, charSpace, "charSpace", dflt)};
 constexpr js::RecordDesc json_record(const DocGrid*) { return js::record("DocGrid", doc_grid_json); }
 
 // The members a section writes only when they say something.
 inline constexpr js::Field section_props_json[] = {
-    LOOM_WM_FIELD(SectionProps, start, "start", dflt),
-    LOOM_WM_FIELD(SectionProps, pageW, "pageW", dflt),
-    LOOM_WM_FIELD(SectionProps, pageH, "pageH", dflt),
-    LOOM_WM_FIELD(SectionProps, landscape, "landscape", dflt),
-    LOOM_WM_FIELD(SectionProps, marginTop, "marginTop", dflt),
-    LOOM_WM_FIELD(SectionProps, marginBottom, "marginBottom", dflt),
-    LOOM_WM_FIELD(SectionProps, marginLeft, "marginLeft", dflt),
-    LOOM_WM_FIELD(SectionProps, marginRight, "marginRight", dflt),
-    LOOM_WM_FIELD(SectionProps, header, "header", dflt),
-    LOOM_WM_FIELD(SectionProps, footer, "footer", dflt),
-    LOOM_WM_FIELD(SectionProps, headerGap, "headerGap", skip_zero),
-    LOOM_WM_FIELD(SectionProps, footerGap, "footerGap", skip_zero),
-    LOOM_WM_FIELD(SectionProps, gutter, "gutter", dflt),
-    LOOM_WM_FIELD(SectionProps, columns, "columns", dflt),
-    LOOM_WM_FIELD(SectionProps, headers, "headers", dflt),
-    LOOM_WM_FIELD(SectionProps, footers, "footers", dflt),
-    LOOM_WM_FIELD(SectionProps, titlePage, "titlePage", dflt),
-    LOOM_WM_FIELD(SectionProps, pageNumStart, "pageNumStart", dflt),
-    LOOM_WM_FIELD(SectionProps, pageNumFormat, "pageNumFormat", dflt),
-    LOOM_WM_FIELD(SectionProps, chapterStyle, "chapterStyle", dflt),
-    LOOM_WM_FIELD(SectionProps, chapterSep, "chapterSep", dflt),
-    LOOM_WM_FIELD(SectionProps, pageNumSet, "pageNumSet", skip_false),
-    LOOM_WM_FIELD(SectionProps, lineNumbers, "lineNumbers", dflt),
-    LOOM_WM_FIELD(SectionProps, valign, "valign", dflt),
-    LOOM_WM_FIELD(SectionProps, formProt, "formProt", opt),
-    LOOM_WM_FIELD(SectionProps, pageBorders, "pageBorders", dflt),
-    LOOM_WM_FIELD(SectionProps, rtl, "rtl", dflt),
-    LOOM_WM_FIELD(SectionProps, textDirection, "textDirection", skip_default),
-    LOOM_WM_FIELD(SectionProps, textDirectionSet, "textDirectionSet", skip_false),
-    LOOM_WM_FIELD(SectionProps, fmtChange, "fmtChange", opt),
-    LOOM_WM_FIELD(SectionProps, docGrid, "docGrid", dflt),
-    LOOM_WM_FIELD(SectionProps, footnotePr, "footnotePr", skip_default),
-    LOOM_WM_FIELD(SectionProps, endnotePr, "endnotePr", skip_default),
-    LOOM_WM_FIELD(SectionProps, paperSrcFirst, "paperSrcFirst", dflt),
-    LOOM_WM_FIELD(SectionProps, paperSrcOther, "paperSrcOther", dflt),
-    LOOM_WM_FIELD(SectionProps, noEndnote, "noEndnote", dflt),
-    LOOM_WM_FIELD(SectionProps, footnoteColumns, "footnoteColumns", dflt),
-    LOOM_WM_FIELD(SectionProps, balanceColumns, "balanceColumns", opt)};
+    LOOM_JSON_KEY(SectionProps, start, "start", dflt)
+    LOOM_JSON_KEY(SectionProps, pageW, "pageW", dflt)
+    LOOM_JSON_KEY(SectionProps, pageH, "pageH", dflt)
+    LOOM_JSON_KEY(SectionProps, landscape, "landscape", dflt)
+    LOOM_JSON_KEY(SectionProps, marginTop, "marginTop", dflt)
+    LOOM_JSON_KEY(SectionProps, marginBottom, "marginBottom", dflt)
+    LOOM_JSON_KEY(SectionProps, marginLeft, "marginLeft", dflt)
+    LOOM_JSON_KEY(SectionProps, marginRight, "marginRight", dflt)
+    LOOM_JSON_KEY(SectionProps, header, "header", dflt)
+    LOOM_JSON_KEY(SectionProps, footer, "footer", dflt)
+    LOOM_JSON_KEY(SectionProps, headerGap, "headerGap", skip_zero)
+    LOOM_JSON_KEY(SectionProps, footerGap, "footerGap", skip_zero)
+    LOOM_JSON_KEY(SectionProps, gutter, "gutter", dflt)
+    LOOM_JSON_KEY(SectionProps, columns, "columns", dflt)
+    LOOM_JSON_KEY(SectionProps, headers, "headers", dflt)
+    LOOM_JSON_KEY(SectionProps, footers, "footers", dflt)
+    LOOM_JSON_KEY(SectionProps, titlePage, "titlePage", dflt)
+    LOOM_JSON_KEY(SectionProps, pageNumStart, "pageNumStart", dflt)
+    LOOM_JSON_KEY(SectionProps, pageNumFormat, "pageNumFormat", dflt)
+    LOOM_JSON_KEY(SectionProps, chapterStyle, "chapterStyle", dflt)
+    LOOM_JSON_KEY(SectionProps, chapterSep, "chapterSep", dflt)
+    LOOM_JSON_KEY(SectionProps, pageNumSet, "pageNumSet", skip_false)
+    LOOM_JSON_KEY(SectionProps, lineNumbers, "lineNumbers", dflt)
+    LOOM_JSON_KEY(SectionProps, valign, "valign", dflt)
+    LOOM_JSON_KEY(SectionProps, formProt, "formProt", opt)
+    LOOM_JSON_KEY(SectionProps, pageBorders, "pageBorders", dflt)
+    LOOM_JSON_KEY(SectionProps, rtl, "rtl", dflt)
+    LOOM_JSON_KEY(SectionProps, textDirection, "textDirection", skip_default)
+    LOOM_JSON_KEY(SectionProps, textDirectionSet, "textDirectionSet", skip_false)
+    LOOM_JSON_KEY(SectionProps, fmtChange, "fmtChange", opt)
+    LOOM_JSON_KEY(SectionProps, docGrid, "docGrid", dflt)
+    LOOM_JSON_KEY(SectionProps, footnotePr, "footnotePr", skip_default)
+    LOOM_JSON_KEY(SectionProps, endnotePr, "endnotePr", skip_default)
+    LOOM_JSON_KEY(SectionProps, paperSrcFirst, "paperSrcFirst", dflt)
+    LOOM_JSON_KEY(SectionProps, paperSrcOther, "paperSrcOther", dflt)
+    LOOM_JSON_KEY(SectionProps, noEndnote, "noEndnote", dflt)
+    LOOM_JSON_KEY(SectionProps, footnoteColumns, "footnoteColumns", dflt)
+    LOOM_JSON_KEY(SectionProps, balanceColumns, "balanceColumns", opt)};
 constexpr js::RecordDesc json_record(const SectionProps*) { return js::record("SectionProps", section_props_json); }
 
 }  // namespace loom::wordmodel

@@ -1,16 +1,9 @@
 // Overlay, reduction and copies of the paragraph and character property records.
 #include "loom/wordmodel/char_props.hpp"
+#include "loom/wordmodel/char_props_overlay.hpp"
 #include "loom/wordmodel/para_props.hpp"
 
 namespace loom::wordmodel {
-
-bool ParaProps::is_empty() const {
-  return !style && !align && !kashida && !indentLeft && !indentRight && !indentFirst && !indentLeftChars && !indentRightChars && !indentFirstChars && !spaceBefore && !spaceAfter && !spaceBeforeAuto && !spaceAfterAuto && !lineSpacing && !contextualSpacing && !mirrorIndents && !adjustRightIndent && !keepNext && !keepLines && !pageBreakBefore && !widowControl && !outlineLevel && !numbering && !tabs && !shading && !borders && !suppressHyphens && !suppressLineNumbers && !bidi && !textDirection && !dropCap && !dropCapMargin && !dropCapDistance && !dropCapFont && !frame && !kinsoku && !wordWrap && !overflowPunct && !topLinePunct && !autoSpaceDE && !autoSpaceDN && !numChange && !fmtChange && !snapToGrid && !textAlignment && !listItem;
-}
-
-bool CharProps::is_empty() const {
-  return !style && !font && !fontAsciiTheme && !fontHansiTheme && !symFont && !size && !bold && !italic && !underline && !underlineColor && !strike && !doubleStrike && !color && !highlight && !shading && !border && !vertAlign && !caps && !smallCaps && !hidden && !webHidden && !snapToGrid && !spacing && !scale && !position && !kern && !emphasis && !ligatures && !outline && !shadow && !emboss && !engrave && !textEffects && !lang && !noProof && !rtl && !cs && !fontCs && !fontEa && !fontEaTheme && !fontCsTheme && !sizeCs && !boldCs && !italicCs && !langBidi && !langEa && !eastAsianLayout && !link && !linkTooltip && !linkHistory && !ins && !del && !fmtChange;
-}
 
 namespace {
 // Fields are std::optional or a boxed `Owned`: both test as bool when set.
@@ -66,47 +59,7 @@ void ParaProps::apply(const ParaProps& u) {
 }
 
 void CharProps::apply(const CharProps& o) {
-  take(style, o.style);
-  take(symFont, o.symFont);
-  take(size, o.size);
-  take(bold, o.bold);
-  take(italic, o.italic);
-  take(underline, o.underline);
-  take(underlineColor, o.underlineColor);
-  take(strike, o.strike);
-  take(doubleStrike, o.doubleStrike);
-  take(color, o.color);
-  take(highlight, o.highlight);
-  take(shading, o.shading);
-  take(border, o.border);
-  take(vertAlign, o.vertAlign);
-  take(caps, o.caps);
-  take(smallCaps, o.smallCaps);
-  take(hidden, o.hidden);
-  take(webHidden, o.webHidden);
-  take(snapToGrid, o.snapToGrid);
-  take(spacing, o.spacing);
-  take(scale, o.scale);
-  take(position, o.position);
-  take(kern, o.kern);
-  take(emphasis, o.emphasis);
-  take(ligatures, o.ligatures);
-  take(outline, o.outline);
-  take(shadow, o.shadow);
-  take(emboss, o.emboss);
-  take(engrave, o.engrave);
-  take(lang, o.lang);
-  take(noProof, o.noProof);
-  take(rtl, o.rtl);
-  take(cs, o.cs);
-  take(sizeCs, o.sizeCs);
-  take(boldCs, o.boldCs);
-  take(italicCs, o.italicCs);
-  take(langBidi, o.langBidi);
-  take(langEa, o.langEa);
-  take(eastAsianLayout, o.eastAsianLayout);
-  take(ins, o.ins);
-  take(del, o.del);
+  apply_common_char_fields(*this, o);
   // A font name moves with its theme slots.
   if (o.font) {
     font = o.font;
@@ -134,11 +87,6 @@ void CharProps::apply(const CharProps& o) {
     linkTooltip = o.linkTooltip;
     linkHistory = o.linkHistory;
   }
-  if (o.textEffects) {
-    if (!textEffects) textEffects.emplace();
-    textEffects->apply(*o.textEffects);
-  }
-  if (o.fmtChange) fmtChange = o.fmtChange;
 }
 
 namespace {

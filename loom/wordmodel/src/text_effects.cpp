@@ -30,6 +30,20 @@ std::optional<TextFill> text_fill_normalized(const TextFill& fill) {
   return TextFill{std::move(out)};
 }
 
+Shadow Shadow::normalized() const {
+  Shadow s = *this;
+  s.transparency = clamp_finite(s.transparency, 0, 100, 60);
+  s.blur = clamp_finite(s.blur, 0, 100, 0);
+  s.distance = clamp_finite(s.distance, 0, 200, 0);
+  if (!std::isfinite(s.angle)) {
+    s.angle = 45;
+  } else {
+    float a = reduce_angle(s.angle);
+    s.angle = (!std::isfinite(a) || a >= 360) ? 0 : a;
+  }
+  return s;
+}
+
 TextEffects TextEffects::normalized() const {
   TextEffects e;
   if (fill) {
@@ -41,19 +55,7 @@ TextEffects TextEffects::normalized() const {
     o.transparency = clamp_finite(o.transparency, 0, 100, 0);
     e.outline = o;
   }
-  if (shadow) {
-    Shadow s = *shadow;
-    s.transparency = clamp_finite(s.transparency, 0, 100, 60);
-    s.blur = clamp_finite(s.blur, 0, 100, 0);
-    s.distance = clamp_finite(s.distance, 0, 200, 0);
-    if (!std::isfinite(s.angle)) {
-      s.angle = 45;
-    } else {
-      float a = reduce_angle(s.angle);
-      s.angle = (!std::isfinite(a) || a >= 360) ? 0 : a;
-    }
-    e.shadow = s;
-  }
+  if (shadow) e.shadow = shadow->normalized();
   if (glow) {
     Glow g = *glow;
     g.size = clamp_finite(g.size, 0, 150, 0);

@@ -14,94 +14,94 @@
 
 namespace penloom::doc {
 
-inline constexpr lj::Field pic_fx_json[] = {J_FIELD(PicFx, bright, "bright", dflt),
-                                            J_FIELD(PicFx, contrast, "contrast", dflt),
-                                            J_FIELD(PicFx, transparency, "transparency", dflt)};
+inline constexpr lj::Field pic_fx_json[] = {LOOM_JSON_KEY(PicFx, bright, "bright", dflt)
+                                            LOOM_JSON_KEY(PicFx, contrast, "contrast", dflt)
+                                            LOOM_JSON_KEY(PicFx, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const PicFx*) { return lj::record("PicFx", pic_fx_json); }
 
-inline constexpr lj::Field graphic_json[] = {J_FIELD(Graphic, kind, "kind", dflt)};
+inline constexpr lj::Field graphic_json[] = {LOOM_JSON_KEY(Graphic, kind, "kind", dflt)};
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_json); }
 
 namespace object {
 inline bool fx_unset(const Image& i) { return !i.fx.any(); }
 inline constexpr lj::Field image_json[] = {
-    J_FIELD(Image, media, "media", dflt), J_FIELD(Image, w, "w", dflt),     J_FIELD(Image, h, "h", dflt),
-    J_FIELD(Image, alt, "alt", dflt),     J_FIELD(Image, float_, "float", dflt), J_FIELD(Image, crop, "crop", dflt),
+    LOOM_JSON_KEY(Image, media, "media", dflt) LOOM_JSON_KEY(Image, w, "w", dflt) LOOM_JSON_KEY(Image, h, "h", dflt)
+    LOOM_JSON_KEY(Image, alt, "alt", dflt) LOOM_JSON_KEY(Image, float_, "float", dflt) LOOM_JSON_KEY(Image, crop, "crop", dflt)
     lj::field_if<&Image::fx, &fx_unset>("fx")};
 constexpr lj::RecordDesc json_record(const Image*) { return lj::record("Image", image_json); }
 
-inline constexpr lj::Field graphic_obj_json[] = {J_FIELD(Graphic, w, "w", dflt), J_FIELD(Graphic, h, "h", dflt),
-                                                 J_FIELD(Graphic, alt, "alt", dflt), J_FIELD(Graphic, float_, "float", dflt),
-                                                 J_FIELD(Graphic, graphic, "graphic", dflt)};
+inline constexpr lj::Field graphic_obj_json[] = {LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
+                                                 LOOM_JSON_KEY(Graphic, alt, "alt", dflt) LOOM_JSON_KEY(Graphic, float_, "float", dflt)
+                                                 LOOM_JSON_KEY(Graphic, graphic, "graphic", dflt)};
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_obj_json); }
 
 inline bool effects_unset(const Shape& s) { return !s.effects || *s.effects == ShapeEffects{}; }
 inline constexpr lj::Field shape_json[] = {
-    J_FIELD(Shape, kind, "kind", dflt),   J_FIELD(Shape, w, "w", dflt),
-    J_FIELD(Shape, h, "h", dflt),         J_FIELD(Shape, fill, "fill", dflt),
-    J_FIELD(Shape, stroke, "stroke", dflt), J_FIELD(Shape, stroke_width, "stroke_width", dflt),
-    J_FIELD(Shape, float_, "float", dflt), J_FIELD(Shape, story, "story", dflt),
+    LOOM_JSON_KEY(Shape, kind, "kind", dflt) LOOM_JSON_KEY(Shape, w, "w", dflt)
+    LOOM_JSON_KEY(Shape, h, "h", dflt) LOOM_JSON_KEY(Shape, fill, "fill", dflt)
+    LOOM_JSON_KEY(Shape, stroke, "stroke", dflt) LOOM_JSON_KEY(Shape, stroke_width, "stroke_width", dflt)
+    LOOM_JSON_KEY(Shape, float_, "float", dflt) LOOM_JSON_KEY(Shape, story, "story", dflt)
     lj::field_if<&Shape::effects, &effects_unset>("effects")};
 constexpr lj::RecordDesc json_record(const Shape*) { return lj::record("Shape", shape_json); }
 
-inline constexpr lj::Field group_json[] = {J_FIELD(Group, w, "w", dflt),       J_FIELD(Group, h, "h", dflt),
-                                           J_FIELD(Group, float_, "float", dflt), J_FIELD(Group, ch_w, "ch_w", dflt),
-                                           J_FIELD(Group, ch_h, "ch_h", dflt), J_FIELD(Group, children, "children", dflt)};
+inline constexpr lj::Field group_json[] = {LOOM_JSON_KEY(Group, w, "w", dflt) LOOM_JSON_KEY(Group, h, "h", dflt)
+                                           LOOM_JSON_KEY(Group, float_, "float", dflt) LOOM_JSON_KEY(Group, ch_w, "ch_w", dflt)
+                                           LOOM_JSON_KEY(Group, ch_h, "ch_h", dflt) LOOM_JSON_KEY(Group, children, "children", dflt)};
 constexpr lj::RecordDesc json_record(const Group*) { return lj::record("Group", group_json); }
 
-inline constexpr lj::Field field_json[] = {J_FIELD(Field, instr, "instr", dflt),   J_FIELD(Field, result, "result", dflt),
-                                           J_FIELD(Field, locked, "locked", dflt), J_FIELD(Field, dirty, "dirty", skip_false),
-                                           J_FIELD(Field, code, "code", skip_false), J_FIELD(Field, form, "form", skip_empty)};
+inline constexpr lj::Field field_json[] = {LOOM_JSON_KEY(Field, instr, "instr", dflt) LOOM_JSON_KEY(Field, result, "result", dflt)
+                                           LOOM_JSON_KEY(Field, locked, "locked", dflt) LOOM_JSON_KEY(Field, dirty, "dirty", skip_false)
+                                           LOOM_JSON_KEY(Field, code, "code", skip_false) LOOM_JSON_KEY(Field, form, "form", skip_empty)};
 constexpr lj::RecordDesc json_record(const Field*) { return lj::record("Field", field_json); }
 
-inline constexpr lj::Field field_start_json[] = {J_FIELD(FieldStart, instr, "instr", dflt),
-                                                 J_FIELD(FieldStart, locked, "locked", dflt),
-                                                 J_FIELD(FieldStart, dirty, "dirty", skip_false)};
+inline constexpr lj::Field field_start_json[] = {LOOM_JSON_KEY(FieldStart, instr, "instr", dflt)
+                                                 LOOM_JSON_KEY(FieldStart, locked, "locked", dflt)
+                                                 LOOM_JSON_KEY(FieldStart, dirty, "dirty", skip_false)};
 constexpr lj::RecordDesc json_record(const FieldStart*) { return lj::record("FieldStart", field_start_json); }
 
-inline constexpr lj::Field control_start_json[] = {J_FIELD(ControlStart, control, "control", dflt)};
+inline constexpr lj::Field control_start_json[] = {LOOM_JSON_KEY(ControlStart, control, "control", dflt)};
 constexpr lj::RecordDesc json_record(const ControlStart*) { return lj::record("ControlStart", control_start_json); }
 
-inline constexpr lj::Field note_ref_json[] = {J_FIELD(NoteRef, kind, "kind", dflt), J_FIELD(NoteRef, id, "id", dflt),
-                                              J_FIELD(NoteRef, custom, "custom", dflt)};
+inline constexpr lj::Field note_ref_json[] = {LOOM_JSON_KEY(NoteRef, kind, "kind", dflt) LOOM_JSON_KEY(NoteRef, id, "id", dflt)
+                                              LOOM_JSON_KEY(NoteRef, custom, "custom", dflt)};
 constexpr lj::RecordDesc json_record(const NoteRef*) { return lj::record("NoteRef", note_ref_json); }
 
-inline constexpr lj::Field bookmark_start_json[] = {J_FIELD(BookmarkStart, name, "name", dflt)};
+inline constexpr lj::Field bookmark_start_json[] = {LOOM_JSON_KEY(BookmarkStart, name, "name", dflt)};
 constexpr lj::RecordDesc json_record(const BookmarkStart*) { return lj::record("BookmarkStart", bookmark_start_json); }
-inline constexpr lj::Field bookmark_end_json[] = {J_FIELD(BookmarkEnd, name, "name", dflt)};
+inline constexpr lj::Field bookmark_end_json[] = {LOOM_JSON_KEY(BookmarkEnd, name, "name", dflt)};
 constexpr lj::RecordDesc json_record(const BookmarkEnd*) { return lj::record("BookmarkEnd", bookmark_end_json); }
-inline constexpr lj::Field comment_start_json[] = {J_FIELD(CommentStart, id, "id", dflt)};
+inline constexpr lj::Field comment_start_json[] = {LOOM_JSON_KEY(CommentStart, id, "id", dflt)};
 constexpr lj::RecordDesc json_record(const CommentStart*) { return lj::record("CommentStart", comment_start_json); }
-inline constexpr lj::Field comment_end_json[] = {J_FIELD(CommentEnd, id, "id", dflt)};
+inline constexpr lj::Field comment_end_json[] = {LOOM_JSON_KEY(CommentEnd, id, "id", dflt)};
 constexpr lj::RecordDesc json_record(const CommentEnd*) { return lj::record("CommentEnd", comment_end_json); }
-inline constexpr lj::Field perm_start_json[] = {J_FIELD(PermStart, id, "id", dflt),
-                                                J_FIELD(PermStart, group, "group", skip_empty),
-                                                J_FIELD(PermStart, editor, "editor", skip_empty)};
+inline constexpr lj::Field perm_start_json[] = {LOOM_JSON_KEY(PermStart, id, "id", dflt)
+                                                LOOM_JSON_KEY(PermStart, group, "group", skip_empty)
+                                                LOOM_JSON_KEY(PermStart, editor, "editor", skip_empty)};
 constexpr lj::RecordDesc json_record(const PermStart*) { return lj::record("PermStart", perm_start_json); }
-inline constexpr lj::Field perm_end_json[] = {J_FIELD(PermEnd, id, "id", dflt)};
+inline constexpr lj::Field perm_end_json[] = {LOOM_JSON_KEY(PermEnd, id, "id", dflt)};
 constexpr lj::RecordDesc json_record(const PermEnd*) { return lj::record("PermEnd", perm_end_json); }
 
-inline constexpr lj::Field equation_json[] = {J_FIELD(Equation, linear, "linear", dflt),
-                                              J_FIELD(Equation, display, "display", dflt)};
+inline constexpr lj::Field equation_json[] = {LOOM_JSON_KEY(Equation, linear, "linear", dflt)
+                                              LOOM_JSON_KEY(Equation, display, "display", dflt)};
 constexpr lj::RecordDesc json_record(const Equation*) { return lj::record("Equation", equation_json); }
 
-inline constexpr lj::Field ruby_json[] = {J_FIELD(Ruby, base, "base", dflt),           J_FIELD(Ruby, ruby, "ruby", dflt),
-                                          J_FIELD(Ruby, align, "align", dflt),         J_FIELD(Ruby, size, "size", dflt),
-                                          J_FIELD(Ruby, raise, "raise", dflt),         J_FIELD(Ruby, base_size, "base_size", dflt),
-                                          J_FIELD(Ruby, lang, "lang", skip_empty),     J_FIELD(Ruby, props, "props", skip_default)};
+inline constexpr lj::Field ruby_json[] = {LOOM_JSON_KEY(Ruby, base, "base", dflt) LOOM_JSON_KEY(Ruby, ruby, "ruby", dflt)
+                                          LOOM_JSON_KEY(Ruby, align, "align", dflt) LOOM_JSON_KEY(Ruby, size, "size", dflt)
+                                          LOOM_JSON_KEY(Ruby, raise, "raise", dflt) LOOM_JSON_KEY(Ruby, base_size, "base_size", dflt)
+                                          LOOM_JSON_KEY(Ruby, lang, "lang", skip_empty) LOOM_JSON_KEY(Ruby, props, "props", skip_default)};
 constexpr lj::RecordDesc json_record(const Ruby*) { return lj::record("Ruby", ruby_json); }
 
-inline constexpr lj::Field positional_tab_json[] = {J_FIELD(PositionalTab, align, "align", dflt),
-                                                    J_FIELD(PositionalTab, relative_to, "relative_to", dflt),
-                                                    J_FIELD(PositionalTab, leader, "leader", dflt)};
+inline constexpr lj::Field positional_tab_json[] = {LOOM_JSON_KEY(PositionalTab, align, "align", dflt)
+                                                    LOOM_JSON_KEY(PositionalTab, relative_to, "relative_to", dflt)
+                                                    LOOM_JSON_KEY(PositionalTab, leader, "leader", dflt)};
 constexpr lj::RecordDesc json_record(const PositionalTab*) { return lj::record("PositionalTab", positional_tab_json); }
 
-inline constexpr lj::Field opaque_json[] = {J_FIELD(Opaque, format, "format", dflt), J_FIELD(Opaque, xml, "xml", dflt),
-                                            J_FIELD(Opaque, text, "text", dflt)};
+inline constexpr lj::Field opaque_json[] = {LOOM_JSON_KEY(Opaque, format, "format", dflt) LOOM_JSON_KEY(Opaque, xml, "xml", dflt)
+                                            LOOM_JSON_KEY(Opaque, text, "text", dflt)};
 constexpr lj::RecordDesc json_record(const Opaque*) { return lj::record("Opaque", opaque_json); }
 
-inline constexpr lj::Field group_child_json[] = {J_FIELD(GroupChild, x, "x", dflt), J_FIELD(GroupChild, y, "y", dflt),
-                                                 J_FIELD(GroupChild, obj, "obj", dflt)};
+inline constexpr lj::Field group_child_json[] = {LOOM_JSON_KEY(GroupChild, x, "x", dflt) LOOM_JSON_KEY(GroupChild, y, "y", dflt)
+                                                 LOOM_JSON_KEY(GroupChild, obj, "obj", dflt)};
 constexpr lj::RecordDesc json_record(const GroupChild*) { return lj::record("GroupChild", group_child_json); }
 
 using V = InlineObject::Variant;
@@ -117,30 +117,26 @@ constexpr lj::UnionDesc json_union(const V*) { return lj::internal<V>("InlineObj
 }  // namespace object
 
 // An inline object is written as its variant.
-struct InlineObjectCodec {
-  static bool read(lj::In& in, InlineObject& o) { return lj::Codec<InlineObject::Variant>::read(in, o.value); }
-  static void write(lj::Writer& w, const InlineObject& o) { lj::Codec<InlineObject::Variant>::write(w, o.value); }
-};
-InlineObjectCodec json_codec(const InlineObject*);
+lj::AsMember<&InlineObject::value> json_codec(const InlineObject*);
 
-inline constexpr lj::Field run_json[] = {J_FIELD(Run, len, "len", dflt), J_FIELD(Run, props, "props", skip_default)};
+inline constexpr lj::Field run_json[] = {LOOM_JSON_KEY(Run, len, "len", dflt) LOOM_JSON_KEY(Run, props, "props", skip_default)};
 constexpr lj::RecordDesc json_record(const Run*) { return lj::record("Run", run_json); }
 
 inline constexpr lj::Field paragraph_json[] = {
-    J_FIELD(Paragraph, text, "text", dflt),           J_FIELD(Paragraph, runs, "runs", dflt),
-    J_FIELD(Paragraph, props, "props", skip_default), J_FIELD(Paragraph, mark, "mark", skip_default),
-    J_FIELD(Paragraph, objects, "objects", skip_empty), J_FIELD(Paragraph, section, "section", opt)};
+    LOOM_JSON_KEY(Paragraph, text, "text", dflt) LOOM_JSON_KEY(Paragraph, runs, "runs", dflt)
+    LOOM_JSON_KEY(Paragraph, props, "props", skip_default) LOOM_JSON_KEY(Paragraph, mark, "mark", skip_default)
+    LOOM_JSON_KEY(Paragraph, objects, "objects", skip_empty) LOOM_JSON_KEY(Paragraph, section, "section", opt)};
 constexpr lj::RecordDesc json_record(const Paragraph*) { return lj::record("Paragraph", paragraph_json); }
 
-inline constexpr lj::Field cell_json[] = {J_FIELD(Cell, props, "props", dflt), lj::field<&Cell::blocks, SharedListCodec<Blocks>>("blocks"),
-                                          J_FIELD(Cell, controls, "controls", skip_default)};
+inline constexpr lj::Field cell_json[] = {LOOM_JSON_KEY(Cell, props, "props", dflt) LOOM_JSON_KEY(Cell, blocks, "blocks", dflt)
+                                          LOOM_JSON_KEY(Cell, controls, "controls", skip_default)};
 constexpr lj::RecordDesc json_record(const Cell*) { return lj::record("Cell", cell_json); }
-inline constexpr lj::Field row_json[] = {J_FIELD(Row, props, "props", dflt), J_FIELD(Row, cells, "cells", dflt),
-                                         J_FIELD(Row, controls, "controls", skip_default)};
+inline constexpr lj::Field row_json[] = {LOOM_JSON_KEY(Row, props, "props", dflt) LOOM_JSON_KEY(Row, cells, "cells", dflt)
+                                         LOOM_JSON_KEY(Row, controls, "controls", skip_default)};
 constexpr lj::RecordDesc json_record(const Row*) { return lj::record("Row", row_json); }
-inline constexpr lj::Field table_json[] = {J_FIELD(Table, props, "props", dflt), J_FIELD(Table, grid, "grid", dflt),
-                                           J_FIELD(Table, rows, "rows", dflt),
-                                           J_FIELD(Table, controls, "controls", skip_default)};
+inline constexpr lj::Field table_json[] = {LOOM_JSON_KEY(Table, props, "props", dflt) LOOM_JSON_KEY(Table, grid, "grid", dflt)
+                                           LOOM_JSON_KEY(Table, rows, "rows", dflt)
+                                           LOOM_JSON_KEY(Table, controls, "controls", skip_default)};
 constexpr lj::RecordDesc json_record(const Table*) { return lj::record("Table", table_json); }
 
 using BlockVariant = std::variant<Paragraph, Table>;
@@ -148,10 +144,6 @@ inline constexpr lj::Alt block_alts[] = {lj::alt<BlockVariant, 0>("para"), lj::a
 constexpr lj::UnionDesc json_union(const BlockVariant*) { return lj::internal<BlockVariant>("Block", "kind", block_alts); }
 
 // A block is written as its paragraph or table, tagged by "kind".
-struct BlockCodec {
-  static bool read(lj::In& in, Block& b) { return lj::Codec<BlockVariant>::read(in, b.value); }
-  static void write(lj::Writer& w, const Block& b) { lj::Codec<BlockVariant>::write(w, b.value); }
-};
-BlockCodec json_codec(const Block*);
+lj::AsMember<&Block::value> json_codec(const Block*);
 
 }  // namespace penloom::doc

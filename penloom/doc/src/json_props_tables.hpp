@@ -17,9 +17,6 @@
 #include "penloom/doc/table_props.hpp"
 #include "penloom/doc/text_effects.hpp"
 
-// Shorthand for the tables: J_FIELD(T, member, "key", rule).
-#define J_FIELD(T, m, key, rule) ::loom::json::field<&T::m>(key, ::loom::json::rule)
-
 namespace penloom::doc {
 
 namespace lj = loom::json;
@@ -49,42 +46,42 @@ inline constexpr lj::Alt color_alts[] = {
 constexpr lj::UnionDesc json_union(const Color*) { return lj::external<Color>("Color", color_alts); }
 
 inline constexpr lj::Field border_json[] = {
-    J_FIELD(Border, style, "style", dflt), J_FIELD(Border, width, "width", dflt),
-    J_FIELD(Border, color, "color", dflt), J_FIELD(Border, space, "space", dflt)};
+    LOOM_JSON_KEY(Border, style, "style", dflt) LOOM_JSON_KEY(Border, width, "width", dflt)
+    LOOM_JSON_KEY(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
 constexpr lj::RecordDesc json_record(const Border*) { return lj::record("Border", border_json); }
 
 inline constexpr lj::Field borders_json[] = {
-    J_FIELD(Borders, top, "top", dflt),       J_FIELD(Borders, left, "left", dflt),
-    J_FIELD(Borders, bottom, "bottom", dflt), J_FIELD(Borders, right, "right", dflt),
-    J_FIELD(Borders, between, "between", dflt), J_FIELD(Borders, inside_v, "inside_v", dflt)};
+    LOOM_JSON_KEY(Borders, top, "top", dflt) LOOM_JSON_KEY(Borders, left, "left", dflt)
+    LOOM_JSON_KEY(Borders, bottom, "bottom", dflt) LOOM_JSON_KEY(Borders, right, "right", dflt)
+    LOOM_JSON_KEY(Borders, between, "between", dflt) LOOM_JSON_KEY(Borders, inside_v, "inside_v", dflt)};
 constexpr lj::RecordDesc json_record(const Borders*) { return lj::record("Borders", borders_json); }
 
 // ---- effects
 
 inline constexpr lj::Field shadow_json[] = {
-    J_FIELD(Shadow, color, "color", dflt),       J_FIELD(Shadow, transparency, "transparency", dflt),
-    J_FIELD(Shadow, blur, "blur", dflt),         J_FIELD(Shadow, distance, "distance", dflt),
-    J_FIELD(Shadow, angle, "angle", dflt),       J_FIELD(Shadow, rotWithShape, "rotWithShape", dflt)};
+    LOOM_JSON_KEY(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
+    LOOM_JSON_KEY(Shadow, blur, "blur", dflt) LOOM_JSON_KEY(Shadow, distance, "distance", dflt)
+    LOOM_JSON_KEY(Shadow, angle, "angle", dflt) LOOM_JSON_KEY(Shadow, rotWithShape, "rotWithShape", dflt)};
 constexpr lj::RecordDesc json_record(const Shadow*) { return lj::record("Shadow", shadow_json); }
 
-inline constexpr lj::Field glow_json[] = {J_FIELD(Glow, color, "color", dflt), J_FIELD(Glow, size, "size", dflt),
-                                          J_FIELD(Glow, transparency, "transparency", dflt)};
+inline constexpr lj::Field glow_json[] = {LOOM_JSON_KEY(Glow, color, "color", dflt) LOOM_JSON_KEY(Glow, size, "size", dflt)
+                                          LOOM_JSON_KEY(Glow, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const Glow*) { return lj::record("Glow", glow_json); }
 
-inline constexpr lj::Field shape_effects_json[] = {J_FIELD(ShapeEffects, shadow, "shadow", opt),
-                                                   J_FIELD(ShapeEffects, glow, "glow", opt),
-                                                   J_FIELD(ShapeEffects, softEdge, "softEdge", opt)};
+inline constexpr lj::Field shape_effects_json[] = {LOOM_JSON_KEY(ShapeEffects, shadow, "shadow", opt)
+                                                   LOOM_JSON_KEY(ShapeEffects, glow, "glow", opt)
+                                                   LOOM_JSON_KEY(ShapeEffects, softEdge, "softEdge", opt)};
 constexpr lj::RecordDesc json_record(const ShapeEffects*) { return lj::record("ShapeEffects", shape_effects_json); }
 
-inline constexpr lj::Field grad_stop_json[] = {J_FIELD(GradStop, pos, "pos", dflt), J_FIELD(GradStop, color, "color", dflt),
-                                               J_FIELD(GradStop, transparency, "transparency", dflt)};
+inline constexpr lj::Field grad_stop_json[] = {LOOM_JSON_KEY(GradStop, pos, "pos", dflt) LOOM_JSON_KEY(GradStop, color, "color", dflt)
+                                               LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const GradStop*) { return lj::record("GradStop", grad_stop_json); }
 
-inline constexpr lj::Field fill_solid_json[] = {J_FIELD(TextFillSolid, color, "color", dflt),
-                                                J_FIELD(TextFillSolid, transparency, "transparency", dflt)};
+inline constexpr lj::Field fill_solid_json[] = {LOOM_JSON_KEY(TextFillSolid, color, "color", dflt)
+                                                LOOM_JSON_KEY(TextFillSolid, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const TextFillSolid*) { return lj::record("TextFillSolid", fill_solid_json); }
-inline constexpr lj::Field fill_gradient_json[] = {J_FIELD(TextFillGradient, stops, "stops", dflt),
-                                                   J_FIELD(TextFillGradient, angle, "angle", dflt)};
+inline constexpr lj::Field fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", dflt)
+                                                   LOOM_JSON_KEY(TextFillGradient, angle, "angle", dflt)};
 constexpr lj::RecordDesc json_record(const TextFillGradient*) {
   return lj::record("TextFillGradient", fill_gradient_json);
 }
@@ -92,383 +89,383 @@ inline constexpr lj::Alt text_fill_alts[] = {lj::alt<TextFill, 0>("none"), lj::a
                                              lj::alt<TextFill, 2>("gradient")};
 constexpr lj::UnionDesc json_union(const TextFill*) { return lj::internal<TextFill>("TextFill", "type", text_fill_alts); }
 
-inline constexpr lj::Field text_outline_json[] = {J_FIELD(TextOutline, color, "color", dflt),
-                                                  J_FIELD(TextOutline, width, "width", dflt),
-                                                  J_FIELD(TextOutline, transparency, "transparency", dflt)};
+inline constexpr lj::Field text_outline_json[] = {LOOM_JSON_KEY(TextOutline, color, "color", dflt)
+                                                  LOOM_JSON_KEY(TextOutline, width, "width", dflt)
+                                                  LOOM_JSON_KEY(TextOutline, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const TextOutline*) { return lj::record("TextOutline", text_outline_json); }
 
 inline constexpr lj::Field reflection_json[] = {
-    J_FIELD(Reflection, transparency, "transparency", dflt), J_FIELD(Reflection, size, "size", dflt),
-    J_FIELD(Reflection, distance, "distance", dflt), J_FIELD(Reflection, blur, "blur", dflt)};
+    LOOM_JSON_KEY(Reflection, transparency, "transparency", dflt) LOOM_JSON_KEY(Reflection, size, "size", dflt)
+    LOOM_JSON_KEY(Reflection, distance, "distance", dflt) LOOM_JSON_KEY(Reflection, blur, "blur", dflt)};
 constexpr lj::RecordDesc json_record(const Reflection*) { return lj::record("Reflection", reflection_json); }
 
 inline constexpr lj::Field text_effects_json[] = {
-    J_FIELD(TextEffects, fill, "fill", opt),       J_FIELD(TextEffects, outline, "outline", opt),
-    J_FIELD(TextEffects, shadow, "shadow", opt),   J_FIELD(TextEffects, glow, "glow", opt),
-    J_FIELD(TextEffects, reflection, "reflection", opt)};
+    LOOM_JSON_KEY(TextEffects, fill, "fill", opt) LOOM_JSON_KEY(TextEffects, outline, "outline", opt)
+    LOOM_JSON_KEY(TextEffects, shadow, "shadow", opt) LOOM_JSON_KEY(TextEffects, glow, "glow", opt)
+    LOOM_JSON_KEY(TextEffects, reflection, "reflection", opt)};
 constexpr lj::RecordDesc json_record(const TextEffects*) { return lj::record("TextEffects", text_effects_json); }
 
 // ---- character properties
 
 inline constexpr lj::Field ligatures_json[] = {
-    J_FIELD(Ligatures, standard, "standard", dflt), J_FIELD(Ligatures, contextual, "contextual", dflt),
-    J_FIELD(Ligatures, historical, "historical", dflt), J_FIELD(Ligatures, discretional, "discretional", dflt)};
+    LOOM_JSON_KEY(Ligatures, standard, "standard", dflt) LOOM_JSON_KEY(Ligatures, contextual, "contextual", dflt)
+    LOOM_JSON_KEY(Ligatures, historical, "historical", dflt) LOOM_JSON_KEY(Ligatures, discretional, "discretional", dflt)};
 constexpr lj::RecordDesc json_record(const Ligatures*) { return lj::record("Ligatures", ligatures_json); }
 
 inline constexpr lj::Field east_asian_layout_json[] = {
-    J_FIELD(EastAsianLayout, id, "id", opt), J_FIELD(EastAsianLayout, combine, "combine", opt),
-    J_FIELD(EastAsianLayout, combineBrackets, "combineBrackets", opt), J_FIELD(EastAsianLayout, vert, "vert", opt),
-    J_FIELD(EastAsianLayout, vertCompress, "vertCompress", opt)};
+    LOOM_JSON_KEY(EastAsianLayout, id, "id", opt) LOOM_JSON_KEY(EastAsianLayout, combine, "combine", opt)
+    LOOM_JSON_KEY(EastAsianLayout, combineBrackets, "combineBrackets", opt) LOOM_JSON_KEY(EastAsianLayout, vert, "vert", opt)
+    LOOM_JSON_KEY(EastAsianLayout, vertCompress, "vertCompress", opt)};
 constexpr lj::RecordDesc json_record(const EastAsianLayout*) {
   return lj::record("EastAsianLayout", east_asian_layout_json);
 }
 
 inline constexpr lj::Field char_props_json[] = {
-    J_FIELD(CharProps, style, "style", opt),
-    J_FIELD(CharProps, font, "font", opt),
-    J_FIELD(CharProps, symFont, "symFont", opt),
-    J_FIELD(CharProps, size, "size", opt),
-    J_FIELD(CharProps, bold, "bold", opt),
-    J_FIELD(CharProps, italic, "italic", opt),
-    J_FIELD(CharProps, underline, "underline", opt),
-    J_FIELD(CharProps, underlineColor, "underlineColor", opt),
-    J_FIELD(CharProps, strike, "strike", opt),
-    J_FIELD(CharProps, doubleStrike, "doubleStrike", opt),
-    J_FIELD(CharProps, color, "color", opt),
-    J_FIELD(CharProps, highlight, "highlight", opt),
-    J_FIELD(CharProps, shading, "shading", opt),
-    J_FIELD(CharProps, border, "border", opt),
-    J_FIELD(CharProps, vertAlign, "vertAlign", opt),
-    J_FIELD(CharProps, caps, "caps", opt),
-    J_FIELD(CharProps, smallCaps, "smallCaps", opt),
-    J_FIELD(CharProps, hidden, "hidden", opt),
-    J_FIELD(CharProps, webHidden, "webHidden", opt),
-    J_FIELD(CharProps, snapToGrid, "snapToGrid", opt),
-    J_FIELD(CharProps, spacing, "spacing", opt),
-    J_FIELD(CharProps, scale, "scale", opt),
-    J_FIELD(CharProps, position, "position", opt),
-    J_FIELD(CharProps, kern, "kern", opt),
-    J_FIELD(CharProps, emphasis, "emphasis", opt),
-    J_FIELD(CharProps, ligatures, "ligatures", opt),
-    J_FIELD(CharProps, outline, "outline", opt),
-    J_FIELD(CharProps, shadow, "shadow", opt),
-    J_FIELD(CharProps, emboss, "emboss", opt),
-    J_FIELD(CharProps, engrave, "engrave", opt),
-    J_FIELD(CharProps, textEffects, "textEffects", opt),
-    J_FIELD(CharProps, lang, "lang", opt),
-    J_FIELD(CharProps, noProof, "noProof", opt),
-    J_FIELD(CharProps, rtl, "rtl", opt),
-    J_FIELD(CharProps, cs, "cs", opt),
-    J_FIELD(CharProps, fontCs, "fontCs", opt),
-    J_FIELD(CharProps, fontEa, "fontEa", opt),
-    J_FIELD(CharProps, fontEaTheme, "fontEaTheme", opt),
-    J_FIELD(CharProps, sizeCs, "sizeCs", opt),
-    J_FIELD(CharProps, boldCs, "boldCs", opt),
-    J_FIELD(CharProps, italicCs, "italicCs", opt),
-    J_FIELD(CharProps, langBidi, "langBidi", opt),
-    J_FIELD(CharProps, langEa, "langEa", opt),
-    J_FIELD(CharProps, eastAsianLayout, "eastAsianLayout", opt),
-    J_FIELD(CharProps, link, "link", opt),
-    J_FIELD(CharProps, ins, "ins", opt),
-    J_FIELD(CharProps, del, "del", opt),
-    J_FIELD(CharProps, fmtChange, "fmtChange", opt),
+    LOOM_JSON_KEY(CharProps, style, "style", opt)
+    LOOM_JSON_KEY(CharProps, font, "font", opt)
+    LOOM_JSON_KEY(CharProps, symFont, "symFont", opt)
+    LOOM_JSON_KEY(CharProps, size, "size", opt)
+    LOOM_JSON_KEY(CharProps, bold, "bold", opt)
+    LOOM_JSON_KEY(CharProps, italic, "italic", opt)
+    LOOM_JSON_KEY(CharProps, underline, "underline", opt)
+    LOOM_JSON_KEY(CharProps, underlineColor, "underlineColor", opt)
+    LOOM_JSON_KEY(CharProps, strike, "strike", opt)
+    LOOM_JSON_KEY(CharProps, doubleStrike, "doubleStrike", opt)
+    LOOM_JSON_KEY(CharProps, color, "color", opt)
+    LOOM_JSON_KEY(CharProps, highlight, "highlight", opt)
+    LOOM_JSON_KEY(CharProps, shading, "shading", opt)
+    LOOM_JSON_KEY(CharProps, border, "border", opt)
+    LOOM_JSON_KEY(CharProps, vertAlign, "vertAlign", opt)
+    LOOM_JSON_KEY(CharProps, caps, "caps", opt)
+    LOOM_JSON_KEY(CharProps, smallCaps, "smallCaps", opt)
+    LOOM_JSON_KEY(CharProps, hidden, "hidden", opt)
+    LOOM_JSON_KEY(CharProps, webHidden, "webHidden", opt)
+    LOOM_JSON_KEY(CharProps, snapToGrid, "snapToGrid", opt)
+    LOOM_JSON_KEY(CharProps, spacing, "spacing", opt)
+    LOOM_JSON_KEY(CharProps, scale, "scale", opt)
+    LOOM_JSON_KEY(CharProps, position, "position", opt)
+    LOOM_JSON_KEY(CharProps, kern, "kern", opt)
+    LOOM_JSON_KEY(CharProps, emphasis, "emphasis", opt)
+    LOOM_JSON_KEY(CharProps, ligatures, "ligatures", opt)
+    LOOM_JSON_KEY(CharProps, outline, "outline", opt)
+    LOOM_JSON_KEY(CharProps, shadow, "shadow", opt)
+    LOOM_JSON_KEY(CharProps, emboss, "emboss", opt)
+    LOOM_JSON_KEY(CharProps, engrave, "engrave", opt)
+    LOOM_JSON_KEY(CharProps, textEffects, "textEffects", opt)
+    LOOM_JSON_KEY(CharProps, lang, "lang", opt)
+    LOOM_JSON_KEY(CharProps, noProof, "noProof", opt)
+    LOOM_JSON_KEY(CharProps, rtl, "rtl", opt)
+    LOOM_JSON_KEY(CharProps, cs, "cs", opt)
+    LOOM_JSON_KEY(CharProps, fontCs, "fontCs", opt)
+    LOOM_JSON_KEY(CharProps, fontEa, "fontEa", opt)
+    LOOM_JSON_KEY(CharProps, fontEaTheme, "fontEaTheme", opt)
+    LOOM_JSON_KEY(CharProps, sizeCs, "sizeCs", opt)
+    LOOM_JSON_KEY(CharProps, boldCs, "boldCs", opt)
+    LOOM_JSON_KEY(CharProps, italicCs, "italicCs", opt)
+    LOOM_JSON_KEY(CharProps, langBidi, "langBidi", opt)
+    LOOM_JSON_KEY(CharProps, langEa, "langEa", opt)
+    LOOM_JSON_KEY(CharProps, eastAsianLayout, "eastAsianLayout", opt)
+    LOOM_JSON_KEY(CharProps, link, "link", opt)
+    LOOM_JSON_KEY(CharProps, ins, "ins", opt)
+    LOOM_JSON_KEY(CharProps, del, "del", opt)
+    LOOM_JSON_KEY(CharProps, fmtChange, "fmtChange", opt)
 };
 constexpr lj::RecordDesc json_record(const CharProps*) { return lj::record("CharProps", char_props_json); }
 
 // ---- paragraph properties
 
-inline constexpr lj::Field line_spacing_json[] = {J_FIELD(LineSpacing, rule, "rule", req),
-                                                  J_FIELD(LineSpacing, value, "value", req)};
+inline constexpr lj::Field line_spacing_json[] = {LOOM_JSON_KEY(LineSpacing, rule, "rule", req)
+                                                  LOOM_JSON_KEY(LineSpacing, value, "value", req)};
 constexpr lj::RecordDesc json_record(const LineSpacing*) { return lj::record("LineSpacing", line_spacing_json); }
 
-inline constexpr lj::Field num_ref_json[] = {J_FIELD(NumRef, num, "num", dflt), J_FIELD(NumRef, level, "level", dflt)};
+inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", dflt) LOOM_JSON_KEY(NumRef, level, "level", dflt)};
 constexpr lj::RecordDesc json_record(const NumRef*) { return lj::record("NumRef", num_ref_json); }
 
-inline constexpr lj::Field tab_stop_json[] = {J_FIELD(TabStop, pos, "pos", dflt), J_FIELD(TabStop, align, "align", dflt),
-                                              J_FIELD(TabStop, leader, "leader", dflt)};
+inline constexpr lj::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", dflt) LOOM_JSON_KEY(TabStop, align, "align", dflt)
+                                              LOOM_JSON_KEY(TabStop, leader, "leader", dflt)};
 constexpr lj::RecordDesc json_record(const TabStop*) { return lj::record("TabStop", tab_stop_json); }
 
 inline constexpr lj::Field text_frame_json[] = {
-    J_FIELD(TextFrame, w, "w", dflt),           J_FIELD(TextFrame, h, "h", dflt),
-    J_FIELD(TextFrame, hExact, "hExact", dflt), J_FIELD(TextFrame, x, "x", dflt),
-    J_FIELD(TextFrame, y, "y", dflt),           J_FIELD(TextFrame, xAlign, "xAlign", dflt),
-    J_FIELD(TextFrame, yAlign, "yAlign", dflt), J_FIELD(TextFrame, hAnchor, "hAnchor", dflt),
-    J_FIELD(TextFrame, vAnchor, "vAnchor", dflt), J_FIELD(TextFrame, wrap, "wrap", dflt),
-    J_FIELD(TextFrame, anchorLock, "anchorLock", opt), J_FIELD(TextFrame, hSpace, "hSpace", dflt),
-    J_FIELD(TextFrame, vSpace, "vSpace", dflt)};
+    LOOM_JSON_KEY(TextFrame, w, "w", dflt) LOOM_JSON_KEY(TextFrame, h, "h", dflt)
+    LOOM_JSON_KEY(TextFrame, hExact, "hExact", dflt) LOOM_JSON_KEY(TextFrame, x, "x", dflt)
+    LOOM_JSON_KEY(TextFrame, y, "y", dflt) LOOM_JSON_KEY(TextFrame, xAlign, "xAlign", dflt)
+    LOOM_JSON_KEY(TextFrame, yAlign, "yAlign", dflt) LOOM_JSON_KEY(TextFrame, hAnchor, "hAnchor", dflt)
+    LOOM_JSON_KEY(TextFrame, vAnchor, "vAnchor", dflt) LOOM_JSON_KEY(TextFrame, wrap, "wrap", dflt)
+    LOOM_JSON_KEY(TextFrame, anchorLock, "anchorLock", opt) LOOM_JSON_KEY(TextFrame, hSpace, "hSpace", dflt)
+    LOOM_JSON_KEY(TextFrame, vSpace, "vSpace", dflt)};
 constexpr lj::RecordDesc json_record(const TextFrame*) { return lj::record("TextFrame", text_frame_json); }
 
 inline constexpr lj::Field para_props_json[] = {
-    J_FIELD(ParaProps, style, "style", opt),
-    J_FIELD(ParaProps, align, "align", opt),
-    J_FIELD(ParaProps, indentLeft, "indentLeft", opt),
-    J_FIELD(ParaProps, indentRight, "indentRight", opt),
-    J_FIELD(ParaProps, indentFirst, "indentFirst", opt),
-    J_FIELD(ParaProps, indentLeftChars, "indentLeftChars", opt),
-    J_FIELD(ParaProps, indentRightChars, "indentRightChars", opt),
-    J_FIELD(ParaProps, indentFirstChars, "indentFirstChars", opt),
-    J_FIELD(ParaProps, spaceBefore, "spaceBefore", opt),
-    J_FIELD(ParaProps, spaceAfter, "spaceAfter", opt),
-    J_FIELD(ParaProps, spaceBeforeAuto, "spaceBeforeAuto", opt),
-    J_FIELD(ParaProps, spaceAfterAuto, "spaceAfterAuto", opt),
-    J_FIELD(ParaProps, lineSpacing, "lineSpacing", opt),
-    J_FIELD(ParaProps, contextualSpacing, "contextualSpacing", opt),
-    J_FIELD(ParaProps, mirrorIndents, "mirrorIndents", opt),
-    J_FIELD(ParaProps, adjustRightIndent, "adjustRightIndent", opt),
-    J_FIELD(ParaProps, keepNext, "keepNext", opt),
-    J_FIELD(ParaProps, keepLines, "keepLines", opt),
-    J_FIELD(ParaProps, pageBreakBefore, "pageBreakBefore", opt),
-    J_FIELD(ParaProps, widowControl, "widowControl", opt),
-    J_FIELD(ParaProps, outlineLevel, "outlineLevel", opt),
-    J_FIELD(ParaProps, numbering, "numbering", opt),
-    J_FIELD(ParaProps, tabs, "tabs", opt),
-    J_FIELD(ParaProps, shading, "shading", opt),
-    J_FIELD(ParaProps, borders, "borders", opt),
-    J_FIELD(ParaProps, suppressHyphens, "suppressHyphens", opt),
-    J_FIELD(ParaProps, suppressLineNumbers, "suppressLineNumbers", opt),
-    J_FIELD(ParaProps, bidi, "bidi", opt),
-    J_FIELD(ParaProps, textDirection, "textDirection", opt),
-    J_FIELD(ParaProps, dropCap, "dropCap", opt),
-    J_FIELD(ParaProps, dropCapMargin, "dropCapMargin", opt),
-    J_FIELD(ParaProps, dropCapDistance, "dropCapDistance", opt),
-    J_FIELD(ParaProps, dropCapFont, "dropCapFont", opt),
-    J_FIELD(ParaProps, frame, "frame", opt),
-    J_FIELD(ParaProps, kinsoku, "kinsoku", opt),
-    J_FIELD(ParaProps, wordWrap, "wordWrap", opt),
-    J_FIELD(ParaProps, overflowPunct, "overflowPunct", opt),
-    J_FIELD(ParaProps, topLinePunct, "topLinePunct", opt),
-    J_FIELD(ParaProps, autoSpaceDE, "autoSpaceDE", opt),
-    J_FIELD(ParaProps, autoSpaceDN, "autoSpaceDN", opt),
-    J_FIELD(ParaProps, numChange, "numChange", opt),
-    J_FIELD(ParaProps, fmtChange, "fmtChange", opt),
-    J_FIELD(ParaProps, snapToGrid, "snapToGrid", opt),
-    J_FIELD(ParaProps, textAlignment, "textAlignment", opt),
-    J_FIELD(ParaProps, listItem, "listItem", opt),
+    LOOM_JSON_KEY(ParaProps, style, "style", opt)
+    LOOM_JSON_KEY(ParaProps, align, "align", opt)
+    LOOM_JSON_KEY(ParaProps, indentLeft, "indentLeft", opt)
+    LOOM_JSON_KEY(ParaProps, indentRight, "indentRight", opt)
+    LOOM_JSON_KEY(ParaProps, indentFirst, "indentFirst", opt)
+    LOOM_JSON_KEY(ParaProps, indentLeftChars, "indentLeftChars", opt)
+    LOOM_JSON_KEY(ParaProps, indentRightChars, "indentRightChars", opt)
+    LOOM_JSON_KEY(ParaProps, indentFirstChars, "indentFirstChars", opt)
+    LOOM_JSON_KEY(ParaProps, spaceBefore, "spaceBefore", opt)
+    LOOM_JSON_KEY(ParaProps, spaceAfter, "spaceAfter", opt)
+    LOOM_JSON_KEY(ParaProps, spaceBeforeAuto, "spaceBeforeAuto", opt)
+    LOOM_JSON_KEY(ParaProps, spaceAfterAuto, "spaceAfterAuto", opt)
+    LOOM_JSON_KEY(ParaProps, lineSpacing, "lineSpacing", opt)
+    LOOM_JSON_KEY(ParaProps, contextualSpacing, "contextualSpacing", opt)
+    LOOM_JSON_KEY(ParaProps, mirrorIndents, "mirrorIndents", opt)
+    LOOM_JSON_KEY(ParaProps, adjustRightIndent, "adjustRightIndent", opt)
+    LOOM_JSON_KEY(ParaProps, keepNext, "keepNext", opt)
+    LOOM_JSON_KEY(ParaProps, keepLines, "keepLines", opt)
+    LOOM_JSON_KEY(ParaProps, pageBreakBefore, "pageBreakBefore", opt)
+    LOOM_JSON_KEY(ParaProps, widowControl, "widowControl", opt)
+    LOOM_JSON_KEY(ParaProps, outlineLevel, "outlineLevel", opt)
+    LOOM_JSON_KEY(ParaProps, numbering, "numbering", opt)
+    LOOM_JSON_KEY(ParaProps, tabs, "tabs", opt)
+    LOOM_JSON_KEY(ParaProps, shading, "shading", opt)
+    LOOM_JSON_KEY(ParaProps, borders, "borders", opt)
+    LOOM_JSON_KEY(ParaProps, suppressHyphens, "suppressHyphens", opt)
+    LOOM_JSON_KEY(ParaProps, suppressLineNumbers, "suppressLineNumbers", opt)
+    LOOM_JSON_KEY(ParaProps, bidi, "bidi", opt)
+    LOOM_JSON_KEY(ParaProps, textDirection, "textDirection", opt)
+    LOOM_JSON_KEY(ParaProps, dropCap, "dropCap", opt)
+    LOOM_JSON_KEY(ParaProps, dropCapMargin, "dropCapMargin", opt)
+    LOOM_JSON_KEY(ParaProps, dropCapDistance, "dropCapDistance", opt)
+    LOOM_JSON_KEY(ParaProps, dropCapFont, "dropCapFont", opt)
+    LOOM_JSON_KEY(ParaProps, frame, "frame", opt)
+    LOOM_JSON_KEY(ParaProps, kinsoku, "kinsoku", opt)
+    LOOM_JSON_KEY(ParaProps, wordWrap, "wordWrap", opt)
+    LOOM_JSON_KEY(ParaProps, overflowPunct, "overflowPunct", opt)
+    LOOM_JSON_KEY(ParaProps, topLinePunct, "topLinePunct", opt)
+    LOOM_JSON_KEY(ParaProps, autoSpaceDE, "autoSpaceDE", opt)
+    LOOM_JSON_KEY(ParaProps, autoSpaceDN, "autoSpaceDN", opt)
+    LOOM_JSON_KEY(ParaProps, numChange, "numChange", opt)
+    LOOM_JSON_KEY(ParaProps, fmtChange, "fmtChange", opt)
+    LOOM_JSON_KEY(ParaProps, snapToGrid, "snapToGrid", opt)
+    LOOM_JSON_KEY(ParaProps, textAlignment, "textAlignment", opt)
+    LOOM_JSON_KEY(ParaProps, listItem, "listItem", opt)
 };
 constexpr lj::RecordDesc json_record(const ParaProps*) { return lj::record("ParaProps", para_props_json); }
 
 // ---- section properties
 
-inline constexpr lj::Field columns_json[] = {J_FIELD(Columns, count, "count", dflt), J_FIELD(Columns, space, "space", dflt),
-                                             J_FIELD(Columns, separator, "separator", dflt),
-                                             J_FIELD(Columns, widths, "widths", dflt)};
+inline constexpr lj::Field columns_json[] = {LOOM_JSON_KEY(Columns, count, "count", dflt) LOOM_JSON_KEY(Columns, space, "space", dflt)
+                                             LOOM_JSON_KEY(Columns, separator, "separator", dflt)
+                                             LOOM_JSON_KEY(Columns, widths, "widths", dflt)};
 constexpr lj::RecordDesc json_record(const Columns*) { return lj::record("Columns", columns_json); }
 
-inline constexpr lj::Field header_set_json[] = {J_FIELD(HeaderSet, default_, "default", dflt),
-                                                J_FIELD(HeaderSet, first, "first", dflt),
-                                                J_FIELD(HeaderSet, even, "even", dflt)};
+inline constexpr lj::Field header_set_json[] = {LOOM_JSON_KEY(HeaderSet, default_, "default", dflt)
+                                                LOOM_JSON_KEY(HeaderSet, first, "first", dflt)
+                                                LOOM_JSON_KEY(HeaderSet, even, "even", dflt)};
 constexpr lj::RecordDesc json_record(const HeaderSet*) { return lj::record("HeaderSet", header_set_json); }
 
 inline constexpr lj::Field line_numbering_json[] = {
-    J_FIELD(LineNumbering, countBy, "countBy", dflt), J_FIELD(LineNumbering, start, "start", dflt),
-    J_FIELD(LineNumbering, distance, "distance", dflt), J_FIELD(LineNumbering, restart, "restart", dflt)};
+    LOOM_JSON_KEY(LineNumbering, countBy, "countBy", dflt) LOOM_JSON_KEY(LineNumbering, start, "start", dflt)
+    LOOM_JSON_KEY(LineNumbering, distance, "distance", dflt) LOOM_JSON_KEY(LineNumbering, restart, "restart", dflt)};
 constexpr lj::RecordDesc json_record(const LineNumbering*) { return lj::record("LineNumbering", line_numbering_json); }
 
-inline constexpr lj::Field doc_grid_json[] = {J_FIELD(DocGrid, type, "type", dflt),
-                                              J_FIELD(DocGrid, linePitch, "linePitch", dflt),
-                                              J_FIELD(DocGrid, charSpace, "charSpace", dflt)};
+inline constexpr lj::Field doc_grid_json[] = {LOOM_JSON_KEY(DocGrid, type, "type", dflt)
+                                              LOOM_JSON_KEY(DocGrid, linePitch, "linePitch", dflt)
+                                              LOOM_JSON_KEY(DocGrid, charSpace, "charSpace", dflt)};
 constexpr lj::RecordDesc json_record(const DocGrid*) { return lj::record("DocGrid", doc_grid_json); }
 
-inline constexpr lj::Field note_props_json[] = {J_FIELD(NoteProps, pos, "pos", opt), J_FIELD(NoteProps, numFmt, "numFmt", opt),
-                                                J_FIELD(NoteProps, numStart, "numStart", opt),
-                                                J_FIELD(NoteProps, numRestart, "numRestart", opt)};
+inline constexpr lj::Field note_props_json[] = {LOOM_JSON_KEY(NoteProps, pos, "pos", opt) LOOM_JSON_KEY(NoteProps, numFmt, "numFmt", opt)
+                                                LOOM_JSON_KEY(NoteProps, numStart, "numStart", opt)
+                                                LOOM_JSON_KEY(NoteProps, numRestart, "numRestart", opt)};
 constexpr lj::RecordDesc json_record(const NoteProps*) { return lj::record("NoteProps", note_props_json); }
 
 inline constexpr lj::Field section_props_json[] = {
-    J_FIELD(SectionProps, start, "start", dflt),
-    J_FIELD(SectionProps, pageW, "pageW", dflt),
-    J_FIELD(SectionProps, pageH, "pageH", dflt),
-    J_FIELD(SectionProps, landscape, "landscape", dflt),
-    J_FIELD(SectionProps, marginTop, "marginTop", dflt),
-    J_FIELD(SectionProps, marginBottom, "marginBottom", dflt),
-    J_FIELD(SectionProps, marginLeft, "marginLeft", dflt),
-    J_FIELD(SectionProps, marginRight, "marginRight", dflt),
-    J_FIELD(SectionProps, header, "header", dflt),
-    J_FIELD(SectionProps, footer, "footer", dflt),
-    J_FIELD(SectionProps, headerGap, "headerGap", skip_zero),
-    J_FIELD(SectionProps, footerGap, "footerGap", skip_zero),
-    J_FIELD(SectionProps, gutter, "gutter", dflt),
-    J_FIELD(SectionProps, columns, "columns", dflt),
-    J_FIELD(SectionProps, headers, "headers", dflt),
-    J_FIELD(SectionProps, footers, "footers", dflt),
-    J_FIELD(SectionProps, titlePage, "titlePage", dflt),
-    J_FIELD(SectionProps, pageNumStart, "pageNumStart", dflt),
-    J_FIELD(SectionProps, pageNumFormat, "pageNumFormat", dflt),
-    J_FIELD(SectionProps, chapterStyle, "chapterStyle", dflt),
-    J_FIELD(SectionProps, chapterSep, "chapterSep", dflt),
-    J_FIELD(SectionProps, pageNumSet, "pageNumSet", skip_false),
-    J_FIELD(SectionProps, lineNumbers, "lineNumbers", dflt),
-    J_FIELD(SectionProps, valign, "valign", dflt),
-    J_FIELD(SectionProps, formProt, "formProt", opt),
-    J_FIELD(SectionProps, pageBorders, "pageBorders", dflt),
-    J_FIELD(SectionProps, rtl, "rtl", dflt),
-    J_FIELD(SectionProps, textDirection, "textDirection", skip_default),
-    J_FIELD(SectionProps, textDirectionSet, "textDirectionSet", skip_false),
-    J_FIELD(SectionProps, fmtChange, "fmtChange", opt),
-    J_FIELD(SectionProps, docGrid, "docGrid", dflt),
-    J_FIELD(SectionProps, footnotePr, "footnotePr", skip_default),
-    J_FIELD(SectionProps, endnotePr, "endnotePr", skip_default),
-    J_FIELD(SectionProps, paperSrcFirst, "paperSrcFirst", dflt),
-    J_FIELD(SectionProps, paperSrcOther, "paperSrcOther", dflt),
-    J_FIELD(SectionProps, noEndnote, "noEndnote", dflt),
-    J_FIELD(SectionProps, footnoteColumns, "footnoteColumns", dflt),
-    J_FIELD(SectionProps, balanceColumns, "balanceColumns", opt),
+    LOOM_JSON_KEY(SectionProps, start, "start", dflt)
+    LOOM_JSON_KEY(SectionProps, pageW, "pageW", dflt)
+    LOOM_JSON_KEY(SectionProps, pageH, "pageH", dflt)
+    LOOM_JSON_KEY(SectionProps, landscape, "landscape", dflt)
+    LOOM_JSON_KEY(SectionProps, marginTop, "marginTop", dflt)
+    LOOM_JSON_KEY(SectionProps, marginBottom, "marginBottom", dflt)
+    LOOM_JSON_KEY(SectionProps, marginLeft, "marginLeft", dflt)
+    LOOM_JSON_KEY(SectionProps, marginRight, "marginRight", dflt)
+    LOOM_JSON_KEY(SectionProps, header, "header", dflt)
+    LOOM_JSON_KEY(SectionProps, footer, "footer", dflt)
+    LOOM_JSON_KEY(SectionProps, headerGap, "headerGap", skip_zero)
+    LOOM_JSON_KEY(SectionProps, footerGap, "footerGap", skip_zero)
+    LOOM_JSON_KEY(SectionProps, gutter, "gutter", dflt)
+    LOOM_JSON_KEY(SectionProps, columns, "columns", dflt)
+    LOOM_JSON_KEY(SectionProps, headers, "headers", dflt)
+    LOOM_JSON_KEY(SectionProps, footers, "footers", dflt)
+    LOOM_JSON_KEY(SectionProps, titlePage, "titlePage", dflt)
+    LOOM_JSON_KEY(SectionProps, pageNumStart, "pageNumStart", dflt)
+    LOOM_JSON_KEY(SectionProps, pageNumFormat, "pageNumFormat", dflt)
+    LOOM_JSON_KEY(SectionProps, chapterStyle, "chapterStyle", dflt)
+    LOOM_JSON_KEY(SectionProps, chapterSep, "chapterSep", dflt)
+    LOOM_JSON_KEY(SectionProps, pageNumSet, "pageNumSet", skip_false)
+    LOOM_JSON_KEY(SectionProps, lineNumbers, "lineNumbers", dflt)
+    LOOM_JSON_KEY(SectionProps, valign, "valign", dflt)
+    LOOM_JSON_KEY(SectionProps, formProt, "formProt", opt)
+    LOOM_JSON_KEY(SectionProps, pageBorders, "pageBorders", dflt)
+    LOOM_JSON_KEY(SectionProps, rtl, "rtl", dflt)
+    LOOM_JSON_KEY(SectionProps, textDirection, "textDirection", skip_default)
+    LOOM_JSON_KEY(SectionProps, textDirectionSet, "textDirectionSet", skip_false)
+    LOOM_JSON_KEY(SectionProps, fmtChange, "fmtChange", opt)
+    LOOM_JSON_KEY(SectionProps, docGrid, "docGrid", dflt)
+    LOOM_JSON_KEY(SectionProps, footnotePr, "footnotePr", skip_default)
+    LOOM_JSON_KEY(SectionProps, endnotePr, "endnotePr", skip_default)
+    LOOM_JSON_KEY(SectionProps, paperSrcFirst, "paperSrcFirst", dflt)
+    LOOM_JSON_KEY(SectionProps, paperSrcOther, "paperSrcOther", dflt)
+    LOOM_JSON_KEY(SectionProps, noEndnote, "noEndnote", dflt)
+    LOOM_JSON_KEY(SectionProps, footnoteColumns, "footnoteColumns", dflt)
+    LOOM_JSON_KEY(SectionProps, balanceColumns, "balanceColumns", opt)
 };
 constexpr lj::RecordDesc json_record(const SectionProps*) { return lj::record("SectionProps", section_props_json); }
 
 // ---- floating objects
 
-inline constexpr lj::Field alt_text_json[] = {J_FIELD(AltText, text, "text", skip_empty),
-                                              J_FIELD(AltText, title, "title", skip_empty),
-                                              J_FIELD(AltText, decorative, "decorative", skip_false)};
+inline constexpr lj::Field alt_text_json[] = {LOOM_JSON_KEY(AltText, text, "text", skip_empty)
+                                              LOOM_JSON_KEY(AltText, title, "title", skip_empty)
+                                              LOOM_JSON_KEY(AltText, decorative, "decorative", skip_false)};
 constexpr lj::RecordDesc json_record(const AltText*) { return lj::record("AltText", alt_text_json); }
 
-inline constexpr lj::Field rel_size_json[] = {J_FIELD(RelSize, from, "from", dflt), J_FIELD(RelSize, pct, "pct", dflt)};
+inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", dflt) LOOM_JSON_KEY(RelSize, pct, "pct", dflt)};
 constexpr lj::RecordDesc json_record(const RelSize*) { return lj::record("RelSize", rel_size_json); }
 
-inline constexpr lj::Field wrap_polygon_json[] = {J_FIELD(WrapPolygon, edited, "edited", dflt),
-                                                  J_FIELD(WrapPolygon, points, "points", dflt)};
+inline constexpr lj::Field wrap_polygon_json[] = {LOOM_JSON_KEY(WrapPolygon, edited, "edited", dflt)
+                                                  LOOM_JSON_KEY(WrapPolygon, points, "points", dflt)};
 constexpr lj::RecordDesc json_record(const WrapPolygon*) { return lj::record("WrapPolygon", wrap_polygon_json); }
 
 inline bool alt_unset(const Float& f) { return !f.alt.any_set(); }
 inline constexpr lj::Field float_json[] = {
-    J_FIELD(Float, wrap, "wrap", dflt),
-    J_FIELD(Float, wrapText, "wrapText", skip_default),
-    J_FIELD(Float, hRel, "hRel", dflt),
-    J_FIELD(Float, vRel, "vRel", dflt),
-    J_FIELD(Float, x, "x", dflt),
-    J_FIELD(Float, y, "y", dflt),
-    J_FIELD(Float, hAlign, "hAlign", opt),
-    J_FIELD(Float, vAlign, "vAlign", opt),
-    J_FIELD(Float, dist, "dist", dflt),
-    J_FIELD(Float, distTop, "distTop", dflt),
-    J_FIELD(Float, distBottom, "distBottom", dflt),
-    J_FIELD(Float, effect, "effect", dflt),
-    J_FIELD(Float, rot, "rot", skip_zero),
-    J_FIELD(Float, flipH, "flipH", skip_false),
-    J_FIELD(Float, flipV, "flipV", skip_false),
-    J_FIELD(Float, wrapPolygon, "wrapPolygon", opt),
+    LOOM_JSON_KEY(Float, wrap, "wrap", dflt)
+    LOOM_JSON_KEY(Float, wrapText, "wrapText", skip_default)
+    LOOM_JSON_KEY(Float, hRel, "hRel", dflt)
+    LOOM_JSON_KEY(Float, vRel, "vRel", dflt)
+    LOOM_JSON_KEY(Float, x, "x", dflt)
+    LOOM_JSON_KEY(Float, y, "y", dflt)
+    LOOM_JSON_KEY(Float, hAlign, "hAlign", opt)
+    LOOM_JSON_KEY(Float, vAlign, "vAlign", opt)
+    LOOM_JSON_KEY(Float, dist, "dist", dflt)
+    LOOM_JSON_KEY(Float, distTop, "distTop", dflt)
+    LOOM_JSON_KEY(Float, distBottom, "distBottom", dflt)
+    LOOM_JSON_KEY(Float, effect, "effect", dflt)
+    LOOM_JSON_KEY(Float, rot, "rot", skip_zero)
+    LOOM_JSON_KEY(Float, flipH, "flipH", skip_false)
+    LOOM_JSON_KEY(Float, flipV, "flipV", skip_false)
+    LOOM_JSON_KEY(Float, wrapPolygon, "wrapPolygon", opt)
     lj::field_if<&Float::alt, &alt_unset>("alt"),
-    J_FIELD(Float, hidden, "hidden", skip_false),
-    J_FIELD(Float, outsideCell, "outsideCell", skip_false),
-    J_FIELD(Float, z, "z", skip_zero),
-    J_FIELD(Float, page, "page", skip_zero),
-    J_FIELD(Float, relW, "relW", opt),
-    J_FIELD(Float, relH, "relH", opt),
-    J_FIELD(Float, bareTurn, "bareTurn", skip_false),
+    LOOM_JSON_KEY(Float, hidden, "hidden", skip_false)
+    LOOM_JSON_KEY(Float, outsideCell, "outsideCell", skip_false)
+    LOOM_JSON_KEY(Float, z, "z", skip_zero)
+    LOOM_JSON_KEY(Float, page, "page", skip_zero)
+    LOOM_JSON_KEY(Float, relW, "relW", opt)
+    LOOM_JSON_KEY(Float, relH, "relH", opt)
+    LOOM_JSON_KEY(Float, bareTurn, "bareTurn", skip_false)
 };
 constexpr lj::RecordDesc json_record(const Float*) { return lj::record("Float", float_json); }
 
 // ---- tables, rows and cells
 
 inline constexpr lj::Field table_look_json[] = {
-    J_FIELD(TableLook, headerRow, "headerRow", dflt),     J_FIELD(TableLook, totalRow, "totalRow", dflt),
-    J_FIELD(TableLook, bandedRows, "bandedRows", dflt),   J_FIELD(TableLook, firstColumn, "firstColumn", dflt),
-    J_FIELD(TableLook, lastColumn, "lastColumn", dflt),   J_FIELD(TableLook, bandedColumns, "bandedColumns", dflt)};
+    LOOM_JSON_KEY(TableLook, headerRow, "headerRow", dflt) LOOM_JSON_KEY(TableLook, totalRow, "totalRow", dflt)
+    LOOM_JSON_KEY(TableLook, bandedRows, "bandedRows", dflt) LOOM_JSON_KEY(TableLook, firstColumn, "firstColumn", dflt)
+    LOOM_JSON_KEY(TableLook, lastColumn, "lastColumn", dflt) LOOM_JSON_KEY(TableLook, bandedColumns, "bandedColumns", dflt)};
 constexpr lj::RecordDesc json_record(const TableLook*) { return lj::record("TableLook", table_look_json); }
 
 inline constexpr lj::Field table_float_json[] = {
-    J_FIELD(TableFloat, hRel, "hRel", dflt),     J_FIELD(TableFloat, vRel, "vRel", dflt),
-    J_FIELD(TableFloat, x, "x", dflt),           J_FIELD(TableFloat, y, "y", dflt),
-    J_FIELD(TableFloat, hAlign, "hAlign", dflt), J_FIELD(TableFloat, vAlign, "vAlign", dflt),
-    J_FIELD(TableFloat, dist, "dist", dflt),     J_FIELD(TableFloat, overlap, "overlap", dflt)};
+    LOOM_JSON_KEY(TableFloat, hRel, "hRel", dflt) LOOM_JSON_KEY(TableFloat, vRel, "vRel", dflt)
+    LOOM_JSON_KEY(TableFloat, x, "x", dflt) LOOM_JSON_KEY(TableFloat, y, "y", dflt)
+    LOOM_JSON_KEY(TableFloat, hAlign, "hAlign", dflt) LOOM_JSON_KEY(TableFloat, vAlign, "vAlign", dflt)
+    LOOM_JSON_KEY(TableFloat, dist, "dist", dflt) LOOM_JSON_KEY(TableFloat, overlap, "overlap", dflt)};
 constexpr lj::RecordDesc json_record(const TableFloat*) { return lj::record("TableFloat", table_float_json); }
 
 inline constexpr lj::Field table_props_json[] = {
-    J_FIELD(TableProps, style, "style", dflt),
-    J_FIELD(TableProps, width, "width", dflt),
-    J_FIELD(TableProps, widthPct, "widthPct", dflt),
-    J_FIELD(TableProps, align, "align", dflt),
-    J_FIELD(TableProps, indent, "indent", dflt),
-    J_FIELD(TableProps, borders, "borders", dflt),
-    J_FIELD(TableProps, cellMargins, "cellMargins", dflt),
-    J_FIELD(TableProps, fixed, "fixed", dflt),
-    J_FIELD(TableProps, look, "look", dflt),
-    J_FIELD(TableProps, shading, "shading", dflt),
-    J_FIELD(TableProps, caption, "caption", dflt),
-    J_FIELD(TableProps, description, "description", opt),
-    J_FIELD(TableProps, float_, "float", opt),
-    J_FIELD(TableProps, fmtChange, "fmtChange", opt),
-    J_FIELD(TableProps, bidiVisual, "bidiVisual", skip_false),
-    J_FIELD(TableProps, spaceBefore, "spaceBefore", opt),
-    J_FIELD(TableProps, spaceAfter, "spaceAfter", opt),
+    LOOM_JSON_KEY(TableProps, style, "style", dflt)
+    LOOM_JSON_KEY(TableProps, width, "width", dflt)
+    LOOM_JSON_KEY(TableProps, widthPct, "widthPct", dflt)
+    LOOM_JSON_KEY(TableProps, align, "align", dflt)
+    LOOM_JSON_KEY(TableProps, indent, "indent", dflt)
+    LOOM_JSON_KEY(TableProps, borders, "borders", dflt)
+    LOOM_JSON_KEY(TableProps, cellMargins, "cellMargins", dflt)
+    LOOM_JSON_KEY(TableProps, fixed, "fixed", dflt)
+    LOOM_JSON_KEY(TableProps, look, "look", dflt)
+    LOOM_JSON_KEY(TableProps, shading, "shading", dflt)
+    LOOM_JSON_KEY(TableProps, caption, "caption", dflt)
+    LOOM_JSON_KEY(TableProps, description, "description", opt)
+    LOOM_JSON_KEY(TableProps, float_, "float", opt)
+    LOOM_JSON_KEY(TableProps, fmtChange, "fmtChange", opt)
+    LOOM_JSON_KEY(TableProps, bidiVisual, "bidiVisual", skip_false)
+    LOOM_JSON_KEY(TableProps, spaceBefore, "spaceBefore", opt)
+    LOOM_JSON_KEY(TableProps, spaceAfter, "spaceAfter", opt)
 };
 constexpr lj::RecordDesc json_record(const TableProps*) { return lj::record("TableProps", table_props_json); }
 
 inline constexpr lj::Field row_props_json[] = {
-    J_FIELD(RowProps, height, "height", dflt),       J_FIELD(RowProps, heightRule, "heightRule", dflt),
-    J_FIELD(RowProps, header, "header", dflt),       J_FIELD(RowProps, cantSplit, "cantSplit", dflt),
-    J_FIELD(RowProps, exceptions, "exceptions", opt), J_FIELD(RowProps, gridBefore, "gridBefore", skip_zero),
-    J_FIELD(RowProps, wBefore, "wBefore", opt),      J_FIELD(RowProps, gridAfter, "gridAfter", skip_zero),
-    J_FIELD(RowProps, wAfter, "wAfter", opt),        J_FIELD(RowProps, fmtChange, "fmtChange", opt),
+    LOOM_JSON_KEY(RowProps, height, "height", dflt) LOOM_JSON_KEY(RowProps, heightRule, "heightRule", dflt)
+    LOOM_JSON_KEY(RowProps, header, "header", dflt) LOOM_JSON_KEY(RowProps, cantSplit, "cantSplit", dflt)
+    LOOM_JSON_KEY(RowProps, exceptions, "exceptions", opt) LOOM_JSON_KEY(RowProps, gridBefore, "gridBefore", skip_zero)
+    LOOM_JSON_KEY(RowProps, wBefore, "wBefore", opt) LOOM_JSON_KEY(RowProps, gridAfter, "gridAfter", skip_zero)
+    LOOM_JSON_KEY(RowProps, wAfter, "wAfter", opt) LOOM_JSON_KEY(RowProps, fmtChange, "fmtChange", opt)
 };
 constexpr lj::RecordDesc json_record(const RowProps*) { return lj::record("RowProps", row_props_json); }
 
-inline constexpr lj::Field cell_merge_change_json[] = {J_FIELD(CellMergeChange, rev, "rev", dflt),
-                                                       J_FIELD(CellMergeChange, vMerge, "vMerge", opt),
-                                                       J_FIELD(CellMergeChange, vMergeOrig, "vMergeOrig", opt)};
+inline constexpr lj::Field cell_merge_change_json[] = {LOOM_JSON_KEY(CellMergeChange, rev, "rev", dflt)
+                                                       LOOM_JSON_KEY(CellMergeChange, vMerge, "vMerge", opt)
+                                                       LOOM_JSON_KEY(CellMergeChange, vMergeOrig, "vMergeOrig", opt)};
 constexpr lj::RecordDesc json_record(const CellMergeChange*) {
   return lj::record("CellMergeChange", cell_merge_change_json);
 }
 
 inline constexpr lj::Field cell_picture_json[] = {
-    J_FIELD(CellPicture, media, "media", dflt), J_FIELD(CellPicture, size, "size", dflt),
-    J_FIELD(CellPicture, repeat, "repeat", dflt), J_FIELD(CellPicture, align, "align", dflt)};
+    LOOM_JSON_KEY(CellPicture, media, "media", dflt) LOOM_JSON_KEY(CellPicture, size, "size", dflt)
+    LOOM_JSON_KEY(CellPicture, repeat, "repeat", dflt) LOOM_JSON_KEY(CellPicture, align, "align", dflt)};
 constexpr lj::RecordDesc json_record(const CellPicture*) { return lj::record("CellPicture", cell_picture_json); }
 
 inline constexpr lj::Field cell_props_json[] = {
-    J_FIELD(CellProps, width, "width", dflt),
-    J_FIELD(CellProps, widthPct, "widthPct", opt),
-    J_FIELD(CellProps, span, "span", dflt),
-    J_FIELD(CellProps, vmerge, "vmerge", dflt),
-    J_FIELD(CellProps, shading, "shading", dflt),
-    J_FIELD(CellProps, borders, "borders", dflt),
-    J_FIELD(CellProps, valign, "valign", opt),
-    J_FIELD(CellProps, margins, "margins", dflt),
-    J_FIELD(CellProps, partialMargins, "partialMargins", opt),
-    J_FIELD(CellProps, textDirection, "textDirection", dflt),
-    J_FIELD(CellProps, textDirectionSet, "textDirectionSet", skip_false),
-    J_FIELD(CellProps, noWrap, "noWrap", dflt),
-    J_FIELD(CellProps, hideMark, "hideMark", skip_false),
-    J_FIELD(CellProps, fmtChange, "fmtChange", opt),
-    J_FIELD(CellProps, mergeChange, "mergeChange", opt),
-    J_FIELD(CellProps, picture, "picture", opt),
+    LOOM_JSON_KEY(CellProps, width, "width", dflt)
+    LOOM_JSON_KEY(CellProps, widthPct, "widthPct", opt)
+    LOOM_JSON_KEY(CellProps, span, "span", dflt)
+    LOOM_JSON_KEY(CellProps, vmerge, "vmerge", dflt)
+    LOOM_JSON_KEY(CellProps, shading, "shading", dflt)
+    LOOM_JSON_KEY(CellProps, borders, "borders", dflt)
+    LOOM_JSON_KEY(CellProps, valign, "valign", opt)
+    LOOM_JSON_KEY(CellProps, margins, "margins", dflt)
+    LOOM_JSON_KEY(CellProps, partialMargins, "partialMargins", opt)
+    LOOM_JSON_KEY(CellProps, textDirection, "textDirection", dflt)
+    LOOM_JSON_KEY(CellProps, textDirectionSet, "textDirectionSet", skip_false)
+    LOOM_JSON_KEY(CellProps, noWrap, "noWrap", dflt)
+    LOOM_JSON_KEY(CellProps, hideMark, "hideMark", skip_false)
+    LOOM_JSON_KEY(CellProps, fmtChange, "fmtChange", opt)
+    LOOM_JSON_KEY(CellProps, mergeChange, "mergeChange", opt)
+    LOOM_JSON_KEY(CellProps, picture, "picture", opt)
 };
 constexpr lj::RecordDesc json_record(const CellProps*) { return lj::record("CellProps", cell_props_json); }
 
 // ---- content controls
 
 
-inline constexpr lj::Field list_item_json[] = {J_FIELD(ListItem, display, "display", dflt),
-                                               J_FIELD(ListItem, value, "value", dflt)};
+inline constexpr lj::Field list_item_json[] = {LOOM_JSON_KEY(ListItem, display, "display", dflt)
+                                               LOOM_JSON_KEY(ListItem, value, "value", dflt)};
 constexpr lj::RecordDesc json_record(const ListItem*) { return lj::record("ListItem", list_item_json); }
 
 namespace control_kind {
-inline constexpr lj::Field text_json[] = {J_FIELD(Text, multiLine, "multiLine", dflt)};
+inline constexpr lj::Field text_json[] = {LOOM_JSON_KEY(Text, multiLine, "multiLine", dflt)};
 constexpr lj::RecordDesc json_record(const Text*) { return lj::record("Text", text_json); }
 inline constexpr lj::Field check_box_json[] = {
-    J_FIELD(CheckBox, checked, "checked", dflt),
+    LOOM_JSON_KEY(CheckBox, checked, "checked", dflt)
     lj::field<&CheckBox::checkedChar, lj::CharAsString>("checkedChar"),
-    J_FIELD(CheckBox, checkedFont, "checkedFont", dflt),
+    LOOM_JSON_KEY(CheckBox, checkedFont, "checkedFont", dflt)
     lj::field<&CheckBox::uncheckedChar, lj::CharAsString>("uncheckedChar"),
-    J_FIELD(CheckBox, uncheckedFont, "uncheckedFont", dflt)};
+    LOOM_JSON_KEY(CheckBox, uncheckedFont, "uncheckedFont", dflt)};
 constexpr lj::RecordDesc json_record(const CheckBox*) { return lj::record("CheckBox", check_box_json); }
-inline constexpr lj::Field combo_box_json[] = {J_FIELD(ComboBox, items, "items", dflt),
-                                               J_FIELD(ComboBox, lastValue, "lastValue", dflt)};
+inline constexpr lj::Field combo_box_json[] = {LOOM_JSON_KEY(ComboBox, items, "items", dflt)
+                                               LOOM_JSON_KEY(ComboBox, lastValue, "lastValue", dflt)};
 constexpr lj::RecordDesc json_record(const ComboBox*) { return lj::record("ComboBox", combo_box_json); }
-inline constexpr lj::Field drop_down_json[] = {J_FIELD(DropDown, items, "items", dflt),
-                                               J_FIELD(DropDown, lastValue, "lastValue", dflt)};
+inline constexpr lj::Field drop_down_json[] = {LOOM_JSON_KEY(DropDown, items, "items", dflt)
+                                               LOOM_JSON_KEY(DropDown, lastValue, "lastValue", dflt)};
 constexpr lj::RecordDesc json_record(const DropDown*) { return lj::record("DropDown", drop_down_json); }
-inline constexpr lj::Field date_json[] = {J_FIELD(Date, fullDate, "fullDate", dflt), J_FIELD(Date, format, "format", dflt),
-                                          J_FIELD(Date, lid, "lid", dflt), J_FIELD(Date, calendar, "calendar", dflt),
-                                          J_FIELD(Date, storeAs, "storeAs", dflt)};
+inline constexpr lj::Field date_json[] = {LOOM_JSON_KEY(Date, fullDate, "fullDate", dflt) LOOM_JSON_KEY(Date, format, "format", dflt)
+                                          LOOM_JSON_KEY(Date, lid, "lid", dflt) LOOM_JSON_KEY(Date, calendar, "calendar", dflt)
+                                          LOOM_JSON_KEY(Date, storeAs, "storeAs", dflt)};
 constexpr lj::RecordDesc json_record(const Date*) { return lj::record("Date", date_json); }
-inline constexpr lj::Field gallery_json[] = {J_FIELD(Gallery, list, "list", dflt), J_FIELD(Gallery, gallery, "gallery", dflt),
-                                             J_FIELD(Gallery, category, "category", dflt),
-                                             J_FIELD(Gallery, unique, "unique", dflt)};
+inline constexpr lj::Field gallery_json[] = {LOOM_JSON_KEY(Gallery, list, "list", dflt) LOOM_JSON_KEY(Gallery, gallery, "gallery", dflt)
+                                             LOOM_JSON_KEY(Gallery, category, "category", dflt)
+                                             LOOM_JSON_KEY(Gallery, unique, "unique", dflt)};
 constexpr lj::RecordDesc json_record(const Gallery*) { return lj::record("Gallery", gallery_json); }
-inline constexpr lj::Field repeating_section_json[] = {J_FIELD(RepeatingSection, title, "title", dflt),
-                                                       J_FIELD(RepeatingSection, noInsertDelete, "noInsertDelete", dflt)};
+inline constexpr lj::Field repeating_section_json[] = {LOOM_JSON_KEY(RepeatingSection, title, "title", dflt)
+                                                       LOOM_JSON_KEY(RepeatingSection, noInsertDelete, "noInsertDelete", dflt)};
 constexpr lj::RecordDesc json_record(const RepeatingSection*) {
   return lj::record("RepeatingSection", repeating_section_json);
 }
@@ -481,28 +478,28 @@ constexpr lj::UnionDesc json_union(const ControlKind*) { return lj::internal<Con
 }  // namespace control_kind
 
 inline constexpr lj::Field content_control_json[] = {
-    J_FIELD(ContentControl, id, "id", opt),
-    J_FIELD(ContentControl, tag, "tag", dflt),
-    J_FIELD(ContentControl, title, "title", dflt),
-    J_FIELD(ContentControl, lock, "lock", dflt),
-    J_FIELD(ContentControl, placeholder, "placeholder", dflt),
-    J_FIELD(ContentControl, showingPlaceholder, "showingPlaceholder", dflt),
-    J_FIELD(ContentControl, temporary, "temporary", dflt),
-    J_FIELD(ContentControl, kind, "kind", dflt),
-    J_FIELD(ContentControl, placeholderText, "placeholderText", dflt),
-    J_FIELD(ContentControl, block, "block", dflt),
-    J_FIELD(ContentControl, rprXml, "rprXml", skip_empty),
-    J_FIELD(ContentControl, runProps, "runProps", opt),
-    J_FIELD(ContentControl, extra, "extra", skip_empty),
-    J_FIELD(ContentControl, endPrXml, "endPrXml", skip_empty),
-    J_FIELD(ContentControl, formSize, "formSize", opt),
-    J_FIELD(ContentControl, formRaise, "formRaise", opt),
-    J_FIELD(ContentControl, formXml, "formXml", skip_empty),
+    LOOM_JSON_KEY(ContentControl, id, "id", opt)
+    LOOM_JSON_KEY(ContentControl, tag, "tag", dflt)
+    LOOM_JSON_KEY(ContentControl, title, "title", dflt)
+    LOOM_JSON_KEY(ContentControl, lock, "lock", dflt)
+    LOOM_JSON_KEY(ContentControl, placeholder, "placeholder", dflt)
+    LOOM_JSON_KEY(ContentControl, showingPlaceholder, "showingPlaceholder", dflt)
+    LOOM_JSON_KEY(ContentControl, temporary, "temporary", dflt)
+    LOOM_JSON_KEY(ContentControl, kind, "kind", dflt)
+    LOOM_JSON_KEY(ContentControl, placeholderText, "placeholderText", dflt)
+    LOOM_JSON_KEY(ContentControl, block, "block", dflt)
+    LOOM_JSON_KEY(ContentControl, rprXml, "rprXml", skip_empty)
+    LOOM_JSON_KEY(ContentControl, runProps, "runProps", opt)
+    LOOM_JSON_KEY(ContentControl, extra, "extra", skip_empty)
+    LOOM_JSON_KEY(ContentControl, endPrXml, "endPrXml", skip_empty)
+    LOOM_JSON_KEY(ContentControl, formSize, "formSize", opt)
+    LOOM_JSON_KEY(ContentControl, formRaise, "formRaise", opt)
+    LOOM_JSON_KEY(ContentControl, formXml, "formXml", skip_empty)
 };
 constexpr lj::RecordDesc json_record(const ContentControl*) { return lj::record("ContentControl", content_control_json); }
 
-inline constexpr lj::Field control_wrap_json[] = {J_FIELD(ControlWrap, open, "open", dflt),
-                                                  J_FIELD(ControlWrap, close, "close", dflt)};
+inline constexpr lj::Field control_wrap_json[] = {LOOM_JSON_KEY(ControlWrap, open, "open", dflt)
+                                                  LOOM_JSON_KEY(ControlWrap, close, "close", dflt)};
 constexpr lj::RecordDesc json_record(const ControlWrap*) { return lj::record("ControlWrap", control_wrap_json); }
 
 }  // namespace penloom::doc

@@ -1,5 +1,6 @@
 // Overlay, emptiness and equality of the property records.
 
+#include "loom/wordmodel/char_props_overlay.hpp"
 #include "penloom/doc/char_props.hpp"
 #include "penloom/doc/para_props.hpp"
 #include "penloom/doc/section_props.hpp"
@@ -21,60 +22,14 @@ template <class T> void take(std::optional<T>& base, const std::optional<T>& ove
 }  // namespace
 
 void CharProps::apply(const CharProps& o) {
-  take(style, o.style);
+  loom::wordmodel::apply_common_char_fields(*this, o);
   take(font, o.font);
-  take(symFont, o.symFont);
-  take(size, o.size);
-  take(bold, o.bold);
-  take(italic, o.italic);
-  take(underline, o.underline);
-  take(underlineColor, o.underlineColor);
-  take(strike, o.strike);
-  take(doubleStrike, o.doubleStrike);
-  take(color, o.color);
-  take(highlight, o.highlight);
-  take(shading, o.shading);
-  take(border, o.border);
-  take(vertAlign, o.vertAlign);
-  take(caps, o.caps);
-  take(smallCaps, o.smallCaps);
-  take(hidden, o.hidden);
-  take(webHidden, o.webHidden);
-  take(snapToGrid, o.snapToGrid);
-  take(spacing, o.spacing);
-  take(scale, o.scale);
-  take(position, o.position);
-  take(kern, o.kern);
-  take(emphasis, o.emphasis);
-  take(ligatures, o.ligatures);
-  take(outline, o.outline);
-  take(shadow, o.shadow);
-  take(emboss, o.emboss);
-  take(engrave, o.engrave);
-  // Text effects are the one field merged part by part.
-  if (o.textEffects) {
-    if (!textEffects) textEffects.emplace();
-    textEffects->apply(*o.textEffects);
-  }
-  take(lang, o.lang);
-  take(noProof, o.noProof);
-  take(rtl, o.rtl);
-  take(cs, o.cs);
   take(fontCs, o.fontCs);
   // A new East Asian font replaces a theme font slot unless the overlay names one too.
   if (o.fontEa && !o.fontEaTheme) fontEaTheme.reset();
   take(fontEa, o.fontEa);
   take(fontEaTheme, o.fontEaTheme);
-  take(sizeCs, o.sizeCs);
-  take(boldCs, o.boldCs);
-  take(italicCs, o.italicCs);
-  take(langBidi, o.langBidi);
-  take(langEa, o.langEa);
-  take(eastAsianLayout, o.eastAsianLayout);
   take(link, o.link);
-  take(ins, o.ins);
-  take(del, o.del);
-  if (o.fmtChange) fmtChange = o.fmtChange;
 }
 
 bool CharProps::is_empty() const {

@@ -294,6 +294,27 @@ template <class T> struct Codec<std::vector<T>> {
   }
 };
 
+// Lists of shared values (any list type with `clear`, `reserve`, `push_back` and iteration over
+// `loom::Arc<T>`): read as plain values, then shared, since a shared reference has no empty state
+// for the generic list reader to start from. Written as the values they hold.
+template <class L> struct SharedListCodec {
+  using T = typename L::value_type::element_type;
+  static bool read(In& in, L& v) {
+    std::vector<T> plain;
+    if (!Codec<std::vector<T>>::read(in, plain)) return false;
+    v.clear();
+    v.reserve(plain.size());
+    for (T& x : plain) v.push_back(loom::Arc<T>::make(std::move(x)));
+    return true;
+  }
+  static void write(Writer& w, const L& v) {
+    w.begin_array();
+    for (const auto& x : v) Codec<T>::write(w, *x);
+    w.end_array();
+  }
+};
+template <class T> struct Codec<std::vector<loom::Arc<T>>> : SharedListCodec<std::vector<loom::Arc<T>>> {};
+
 // An unsigned 64-bit length or offset, named "usize" in messages: `field<&Run::len, AsUsize>("len")`.
 struct AsUsize {
   static bool read(In& in, uint64_t& v) { return read_uint(in, v, UINT64_MAX, "usize"); }
@@ -407,17 +428,20 @@ template <class K, class V, class C> struct Codec<std::map<K, V, C>> {
   static void write(Writer& w, const std::map<K, V, C>& m) {
     w.begin_object();
     for (const auto& [k, v] : m) {
-      if constexpr (std::is_same_v<K, std::string>) {
-        w.key(k);
-      } else if constexpr (std::is_integral_v<K>) {
-        char buf[24];
-        w.key(int_text(static_cast<int64_t>(k), std::is_signed_v<K>, static_cast<uint64_t>(k), buf));
-      } else {
-        w.key(enum_of<K>.names[static_cast<std::size_t>(k)]);
-      }
+      write_key(w, k);
       Codec<V>::write(w, v);
     }
     w.end_object();
+  }
+  static void write_key(Writer& w, const K& k) {
+    if constexpr (std::is_same_v<K, std::string>) {
+      w.key(k);
+    } else if constexpr (std::is_integral_v<K>) {
+      char buf[24];
+      w.key(int_text(static_cast<int64_t>(k), std::is_signed_v<K>, static_cast<uint64_t>(k), buf));
+    } else {
+      w.key(enum_of<K>.names[static_cast<std::size_t>(k)]);
+    }
   }
 
  private:
@@ -440,6 +464,25 @@ bool Codec<std::map<K, V, C>>::read_enum_key(MapCursor& c, const EnumDesc& d, E&
   out = static_cast<E>(i);
   return true;
 }
+
+// Maps of shared values: read as plain values, then shared (as lists of shared values are).
+template <class K, class T, class C> struct Codec<std::map<K, loom::Arc<T>, C>> {
+  static bool read(In& in, std::map<K, loom::Arc<T>, C>& m) {
+    std::map<K, T, C> plain;
+    if (!Codec<std::map<K, T, C>>::read(in, plain)) return false;
+    m.clear();
+    for (auto& [k, x] : plain) m.emplace(k, loom::Arc<T>::make(std::move(x)));
+    return true;
+  }
+  static void write(Writer& w, const std::map<K, loom::Arc<T>, C>& m) {
+    w.begin_object();
+    for (const auto& [k, x] : m) {
+      Codec<std::map<K, T, C>>::write_key(w, k);
+      Codec<T>::write(w, *x);
+    }
+    w.end_object();
+  }
+};
 
 template <class T> requires HasEnum<T> struct Codec<T> {
   static bool read(In& in, T& v) {

@@ -196,6 +196,37 @@ constexpr Field field_if(std::string_view key, Absent absent = Absent::default_)
   return f;
 }
 
+// A type whose JSON form is that of its member M (a record wrapping a tagged union, say):
+// `AsMember<&InlineObject::value> json_codec(const InlineObject*);`.
+template <auto M> struct AsMember {
+  using R = typename detail::MemberOf<decltype(M)>::Class;
+  using V = typename detail::MemberOf<decltype(M)>::Type;
+  static bool read(In& in, R& v) { return Codec<V>::read(in, v.*M); }
+  static void write(Writer& w, const R& v) { Codec<V>::write(w, v.*M); }
+};
+
+// A described record's members without the braces, for a value form that writes members of its
+// own around them (a tag, say).
+template <class T> void write_members(Writer& w, const T& v) {
+  detail::write_fields_direct(w, v, std::make_index_sequence<record_of<T>.count>{});
+}
+
+namespace detail {
+template <class T, std::size_t I> inline bool field_left_out(const T& v) {
+  constexpr Field f = record_of<T>.fields[I];
+  if constexpr (f.rule.omit == Omit::never) return false;
+  else return f.omit && f.omit(&v);
+}
+template <class T, std::size_t... I> inline bool fields_left_out(const T& v, std::index_sequence<I...>) {
+  return (field_left_out<T, I>(v) && ...);
+}
+}  // namespace detail
+// Whether the writer would leave out every field of a described record: for a record of optional
+// fields, whether none is set (each test a direct call, as the writer's).
+template <class T> bool all_left_out(const T& v) {
+  return detail::fields_left_out(v, std::make_index_sequence<record_of<T>.count>{});
+}
+
 // The default-record hook: `record("Settings", fields, default_record<Settings, &Settings::new_default>)`.
 template <class T, auto Make> void default_record(void* rec) { *static_cast<T*>(rec) = Make(); }
 

@@ -82,6 +82,11 @@ class In {
   Error* err_ = nullptr;
 };
 
+// The kind of the value `in` stands before, without reading it (over text numbers are not told
+// apart): lets a value form that takes several shapes choose how to read.
+enum class Peek : uint8_t { null, boolean, number, string, array, object, end };
+Peek peek_kind(In& in);
+
 // ---- Primitives (each reads exactly one value) ----
 bool read_bool(In& in, bool& out);
 bool read_uint(In& in, uint64_t& out, uint64_t max, std::string_view expected);

@@ -71,7 +71,7 @@ struct CharProps {
   Owned<PropChange<CharProps>> fmtChange;
 
   friend bool operator==(const CharProps&, const CharProps&) = default;
-  // No field set (cheaper than comparing with a default record).
+  // No field set.
   bool is_empty() const;
 
   // Overlay of `other` onto this record: set fields win; a font name moves with its theme

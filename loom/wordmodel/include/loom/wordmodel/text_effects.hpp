@@ -41,6 +41,9 @@ struct Shadow {
   float transparency = 60, blur = 4, distance = 3, angle = 45;
   bool rotWithShape = false;
   friend bool operator==(const Shadow&, const Shadow&) = default;
+  // Ranges clamped, non-finite values replaced, the angle reduced to [0, 360): the same rules for
+  // text and for shapes.
+  Shadow normalized() const;
 };
 
 struct Glow {

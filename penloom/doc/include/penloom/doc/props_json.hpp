@@ -9,7 +9,7 @@
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/char_props.hpp"
 #include "penloom/doc/content_control.hpp"
-#include "loom/json/record.hpp"
+#include "penloom/doc/json_common.hpp"
 #include "penloom/doc/change.hpp"
 #include "penloom/doc/para_props.hpp"
 #include "penloom/doc/section_props.hpp"

@@ -15,10 +15,6 @@
 
 namespace loom::wordmodel {
 
-// The kind of the value a reader stands before, without reading it.
-enum class JsonKind : uint8_t { null, boolean, number, string, array, object, end };
-JsonKind peek_kind(loom::json::In& in);
-
 // [r, g, b]; also read from six hexadecimal digits with an optional "#".
 struct RgbCodec {
   static bool read(loom::json::In& in, Rgb& v);

@@ -4,6 +4,7 @@
 // style sheet. The tables live with the family's one source file (src/json_content.cpp), which
 // compiles each record's reader and writer once; this header declares those entry points.
 
+#include "loom/json/sharing.hpp"
 #include "loom/wordmodel/content_control.hpp"
 #include "loom/wordmodel/document.hpp"
 #include "loom/wordmodel/drawing.hpp"
@@ -24,11 +25,7 @@ LineDashCodec json_codec(const LineDash*);
 
 // A run's or a paragraph mark's shared properties, written as the record. Within one block list
 // read from text, properties given by the same text are read once and shared between runs.
-struct SharedCharPropsCodec {
-  static bool read(loom::json::In& in, Shared<CharProps>& v);
-  static void write(loom::json::Writer& w, const Shared<CharProps>& v) { loom::json::SharedCodec<CharProps>::write(w, v); }
-};
-SharedCharPropsCodec json_codec(const Shared<CharProps>*);
+loom::json::SharedByText<CharProps> json_codec(const Shared<CharProps>*);
 
 LOOM_JSON_COMPILED(EmbeddedRef)
 LOOM_JSON_COMPILED(Embedded)
