@@ -27,14 +27,6 @@ unsigned sample_bytes(SampleType t) {
   return kBytes[static_cast<unsigned>(t) & 3];
 }
 
-uint64_t saturating_mul(uint64_t a, uint64_t b) {
-  uint64_t r;
-  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
-}
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  uint64_t r;
-  return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;
-}
 
 CodecResult<ImageBuffer> image_from_raw_buffer(uint32_t width, uint32_t height, ColorModel model, SampleType type,
                                                std::vector<uint8_t> pixels) {

@@ -1,5 +1,6 @@
 // The pull reader: the tokenizer's raw events turned into decoded, checked events.
 
+#include "loom/base/saturating.hpp"
 #include "loom/xml/pull_reader.hpp"
 
 #include <algorithm>
@@ -97,10 +98,7 @@ inline bool same_short(std::string_view a, std::string_view b) {
   return true;
 }
 
-inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t r = a + b;
-  return r < a ? ~std::uint64_t{0} : r;
-}
+using loom::saturating_add;
 
 struct TextHash {
   using is_transparent = void;

@@ -15,6 +15,7 @@
 #include <woff2/output.h>
 #include <zlib.h>
 
+#include "loom/base/saturating.hpp"
 #include "sfnt.hpp"
 #include "woff2_decoder.hpp"
 
@@ -34,7 +35,7 @@ constexpr uint64_t kWoff2MaxRatio = 100;
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
-uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+using loom::saturating_add;
 
 // ---- WOFF 1.0 ----
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "loom/base/result.hpp"
+#include "loom/base/saturating.hpp"
 #include "loom/image_codecs/codec_error.hpp"
 
 namespace loom::image_codecs {
@@ -105,9 +106,9 @@ std::optional<std::vector<uint16_t>> image_samples_u16(const ImageBuffer& image)
 std::optional<std::vector<uint16_t>> image_samples_f16(const ImageBuffer& image);
 std::optional<std::vector<float>> image_samples_f32(const ImageBuffer& image);
 
-// Saturating helpers: an overflowing product counts as the largest 64-bit value.
-uint64_t saturating_mul(uint64_t a, uint64_t b);
-uint64_t saturating_add(uint64_t a, uint64_t b);
+// An overflowing sum or product counts as the largest value.
+using loom::saturating_add;
+using loom::saturating_mul;
 
 CodecResult<void> image_check_dimensions(const DecodeLimits& limits, uint32_t width, uint32_t height);
 CodecResult<void> image_check_allocation(const DecodeLimits& limits, uint32_t width, uint32_t height,
