@@ -3,6 +3,7 @@
 #include <map>
 
 #include "loom/base/ascii.hpp"
+#include "loom/docx/embed_writer.hpp"
 #include "loom/docx/package.hpp"
 #include "loom/docx/parts.hpp"
 #include "loom/docx/props_writer.hpp"
@@ -139,6 +140,7 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
 
   PartList list;
   PartRels doc_rels, package_rels;
+  EmbedWriter embed(doc);
   StoryWriterContext ctx;
   ctx.doc = &doc;
   ctx.doc_rels = &doc_rels;
@@ -187,9 +189,23 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   doc_rels.add(std::string(kRelNs) + "theme", "theme/theme1.xml");
   list.add("word/theme/theme1.xml", docx_write_theme(doc), "application/vnd.openxmlformats-officedocument.theme+xml");
 
-  if (std::string fonts = docx_write_font_table(doc); !fonts.empty()) {
-    doc_rels.add(std::string(kRelNs) + "fontTable", "fontTable.xml");
-    list.add("word/fontTable.xml", std::move(fonts), std::string(kWordprocessing) + "fontTable+xml");
+  // A kept font table (with its embedded fonts) stands in for the generated one.
+  if (!embed.kept_font_table_write(doc_rels)) {
+    if (std::string fonts = docx_write_font_table(doc); !fonts.empty()) {
+      doc_rels.add(std::string(kRelNs) + "fontTable", "fontTable.xml");
+      list.add("word/fontTable.xml", std::move(fonts), std::string(kWordprocessing) + "fontTable+xml");
+    }
+  }
+
+  // Kept custom XML and unmodelled parts come back with their relationships, then every queued part.
+  embed.kept_roots_write(true, 'D', doc_rels);
+  embed.kept_roots_write(true, 'P', package_rels);
+  embed.kept_roots_write(false, 'D', doc_rels);
+  embed.kept_roots_write(false, 'P', package_rels);
+  for (auto& pending : embed.queued()) {
+    PartRels rels;
+    for (const auto& r : pending.rels) rels.add_with_id(r.id, r.type, r.target, r.external);
+    list.add(std::move(pending.name), std::move(pending.bytes), std::move(pending.content_type), &rels);
   }
 
   // The main document and its relationships go to the head.
