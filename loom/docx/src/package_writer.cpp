@@ -155,7 +155,9 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     xml_push_end_tag(document, "w:background");
   }
   document += "<w:body>";
+  ctx.count_words = true;
   docx_write_blocks(ctx, document, doc.body, doc_rels);
+  ctx.count_words = false;
   docx_write_sectpr(ctx, document, doc.last_section);
   document += "</w:body></w:document>";
 
@@ -220,7 +222,7 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   package_rels.add(std::string(kRelNs) + "extended-properties", "docProps/app.xml");
   list.parts.push_back({"docProps/core.xml", docx_write_core_props(doc)});
   list.overrides.push_back({"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"});
-  list.parts.push_back({"docProps/app.xml", docx_write_app_props(doc)});
+  list.parts.push_back({"docProps/app.xml", docx_write_app_props(doc, ctx.words, ctx.paragraphs)});
   list.overrides.push_back(
       {"/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"});
 

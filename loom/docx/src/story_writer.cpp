@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "loom/docx/parts.hpp"
 #include "loom/docx/props_writer.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
@@ -54,6 +55,10 @@ class ParagraphWriter {
   ParagraphWriter(StoryWriterContext& ctx, std::string& out) : ctx_(ctx), out_(out) {}
 
   void write(const wm::Paragraph& p) {
+    if (ctx_.count_words) {
+      ++ctx_.paragraphs;
+      ctx_.words += docx_paragraph_words(p);
+    }
     out_ += "<w:p><w:pPr>";
     const std::size_t ppr_start = out_.size();
     write_para_props(out_, p.props, true);

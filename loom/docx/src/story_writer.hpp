@@ -28,6 +28,9 @@ struct StoryWriterContext {
   std::map<std::string, uint32_t> bookmark_ids;
   // The "w:rPr" text of each shared run format met, by record: runs share few formats.
   std::unordered_map<const wordmodel::CharProps*, std::string> rpr_cache;
+  // While the body is written: its words and paragraphs, for the extended properties.
+  bool count_words = false;
+  uint64_t words = 0, paragraphs = 0;
 };
 
 void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wordmodel::BlockList& blocks,
