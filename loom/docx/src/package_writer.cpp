@@ -1,6 +1,8 @@
 // The package part list: which parts a document gives, in which order, with their relationships
 // and content types; and the ZIP form of that list.
+#include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "loom/base/ascii.hpp"
 #include "loom/docx/embed_writer.hpp"
@@ -130,6 +132,121 @@ std::string story_part(std::string_view root, const std::string& body) {
   return out;
 }
 
+// The paraId of the last top-level paragraph of each comment's story, numbered by comment.
+std::vector<std::pair<uint32_t, std::string>> assign_comment_para_ids(const wm::WordDocument& doc,
+                                                                      StoryWriterContext& ctx) {
+  std::vector<std::pair<uint32_t, std::string>> out;
+  uint32_t i = 0;
+  for (const auto& [id, comment] : doc.comments) {
+    const uint32_t number = i++;
+    const auto part = doc.parts.find(comment.part);
+    if (part == doc.parts.end()) continue;
+    const wm::Paragraph* last = nullptr;
+    for (const auto& ref : part->second.blocks)
+      if (const auto* p = ref->para()) last = p;
+    if (!last) continue;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", number + 268435457u);
+    ctx.para_ids.emplace(last, hex);
+    out.emplace_back(id, hex);
+  }
+  return out;
+}
+
+// The footnotes or endnotes part; false when the document has neither notes nor separators.
+bool write_notes(StoryWriterContext& ctx, PartList& list, PartRels& doc_rels, wm::NoteKind kind) {
+  const wm::WordDocument& doc = *ctx.doc;
+  const bool foot = kind == wm::NoteKind::Footnote;
+  const std::vector<uint32_t>& notes = foot ? ctx.footnotes : ctx.endnotes;
+  const wm::NoteSeparators& seps = foot ? doc.footnote_separators : doc.endnote_separators;
+  if (notes.empty() && !seps.separator && !seps.continuationSeparator && !seps.continuationNotice) return false;
+  const std::string_view element = foot ? "w:footnote" : "w:endnote";
+  PartRels rels;
+  std::string body;
+  const std::tuple<const std::optional<wm::BlockList>*, std::string_view, std::string_view> separators[] = {
+      {&seps.separator, "-1", "separator"},
+      {&seps.continuationSeparator, "0", "continuationSeparator"},
+      {&seps.continuationNotice, "1", "continuationNotice"}};
+  for (const auto& [blocks, id, type] : separators) {
+    if (!*blocks && type == "continuationNotice") continue;
+    xml_push_start_tag(body, element, {{"w:type", type}, {"w:id", id}});
+    if (*blocks && !(*blocks)->empty())
+      docx_write_blocks(ctx, body, **blocks, rels);
+    else if (*blocks)
+      body += "<w:p/>";
+    else
+      body += std::string("<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:") +
+              std::string(type) + "/></w:r></w:p>";
+    xml_push_end_tag(body, element);
+  }
+  const bool notice = seps.continuationNotice.has_value();
+  // The list can grow while notes are written: a note may refer to another.
+  for (std::size_t k = 0; k < (foot ? ctx.footnotes : ctx.endnotes).size(); ++k) {
+    const uint32_t story = (foot ? ctx.footnotes : ctx.endnotes)[k];
+    const std::string id = int_text(static_cast<int64_t>(k) + (notice ? 2 : 1));
+    xml_push_start_tag(body, element, {{"w:id", id}});
+    ctx.note_kind = kind;
+    ctx.note_story = story;
+    if (const auto it = doc.parts.find(story); it != doc.parts.end()) docx_write_blocks(ctx, body, it->second.blocks, rels);
+    ctx.note_kind.reset();
+    xml_push_end_tag(body, element);
+  }
+  const std::string_view name = foot ? "footnotes" : "endnotes";
+  doc_rels.add(std::string(kRelNs) + std::string(name), std::string(name) + ".xml");
+  list.add("word/" + std::string(name) + ".xml", story_part(foot ? "w:footnotes" : "w:endnotes", body),
+           std::string(kWordprocessing) + std::string(name) + "+xml", &rels);
+  return true;
+}
+
+void write_comments(StoryWriterContext& ctx, PartList& list, PartRels& doc_rels,
+                    const std::vector<std::pair<uint32_t, std::string>>& para_ids) {
+  const wm::WordDocument& doc = *ctx.doc;
+  const bool personal = doc.settings.removePersonalInfo, dates = doc.settings.removeDateTime;
+  PartRels rels;
+  std::string body;
+  for (const auto& [id, c] : doc.comments) {
+    const std::string ids = int_text(id);
+    XmlAttr attrs[4];
+    std::size_t n = 0;
+    attrs[n++] = {"w:id", ids};
+    attrs[n++] = {"w:author", personal ? std::string_view("Author") : c.author.empty() ? std::string_view("Unknown")
+                                                                                       : std::string_view(c.author)};
+    if (!c.date.empty() && !dates) attrs[n++] = {"w:date", c.date};
+    if (personal)
+      attrs[n++] = {"w:initials", "A"};
+    else if (!c.initials.empty())
+      attrs[n++] = {"w:initials", c.initials};
+    xml_push_start_tag(body, "w:comment", std::span<const XmlAttr>(attrs, n));
+    if (const auto it = doc.parts.find(c.part); it != doc.parts.end()) docx_write_blocks(ctx, body, it->second.blocks, rels);
+    xml_push_end_tag(body, "w:comment");
+  }
+  doc_rels.add(std::string(kRelNs) + "comments", "comments.xml");
+  list.add("word/comments.xml", story_part("w:comments", body), std::string(kWordprocessing) + "comments+xml", &rels);
+
+  auto para_id_of = [&](uint32_t id) -> const std::string* {
+    for (const auto& [cid, pid] : para_ids)
+      if (cid == id) return &pid;
+    return nullptr;
+  };
+  std::string ex = xml_writer_new();
+  xml_push_start_tag(ex, "w15:commentsEx",
+                     {{"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
+                      {"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"}});
+  for (const auto& [id, c] : doc.comments) {
+    const std::string* pid = para_id_of(id);
+    if (!pid) continue;
+    const std::string* parent = c.parent ? para_id_of(*c.parent) : nullptr;
+    if (parent)
+      xml_push_empty_tag(ex, "w15:commentEx",
+                         {{"w15:paraId", *pid}, {"w15:paraIdParent", *parent}, {"w15:done", c.resolved ? "1" : "0"}});
+    else
+      xml_push_empty_tag(ex, "w15:commentEx", {{"w15:paraId", *pid}, {"w15:done", c.resolved ? "1" : "0"}});
+  }
+  xml_push_end_tag(ex, "w15:commentsEx");
+  doc_rels.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml");
+  list.add("word/commentsExtended.xml", std::move(ex), std::string(kWordprocessing) + "commentsExtended+xml");
+}
+
 }  // namespace
 
 Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocument& doc, DocxKind kind,
@@ -144,6 +261,10 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   StoryWriterContext ctx;
   ctx.doc = &doc;
   ctx.doc_rels = &doc_rels;
+
+  ctx.footnote_notice = doc.footnote_separators.continuationNotice.has_value();
+  ctx.endnote_notice = doc.endnote_separators.continuationNotice.has_value();
+  const std::vector<std::pair<uint32_t, std::string>> para_ids = assign_comment_para_ids(doc, ctx);
 
   // Main document: background, body, final section. Placed at the head at the end.
   std::string document = xml_writer_new();
@@ -172,6 +293,11 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
              std::string(kWordprocessing) + (entry.header ? "header+xml" : "footer+xml"), &rels);
   }
 
+  // Notes, footnotes first, then comments.
+  const bool has_footnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Footnote);
+  const bool has_endnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Endnote);
+  if (!doc.comments.empty()) write_comments(ctx, list, doc_rels, para_ids);
+
   PartWriterContext pctx{&doc, 0};
   doc_rels.add(std::string(kRelNs) + "styles", "styles.xml");
   list.add("word/styles.xml", write_styles_part(pctx, *doc.styles), std::string(kWordprocessing) + "styles+xml");
@@ -184,7 +310,7 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
       const std::string_view path = docx_trim(*doc.settings.attachedTemplate);
       if (!path.empty()) template_id = settings_rels.add(std::string(kRelNs) + "attachedTemplate", path, true);
     }
-    list.add("word/settings.xml", docx_write_settings(doc, false, false, template_id),
+    list.add("word/settings.xml", docx_write_settings(doc, has_footnotes, has_endnotes, template_id),
              std::string(kWordprocessing) + "settings+xml", &settings_rels);
   }
 
