@@ -2,6 +2,7 @@
 // and content types; and the ZIP form of that list.
 #include <cstdio>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "loom/base/ascii.hpp"
@@ -12,6 +13,7 @@
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "loom/opc/package_writer.hpp"
+#include "loom/xml/tree.hpp"
 #include "relationships.hpp"
 #include "story_writer.hpp"
 
@@ -198,6 +200,9 @@ bool write_notes(StoryWriterContext& ctx, PartList& list, PartRels& doc_rels, wm
   return true;
 }
 
+void write_comment_ids(const wm::WordDocument& doc, PartList& list, PartRels& doc_rels,
+                       const std::vector<std::pair<uint32_t, std::string>>& comments);
+
 void write_comments(StoryWriterContext& ctx, PartList& list, PartRels& doc_rels,
                     const std::vector<std::pair<uint32_t, std::string>>& para_ids) {
   const wm::WordDocument& doc = *ctx.doc;
@@ -245,6 +250,120 @@ void write_comments(StoryWriterContext& ctx, PartList& list, PartRels& doc_rels,
   xml_push_end_tag(ex, "w15:commentsEx");
   doc_rels.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml");
   list.add("word/commentsExtended.xml", std::move(ex), std::string(kWordprocessing) + "commentsExtended+xml");
+  write_comment_ids(doc, list, doc_rels, para_ids);
+}
+
+// A kept durable id: 1 to 8 hexadecimal digits after an optional "+", from 1 to 7FFFFFFE.
+std::optional<uint32_t> docx_read_hex_id(std::string_view t) {
+  // The length bound applies to the digits: "+7FFFFFFE" is a valid id.
+  if (t.starts_with('+')) t.remove_prefix(1);
+  if (t.empty() || t.size() > 8) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : t) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + d;
+  }
+  if (v < 1 || v > 0x7FFFFFFE) return std::nullopt;
+  return static_cast<uint32_t>(v);
+}
+
+std::string hex8(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", v);
+  return buf;
+}
+
+// An element written back as XML, without its "dateUtc" attributes when `drop_dates`.
+void write_element(xml::XmlElement e, std::string& out, bool drop_dates, int depth) {
+  // Kept extension lists are shallow; deeper content is not written.
+  if (depth > 256) return;
+  out += '<';
+  out += e.name();
+  for (const auto& a : e.attributes()) {
+    const auto colon = a.name.rfind(':');
+    const std::string_view local = colon == std::string_view::npos ? a.name : a.name.substr(colon + 1);
+    if (drop_dates && local == "dateUtc" && !a.name.starts_with("xmlns")) continue;
+    out += ' ';
+    out += a.name;
+    out += "=\"";
+    xml_escape(out, a.value);
+    out += '"';
+  }
+  if (e.children().empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  for (const auto& child : e.children()) {
+    if (const xml::XmlElement ce = child.element())
+      write_element(ce, out, drop_dates, depth + 1);
+    else if (child.kind() == xml::XmlNodeKind::Text)
+      xml_escape(out, child.text());
+  }
+  out += "</";
+  out += e.name();
+  out += '>';
+}
+
+void write_comment_ids(const wm::WordDocument& doc, PartList& list, PartRels& doc_rels,
+                       const std::vector<std::pair<uint32_t, std::string>>& comments) {
+  if (comments.empty()) return;
+  std::set<std::string> kept, given;
+  for (const auto& [id, c] : doc.comments) kept.insert(c.durableId);
+  uint32_t counter = 0x10000000;
+  std::string ids = xml_writer_new(), ext = xml_writer_new();
+  xml_push_start_tag(ids, "w16cid:commentsIds",
+                     {{"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+                      {"xmlns:w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+                      {"mc:Ignorable", "w16cid"}});
+  xml_push_start_tag(ext, "w16cex:commentsExtensible",
+                     {{"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+                      {"xmlns:w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+                      {"mc:Ignorable", "w16cex"}});
+  for (const auto& [id, para_id] : comments) {
+    const auto it = doc.comments.find(id);
+    if (it == doc.comments.end()) continue;
+    const wm::Comment& c = it->second;
+    std::string durable;
+    if (const auto v = docx_read_hex_id(c.durableId); v && !given.contains(hex8(*v))) durable = hex8(*v);
+    while (durable.empty()) {
+      if (counter != 0xFFFFFFFFu) ++counter;
+      std::string candidate = hex8(counter);
+      if (!given.contains(candidate) && !kept.contains(candidate)) durable = std::move(candidate);
+      else if (counter == 0xFFFFFFFFu) durable = std::move(candidate);  // every id taken: cannot happen
+    }
+    given.insert(durable);
+    xml_push_empty_tag(ids, "w16cid:commentId", {{"w16cid:paraId", para_id}, {"w16cid:durableId", durable}});
+    std::string extension;
+    if (!doc.settings.removePersonalInfo && !c.extensions.empty()) {
+      // The kept extension list of the comment.
+      auto tree = xml::xml_parse_document(xml::xml_default_options(), c.extensions.front());
+      if (tree) {
+        const xml::XmlElement root = tree->root();
+        const auto colon = root.name().rfind(':');
+        const std::string_view local = colon == std::string_view::npos ? root.name() : root.name().substr(colon + 1);
+        if (local == "extLst") write_element(root, extension, doc.settings.removeDateTime, 0);
+      }
+    }
+    XmlAttr attrs[2] = {{"w16cex:durableId", durable}, {}};
+    std::size_t n = 1;
+    if (!doc.settings.removeDateTime && !c.dateUtc.empty()) attrs[n++] = {"w16cex:dateUtc", c.dateUtc};
+    if (extension.empty()) {
+      xml_push_empty_tag(ext, "w16cex:commentExtensible", std::span<const XmlAttr>(attrs, n));
+    } else {
+      xml_push_start_tag(ext, "w16cex:commentExtensible", std::span<const XmlAttr>(attrs, n));
+      ext += extension;
+      xml_push_end_tag(ext, "w16cex:commentExtensible");
+    }
+  }
+  xml_push_end_tag(ids, "w16cid:commentsIds");
+  xml_push_end_tag(ext, "w16cex:commentsExtensible");
+  doc_rels.add("http://schemas.microsoft.com/office/2016/09/relationships/commentsIds", "commentsIds.xml");
+  list.add("word/commentsIds.xml", std::move(ids), std::string(kWordprocessing) + "commentsIds+xml");
+  doc_rels.add("http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible",
+               "commentsExtensible.xml");
+  list.add("word/commentsExtensible.xml", std::move(ext), std::string(kWordprocessing) + "commentsExtensible+xml");
 }
 
 }  // namespace

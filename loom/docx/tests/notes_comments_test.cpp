@@ -106,5 +106,48 @@ TEST(DocxWriteComments, CommentsAndReplies) {
   EXPECT_EQ(anon.find("w:date"), std::string::npos);
 }
 
+TEST(DocxWriteComments, DurableIdsAndExtensions) {
+  wm::WordDocument doc;
+  std::vector<std::string> ids = {"0A1B2C3D", "0A1B2C3D", "a1b2c3", "+7FFFFFFE", "7FFFFFFF", "0", "123456789", "G1",
+                                  "10000001"};
+  for (uint32_t i = 0; i < ids.size(); ++i) {
+    const uint32_t part = doc.add_part_id(wm::PartKind::Comment, wm::BlockList{wm::make_block(text("c"))});
+    wm::Comment c;
+    c.part = part;
+    c.durableId = ids[i];
+    doc.comments[i + 1] = c;
+  }
+  doc.comments[1].dateUtc = "2024-01-01T00:00:00Z";
+  doc.comments[1].extensions = {"<w15:extLst xmlns:w15=\"u\" a:dateUtc=\"x\" b=\"&amp;\"><w15:ext/></w15:extLst>"};
+  doc.comments[2].extensions = {"<w:ext xmlns:w=\"u\"/>"};
+  auto parts = docx_write_parts(doc, DocxKind::Document);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(inner(part(*parts, "word/commentsIds.xml"), "w16cid:commentsIds"),
+            "<w16cid:commentId w16cid:paraId=\"10000001\" w16cid:durableId=\"0A1B2C3D\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000002\" w16cid:durableId=\"10000002\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000003\" w16cid:durableId=\"00A1B2C3\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000004\" w16cid:durableId=\"7FFFFFFE\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000005\" w16cid:durableId=\"10000003\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000006\" w16cid:durableId=\"10000004\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000007\" w16cid:durableId=\"10000005\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000008\" w16cid:durableId=\"10000006\"/>"
+            "<w16cid:commentId w16cid:paraId=\"10000009\" w16cid:durableId=\"10000001\"/>");
+  const std::string ext = part(*parts, "word/commentsExtensible.xml");
+  EXPECT_NE(ext.find("<w16cex:commentExtensible w16cex:durableId=\"0A1B2C3D\" w16cex:dateUtc=\"2024-01-01T00:00:00Z\">"
+                     "<w15:extLst xmlns:w15=\"u\" a:dateUtc=\"x\" b=\"&amp;\"><w15:ext/></w15:extLst>"
+                     "</w16cex:commentExtensible><w16cex:commentExtensible w16cex:durableId=\"10000002\"/>"),
+            std::string::npos)
+      << ext;
+  doc.settings.removeDateTime = true;
+  auto no_dates = docx_write_parts(doc, DocxKind::Document);
+  const std::string ext2 = part(*no_dates, "word/commentsExtensible.xml");
+  EXPECT_EQ(ext2.find("dateUtc"), std::string::npos);
+  EXPECT_NE(ext2.find("<w15:extLst xmlns:w15=\"u\" b=\"&amp;\">"), std::string::npos);
+  doc.settings.removePersonalInfo = true;
+  auto anonymous = docx_write_parts(doc, DocxKind::Document);
+  EXPECT_EQ(part(*anonymous, "word/commentsExtensible.xml").find("extLst"), std::string::npos);
+  EXPECT_NE(part(*anonymous, "word/_rels/document.xml.rels").find("Target=\"commentsIds.xml\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace loom::docx
