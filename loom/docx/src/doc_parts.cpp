@@ -145,49 +145,58 @@ constexpr std::array<bool, 256> make_word_breaks() {
 }
 constexpr std::array<bool, 256> kWordBreak = make_word_breaks();
 
-// Words of the body: runs of characters between white space; object markers separate words too.
-uint64_t body_word_count(const wm::WordDocument& doc, uint64_t& paragraphs) {
+}  // namespace
+
+uint64_t docx_paragraph_words(const wm::Paragraph& p) {
+  const auto* t = reinterpret_cast<const uint8_t*>(p.text.data());
+  const std::size_t n = p.text.size();
   uint64_t words = 0;
-  for (const auto& ref : doc.body) {
-    wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
-      ++paragraphs;
-      uint64_t n_words = 0;  // a local: a reference would be stored on every byte
-      const auto* t = reinterpret_cast<const uint8_t*>(p.text.data());
-      const std::size_t n = p.text.size();
-      if (p.objects.empty()) {
-        // No object markers: a word starts at every non-space byte after a space. Written with
-        // comparisons rather than the table so that the compiler can vectorise it.
-        auto is_space = [](uint8_t c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c - 9u <= 4u); };
-        if (n) n_words += !is_space(t[0]);
-        for (std::size_t i = 1; i < n; ++i) n_words += is_space(t[i - 1]) & !is_space(t[i]);
-        words += n_words;
-        return;
-      }
-      bool in_word = false;
-      for (std::size_t i = 0; i < n; ++i) {
-        bool space = kWordBreak[t[i]];
-        if (t[i] == 0xEF && i + 2 < n && t[i + 1] == 0xBF && t[i + 2] == 0xBC) {
-          space = true;
-          i += 2;
-        }
-        n_words += !space & !in_word;
-        in_word = !space;
-      }
-      words += n_words;
-    });
+  if (p.objects.empty()) {
+    // No object markers: a word starts at every non-space byte after a space. Written with
+    // comparisons rather than the table so that the compiler can vectorise it.
+    auto is_space = [](uint8_t c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c - 9u <= 4u); };
+    if (n) words += !is_space(t[0]);
+    for (std::size_t i = 1; i < n; ++i) words += is_space(t[i - 1]) & !is_space(t[i]);
+    return words;
+  }
+  bool in_word = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    bool space = kWordBreak[t[i]];
+    if (t[i] == 0xEF && i + 2 < n && t[i + 1] == 0xBF && t[i + 2] == 0xBC) {
+      space = true;
+      i += 2;
+    }
+    words += !space & !in_word;
+    in_word = !space;
   }
   return words;
+}
+
+namespace {
+
+// Words and paragraphs of the body, tables included.
+std::pair<uint64_t, uint64_t> body_counts(const wm::WordDocument& doc) {
+  uint64_t words = 0, paragraphs = 0;
+  for (const auto& ref : doc.body)
+    wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
+      ++paragraphs;
+      words += docx_paragraph_words(p);
+    });
+  return {words, paragraphs};
 }
 
 }  // namespace
 
 std::string docx_write_app_props(const wm::WordDocument& doc) {
+  const auto [words, paragraphs] = body_counts(doc);
+  return docx_write_app_props(doc, words, paragraphs);
+}
+
+std::string docx_write_app_props(const wm::WordDocument& doc, uint64_t words, uint64_t paragraphs) {
   std::string out = xml_writer_new();
   xml_push_start_tag(out, "Properties",
                      {{"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
                       {"xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"}});
-  uint64_t paragraphs = 0;
-  const uint64_t words = body_word_count(doc, paragraphs);
   xml_push_text_element(out, "Application", {}, "Penloom");
   xml_push_text_element(out, "Words", {}, int_text(static_cast<int64_t>(words)));
   xml_push_text_element(out, "Paragraphs", {}, int_text(static_cast<int64_t>(paragraphs)));

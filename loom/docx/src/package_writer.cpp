@@ -1,14 +1,19 @@
 // The package part list: which parts a document gives, in which order, with their relationships
 // and content types; and the ZIP form of that list.
+#include <cstdio>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "loom/base/ascii.hpp"
+#include "loom/docx/embed_writer.hpp"
 #include "loom/docx/package.hpp"
 #include "loom/docx/parts.hpp"
 #include "loom/docx/props_writer.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "loom/opc/package_writer.hpp"
+#include "loom/xml/tree.hpp"
 #include "relationships.hpp"
 #include "story_writer.hpp"
 
@@ -129,6 +134,238 @@ std::string story_part(std::string_view root, const std::string& body) {
   return out;
 }
 
+// The paraId of the last top-level paragraph of each comment's story, numbered by comment.
+std::vector<std::pair<uint32_t, std::string>> assign_comment_para_ids(const wm::WordDocument& doc,
+                                                                      StoryWriterContext& ctx) {
+  std::vector<std::pair<uint32_t, std::string>> out;
+  uint32_t i = 0;
+  for (const auto& [id, comment] : doc.comments) {
+    const uint32_t number = i++;
+    const auto part = doc.parts.find(comment.part);
+    if (part == doc.parts.end()) continue;
+    const wm::Paragraph* last = nullptr;
+    for (const auto& ref : part->second.blocks)
+      if (const auto* p = ref->para()) last = p;
+    if (!last) continue;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", number + 268435457u);
+    ctx.para_ids.emplace(last, hex);
+    out.emplace_back(id, hex);
+  }
+  return out;
+}
+
+// The footnotes or endnotes part; false when the document has neither notes nor separators.
+bool write_notes(StoryWriterContext& ctx, PartList& list, PartRels& doc_rels, wm::NoteKind kind) {
+  const wm::WordDocument& doc = *ctx.doc;
+  const bool foot = kind == wm::NoteKind::Footnote;
+  const std::vector<uint32_t>& notes = foot ? ctx.footnotes : ctx.endnotes;
+  const wm::NoteSeparators& seps = foot ? doc.footnote_separators : doc.endnote_separators;
+  if (notes.empty() && !seps.separator && !seps.continuationSeparator && !seps.continuationNotice) return false;
+  const std::string_view element = foot ? "w:footnote" : "w:endnote";
+  PartRels rels;
+  std::string body;
+  const std::tuple<const std::optional<wm::BlockList>*, std::string_view, std::string_view> separators[] = {
+      {&seps.separator, "-1", "separator"},
+      {&seps.continuationSeparator, "0", "continuationSeparator"},
+      {&seps.continuationNotice, "1", "continuationNotice"}};
+  for (const auto& [blocks, id, type] : separators) {
+    if (!*blocks && type == "continuationNotice") continue;
+    xml_push_start_tag(body, element, {{"w:type", type}, {"w:id", id}});
+    if (*blocks && !(*blocks)->empty())
+      docx_write_blocks(ctx, body, **blocks, rels);
+    else if (*blocks)
+      body += "<w:p/>";
+    else
+      body += std::string("<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:") +
+              std::string(type) + "/></w:r></w:p>";
+    xml_push_end_tag(body, element);
+  }
+  const bool notice = seps.continuationNotice.has_value();
+  // The list can grow while notes are written: a note may refer to another.
+  for (std::size_t k = 0; k < (foot ? ctx.footnotes : ctx.endnotes).size(); ++k) {
+    const uint32_t story = (foot ? ctx.footnotes : ctx.endnotes)[k];
+    const std::string id = int_text(static_cast<int64_t>(k) + (notice ? 2 : 1));
+    xml_push_start_tag(body, element, {{"w:id", id}});
+    ctx.note_kind = kind;
+    ctx.note_story = story;
+    if (const auto it = doc.parts.find(story); it != doc.parts.end()) docx_write_blocks(ctx, body, it->second.blocks, rels);
+    ctx.note_kind.reset();
+    xml_push_end_tag(body, element);
+  }
+  const std::string_view name = foot ? "footnotes" : "endnotes";
+  doc_rels.add(std::string(kRelNs) + std::string(name), std::string(name) + ".xml");
+  list.add("word/" + std::string(name) + ".xml", story_part(foot ? "w:footnotes" : "w:endnotes", body),
+           std::string(kWordprocessing) + std::string(name) + "+xml", &rels);
+  return true;
+}
+
+void write_comment_ids(const wm::WordDocument& doc, PartList& list, PartRels& doc_rels,
+                       const std::vector<std::pair<uint32_t, std::string>>& comments);
+
+void write_comments(StoryWriterContext& ctx, PartList& list, PartRels& doc_rels,
+                    const std::vector<std::pair<uint32_t, std::string>>& para_ids) {
+  const wm::WordDocument& doc = *ctx.doc;
+  const bool personal = doc.settings.removePersonalInfo, dates = doc.settings.removeDateTime;
+  PartRels rels;
+  std::string body;
+  for (const auto& [id, c] : doc.comments) {
+    const std::string ids = int_text(id);
+    XmlAttr attrs[4];
+    std::size_t n = 0;
+    attrs[n++] = {"w:id", ids};
+    attrs[n++] = {"w:author", personal ? std::string_view("Author") : c.author.empty() ? std::string_view("Unknown")
+                                                                                       : std::string_view(c.author)};
+    if (!c.date.empty() && !dates) attrs[n++] = {"w:date", c.date};
+    if (personal)
+      attrs[n++] = {"w:initials", "A"};
+    else if (!c.initials.empty())
+      attrs[n++] = {"w:initials", c.initials};
+    xml_push_start_tag(body, "w:comment", std::span<const XmlAttr>(attrs, n));
+    if (const auto it = doc.parts.find(c.part); it != doc.parts.end()) docx_write_blocks(ctx, body, it->second.blocks, rels);
+    xml_push_end_tag(body, "w:comment");
+  }
+  doc_rels.add(std::string(kRelNs) + "comments", "comments.xml");
+  list.add("word/comments.xml", story_part("w:comments", body), std::string(kWordprocessing) + "comments+xml", &rels);
+
+  auto para_id_of = [&](uint32_t id) -> const std::string* {
+    for (const auto& [cid, pid] : para_ids)
+      if (cid == id) return &pid;
+    return nullptr;
+  };
+  std::string ex = xml_writer_new();
+  xml_push_start_tag(ex, "w15:commentsEx",
+                     {{"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
+                      {"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"}});
+  for (const auto& [id, c] : doc.comments) {
+    const std::string* pid = para_id_of(id);
+    if (!pid) continue;
+    const std::string* parent = c.parent ? para_id_of(*c.parent) : nullptr;
+    if (parent)
+      xml_push_empty_tag(ex, "w15:commentEx",
+                         {{"w15:paraId", *pid}, {"w15:paraIdParent", *parent}, {"w15:done", c.resolved ? "1" : "0"}});
+    else
+      xml_push_empty_tag(ex, "w15:commentEx", {{"w15:paraId", *pid}, {"w15:done", c.resolved ? "1" : "0"}});
+  }
+  xml_push_end_tag(ex, "w15:commentsEx");
+  doc_rels.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml");
+  list.add("word/commentsExtended.xml", std::move(ex), std::string(kWordprocessing) + "commentsExtended+xml");
+  write_comment_ids(doc, list, doc_rels, para_ids);
+}
+
+// A kept durable id: 1 to 8 hexadecimal digits after an optional "+", from 1 to 7FFFFFFE.
+std::optional<uint32_t> docx_read_hex_id(std::string_view t) {
+  // The length bound applies to the digits: "+7FFFFFFE" is a valid id.
+  if (t.starts_with('+')) t.remove_prefix(1);
+  if (t.empty() || t.size() > 8) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : t) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + d;
+  }
+  if (v < 1 || v > 0x7FFFFFFE) return std::nullopt;
+  return static_cast<uint32_t>(v);
+}
+
+std::string hex8(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", v);
+  return buf;
+}
+
+// An element written back as XML, without its "dateUtc" attributes when `drop_dates`.
+void write_element(xml::XmlElement e, std::string& out, bool drop_dates, int depth) {
+  // Kept extension lists are shallow; deeper content is not written.
+  if (depth > 256) return;
+  out += '<';
+  out += e.name();
+  for (const auto& a : e.attributes()) {
+    const auto colon = a.name.rfind(':');
+    const std::string_view local = colon == std::string_view::npos ? a.name : a.name.substr(colon + 1);
+    if (drop_dates && local == "dateUtc" && !a.name.starts_with("xmlns")) continue;
+    out += ' ';
+    out += a.name;
+    out += "=\"";
+    xml_escape(out, a.value);
+    out += '"';
+  }
+  if (e.children().empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  for (const auto& child : e.children()) {
+    if (const xml::XmlElement ce = child.element())
+      write_element(ce, out, drop_dates, depth + 1);
+    else if (child.kind() == xml::XmlNodeKind::Text)
+      xml_escape(out, child.text());
+  }
+  out += "</";
+  out += e.name();
+  out += '>';
+}
+
+void write_comment_ids(const wm::WordDocument& doc, PartList& list, PartRels& doc_rels,
+                       const std::vector<std::pair<uint32_t, std::string>>& comments) {
+  if (comments.empty()) return;
+  std::set<std::string> kept, given;
+  for (const auto& [id, c] : doc.comments) kept.insert(c.durableId);
+  uint32_t counter = 0x10000000;
+  std::string ids = xml_writer_new(), ext = xml_writer_new();
+  xml_push_start_tag(ids, "w16cid:commentsIds",
+                     {{"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+                      {"xmlns:w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+                      {"mc:Ignorable", "w16cid"}});
+  xml_push_start_tag(ext, "w16cex:commentsExtensible",
+                     {{"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+                      {"xmlns:w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+                      {"mc:Ignorable", "w16cex"}});
+  for (const auto& [id, para_id] : comments) {
+    const auto it = doc.comments.find(id);
+    if (it == doc.comments.end()) continue;
+    const wm::Comment& c = it->second;
+    std::string durable;
+    if (const auto v = docx_read_hex_id(c.durableId); v && !given.contains(hex8(*v))) durable = hex8(*v);
+    while (durable.empty()) {
+      if (counter != 0xFFFFFFFFu) ++counter;
+      std::string candidate = hex8(counter);
+      if (!given.contains(candidate) && !kept.contains(candidate)) durable = std::move(candidate);
+      else if (counter == 0xFFFFFFFFu) durable = std::move(candidate);  // every id taken: cannot happen
+    }
+    given.insert(durable);
+    xml_push_empty_tag(ids, "w16cid:commentId", {{"w16cid:paraId", para_id}, {"w16cid:durableId", durable}});
+    std::string extension;
+    if (!doc.settings.removePersonalInfo && !c.extensions.empty()) {
+      // The kept extension list of the comment.
+      auto tree = xml::xml_parse_document(xml::xml_default_options(), c.extensions.front());
+      if (tree) {
+        const xml::XmlElement root = tree->root();
+        const auto colon = root.name().rfind(':');
+        const std::string_view local = colon == std::string_view::npos ? root.name() : root.name().substr(colon + 1);
+        if (local == "extLst") write_element(root, extension, doc.settings.removeDateTime, 0);
+      }
+    }
+    XmlAttr attrs[2] = {{"w16cex:durableId", durable}, {}};
+    std::size_t n = 1;
+    if (!doc.settings.removeDateTime && !c.dateUtc.empty()) attrs[n++] = {"w16cex:dateUtc", c.dateUtc};
+    if (extension.empty()) {
+      xml_push_empty_tag(ext, "w16cex:commentExtensible", std::span<const XmlAttr>(attrs, n));
+    } else {
+      xml_push_start_tag(ext, "w16cex:commentExtensible", std::span<const XmlAttr>(attrs, n));
+      ext += extension;
+      xml_push_end_tag(ext, "w16cex:commentExtensible");
+    }
+  }
+  xml_push_end_tag(ids, "w16cid:commentsIds");
+  xml_push_end_tag(ext, "w16cex:commentsExtensible");
+  doc_rels.add("http://schemas.microsoft.com/office/2016/09/relationships/commentsIds", "commentsIds.xml");
+  list.add("word/commentsIds.xml", std::move(ids), std::string(kWordprocessing) + "commentsIds+xml");
+  doc_rels.add("http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible",
+               "commentsExtensible.xml");
+  list.add("word/commentsExtensible.xml", std::move(ext), std::string(kWordprocessing) + "commentsExtensible+xml");
+}
+
 }  // namespace
 
 Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocument& doc, DocxKind kind,
@@ -139,9 +376,14 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
 
   PartList list;
   PartRels doc_rels, package_rels;
+  EmbedWriter embed(doc);
   StoryWriterContext ctx;
   ctx.doc = &doc;
   ctx.doc_rels = &doc_rels;
+
+  ctx.footnote_notice = doc.footnote_separators.continuationNotice.has_value();
+  ctx.endnote_notice = doc.endnote_separators.continuationNotice.has_value();
+  const std::vector<std::pair<uint32_t, std::string>> para_ids = assign_comment_para_ids(doc, ctx);
 
   // Main document: background, body, final section. Placed at the head at the end.
   std::string document = xml_writer_new();
@@ -153,7 +395,9 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     xml_push_end_tag(document, "w:background");
   }
   document += "<w:body>";
+  ctx.count_words = true;
   docx_write_blocks(ctx, document, doc.body, doc_rels);
+  ctx.count_words = false;
   docx_write_sectpr(ctx, document, doc.last_section);
   document += "</w:body></w:document>";
 
@@ -168,6 +412,11 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
              std::string(kWordprocessing) + (entry.header ? "header+xml" : "footer+xml"), &rels);
   }
 
+  // Notes, footnotes first, then comments.
+  const bool has_footnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Footnote);
+  const bool has_endnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Endnote);
+  if (!doc.comments.empty()) write_comments(ctx, list, doc_rels, para_ids);
+
   PartWriterContext pctx{&doc, 0};
   doc_rels.add(std::string(kRelNs) + "styles", "styles.xml");
   list.add("word/styles.xml", write_styles_part(pctx, *doc.styles), std::string(kWordprocessing) + "styles+xml");
@@ -180,16 +429,30 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
       const std::string_view path = docx_trim(*doc.settings.attachedTemplate);
       if (!path.empty()) template_id = settings_rels.add(std::string(kRelNs) + "attachedTemplate", path, true);
     }
-    list.add("word/settings.xml", docx_write_settings(doc, false, false, template_id),
+    list.add("word/settings.xml", docx_write_settings(doc, has_footnotes, has_endnotes, template_id),
              std::string(kWordprocessing) + "settings+xml", &settings_rels);
   }
 
   doc_rels.add(std::string(kRelNs) + "theme", "theme/theme1.xml");
   list.add("word/theme/theme1.xml", docx_write_theme(doc), "application/vnd.openxmlformats-officedocument.theme+xml");
 
-  if (std::string fonts = docx_write_font_table(doc); !fonts.empty()) {
-    doc_rels.add(std::string(kRelNs) + "fontTable", "fontTable.xml");
-    list.add("word/fontTable.xml", std::move(fonts), std::string(kWordprocessing) + "fontTable+xml");
+  // A kept font table (with its embedded fonts) stands in for the generated one.
+  if (!embed.kept_font_table_write(doc_rels)) {
+    if (std::string fonts = docx_write_font_table(doc); !fonts.empty()) {
+      doc_rels.add(std::string(kRelNs) + "fontTable", "fontTable.xml");
+      list.add("word/fontTable.xml", std::move(fonts), std::string(kWordprocessing) + "fontTable+xml");
+    }
+  }
+
+  // Kept custom XML and unmodelled parts come back with their relationships, then every queued part.
+  embed.kept_roots_write(true, 'D', doc_rels);
+  embed.kept_roots_write(true, 'P', package_rels);
+  embed.kept_roots_write(false, 'D', doc_rels);
+  embed.kept_roots_write(false, 'P', package_rels);
+  for (auto& pending : embed.queued()) {
+    PartRels rels;
+    for (const auto& r : pending.rels) rels.add_with_id(r.id, r.type, r.target, r.external);
+    list.add(std::move(pending.name), std::move(pending.bytes), std::move(pending.content_type), &rels);
   }
 
   // The main document and its relationships go to the head.
@@ -204,7 +467,7 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   package_rels.add(std::string(kRelNs) + "extended-properties", "docProps/app.xml");
   list.parts.push_back({"docProps/core.xml", docx_write_core_props(doc)});
   list.overrides.push_back({"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"});
-  list.parts.push_back({"docProps/app.xml", docx_write_app_props(doc)});
+  list.parts.push_back({"docProps/app.xml", docx_write_app_props(doc, ctx.words, ctx.paragraphs)});
   list.overrides.push_back(
       {"/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"});
 

@@ -13,6 +13,12 @@ const std::string& PartRels::add(std::string_view type, std::string_view target,
   return entries_.back().id;
 }
 
+void PartRels::add_with_id(std::string_view id, std::string_view type, std::string_view target, bool external) {
+  for (const auto& e : entries_)
+    if (e.id == id) return;
+  entries_.push_back(Entry{std::string(id), std::string(type), std::string(target), external});
+}
+
 std::string PartRels::write() const {
   std::string out = xml_writer_new();
   xml_push_start_tag(out, "Relationships", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/relationships"}});

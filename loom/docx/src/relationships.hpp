@@ -17,6 +17,8 @@ class PartRels {
     bool external = false;
   };
   const std::string& add(std::string_view type, std::string_view target, bool external = false);
+  // With the caller's id; an id already present is not added again.
+  void add_with_id(std::string_view id, std::string_view type, std::string_view target, bool external);
   bool empty() const { return entries_.empty(); }
   const std::vector<Entry>& entries() const { return entries_; }
   // The relationship part's text.

@@ -1,8 +1,10 @@
 // Paragraphs, runs and tables of a story.
 #include "story_writer.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "loom/docx/parts.hpp"
 #include "loom/docx/props_writer.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
@@ -54,7 +56,17 @@ class ParagraphWriter {
   ParagraphWriter(StoryWriterContext& ctx, std::string& out) : ctx_(ctx), out_(out) {}
 
   void write(const wm::Paragraph& p) {
-    out_ += "<w:p><w:pPr>";
+    if (ctx_.count_words) {
+      ++ctx_.paragraphs;
+      ctx_.words += docx_paragraph_words(p);
+    }
+    if (const auto id = ctx_.para_ids.find(&p); id != ctx_.para_ids.end()) {
+      out_ += "<w:p w14:paraId=\"";
+      out_ += id->second;
+      out_ += "\"><w:pPr>";
+    } else {
+      out_ += "<w:p><w:pPr>";
+    }
     const std::size_t ppr_start = out_.size();
     write_para_props(out_, p.props, true);
     write_rpr_cached(*p.mark);
@@ -148,6 +160,19 @@ class ParagraphWriter {
       write_rpr_if_not_empty(out_, props);
       write_text(out_, f->result);
       out_ += "</w:r></w:fldSimple>";
+    } else if (const auto* n = obj.get_if<wm::ObjNoteRef>()) {
+      write_note_ref(*n, props);
+    } else if (const auto* cs = obj.get_if<wm::ObjCommentStart>()) {
+      close();
+      const std::string id = int_text(cs->id);
+      xml_push_empty_tag(out_, "w:commentRangeStart", {{"w:id", id}});
+    } else if (const auto* ce = obj.get_if<wm::ObjCommentEnd>()) {
+      close();
+      const std::string id = int_text(ce->id);
+      xml_push_empty_tag(out_, "w:commentRangeEnd", {{"w:id", id}});
+      out_ += "<w:r>";
+      xml_push_empty_tag(out_, "w:commentReference", {{"w:id", id}});
+      out_ += "</w:r>";
     } else if (const auto* t = obj.get_if<wm::ObjPositionalTab>()) {
       (void)t;
       open(props);
@@ -155,6 +180,31 @@ class ParagraphWriter {
     }
     // Drawings, notes, comments, controls, equations and the other objects are written by their
     // own writers; without them the object is left out and its anchor with it.
+  }
+
+  void write_note_ref(const wm::ObjNoteRef& n, const wm::CharProps& props) {
+    const bool foot = n.kind == wm::NoteKind::Footnote;
+    close();
+    out_ += "<w:r>";
+    write_rpr_cached(props);
+    if (ctx_.note_kind == n.kind && ctx_.note_story == n.id) {
+      // The note's own mark inside its text.
+      out_ += foot ? "<w:footnoteRef/>" : "<w:endnoteRef/>";
+    } else {
+      auto& list = foot ? ctx_.footnotes : ctx_.endnotes;
+      auto at = std::find(list.begin(), list.end(), n.id);
+      if (at == list.end()) at = list.insert(list.end(), n.id);
+      const bool notice = foot ? ctx_.footnote_notice : ctx_.endnote_notice;
+      const std::string id = int_text(static_cast<int64_t>(at - list.begin()) + (notice ? 2 : 1));
+      if (n.custom.empty()) {
+        xml_push_empty_tag(out_, foot ? "w:footnoteReference" : "w:endnoteReference", {{"w:id", id}});
+      } else {
+        xml_push_empty_tag(out_, foot ? "w:footnoteReference" : "w:endnoteReference",
+                           {{"w:customMarkFollows", "1"}, {"w:id", id}});
+        write_text(out_, n.custom);
+      }
+    }
+    out_ += "</w:r>";
   }
 
   uint32_t bookmark_id(const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,17 @@ struct StoryWriterContext {
   std::map<std::string, uint32_t> bookmark_ids;
   // The "w:rPr" text of each shared run format met, by record: runs share few formats.
   std::unordered_map<const wordmodel::CharProps*, std::string> rpr_cache;
+  // Notes in order of first reference; ids are positions plus one (two after a kept
+  // continuation notice). While a note is written: its kind and story id.
+  std::vector<uint32_t> footnotes, endnotes;
+  bool footnote_notice = false, endnote_notice = false;
+  std::optional<wordmodel::NoteKind> note_kind;
+  uint32_t note_story = 0;
+  // The last paragraph of each comment's story and its paraId.
+  std::unordered_map<const wordmodel::Paragraph*, std::string> para_ids;
+  // While the body is written: its words and paragraphs, for the extended properties.
+  bool count_words = false;
+  uint64_t words = 0, paragraphs = 0;
 };
 
 void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wordmodel::BlockList& blocks,

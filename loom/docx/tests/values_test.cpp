@@ -75,13 +75,14 @@ TEST(DocxReadValues, OffValuesAndToggles) {
 }
 
 TEST(DocxReadValues, ParseInt) {
+  const std::string long_digits(41, '1');
   struct Case {
     std::string_view in;
     std::optional<int64_t> out;
   };
   const Case cases[] = {
       {"", std::nullopt},
-      {std::string(41, '1'), std::nullopt},
+      {long_digits, std::nullopt},
       {"+7", 7},
       {"7.5", 8},
       {"-7.5", -8},

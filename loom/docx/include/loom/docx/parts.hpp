@@ -30,6 +30,11 @@ std::string docx_style_stored_name(std::string_view name);
 std::string docx_write_theme(const wordmodel::WordDocument& doc);
 std::string docx_write_core_props(const wordmodel::WordDocument& doc);
 std::string docx_write_app_props(const wordmodel::WordDocument& doc);
+// The same with the body's word and paragraph counts already made (the package writer counts
+// while it writes the body).
+std::string docx_write_app_props(const wordmodel::WordDocument& doc, uint64_t words, uint64_t paragraphs);
+// Words of a paragraph: runs of characters between white space; object markers separate words.
+uint64_t docx_paragraph_words(const wordmodel::Paragraph& p);
 // The generated font table, or an empty text when no style, default or run names a font.
 std::string docx_write_font_table(const wordmodel::WordDocument& doc);
 

@@ -1,0 +1,57 @@
+#pragma once
+// Writing back the parts a package kept from its source: kept parts and every kept part they
+// reach through their own relationships, each under a fresh unique name, their relationships
+// rebuilt with the new names; and the registry that names every part without a fixed name.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loom/docx/embedded_fonts.hpp"
+#include "loom/wordmodel/document.hpp"
+
+namespace loom::docx {
+
+class PartRels;
+
+// One part queued for the package.
+struct PendingPart {
+  std::string name, content_type;
+  std::string bytes;
+  std::vector<KeptRelationship> rels;  // ids as they stand; internal targets relative to the part
+};
+
+class EmbedWriter {
+ public:
+  explicit EmbedWriter(const wordmodel::WordDocument& doc);
+
+  // Names: a kept part's source name made safe and unique; a new numbered part.
+  std::string kept_part_name(std::string_view source);
+  std::string new_part_name(std::string_view prefix, std::string_view suffix);
+  void reserve_name(std::string_view name);
+
+  // The new name of a kept part (queued with everything it reaches), or nothing.
+  std::optional<std::string> kept_part_write(std::string_view source, std::map<std::string, std::string>& renames);
+  // A kept font table queued with its fonts; the fontTable relationship added to `doc_rels`.
+  bool kept_font_table_write(PartRels& doc_rels);
+  // The kept custom XML or unmodelled roots of the main document ('D') or the package ('P').
+  void kept_roots_write(bool custom_xml, char source, PartRels& rels);
+  bool is_kept_part(std::string_view name) const;
+
+  std::vector<PendingPart>& queued() { return queue_; }
+
+ private:
+  const wordmodel::KeptData& kept_;
+  std::map<std::string, KeptPartRecord> records_;
+  std::set<std::string> used_;
+  std::map<std::string, uint32_t> counters_;
+  std::map<std::string, std::string> renames_;
+  std::vector<PendingPart> queue_;
+};
+
+bool is_reserved_part_name(std::string_view lower_name);
+
+}  // namespace loom::docx
