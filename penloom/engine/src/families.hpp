@@ -1,0 +1,15 @@
+#pragma once
+// The command tables of the families, in the order the catalogue lists them.
+
+#include <span>
+
+#include "penloom/engine/catalog.hpp"
+
+namespace penloom::engine {
+
+std::span<const CommandRecord> text_command_table();
+std::span<const CommandRecord> caret_command_table();
+std::span<const CommandRecord> edit_command_table();
+std::span<const CommandRecord> file_command_table();
+
+}  // namespace penloom::engine

@@ -1,0 +1,175 @@
+// Each command of the families as a table: the document and selection before, the command, and
+// the document, result and caret after; every case also checks that undo restores the document
+// before and that redo brings the change back.
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.hpp"
+#include "penloom/engine/results.hpp"
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+struct FamilyCase {
+  const char* name;
+  std::vector<std::string> before;
+  doc::Pos anchor;
+  doc::Pos focus;
+  const char* id;
+  const char* params;
+  std::vector<std::string> after;
+  doc::Pos caret_anchor;
+  doc::Pos caret_focus;
+};
+
+class EngineFamily : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(EngineFamily, RunsUndoesAndRedoes) {
+  const FamilyCase& c = GetParam();
+  Session s = Session::create(doc_of(c.before));
+  s.cur.anchor = c.anchor;
+  s.cur.focus = c.focus;
+  const doc::Document original = s.cur.doc;
+
+  auto r = s.execute(c.id, params(c.params));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(texts_of(s.cur.doc), c.after);
+  EXPECT_EQ(s.cur.anchor, c.caret_anchor);
+  EXPECT_EQ(s.cur.focus, c.caret_focus);
+  // The result is the standard selection result.
+  Tree expected = Tree::object();
+  expected.insert("anchor", pos_to_json(c.caret_anchor));
+  expected.insert("focus", pos_to_json(c.caret_focus));
+  EXPECT_EQ(result_compact(*r), result_compact(expected));
+  EXPECT_TRUE(s.cur.doc.is_normal());
+
+  const bool mutates = s.catalog->find(c.id)->mutates;
+  if (!mutates) return;
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_TRUE(s.cur.doc.content_eq(original));
+  EXPECT_EQ(s.cur.anchor, c.anchor);
+  EXPECT_EQ(s.cur.focus, c.focus);
+  ASSERT_TRUE(s.execute("edit.redo", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), c.after);
+  EXPECT_EQ(s.cur.focus, c.caret_focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EngineFamily,
+    ::testing::Values(
+        FamilyCase{"InsertIntoEmpty", {""}, at(0, 0), at(0, 0), "text.insert", R"({"text":"Hello"})", {"Hello"}, at(0, 5), at(0, 5)},
+        FamilyCase{"InsertReplacesSelection", {"Hello world"}, at(0, 6), at(0, 11), "text.insert", R"({"text":"there"})",
+                   {"Hello there"}, at(0, 11), at(0, 11)},
+        FamilyCase{"InsertAcrossParagraphsSelection", {"abc", "def"}, at(0, 1), at(1, 2), "text.insert", R"({"text":"X"})",
+                   {"aXf"}, at(0, 2), at(0, 2)},
+        FamilyCase{"InsertParagraphs", {"ab"}, at(0, 1), at(0, 1), "text.insert",
+                   R"({"text":"x\r\ny\nz","paragraphs":true})", {"ax", "y", "zb"}, at(2, 1), at(2, 1)},
+        FamilyCase{"InsertMultibyte", {"ab"}, at(0, 1), at(0, 1), "text.insert", R"({"text":"\u00e9"})", {"a\xC3\xA9" "b"},
+                   at(0, 3), at(0, 3)},
+        FamilyCase{"EnterSplits", {"Hello"}, at(0, 2), at(0, 2), "text.newParagraph", "{}", {"He", "llo"}, at(1, 0), at(1, 0)},
+        FamilyCase{"EnterAtEnd", {"Hi"}, at(0, 2), at(0, 2), "text.newParagraph", "{}", {"Hi", ""}, at(1, 0), at(1, 0)},
+        FamilyCase{"Tab", {"ab"}, at(0, 1), at(0, 1), "text.tab", "{}", {"a\tb"}, at(0, 2), at(0, 2)},
+        FamilyCase{"LineBreak", {"ab"}, at(0, 1), at(0, 1), "text.lineBreak", "{}", {"a\nb"}, at(0, 2), at(0, 2)},
+        FamilyCase{"EmDash", {""}, at(0, 0), at(0, 0), "text.emDash", "{}", {"\xE2\x80\x94"}, at(0, 3), at(0, 3)},
+        FamilyCase{"BackspaceChar", {"a\xC3\xA9"}, at(0, 3), at(0, 3), "text.backspace", "{}", {"a"}, at(0, 1), at(0, 1)},
+        FamilyCase{"BackspaceJoins", {"ab", "cd"}, at(1, 0), at(1, 0), "text.backspace", "{}", {"abcd"}, at(0, 2), at(0, 2)},
+        FamilyCase{"DeleteJoins", {"ab", "cd"}, at(0, 2), at(0, 2), "text.delete", "{}", {"abcd"}, at(0, 2), at(0, 2)},
+        FamilyCase{"DeleteSelection", {"abcdef"}, at(0, 4), at(0, 1), "text.delete", "{}", {"aef"}, at(0, 1), at(0, 1)},
+        FamilyCase{"CaretRight", {"a\xC3\xA9"}, at(0, 1), at(0, 1), "caret.right", "{}", {"a\xC3\xA9"}, at(0, 3), at(0, 3)},
+        FamilyCase{"CaretRightIntoNext", {"a", "b"}, at(0, 1), at(0, 1), "caret.right", "{}", {"a", "b"}, at(1, 0), at(1, 0)},
+        FamilyCase{"CaretLeftExtends", {"abc"}, at(0, 2), at(0, 2), "caret.left", R"({"extend":true})", {"abc"}, at(0, 2),
+                   at(0, 1)},
+        FamilyCase{"CaretLeftCollapses", {"abc"}, at(0, 1), at(0, 3), "caret.left", "{}", {"abc"}, at(0, 1), at(0, 1)},
+        FamilyCase{"CaretExtendWrongTypeIsAbsent", {"abc"}, at(0, 2), at(0, 2), "caret.left", R"({"extend":"yes"})", {"abc"},
+                   at(0, 1), at(0, 1)},
+        FamilyCase{"DocEnd", {"a", "bcd"}, at(0, 0), at(0, 0), "caret.docEnd", "{}", {"a", "bcd"}, at(1, 3), at(1, 3)},
+        FamilyCase{"DocStart", {"a", "bcd"}, at(1, 2), at(1, 2), "caret.docStart", "{}", {"a", "bcd"}, at(0, 0), at(0, 0)},
+        FamilyCase{"ParaDownAtLast", {"a", "bcd"}, at(1, 1), at(1, 1), "caret.paraDown", "{}", {"a", "bcd"}, at(1, 3),
+                   at(1, 3)},
+        FamilyCase{"ParaUp", {"a", "bcd"}, at(1, 0), at(1, 0), "caret.paraUp", "{}", {"a", "bcd"}, at(0, 0), at(0, 0)},
+        FamilyCase{"SetClamped", {"abc"}, at(0, 0), at(0, 0), "caret.set",
+                   R"({"pos":{"story":"body","path":[0],"off":99}})", {"abc"}, at(0, 3), at(0, 3)},
+        FamilyCase{"SetShortForm", {"abc", "de"}, at(0, 0), at(0, 0), "caret.set", R"({"pos":{"block":1,"off":1}})",
+                   {"abc", "de"}, at(1, 1), at(1, 1)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineFamilyErrors, BadParametersAndRefusals) {
+  struct Row {
+    const char* id;
+    const char* params;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"text.insert", "{}", "bad parameters: `text` (string) is required"},
+      {"text.insert", R"({"text":12})", "bad parameters: `text` (string) is required"},
+      {"text.insert", "[1,2]", "bad parameters: `text` (string) is required"},
+      {"caret.set", R"({"pos":{"path":[0],"off":0}})", "bad parameters: `pos` must be a position {\"story\", \"path\", \"off\"}"},
+      {"edit.undoTo", R"({"count":1})", "not available: edit.undoTo: there is nothing to undo"},
+      {"file.open", R"({"path":7})", "bad parameters: `path` (string) is required"},
+      {"file.setAuthor", "null", "bad parameters: `name` (string) is required"},
+      {"no.such", "{}", "unknown command `no.such`"},
+      {"Text.insert", "{}", "unknown command `Text.insert`"},
+  };
+  for (const Row& row : rows) {
+    Session s = Session::create(doc_of({"abc"}));
+    auto r = s.execute(row.id, params(row.params));
+    ASSERT_FALSE(r) << row.id;
+    EXPECT_EQ(r.error().display(), row.message) << row.id << " " << row.params;
+    EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"abc"});
+    EXPECT_TRUE(s.cur.history.undo.empty());
+  }
+}
+
+TEST(EngineFamilyEdit, UndoHistoryAndUndoTo) {
+  Session s = Session::create(doc_of({""}));
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"a"})")));
+  ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));
+  auto h = s.execute("edit.undoHistory", Tree::object());
+  ASSERT_TRUE(h);
+  EXPECT_EQ(result_compact(*h), R"({"depth":3,"redo":null,"undo":["Tab","New Paragraph","Typing"]})");
+  auto r = s.execute("edit.undoTo", params(R"({"count":2.7})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->find("undone")->as_unsigned(), 2u);
+  EXPECT_EQ(r->find("depth")->as_unsigned(), 1u);
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"a"});
+  EXPECT_EQ(s.execute("edit.undoTo", params(R"({"count":0.5})")).error().display(),
+            "bad parameters: `count` must be 1 or more");
+  EXPECT_EQ(s.execute("edit.undoTo", params(R"({"count":-1})")).error().display(),
+            "bad parameters: `count` (whole number, 1 or more) is required");
+  h = s.execute("edit.undoHistory", Tree::object());
+  EXPECT_EQ(h->find("redo")->as_string(), "New Paragraph");
+}
+
+TEST(EngineFamilyText, ReadsTextOfTheFocusStory) {
+  Session s = Session::create(doc_of({"ab", "c"}));
+  auto r = s.execute("document.text", Tree::object());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->find("text")->as_string(), s.cur.doc.story_text(doc::StoryRef::body()));
+}
+
+TEST(EngineFamilyText, HostileParameterStrings) {
+  // A 10 MB text is typed as one edit, undone as one step.
+  Session s = Session::create(doc_of({""}));
+  Tree p = Tree::object();
+  p.insert("text", Tree::string(std::string(10u << 20, 'x')));
+  ASSERT_TRUE(s.execute("text.insert", p));
+  EXPECT_EQ(s.cur.focus.off, 10u << 20);
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{""});
+  // More than 10000 lines as paragraphs is refused with nothing changed.
+  std::string lines;
+  for (int i = 0; i < 10001; ++i) lines += "l\n";
+  Tree q = Tree::object();
+  q.insert("text", Tree::string(lines));
+  q.insert("paragraphs", Tree::boolean(true));
+  auto r = s.execute("text.insert", q);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "bad parameters: `text` holds more than 10000 lines");
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{""});
+}
+
+}  // namespace
+}  // namespace penloom::engine

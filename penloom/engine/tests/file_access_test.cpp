@@ -1,0 +1,164 @@
+// Confined file access, the safe save and opening and saving documents, on real files in a
+// temporary folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine_fixture.hpp"
+#include "penloom/doc/document_json.hpp"
+#include "penloom/engine/document_io.hpp"
+#include "penloom/engine/file_access.hpp"
+
+namespace penloom::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace penloom::engine::testing;
+
+class EngineFileAccess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("engine-files-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "in" / "sub");
+    fs::create_directories(root / "outside");
+    write(root / "in" / "a.txt", "hello");
+    write(root / "outside" / "secret.txt", "secret");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  static void write(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
+  static std::string read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+  fs::path root;
+};
+
+TEST_F(EngineFileAccess, ConfinementRefusesLinksDevicesAndTraversal) {
+  std::optional<AutomationScope> scope = AutomationScope{root / "in", root / "in"};
+  fs::create_symlink(root / "outside" / "secret.txt", root / "in" / "link.txt");
+  fs::create_directory_symlink(root / "outside", root / "in" / "dirlink");
+  ::mkfifo((root / "in" / "fifo").c_str(), 0600);
+  EXPECT_FALSE(check_confined(scope, root / "in" / "a.txt", Access::Read));
+  EXPECT_FALSE(check_confined(scope, root / "in" / "sub" / "new.json", Access::Write));
+  EXPECT_FALSE(check_confined(scope, root / "in" / "sub" / ".." / "a.txt", Access::Read));
+  EXPECT_FALSE(check_confined(std::nullopt, "/dev/null", Access::Read));  // no scope: no confinement
+  struct Row {
+    fs::path path;
+    const char* why;
+  };
+  const Row refused[] = {
+      {root / "in" / "link.txt", "links are not followed"},
+      {root / "in" / "dirlink" / "secret.txt", "links are not followed"},
+      {root / "in" / ".." / "outside" / "secret.txt", "outside the folders this session may use"},
+      {root / "outside" / "secret.txt", "outside the folders this session may use"},
+      {"/dev/null", "outside the folders this session may use"},
+      {root / "in" / "fifo", "a device, not a file"},
+      {root / "in" / "a.txt" / "x", "not a folder on the way"},
+  };
+  for (const Row& row : refused) {
+    auto e = check_confined(scope, row.path, Access::Read);
+    ASSERT_TRUE(e) << row.path;
+    EXPECT_EQ(e->text, row.path.string() + ": " + row.why);
+  }
+  // A root given through a link still confines to where the link leads.
+  fs::create_directory_symlink(root / "in", root / "inlink");
+  std::optional<AutomationScope> via_link = AutomationScope{root / "inlink", root / "inlink"};
+  EXPECT_FALSE(check_confined(via_link, root / "in" / "a.txt", Access::Read));
+}
+
+TEST_F(EngineFileAccess, SafeSaveReplacesOrLeavesTheTarget) {
+  const fs::path target = root / "in" / "a.txt";
+  ASSERT_TRUE(safe_save(target, std::string_view("new text")));
+  EXPECT_EQ(read(target), "new text");
+  // A target that is a folder: the rename fails, the folder is untouched, no temporary is left.
+  const fs::path folder = root / "in" / "sub";
+  write(folder / "keep", "k");
+  auto r = safe_save(folder, std::string_view("x"));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().text.find("(os error "), std::string::npos);
+  EXPECT_EQ(read(folder / "keep"), "k");
+  std::size_t entries = 0;
+  for (auto& e : fs::directory_iterator(root / "in")) entries += e.path().filename().string().starts_with(".");
+  EXPECT_EQ(entries, 0u);
+  // A missing folder.
+  EXPECT_FALSE(safe_save(root / "missing" / "x.json", std::string_view("x")));
+}
+
+TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
+  const fs::path path = root / "in" / "d.json";
+  write(path, doc::write_document_json(doc_of({"one", "two"})));
+  auto opened = open_document(path.string(), std::nullopt, std::nullopt);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(texts_of(opened->doc), (std::vector<std::string>{"one", "two"}));
+
+  Session s = Session::create(doc_of({""}));
+  auto r = s.execute("file.open", params(R"({"path":")" + path.string() + R"("})"));
+  ASSERT_TRUE(r) << r.error().display();
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"zero "})")));
+  const fs::path out = root / "in" / "out.json";
+  ASSERT_TRUE(s.execute("file.save", params(R"({"path":")" + out.string() + R"("})")));
+  EXPECT_FALSE(s.cur.dirty);
+  auto again = open_document(out.string(), std::nullopt, std::nullopt);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(texts_of(again->doc), (std::vector<std::string>{"zero one", "two"}));
+
+  struct Row {
+    std::string path;
+    std::string content;
+    std::string message;
+  };
+  const std::string base = (root / "in").string() + "/";
+  const Row bad[] = {
+      {base + "zip.json", std::string("PK\x03\x04", 4) + "[Content_Types].xml", "the file holds docx content, not a JSON document"},
+      {base + "broken.json", "{\"body\": [", ""},
+      {base + "x.docx", "PK", "opening .docx files is not available yet"},
+      {base + "plain", "hello", "unrecognised file format"},
+  };
+  for (const Row& row : bad) {
+    write(row.path, row.content);
+    auto e = open_document(row.path, std::nullopt, std::nullopt);
+    ASSERT_FALSE(e) << row.path;
+    EXPECT_TRUE(e.error().starts_with(row.path + ": " + row.message)) << e.error();
+  }
+  auto missing = open_document(base + "none.json", std::nullopt, std::nullopt);
+  EXPECT_EQ(missing.error(), base + "none.json: No such file or directory (os error 2)");
+  // A failing save leaves the target as it was.
+  write(out, "old");
+  auto failed = s.execute("file.save", params(R"({"path":")" + base + R"(out.pdf"})"));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(read(out), "old");
+}
+
+TEST_F(EngineFileAccess, ConfinedSessionRefusesOutsidePaths) {
+  Session s = Session::create(doc_of({""}));
+  s.scope = AutomationScope{root / "in", root / "in"};
+  const std::string outside = (root / "outside" / "x.json").string();
+  auto r = s.execute("file.save", params(R"({"path":")" + outside + R"("})"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), outside + ": outside the folders this session may use");
+  EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST(EngineSniff, RecognisesFormatsByContent) {
+  struct Row {
+    std::string head;
+    std::string_view format;
+  };
+  const Row rows[] = {
+      {std::string("PK\x03\x04", 4) + "xx[Content_Types].xml", "docx"}, {std::string("PK\x03\x04", 4), "zip"},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "cfb"}, {"%PDF-1.7", "pdf"}, {"{\\rtf1", "rtf"},
+      {"\x89PNG\r\n\x1A\n", "png"}, {"\xFF\xD8\xFF\xE0", "jpeg"}, {"GIF89a", "gif"},
+      {"\xEF\xBB\xBF  {\"body\":[]}", "json"}, {"<!DOCTYPE html>", "html"}, {"<?xml version", "xml"}, {"hello", ""},
+      {"", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(sniff_format(row.head), row.format) << row.head;
+}
+
+}  // namespace
+}  // namespace penloom::engine
