@@ -18,8 +18,13 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 std::optional<CmdError> protection_guard(const Session&, std::string_view) { return std::nullopt; }
 
 // What a changing command may have to put back.
+// The document is held once: by the undo step just recorded, whose copy it is, or by a copy of
+// its own when the command joined an open step.
 struct BeforeCopy {
-  doc::Document doc;
+  std::optional<StepRef> step;
+  std::optional<doc::Document> own;
+  const doc::Document& doc() const { return own ? *own : (*step)->doc; }
+  doc::Document take_doc() { return own ? std::move(*own) : (*step)->doc; }
   Pos anchor;
   Pos focus;
   std::vector<StepRef> undo;
@@ -100,7 +105,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
 
   std::optional<BeforeCopy> before;
   if (mutates) {
-    before = BeforeCopy{cur.doc, cur.anchor, cur.focus, cur.history.undo, cur.history.redo,
+    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.history.undo, cur.history.redo,
                         cur.history.typing_step_open, cur.history.dropped, cur.dirty};
   }
   const bool typing = id == "text.insert" || id == "equation.type";
@@ -110,6 +115,8 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
     if (!(continuing && !cur.history.undo.empty() && cur.history.step_open)) {
       pushed = history_push(typing ? "Typing" : rec->label);
     }
+    if (pushed) before->step = cur.history.undo.back();
+    else before->own = cur.doc;
   }
   const Pos anchor0 = cur.anchor;
   const Pos focus0 = cur.focus;
@@ -137,7 +144,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
           if (d >= first_new_id && d != start_id) extra.push_back(d);
         for (uint64_t d : extra) close_document(d);
         if (before) {
-          cur.doc = std::move(before->doc);
+          cur.doc = before->take_doc();
           cur.anchor = before->anchor;
           cur.focus = before->focus;
           cur.history.undo = std::move(before->undo);
@@ -153,7 +160,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
 
   if (!result) {
     if (before) {
-      cur.doc = std::move(before->doc);
+      cur.doc = before->take_doc();
       cur.anchor = before->anchor;
       cur.focus = before->focus;
       cur.history.undo = std::move(before->undo);
@@ -174,7 +181,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     cur.doc.ensure_final_paragraphs();
     cur.doc.remove_orphan_text_boxes();
-    changed = !(cur.doc.content_eq(before->doc) && cur.anchor == before->anchor && cur.focus == before->focus);
+    changed = !(cur.doc.content_eq(before->doc()) && cur.anchor == before->anchor && cur.focus == before->focus);
     if (changed) {
       ++cur.revision;
       cur.dirty = true;
@@ -189,7 +196,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
       if (pushed) cur.history.step_open = false;
     }
   }
-  upkeep(*this, id, mutates, changed, anchor0, focus0, before ? &before->doc : nullptr);
+  upkeep(*this, id, mutates, changed, anchor0, focus0, before ? &before->doc() : nullptr);
   return result;
 }
 
