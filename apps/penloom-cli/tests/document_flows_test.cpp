@@ -51,6 +51,13 @@ class CliDocumentFlows : public ::testing::Test {
     std::ifstream f(dir / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
   }
+  // The document's JSON without what every save stamps on it.
+  std::string content(const std::string& name) {
+    auto d = doc::read_document_json(read(name));
+    if (!d) return "<" + d.error() + ">";
+    d->core = doc::CoreProps{};
+    return doc::write_document_json(*d);
+  }
   std::vector<std::string> texts(const std::string& name) {
     auto d = doc::read_document_json(read(name));
     if (!d) return {"<" + d.error() + ">"};
@@ -60,7 +67,7 @@ class CliDocumentFlows : public ::testing::Test {
     return out;
   }
   Ran run(const std::vector<std::string>& args, const std::string& stdin_name = "") {
-    std::string cmd = "cd " + quote(dir.string()) + " && env -i PATH=/usr/bin:/bin " + quote(program.string());
+    std::string cmd = "cd " + quote(dir.string()) + " && env -i PATH=/usr/bin:/bin SOURCE_DATE_EPOCH=86399 " + quote(program.string());
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " < " + (stdin_name.empty() ? std::string("/dev/null") : quote(stdin_name)) + " > .out 2> .err";
     int status = std::system(cmd.c_str());
@@ -85,11 +92,18 @@ TEST_F(CliDocumentFlows, RunEditsAndSaves) {
   r = run({"run", "--file", "sample.json", "--cmd", R"(text.insert={"text":"Hello "})", "--cmd", "edit.undo", "--save",
            "undone.json"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(read("undone.json"), read("sample.json"));
+  EXPECT_EQ(content("undone.json"), content("sample.json"));
   r = run({"run", "--file", "sample.json", "--cmd", R"(text.insert={"text":"Hello "})", "--cmd", "edit.undo", "--cmd",
            "edit.redo", "--save", "redone.json"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(read("redone.json"), read("out.json"));
+  EXPECT_EQ(content("redone.json"), content("out.json"));
+  // Every save stamps the time, the user and one more revision.
+  auto saved = doc::read_document_json(read("out.json"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->core.modified, "1970-01-01T23:59:59Z");
+  EXPECT_EQ(saved->core.created, "1970-01-01T23:59:59Z");
+  EXPECT_EQ(saved->core.lastModifiedBy, "Penloom User");
+  EXPECT_EQ(saved->core.revision, 1u);
 }
 
 TEST_F(CliDocumentFlows, RunScriptsFromFileAndStandardInput) {
@@ -102,7 +116,7 @@ TEST_F(CliDocumentFlows, RunScriptsFromFileAndStandardInput) {
             "text.insert: {\"anchor\":{\"off\":7,\"path\":[1],\"story\":\"body\"},\"focus\":{\"off\":7,\"path\":[1],\"story\":\"body\"}}\n"
             "wrote scripted.json\nwrote second.json\n");
   EXPECT_EQ(texts("scripted.json"), (std::vector<std::string>{"first paragraph", "second!"}));
-  EXPECT_EQ(read("second.json"), read("scripted.json"));
+  EXPECT_EQ(content("second.json"), content("scripted.json"));
 
   write("stdin.json", R"({"commands":[{"command":"text.insert","params":{"text":"new"}}],"save":"fromstdin.json"})");
   r = run({"run", "--script", "-"}, "stdin.json");
@@ -159,9 +173,10 @@ TEST_F(CliDocumentFlows, ConvertRoundTrips) {
   Ran r = run({"convert", "sample.json", "copy.json"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "wrote copy.json\n");
-  EXPECT_EQ(read("copy.json"), read("sample.json"));
+  EXPECT_EQ(content("copy.json"), content("sample.json"));
   r = run({"convert", "copy.json", "again.JSON"});
-  EXPECT_EQ(read("again.JSON"), read("sample.json"));
+  EXPECT_EQ(content("again.JSON"), content("sample.json"));
+  EXPECT_EQ(doc::read_document_json(read("again.JSON"))->core.revision, 2u);
   r = run({"convert", "sample.json", "x.txt", "--strict"});
   EXPECT_EQ(r.err, "penloom-cli: convert: --strict needs a .pdf or .png output\n");
   r = run({"convert", "sample.json", "x.json", "--format", "--strict"});

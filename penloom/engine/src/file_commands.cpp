@@ -47,21 +47,106 @@ CmdResult file_open(Session& s, const Tree& params) {
   return selection_result(s);
 }
 
+// What every save rewrites (zoom aside, which the product document does not record yet).
+struct SaveStamps {
+  std::string modified, created, lastModifiedBy;
+  uint32_t revision = 0;
+};
+
+SaveStamps stamps_of(const doc::Document& d) {
+  return {d.core.modified, d.core.created, d.core.lastModifiedBy, d.core.revision};
+}
+void put_stamps(doc::Document& d, const SaveStamps& st) {
+  d.core.modified = st.modified;
+  d.core.created = st.created;
+  d.core.lastModifiedBy = st.lastModifiedBy;
+  d.core.revision = st.revision;
+}
+
+bool supports_password(const std::string& ext) {
+  return ext == "docx" || ext == "docm" || ext == "dotx" || ext == "dotm" || ext == "odt" || ext == "ott";
+}
+
+// Formats that keep the whole document: saving to one makes it the document's file.
+bool keeps_whole_document(const std::string& ext) {
+  for (std::string_view e : {"odt", "ott", "rtf", "xml", "docx", "docm", "dotx", "dotm", "fodt", "json"})
+    if (ext == e) return true;
+  return false;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 CmdResult file_save(Session& s, const Tree& params) {
-  std::optional<std::string> path;
-  if (auto p = params_str(params, "path")) path = std::string(*p);
   const bool copy = params_bool(params, "copy").value_or(false);
-  if (copy && !path) return loom::fail(CmdError::bad_params("`path` (string) is required"));
-  if (!path) path = s.cur.path;
-  if (!path) return loom::fail(CmdError::bad_params("`path` (string) is required"));
-  if (auto r = save_document(s.cur.doc, *path, s.scope); !r) return loom::fail(CmdError::message(std::move(r.error())));
-  if (!copy) {
-    s.cur.path = *path;
+  auto path_param = params_str(params, "path");
+  if (copy && !path_param) return loom::fail(CmdError::bad_params("`copy` needs a `path`: the copy has to go somewhere"));
+  std::string target;
+  if (path_param) {
+    target = std::string(*path_param);
+  } else if (s.cur.path) {
+    target = *s.cur.path;
+  } else {
+    Tree event = Tree::object();
+    event.insert("open", Tree::string("saveAs"));
+    s.push_event(std::move(event));
+    Tree r = Tree::object();
+    r.insert("saved", Tree::boolean(false));
+    return r;
+  }
+  const std::string lowered = lower_ascii(target);
+  if (params_bool(params, "strict").value_or(false) && !lowered.ends_with(".pdf") && !lowered.ends_with(".png"))
+    return loom::fail(CmdError::bad_params("`strict` applies to a .pdf or .png output only"));
+  const std::string ext = extension_of(target);
+  if (const Tree* pw = params_member(params, "password"); pw && !pw->is_null()) {
+    if (copy)
+      return loom::fail(CmdError::bad_params(
+          "`password` changes the document's own saves, so it can't come with `copy` (use file.encrypt)"));
+    if (pw->kind() != loom::json::Kind::string || pw->as_string().empty())
+      return loom::fail(CmdError::bad_params("`password` must be a non-empty string (file.encrypt removes a password)"));
+    if (!supports_password(ext))
+      return loom::fail(CmdError::bad_params("only Word documents (.docx, .docm, .dotx, .dotm) and OpenDocument text "
+                                             "files (.odt, .ott) can be saved with a password"));
+    s.cur.password = SecretText(pw->as_string());
+  }
+  if (const Tree* f = params_member(params, "format"); f && !f->is_null()) {
+    const bool known = f->kind() == loom::json::Kind::string && (f->as_string() == "flatopc" || f->as_string() == "wordml2003");
+    if (!known || ext != "xml")
+      return loom::fail(CmdError::bad_params("`format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"));
+  }
+  const SaveStamps kept = stamps_of(s.cur.doc);
+  s.stamp_for_save();
+  auto written = save_document(s.cur.doc, target, s.scope);
+  if (copy || !written) put_stamps(s.cur.doc, kept);
+  if (!written) return loom::fail(CmdError::message(std::move(written.error())));
+  const bool encrypted = s.cur.password && supports_password(ext);
+  Tree r = Tree::object();
+  r.insert("saved", Tree::boolean(true));
+  r.insert("path", Tree::string(target));
+  r.insert("encrypted", Tree::boolean(encrypted));
+  if (copy) {
+    r.insert("copy", Tree::boolean(true));
+    return r;
+  }
+  if ((s.cur.path && *s.cur.path == target) || keeps_whole_document(ext)) {
+    s.cur.path = target;
     s.cur.dirty = false;
     s.cur.clean_revision = s.cur.revision;
   }
+  r.insert("rewritten", Tree::boolean(false));
+  return r;
+}
+
+CmdResult file_save_as(Session& s, const Tree& params) {
+  if (params_str(params, "path")) return file_save(s, params);
+  Tree event = Tree::object();
+  event.insert("open", Tree::string("saveAs"));
+  s.push_event(std::move(event));
   Tree r = Tree::object();
-  r.insert("path", Tree::string(*path));
+  r.insert("saved", Tree::boolean(false));
   return r;
 }
 
@@ -105,10 +190,20 @@ const CommandRecord kTable[] = {
      "password-protected Word or OpenDocument text file)}",
      always_available, file_open, false},
     {"file.save", "Save", "File", "Mod+S / Shift+F12 / Alt+Shift+F2",
-     "{\"path\"?: string (required with `copy`), \"copy\"?: bool (write a copy at path and keep the document's own file)}",
+     "{\"path\"?: string (required with `copy`), \"password\"?: string (encrypt this and later saves with it, as "
+     "file.encrypt does), \"markup\"?: bool (Print Markup for a PDF, PNG, HTML, Markdown or text copy: comments shown; "
+     "default file.printMarkup), \"format\"?: \"wordml2003\" (an .xml file as a Word 2003 XML Document) | \"flatopc\" "
+     "(as a Word XML Document, the default; saving over a Word 2003 XML file keeps that format), \"strict\"?: bool (a "
+     ".pdf or .png only: refuse, writing nothing, if a character can't be drawn or a picture is missing; see "
+     "file.strictReport), \"copy\"?: bool (write a copy at `path`, as File › Export does: the document keeps its own "
+     "file, unsaved changes and save stamps; not with `password`), \"ifUnchanged\"?: bool (AutoSave: refuse, writing "
+     "nothing, if the document's own file was changed or removed by another program since it was opened or saved "
+     "here)}",
      always_available, file_save, false},
-    {"file.saveAs", "Save As", "File", "F12 / Alt+F2", "{\"path\": string, \"copy\"?: bool (as file.save)}",
-     always_available, file_save, false},
+    {"file.saveAs", "Save As", "File", "F12 / Alt+F2",
+     "{\"path\": string, \"password\"?: string, \"markup\"?: bool, \"format\"?: string (as file.save), \"strict\"?: "
+     "bool (as file.save), \"copy\"?: bool (as file.save)}",
+     always_available, file_save_as, false},
     {"file.closeDocument", "Close Document", "Agents", "",
      "{\"id\"?: n (an open document, see view.switchWindows; default the active one), \"force\"?: bool (discard unsaved "
      "changes; without it a document with unsaved changes is an error and stays open)} → {\"closed\": id, \"active\": "

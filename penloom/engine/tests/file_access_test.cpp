@@ -12,6 +12,7 @@
 #include "penloom/doc/document_json.hpp"
 #include "penloom/engine/document_io.hpp"
 #include "penloom/engine/file_access.hpp"
+#include "penloom/engine/results.hpp"
 
 namespace penloom::engine {
 namespace {
@@ -158,6 +159,68 @@ TEST(EngineSniff, RecognisesFormatsByContent) {
       {"", ""},
   };
   for (const Row& row : rows) EXPECT_EQ(sniff_format(row.head), row.format) << row.head;
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+TEST_F(EngineFileAccess, SaveRulesAndStamps) {
+  ::setenv("SOURCE_DATE_EPOCH", "0", 1);
+  Session s = Session::create(doc_of({"x"}));
+  const std::string base = (root / "in").string() + "/";
+  struct Row {
+    std::string params;
+    std::string message;
+  };
+  const Row refused[] = {
+      {R"({"copy":true})", "bad parameters: `copy` needs a `path`: the copy has to go somewhere"},
+      {R"({"path":")" + base + R"(a.json","strict":true})", "bad parameters: `strict` applies to a .pdf or .png output only"},
+      {R"({"path":")" + base + R"(a.json","password":"pw"})",
+       "bad parameters: only Word documents (.docx, .docm, .dotx, .dotm) and OpenDocument text files (.odt, .ott) can be "
+       "saved with a password"},
+      {R"({"path":")" + base + R"(a.json","password":""})",
+       "bad parameters: `password` must be a non-empty string (file.encrypt removes a password)"},
+      {R"({"path":")" + base + R"(a.json","copy":true,"password":"pw"})",
+       "bad parameters: `password` changes the document's own saves, so it can't come with `copy` (use file.encrypt)"},
+      {R"({"path":")" + base + R"(a.json","format":"flatopc"})",
+       "bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"},
+  };
+  for (const Row& row : refused) {
+    auto r = s.execute("file.save", params(row.params));
+    ASSERT_FALSE(r) << row.params;
+    EXPECT_EQ(r.error().display(), row.message);
+  }
+  EXPECT_FALSE(fs::exists(root / "in" / "a.json"));
+
+  auto unsaved = s.execute("file.save", Tree::object());
+  ASSERT_TRUE(unsaved);
+  EXPECT_EQ(result_compact(*unsaved), R"({"saved":false})");
+  EXPECT_EQ(result_compact(s.events.back()), R"({"open":"saveAs"})");
+
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"y"})")));
+  auto copy = s.execute("file.save", params(R"({"path":")" + base + R"(copy.json","copy":true})"));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(result_compact(*copy), R"({"copy":true,"encrypted":false,"path":")" + base + R"(copy.json","saved":true})");
+  EXPECT_TRUE(s.cur.dirty);
+  EXPECT_FALSE(s.cur.path);
+  EXPECT_EQ(s.cur.doc.core.revision, 0u);  // a copy leaves the stamps alone
+  auto saved = s.execute("file.save", params(R"({"path":")" + base + R"(own.json"})"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(result_compact(*saved),
+            R"({"encrypted":false,"path":")" + base + R"(own.json","rewritten":false,"saved":true})");
+  EXPECT_FALSE(s.cur.dirty);
+  EXPECT_EQ(s.cur.path, base + "own.json");
+  EXPECT_EQ(s.cur.doc.core.modified, "1970-01-01T00:00:00Z");
+  ASSERT_TRUE(s.execute("file.save", Tree::object()));  // to its own file now
+  EXPECT_EQ(s.cur.doc.core.revision, 2u);
+  EXPECT_EQ(s.cur.doc.core.created, "1970-01-01T00:00:00Z");
+  auto on_disk = open_document(base + "own.json", std::nullopt, std::nullopt);
+  ASSERT_TRUE(on_disk);
+  EXPECT_EQ(on_disk->doc.core.revision, 2u);
+  ::unsetenv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ struct DocState {
   static DocState make(doc::Document document, uint32_t untitled_number);
 };
 
+// The current time as "YYYY-MM-DDTHH:MM:SSZ" (UTC); SOURCE_DATE_EPOCH, when it holds a whole
+// number of seconds, stands in for the clock.
+std::string document_timestamp_now();
+
 // The process-wide document-id counter's next value (ids start at 1 and are never reused).
 uint64_t peek_next_document_id();
 
@@ -129,6 +133,10 @@ class Session {
   bool history_undo();
   bool history_redo();
   void history_restore_revision(uint64_t revision) { cur.revision = revision; }
+
+  // What a saved file carries about its last save: the time (created too when empty), who
+  // saved it, and one more revision.
+  void stamp_for_save();
 
   std::shared_ptr<const CommandCatalog> catalog;
   DocState cur;
