@@ -210,6 +210,11 @@ const CommandRecord kTable[] = {
      "id, \"documents\": [{\"id\", \"title\", \"path\", \"dirty\", \"active\"}]}; closing the last document leaves a new "
      "blank one",
      always_available, close_document, false},
+    {"file.properties", "Properties", "File › Info", "",
+     "{\"title\"?, \"subject\"?, \"author\"?, \"keywords\"?, \"comments\"?, \"category\"?, \"custom\"?: {name: string | "
+     "{\"value\": string, \"linkTarget\"?: string | null} | null (removes)}}; text values and bookmark targets are at "
+     "most 1 MiB; a string keeps an existing target, an object replaces it (omitted/null target unlinks)",
+     always_available, file_properties, true},
     {"file.setAuthor", "User Name", "File › Options › General", "",
      "{\"name\": string (author of new tracked changes and comments)}", always_available, set_author, false},
     {"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false},

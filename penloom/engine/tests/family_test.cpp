@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
+#include "loom/json/record.hpp"
+#include "penloom/doc/document_json.hpp"
 #include "penloom/engine/results.hpp"
 
 namespace penloom::engine {
@@ -169,6 +171,60 @@ TEST(EngineFamilyText, HostileParameterStrings) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: `text` holds more than 10000 lines");
   EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{""});
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+TEST(EngineFamilyFile, Properties) {
+  Session s = Session::create(doc_of({""}));
+  auto q = s.execute("file.properties", Tree::object());
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->find("custom")->items().size(), 0u);
+  EXPECT_TRUE(s.cur.history.undo.empty());  // a query records no step
+
+  ASSERT_TRUE(s.execute("file.properties", params(R"({"title":5,"author":"Ann","custom":{"client":"x"}})")));
+  EXPECT_EQ(s.cur.doc.core.title, "");
+  EXPECT_EQ(s.cur.doc.core.creator, "Ann");
+  ASSERT_TRUE(s.execute("file.properties",
+                        params(R"({"custom":{"Client":{"value":"y","linkTarget":"bm"},"Other":"z"}})")));
+  ASSERT_EQ(s.cur.doc.customProps.size(), 2u);
+  EXPECT_EQ(s.cur.doc.customProps[0].name, "client");
+  EXPECT_EQ(s.cur.doc.customProps[0].value, "y");
+  EXPECT_EQ(s.cur.doc.customProps[0].linkTarget, "bm");
+  auto r = s.execute("file.properties", params(R"({"custom":{"client":"w","OTHER":null,"other":"v"}})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(s.cur.doc.customProps[0].linkTarget, "bm");  // a text keeps the link
+  ASSERT_EQ(s.cur.doc.customProps.size(), 2u);
+  EXPECT_EQ(s.cur.doc.customProps[1].name, "other");
+  EXPECT_EQ(result_compact(loom::json::to_tree(s.cur.doc.customProps[1])), result_compact(r->find("custom")->items()[1]));
+
+  struct Row {
+    const char* params;
+    const char* message;
+  };
+  const Row refused[] = {
+      {R"({"custom":5})", "bad parameters: `custom` must be an object of name \u2192 text, linked text value, or null"},
+      {R"({"custom":{"n":5}})", "bad parameters: custom property `n` must be text (\u2264 1048576 bytes), a linked text value, or null"},
+      {R"({"custom":{"   ":"x"}})", "bad parameters: custom property names are 1\u2013255 characters"},
+  };
+  for (const Row& row : refused) {
+    const doc::Document before = s.cur.doc;
+    auto e = s.execute("file.properties", params(std::string(R"({"title":"T",)") + (row.params + 1)));
+    ASSERT_FALSE(e);
+    EXPECT_EQ(e.error().display(), row.message);
+    EXPECT_TRUE(s.cur.doc.content_eq(before));  // the whole command rolls back
+  }
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_TRUE(s.cur.doc.customProps.empty());
+  EXPECT_EQ(s.cur.doc.core.creator, "");
 }
 
 }  // namespace
