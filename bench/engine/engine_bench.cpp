@@ -12,6 +12,12 @@
 
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "penloom/doc/document_json.hpp"
+#include "penloom/engine/document_io.hpp"
 #include "penloom/engine/session.hpp"
 
 using namespace penloom;
@@ -77,8 +83,53 @@ void run_dispatched(benchmark::State& st, const char* id) {
 void BM_DispatchedInsert(benchmark::State& st) { run_dispatched(st, "text.insert"); }
 void BM_DispatchedEnter(benchmark::State& st) { run_dispatched(st, "text.newParagraph"); }
 
+// A document whose JSON text is about 4 MB, in a file: opened, one command run, saved (the work
+// of `penloom-cli run --file in.json --cmd ... --save out.json` after start-up) against reading
+// and writing the same document in process.
+struct BigFile {
+  std::filesystem::path in;
+  std::filesystem::path out;
+  BigFile() {
+    auto dir = std::filesystem::temp_directory_path();
+    in = dir / ("engine-bench-in-" + std::to_string(::getpid()) + ".json");
+    out = dir / ("engine-bench-out-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(in, std::ios::binary) << doc::write_document_json(make_doc(40000));
+  }
+  ~BigFile() {
+    std::filesystem::remove(in);
+    std::filesystem::remove(out);
+  }
+};
+
+void BM_ReadWriteInProcess(benchmark::State& st) {
+  BigFile f;
+  for (auto _ : st) {
+    auto bytes = engine::read_file_limited(f.in, engine::kMaxDocumentBytes);
+    auto d = doc::read_document_json(*bytes);
+    std::string text = doc::write_document_json(*d);
+    std::ofstream(f.out, std::ios::binary) << text;
+  }
+  st.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.in));
+}
+
+void BM_RunOneCommand(benchmark::State& st) {
+  BigFile f;
+  loom::json::Tree params = loom::json::Tree::object();
+  params.insert("text", loom::json::Tree::string("Hello"));
+  loom::json::Tree save = loom::json::Tree::object();
+  save.insert("path", loom::json::Tree::string(f.out.string()));
+  for (auto _ : st) {
+    auto opened = engine::open_document(f.in.string(), std::nullopt, std::nullopt);
+    engine::Session s = engine::Session::create(std::move(opened->doc));
+    benchmark::DoNotOptimize(s.execute("text.insert", params));
+    benchmark::DoNotOptimize(s.execute("file.save", save));
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadWriteInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunOneCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectInsert)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchedInsert)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchedEnter)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
