@@ -14,5 +14,8 @@ std::span<const CommandRecord> file_command_table();
 
 // Handlers that live in files of their own.
 CmdResult file_properties(Session& s, const loom::json::Tree& params);
+CmdResult text_tab(Session& s, const loom::json::Tree& params);
+CmdResult text_back_tab(Session& s, const loom::json::Tree& params);
+CmdResult text_insert_tab(Session& s, const loom::json::Tree& params);
 
 }  // namespace penloom::engine

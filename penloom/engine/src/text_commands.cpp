@@ -161,7 +161,6 @@ CmdResult delete_forward(Session& s, const Tree&) { return delete_step(s, "text.
 constexpr char kLineBreak[] = "text.lineBreak", kLf[] = "\n";
 constexpr char kPageBreak[] = "text.pageBreak", kFf[] = "\f";
 constexpr char kColumnBreak[] = "text.columnBreak", kSo[] = "\x0E";
-constexpr char kTab[] = "text.tab", kInsertTab[] = "text.insertTab", kHt[] = "\t";
 constexpr char kNbsp[] = "text.nbsp", kNbspText[] = "\u00A0";
 constexpr char kNbHyphen[] = "text.nbHyphen", kNbHyphenText[] = "\u2011";
 constexpr char kOptHyphen[] = "text.optionalHyphen", kOptHyphenText[] = "\u00AD";
@@ -180,8 +179,9 @@ const CommandRecord kTable[] = {
     {"text.pageBreak", "Page Break", "Insert › Pages", "Mod+Enter", "{}", always_available, type_fixed<kPageBreak, kFf>, true},
     {"text.columnBreak", "Column Break", "Layout › Breaks", "Mod+Shift+Enter", "{}", always_available,
      type_fixed<kColumnBreak, kSo>, true},
-    {"text.tab", "Tab", "Editing", "Tab", "{}", always_available, type_fixed<kTab, kHt>, true},
-    {"text.insertTab", "Tab Character", "Editing", "Mod+Tab", "{}", always_available, type_fixed<kInsertTab, kHt>, true},
+    {"text.tab", "Tab", "Editing", "Tab", "{}", always_available, text_tab, true},
+    {"text.backTab", "Shift+Tab", "Editing", "Shift+Tab", "{}", always_available, text_back_tab, true},
+    {"text.insertTab", "Tab Character", "Editing", "Mod+Tab", "{}", always_available, text_insert_tab, true},
     {"text.backspace", "Backspace", "Editing", "Backspace", "{}", always_available, backspace, true},
     {"text.delete", "Delete", "Editing", "Delete", "{}", always_available, delete_forward, true},
     {"text.nbsp", "Nonbreaking Space", "Insert › Symbols", "Mod+Shift+Space", "{}", always_available,

@@ -229,3 +229,71 @@ TEST(EngineFamilyFile, Properties) {
 
 }  // namespace
 }  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+doc::Document doc_with_table() {
+  doc::Document d = doc_of({"before"});
+  doc::Table t = doc::Table::new_grid(2, 2, 400);
+  d.body.push_back(doc::share(std::move(t)));
+  d.body.push_back(doc::share(doc::Paragraph::from_text("after", doc::CharProps{})));
+  return d;
+}
+doc::Pos in_cell(uint32_t row, uint32_t cell, std::size_t off = 0) { return doc::Pos{doc::StoryRef::body(), {1, row, cell, 0}, off}; }
+
+TEST(EngineFamilyTab, MovesBetweenCellsAndAddsARow) {
+  Session s = Session::create(doc_with_table());
+  s.cur.anchor = s.cur.focus = in_cell(0, 0);
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));
+  EXPECT_EQ(s.cur.anchor, in_cell(0, 1));
+  EXPECT_EQ(s.cur.focus, in_cell(0, 1));
+  EXPECT_EQ(s.cur.history.undo.size(), 1u);  // the selection changed: a step
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));
+  EXPECT_EQ(s.cur.focus, in_cell(1, 0));
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));  // from the last cell: a new row
+  EXPECT_EQ(s.cur.doc.table_at(doc::StoryRef::body(), {1})->rows.size(), 3u);
+  EXPECT_EQ(s.cur.focus, in_cell(2, 0));
+  ASSERT_EQ(s.cur.history.undo.size(), 4u);
+  ASSERT_TRUE(s.execute("text.backTab", Tree::object()));
+  EXPECT_EQ(s.cur.focus, in_cell(1, 1));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(s.cur.focus, in_cell(2, 0));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(s.cur.doc.table_at(doc::StoryRef::body(), {1})->rows.size(), 2u);
+  s.cur.anchor = s.cur.focus = in_cell(0, 0);
+  ASSERT_TRUE(s.execute("text.backTab", Tree::object()));  // first cell: stays
+  EXPECT_EQ(s.cur.focus, in_cell(0, 0));
+}
+
+TEST(EngineFamilyTab, ChangesListLevels) {
+  doc::Document d = doc_of({"item"});
+  {
+    doc::Paragraph* p = *d.paragraph_mut(doc::StoryRef::body(), {0});
+    p->props.numbering = doc::NumRef{3, 7};
+    p->props.indentLeft = 36;
+  }
+  Session s = Session::create(std::move(d));
+  auto level = [&] { return s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props.numbering->level; };
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));
+  EXPECT_EQ(level(), 8);
+  EXPECT_FALSE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props.indentLeft);
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));  // at most 8: no change, no step
+  EXPECT_EQ(s.cur.history.undo.size(), 1u);
+  s.cur.focus.off = s.cur.anchor.off = 2;
+  ASSERT_TRUE(s.execute("text.backTab", Tree::object()));  // whatever the offset
+  EXPECT_EQ(level(), 7);
+  ASSERT_TRUE(s.execute("text.tab", Tree::object()));  // not at the start: a tab character
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->text, "it\tem");
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(level(), 7);
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props.indentLeft, 36.0f);
+}
+
+}  // namespace
+}  // namespace penloom::engine
