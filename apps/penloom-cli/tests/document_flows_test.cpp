@@ -190,7 +190,10 @@ TEST_F(CliDocumentFlows, ConvertRoundTrips) {
   EXPECT_EQ(read("target.docx"), "old");
   write("fake.json", "%PDF-1.7");
   r = run({"info", "fake.json"});
-  EXPECT_EQ(r.err, "penloom-cli: fake.json: the file holds pdf content, not a JSON document\n");
+  EXPECT_EQ(r.err, "penloom-cli: fake.json: expected value at line 1 column 1\n");
+  write("page.docx", "<!DOCTYPE html><p>hi</p>");
+  r = run({"convert", "page.docx", "out.json"});
+  EXPECT_EQ(r.err, "penloom-cli: page.docx: can't open web pages\n");
   r = run({"text", "sample.json"});
   EXPECT_EQ(r.err, "penloom-cli: text: not available yet\n");
 }

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "penloom/doc/document_json.hpp"
+#include "penloom/engine/sniff.hpp"
 
 namespace penloom::engine {
 
@@ -15,22 +20,57 @@ std::string extension_of(const std::string& path) {
   return ext;
 }
 
+namespace {
+
+bool word_family(const std::string& ext) {
+  for (std::string_view e : {"doc", "dot", "docx", "docm", "dotx", "dotm", "rtf"})
+    if (ext == e) return true;
+  return false;
+}
+
+// The file's bytes: folders and links are no files, and the read is bounded.
+loom::Result<std::string, std::string> read_input(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return loom::fail(path + ": " + os_error_text(errno));
+  struct stat own {};
+  if (S_ISDIR(st.st_mode) || (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode))) return loom::fail(path + ": not a file");
+  auto bytes = read_file_limited(path, kMaxDocumentBytes);
+  if (bytes) return std::move(*bytes);
+  switch (bytes.error().kind) {
+    case IoError::Kind::Refused:
+      return loom::fail(path + (bytes.error().text == "not a regular file" ? ": not a file" : ": file is larger than 2 GB"));
+    case IoError::Kind::NotFound:
+    case IoError::Kind::Denied: return loom::fail(path + ": " + bytes.error().text);
+    case IoError::Kind::Other: break;
+  }
+  return loom::fail(path + ": could not be read as a file");
+}
+
+}  // namespace
+
 loom::Result<OpenedDocument, std::string> open_document(const std::string& path,
                                                         const std::optional<AutomationScope>& scope,
                                                         const std::optional<std::string>&) {
   if (auto refused = check_confined(scope, path, Access::Read)) return loom::fail(refused->text);
-  auto bytes = read_file_limited(path, kMaxDocumentBytes);
-  if (!bytes) return loom::fail(path + ": " + bytes.error().text);
+  auto bytes = read_input(path);
+  if (!bytes) return loom::fail(std::move(bytes.error()));
   const std::string ext = extension_of(path);
-  const std::string_view sniffed = sniff_format({bytes->data(), std::min<std::size_t>(bytes->size(), 4096)});
-  if (ext == "json" || (ext.empty() && sniffed == "json")) {
-    if (!sniffed.empty() && sniffed != "json")
-      return loom::fail(path + ": the file holds " + std::string(sniffed) + " content, not a JSON document");
+  if (ext == "json") {
     auto doc = doc::read_document_json(*bytes);
     if (!doc) return loom::fail(path + ": " + doc.error());
     return OpenedDocument{std::move(*doc), false};
   }
-  if (ext.empty()) return loom::fail(path + ": unrecognised file format");
+  const std::span<const char> content(bytes->data(), bytes->size());
+  const std::string_view kind = sniff_kind(content);
+  // The readers of the other formats join through here; until then the content decides the
+  // message, so that a web page or an unknown file is named for what it is.
+  if (kind == "html" && word_family(ext)) return loom::fail(path + ": can't open web pages");
+  if (kind == "mht" && word_family(ext)) return loom::fail(path + ": can't open web archives");
+  if (kind.empty() && !looks_like_text(content)) {
+    if (ext.empty()) return loom::fail(path + ": not a document or text file Penloom can open");
+    return loom::fail(path + ": unsupported format `." + ext + "` (not a document or text file)");
+  }
+  if (ext.empty()) return loom::fail(path + ": opening " + std::string(kind.empty() ? "text" : kind) + " files is not available yet");
   return loom::fail(path + ": opening ." + ext + " files is not available yet");
 }
 

@@ -137,31 +137,4 @@ loom::Result<void, IoError> safe_save(const fs::path& target, std::span<const ch
   return {};
 }
 
-std::string_view sniff_format(std::span<const char> head) {
-  std::string_view h(head.data(), head.size());
-  auto starts = [&](std::string_view p) { return h.substr(0, p.size()) == p; };
-  if (starts("PK\x03\x04")) {
-    return h.find("[Content_Types].xml") != std::string_view::npos || h.find("word/") != std::string_view::npos ? "docx"
-                                                                                                                : "zip";
-  }
-  if (starts("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return "cfb";
-  if (starts("%PDF-")) return "pdf";
-  if (starts("{\\rtf")) return "rtf";
-  if (starts("\x89PNG\r\n\x1A\n")) return "png";
-  if (starts("\xFF\xD8\xFF")) return "jpeg";
-  if (starts("GIF87a") || starts("GIF89a")) return "gif";
-  std::size_t i = starts("\xEF\xBB\xBF") ? 3 : 0;
-  while (i < h.size() && (h[i] == ' ' || h[i] == '\t' || h[i] == '\r' || h[i] == '\n')) ++i;
-  std::string_view t = h.substr(i);
-  if (t.empty()) return {};
-  if (t[0] == '{' || t[0] == '[') return "json";
-  if (t[0] == '<') {
-    std::string lower;
-    for (char c : t.substr(0, 64)) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (lower.starts_with("<!doctype html") || lower.starts_with("<html")) return "html";
-    return "xml";
-  }
-  return {};
-}
-
 }  // namespace penloom::engine

@@ -13,6 +13,7 @@
 #include "penloom/engine/document_io.hpp"
 #include "penloom/engine/file_access.hpp"
 #include "penloom/engine/results.hpp"
+#include "penloom/engine/sniff.hpp"
 
 namespace penloom::engine {
 namespace {
@@ -116,13 +117,19 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   };
   const std::string base = (root / "in").string() + "/";
   const Row bad[] = {
-      {base + "zip.json", std::string("PK\x03\x04", 4) + "[Content_Types].xml", "the file holds docx content, not a JSON document"},
+      {base + "zip.json", std::string("PK\x03\x04", 4) + "[Content_Types].xml", "expected value at line 1 column 1"},
       {base + "broken.json", "{\"body\": [", ""},
-      {base + "x.docx", "PK", "opening .docx files is not available yet"},
-      {base + "plain", "hello", "unrecognised file format"},
+      {base + "x.docx", std::string("PK\x03\x04", 4), "opening .docx files is not available yet"},
+      {base + "web.docx", "<html><body>", "can't open web pages"},
+      {base + "mail.doc", "MIME-Version: 1.0", "can't open web archives"},
+      {base + "bin.xyz", std::string("\x01\x02\x03\0", 4), "unsupported format `.xyz` (not a document or text file)"},
+      {base + "bin", std::string("\x01\x02\x03\0", 4), "not a document or text file Penloom can open"},
+      {base + "sub", "", "not a file"},
+      {base + "linked", "", "not a file"},
   };
+  fs::create_symlink(root / "in" / "d.json", root / "in" / "linked");
   for (const Row& row : bad) {
-    write(row.path, row.content);
+    if (!fs::exists(row.path)) write(row.path, row.content);
     auto e = open_document(row.path, std::nullopt, std::nullopt);
     ASSERT_FALSE(e) << row.path;
     EXPECT_TRUE(e.error().starts_with(row.path + ": " + row.message)) << e.error();
@@ -147,18 +154,40 @@ TEST_F(EngineFileAccess, ConfinedSessionRefusesOutsidePaths) {
 }
 
 TEST(EngineSniff, RecognisesFormatsByContent) {
+  auto kind = [](std::string_view b) { return sniff_kind(std::span<const char>(b.data(), b.size())); };
+  auto html = [](std::string_view b) { return looks_like_html(std::span<const char>(b.data(), b.size())); };
+  auto text = [](std::string_view b) { return looks_like_text(std::span<const char>(b.data(), b.size())); };
   struct Row {
-    std::string head;
-    std::string_view format;
+    std::string bytes;
+    std::string_view kind;
   };
   const Row rows[] = {
-      {std::string("PK\x03\x04", 4) + "xx[Content_Types].xml", "docx"}, {std::string("PK\x03\x04", 4), "zip"},
-      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "cfb"}, {"%PDF-1.7", "pdf"}, {"{\\rtf1", "rtf"},
-      {"\x89PNG\r\n\x1A\n", "png"}, {"\xFF\xD8\xFF\xE0", "jpeg"}, {"GIF89a", "gif"},
-      {"\xEF\xBB\xBF  {\"body\":[]}", "json"}, {"<!DOCTYPE html>", "html"}, {"<?xml version", "xml"}, {"hello", ""},
-      {"", ""},
+      {std::string("PK\x03\x04", 4), "zip"},
+      {std::string("PK\x03", 3), ""},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "ole"},
+      {"{\\rtf1", "rtf"},
+      {"{\\rt", ""},
+      {"\xEF\xBB\xBF\n<?xml version=\"1.0\"?><pkg:package xmlns:pkg=\"x\">", "xml"},
+      {"<?xml version=\"1.0\"?>\n<w:wordDocument>", "xml"},
+      {"x<?xml version=\"1.0\"?><pkg:package>", ""},
+      {"  <!-- c --><?xml version=\"1.0\"?>\n<!DOCTYPE HTML><p>", "html"},
+      {"MIME-Version: 1.0\r\nContent-Type: text/plain", "mht"},
+      {"plain words", ""},
   };
-  for (const Row& row : rows) EXPECT_EQ(sniff_format(row.head), row.format) << row.head;
+  for (const Row& row : rows) EXPECT_EQ(kind(row.bytes), row.kind) << row.bytes;
+  EXPECT_TRUE(html("<html>"));
+  EXPECT_FALSE(html("<htmlx>"));
+  EXPECT_TRUE(html("<!doctype html"));
+  EXPECT_FALSE(html("<!-- never closed <html>"));
+  EXPECT_FALSE(html("<!--" + std::string(4100, 'x') + "--><html>"));
+  const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("<\0h\0t\0m\0l\0>\0", 12);
+  EXPECT_TRUE(html(utf16));
+  std::string hundred(99, 'a');
+  EXPECT_TRUE(text(hundred + '\x01'));
+  EXPECT_FALSE(text(std::string(98, 'a') + "\x01\x02"));
+  EXPECT_FALSE(text("%PDF-1.7"));
+  EXPECT_FALSE(text(std::string("abc\0d", 5)));  // a zero byte outside UTF-16
+  EXPECT_TRUE(text(""));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 namespace penloom::engine {
 
-// Larger files are refused before they are read.
-inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} << 20;
+// Larger files are refused: "file is larger than 2 GB".
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{2} << 30;
 
 struct OpenedDocument {
   doc::Document doc;

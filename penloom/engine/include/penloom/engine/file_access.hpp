@@ -50,9 +50,5 @@ loom::Result<std::string, IoError> read_file_limited(const std::filesystem::path
 // Writes `bytes` to `target` through a temporary file beside it and a rename.
 loom::Result<void, IoError> safe_save(const std::filesystem::path& target, std::span<const char> bytes);
 
-// The format a file's first bytes show, by content alone: "docx" (a ZIP with an Office part),
-// "zip", "cfb", "pdf", "rtf", "png", "jpeg", "gif", "html", "xml", "json", or empty when
-// nothing is recognised.
-std::string_view sniff_format(std::span<const char> head);
 
 }  // namespace penloom::engine
