@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!params) return 0;
   penloom::doc::Document d;
   Session s = Session::create(std::move(d));
-  s.scope = AutomationScope{"/nonexistent-fuzz-root", "/nonexistent-fuzz-root"};
+  s.scope = AutomationScope{};  // no authority: every file is refused
   for (const CommandRecord& r : s.catalog->records) {
     (void)s.execute(r.id, *params);
     if (!s.cur.doc.is_normal()) __builtin_trap();

@@ -28,12 +28,12 @@ bool word_family(const std::string& ext) {
   return false;
 }
 
-// The file's bytes: folders and links are no files, and the read is bounded.
+// The file's bytes, links followed: a folder or anything but a regular file is no file, and the
+// read is bounded.
 loom::Result<std::string, std::string> read_input(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return loom::fail(path + ": " + os_error_text(errno));
-  struct stat own {};
-  if (S_ISDIR(st.st_mode) || (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode))) return loom::fail(path + ": not a file");
+  if (S_ISDIR(st.st_mode)) return loom::fail(path + ": not a file");
   auto bytes = read_file_limited(path, kMaxDocumentBytes);
   if (bytes) return std::move(*bytes);
   switch (bytes.error().kind) {

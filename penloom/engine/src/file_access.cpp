@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace penloom::engine {
 
@@ -16,46 +17,117 @@ std::string os_error_text(int e) { return std::string(std::strerror(e)) + " (os 
 
 namespace {
 
-IoError refused(const fs::path& p, std::string_view why) {
-  return IoError{IoError::Kind::Refused, p.string() + ": " + std::string(why)};
-}
+IoError refused(std::string text) { return IoError{IoError::Kind::Refused, std::move(text)}; }
 
 bool inside(const fs::path& path, const fs::path& root) {
-  auto r = root.begin(), p = path.begin();
-  for (; r != root.end(); ++r, ++p) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
     if (r->empty()) continue;  // a trailing separator
     if (p == path.end() || *p != *r) return false;
   }
   return true;
 }
 
+bool reserved_device_name(const std::string& component) {
+  std::string t = component.substr(0, component.find_first_of(":."));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  for (char& c : t)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (t.empty()) return false;
+  for (std::string_view n : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+    if (t == n) return true;
+  if (t.size() < 4 || (t.compare(0, 3, "COM") != 0 && t.compare(0, 3, "LPT") != 0)) return false;
+  std::string_view rest = std::string_view(t).substr(3);
+  return (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '9') || rest == "\u00B9" || rest == "\u00B2" || rest == "\u00B3";
+}
+
+// Canonicalises a path whose last steps may not exist yet.
+loom::Result<fs::path, std::string> resolve_path(const std::string& shown, const fs::path& p0) {
+  std::vector<fs::path> pending;
+  fs::path p = p0;
+  while (true) {
+    std::error_code ec;
+    fs::path c = fs::canonical(p, ec);
+    if (!ec) {
+      for (auto it = pending.rbegin(); it != pending.rend(); ++it) c /= *it;
+      return c;
+    }
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) return loom::fail("automation path rejected: a link that leads nowhere: " + shown);
+      return loom::fail("automation path rejected: cannot resolve " + shown + ": " + os_error_text(ec.value()));
+    }
+    if (errno != ENOENT) return loom::fail("automation path rejected: cannot resolve " + shown + ": " + os_error_text(errno));
+    fs::path last = p.filename();
+    if (last == "..") return loom::fail("automation path rejected: parent traversal below a folder that doesn't exist: " + shown);
+    if (last.empty() || last == "." || !p.has_parent_path() || p.parent_path() == p)
+      return loom::fail("automation path rejected: cannot resolve " + shown + ": entity not found");
+    pending.push_back(last);
+    p = p.parent_path();
+  }
+}
+
 }  // namespace
+
+loom::Result<AutomationRoot, std::string> automation_root_open(const std::string& path, std::string_view kind) {
+  const std::string prefix = "cannot open the automation " + std::string(kind) + " root `" + path + "`: ";
+  std::error_code ec;
+  fs::path c = fs::canonical(path, ec);
+  if (ec) return loom::fail(prefix + os_error_text(ec.value()));
+  struct stat st {};
+  if (::stat(c.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return loom::fail(prefix + "not a directory");
+  return AutomationRoot{c, c.string()};
+}
+
+loom::Result<std::optional<AutomationScope>, std::string> automation_scope_new(const std::optional<std::string>& read,
+                                                                              const std::optional<std::string>& write) {
+  if (!read && !write) return std::optional<AutomationScope>{};
+  AutomationScope scope;
+  if (read) {
+    auto r = automation_root_open(*read, "read");
+    if (!r) return loom::fail(std::move(r.error()));
+    scope.read = std::move(*r);
+  }
+  if (write) {
+    auto w = automation_root_open(*write, "write");
+    if (!w) return loom::fail(std::move(w.error()));
+    scope.write = std::move(*w);
+  }
+  return std::optional<AutomationScope>(std::move(scope));
+}
 
 std::optional<IoError> check_confined(const std::optional<AutomationScope>& scope, const fs::path& path, Access access) {
   if (!scope) return std::nullopt;
-  const fs::path& root_in = access == Access::Read ? scope->read_root : scope->write_root;
-  std::error_code ec;
-  fs::path root = fs::weakly_canonical(fs::absolute(root_in, ec), ec);
-  if (ec) return refused(path, "the automation root cannot be resolved");
-  fs::path full = fs::absolute(path, ec).lexically_normal();
-  if (ec || !inside(full, root)) return refused(path, "outside the folders this session may use");
-  // Every component from the root down must be a plain folder, and the last a regular file when
-  // it exists: a link could lead anywhere, a device would never end.
-  fs::path walk = root;
-  auto rel = full.lexically_relative(root);
-  for (auto it = rel.begin(); it != rel.end(); ++it) {
-    if (it->empty() || *it == ".") continue;
-    walk /= *it;
-    struct stat st {};
-    if (::lstat(walk.c_str(), &st) != 0) {
-      if (errno == ENOENT) return std::nullopt;  // nothing further exists to be a link
-      return IoError{IoError::Kind::Other, path.string() + ": " + os_error_text(errno)};
-    }
-    if (S_ISLNK(st.st_mode)) return refused(path, "links are not followed");
-    const bool last = std::next(it) == rel.end();
-    if (!last && !S_ISDIR(st.st_mode)) return refused(path, "not a folder on the way");
-    if (last && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return refused(path, "a device, not a file");
+  const std::string shown = path.string();
+  const bool reading = access == Access::Read;
+  const std::optional<AutomationRoot>& root = reading ? scope->read : scope->write;
+  if (!root) {
+    return refused(std::string("automation filesystem access is not granted: ") + (reading ? "read" : "write") +
+                   " authority is absent: " + shown);
   }
+  if (shown.empty()) return refused("automation path rejected: path is empty");
+  for (const fs::path& c : path) {
+    const std::string name = c.string();
+    if (name.empty() || name == "/" || name == "." || name == "..") continue;
+    if (reserved_device_name(name)) return refused("automation path rejected: reserved device names are not allowed: " + shown);
+  }
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  if (ec) return refused("automation path rejected: cannot resolve " + shown + ": " + os_error_text(ec.value()));
+  const std::string outside = std::string("automation path rejected: outside the ") + (reading ? "read" : "write") +
+                              " root " + root->display + ": " + shown;
+  auto resolved = resolve_path(shown, absolute);
+  if (!resolved) return refused(std::move(resolved.error()));
+  if (!inside(*resolved, root->canonical)) return refused(outside);
+  if (reading) return std::nullopt;
+  // Writing replaces the file at its own place: a final link is not followed.
+  fs::path parent = absolute.parent_path();
+  fs::path name = absolute.filename();
+  if (name.empty() || parent.empty()) return refused("automation path rejected: not a file name: " + shown);
+  auto resolved_parent = resolve_path(shown, parent);
+  if (!resolved_parent) return refused(std::move(resolved_parent.error()));
+  const fs::path candidate = *resolved_parent / name;
+  if (!inside(candidate, root->canonical)) return refused(outside);
   return std::nullopt;
 }
 

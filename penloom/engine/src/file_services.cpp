@@ -17,14 +17,13 @@ namespace {
 
 std::string path_error(const fs::path& p, int e) { return p.string() + ": " + os_error_text(e); }
 
-// Opens a regular file for reading: folders and links end at ": not a file".
+// Opens a regular file for reading, following links (the confinement check has resolved them):
+// a folder, or anything the opened handle does not show as a regular file, is ": not a file".
 loom::Result<int, std::string> open_checked(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return loom::fail(path_error(path, errno));
-  struct stat own {};
-  if (S_ISDIR(st.st_mode) || (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)))
-    return loom::fail(path.string() + ": not a file");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (S_ISDIR(st.st_mode)) return loom::fail(path.string() + ": not a file");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return loom::fail(path_error(path, errno));
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

@@ -41,37 +41,69 @@ class EngineFileAccess : public ::testing::Test {
   fs::path root;
 };
 
-TEST_F(EngineFileAccess, ConfinementRefusesLinksDevicesAndTraversal) {
-  std::optional<AutomationScope> scope = AutomationScope{root / "in", root / "in"};
+std::optional<AutomationScope> scope_of(const fs::path& read, const fs::path& write) {
+  return *automation_scope_new(read.string(), write.string());
+}
+
+TEST_F(EngineFileAccess, ConfinementResolvesLinksAndRefusesDevicesAndTraversal) {
+  const auto scope = scope_of(root / "in", root / "in");
+  const std::string in = fs::canonical(root / "in").string();
   fs::create_symlink(root / "outside" / "secret.txt", root / "in" / "link.txt");
   fs::create_directory_symlink(root / "outside", root / "in" / "dirlink");
-  ::mkfifo((root / "in" / "fifo").c_str(), 0600);
-  EXPECT_FALSE(check_confined(scope, root / "in" / "a.txt", Access::Read));
-  EXPECT_FALSE(check_confined(scope, root / "in" / "sub" / "new.json", Access::Write));
-  EXPECT_FALSE(check_confined(scope, root / "in" / "sub" / ".." / "a.txt", Access::Read));
+  fs::create_symlink(root / "in" / "a.txt", root / "outside" / "into.txt");
+  fs::create_symlink(root / "in" / "gone", root / "in" / "dangling");
+  for (const fs::path& ok : {root / "in" / "a.txt", root / "in" / "sub" / ".." / "a.txt", root / "in" / "sub" / "new.json",
+                             root / "in" / "new" / "deeper" / "x.json", root / "in" / "COM0", root / "in" / "COM10",
+                             root / "in" / "console.txt", root / "in" / "nul x"}) {
+    EXPECT_FALSE(check_confined(scope, ok, Access::Read)) << ok;
+    EXPECT_FALSE(check_confined(scope, ok, Access::Write)) << ok;
+  }
   EXPECT_FALSE(check_confined(std::nullopt, "/dev/null", Access::Read));  // no scope: no confinement
+  // A link outside the write root that leads inside may be read, not replaced.
+  EXPECT_FALSE(check_confined(scope_of(root, root / "in"), root / "outside" / "into.txt", Access::Read));
   struct Row {
     fs::path path;
-    const char* why;
+    Access access;
+    std::string message;
+  };
+  const auto outside = [&](const fs::path& p, const char* mode) {
+    return std::string("automation path rejected: outside the ") + mode + " root " + in + ": " + p.string();
   };
   const Row refused[] = {
-      {root / "in" / "link.txt", "links are not followed"},
-      {root / "in" / "dirlink" / "secret.txt", "links are not followed"},
-      {root / "in" / ".." / "outside" / "secret.txt", "outside the folders this session may use"},
-      {root / "outside" / "secret.txt", "outside the folders this session may use"},
-      {"/dev/null", "outside the folders this session may use"},
-      {root / "in" / "fifo", "a device, not a file"},
-      {root / "in" / "a.txt" / "x", "not a folder on the way"},
+      {root / "in" / "link.txt", Access::Read, outside(root / "in" / "link.txt", "read")},
+      {root / "in" / "link.txt", Access::Write, outside(root / "in" / "link.txt", "write")},
+      {root / "in" / "dirlink" / "secret.txt", Access::Read, outside(root / "in" / "dirlink" / "secret.txt", "read")},
+      {root / "in" / ".." / "outside" / "secret.txt", Access::Read, outside(root / "in" / ".." / "outside" / "secret.txt", "read")},
+      {root / "in" / "new" / ".." / ".." / "x", Access::Write, outside(root / "in" / "new" / ".." / ".." / "x", "write")},
+      {"/dev/null", Access::Read, outside("/dev/null", "read")},
+      {root / "in" / "dangling", Access::Read, "automation path rejected: a link that leads nowhere: " + (root / "in" / "dangling").string()},
+      {"", Access::Read, "automation path rejected: path is empty"},
   };
   for (const Row& row : refused) {
-    auto e = check_confined(scope, row.path, Access::Read);
+    auto e = check_confined(scope, row.path, row.access);
     ASSERT_TRUE(e) << row.path;
-    EXPECT_EQ(e->text, row.path.string() + ": " + row.why);
+    EXPECT_EQ(e->text, row.message);
   }
-  // A root given through a link still confines to where the link leads.
+  auto e = check_confined(scope_of(root, root / "in"), root / "outside" / "into.txt", Access::Write);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->text, outside(root / "outside" / "into.txt", "write"));
+  for (const char* name : {"notes/con.txt", "NUL", "aux:stream", "Com1", "lpt9.log", "COM\u00B2", "CONOUT$", "clock$"}) {
+    auto r = check_confined(scope, root / "in" / name, Access::Read);
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(r->text, "automation path rejected: reserved device names are not allowed: " + (root / "in" / name).string());
+  }
+  std::optional<AutomationScope> read_only = *automation_scope_new((root / "in").string(), std::nullopt);
+  EXPECT_EQ(check_confined(read_only, root / "in" / "a.txt", Access::Write)->text,
+            "automation filesystem access is not granted: write authority is absent: " + (root / "in" / "a.txt").string());
+  // A root given through a link confines to where the link leads.
   fs::create_directory_symlink(root / "in", root / "inlink");
-  std::optional<AutomationScope> via_link = AutomationScope{root / "inlink", root / "inlink"};
-  EXPECT_FALSE(check_confined(via_link, root / "in" / "a.txt", Access::Read));
+  EXPECT_FALSE(check_confined(scope_of(root / "inlink", root / "inlink"), root / "in" / "a.txt", Access::Read));
+  const std::string file_root = (root / "in" / "a.txt").string();
+  EXPECT_EQ(automation_scope_new(file_root, std::nullopt).error(),
+            "cannot open the automation read root `" + file_root + "`: not a directory");
+  EXPECT_EQ(automation_scope_new(std::nullopt, "/nonexistent").error(),
+            "cannot open the automation write root `/nonexistent`: No such file or directory (os error 2)");
+  EXPECT_FALSE(*automation_scope_new(std::nullopt, std::nullopt));
 }
 
 TEST_F(EngineFileAccess, SafeSaveReplacesOrLeavesTheTarget) {
@@ -125,9 +157,9 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
       {base + "bin.xyz", std::string("\x01\x02\x03\0", 4), "unsupported format `.xyz` (not a document or text file)"},
       {base + "bin", std::string("\x01\x02\x03\0", 4), "not a document or text file Penloom can open"},
       {base + "sub", "", "not a file"},
-      {base + "linked", "", "not a file"},
+      {base + "fifo", "", "not a file"},
   };
-  fs::create_symlink(root / "in" / "d.json", root / "in" / "linked");
+  ::mkfifo((root / "in" / "fifo").c_str(), 0600);
   for (const Row& row : bad) {
     if (!fs::exists(row.path)) write(row.path, row.content);
     auto e = open_document(row.path, std::nullopt, std::nullopt);
@@ -145,11 +177,12 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
 
 TEST_F(EngineFileAccess, ConfinedSessionRefusesOutsidePaths) {
   Session s = Session::create(doc_of({""}));
-  s.scope = AutomationScope{root / "in", root / "in"};
+  s.scope = scope_of(root / "in", root / "in");
   const std::string outside = (root / "outside" / "x.json").string();
   auto r = s.execute("file.save", params(R"({"path":")" + outside + R"("})"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(), outside + ": outside the folders this session may use");
+  EXPECT_EQ(r.error().display(),
+            "automation path rejected: outside the write root " + fs::canonical(root / "in").string() + ": " + outside);
   EXPECT_FALSE(fs::exists(outside));
 }
 

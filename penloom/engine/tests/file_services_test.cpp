@@ -38,7 +38,9 @@ TEST_F(EngineFileServices, ReadsWithinLimits) {
   EXPECT_EQ(io_read_file_checked(std::nullopt, root / "dict.txt", 5000000, "dictionary")->size(), 5000000u);
   EXPECT_EQ(io_read_whole_file(std::nullopt, root / "html").error(), (root / "html").string() + ": not a file");
   fs::create_symlink(root / "dict.txt", root / "link.txt");
-  EXPECT_EQ(io_read_whole_file(std::nullopt, root / "link.txt").error(), (root / "link.txt").string() + ": not a file");
+  EXPECT_EQ(io_read_whole_file(std::nullopt, root / "link.txt")->size(), 5000000u);  // links are followed
+  ::mkfifo((root / "fifo").c_str(), 0600);
+  EXPECT_EQ(io_read_whole_file(std::nullopt, root / "fifo").error(), (root / "fifo").string() + ": not a file");
 
   write(root / "empty", "");
   write(root / "one", "x");
@@ -46,7 +48,7 @@ TEST_F(EngineFileServices, ReadsWithinLimits) {
   EXPECT_FALSE(io_is_empty_file(std::nullopt, root / "one"));
   EXPECT_FALSE(io_is_empty_file(std::nullopt, root / "missing"));
   EXPECT_FALSE(io_is_empty_file(std::nullopt, root / "html"));
-  Scope scope = AutomationScope{root / "html", root / "html"};
+  Scope scope = *automation_scope_new((root / "html").string(), (root / "html").string());
   EXPECT_FALSE(io_is_empty_file(scope, root / "empty"));
   EXPECT_FALSE(io_canonical_path(scope, root / "empty"));
   EXPECT_EQ(io_canonical_path(std::nullopt, root / "html" / ".." / "empty"), fs::canonical(root / "empty"));
@@ -94,7 +96,7 @@ TEST_F(EngineFileServices, RenamesWithoutReplacing) {
   ASSERT_TRUE(document_file_rename(std::nullopt, root / "a.json", root / "c.json"));
   EXPECT_FALSE(fs::exists(root / "a.json"));
   EXPECT_TRUE(fs::exists(root / "c.json"));
-  Scope scope = AutomationScope{root / "html", root / "html"};
+  Scope scope = *automation_scope_new((root / "html").string(), (root / "html").string());
   EXPECT_FALSE(document_file_rename(scope, root / "c.json", root / "html" / "c.json"));
   EXPECT_TRUE(path_allows_password("x/Report.DOCX"));
   EXPECT_FALSE(path_allows_password("x.docx/report"));

@@ -2,11 +2,13 @@
 // File effects of commands: confinement of a headless automation session to its roots, the
 // safe save, and content sniffing.
 //
-// Confinement: every file a command opens, creates, replaces or deletes is checked first. A
-// path is refused when it names a device (a character or block device, a pipe or socket), when
-// it or any folder on its way is a symbolic link, or when it lies outside the roots once "." and
-// ".." are resolved. The check looks at the file system, so a link planted under a root is
-// caught, not only a ".." in the text.
+// Confinement: every file a command opens, creates, replaces or deletes is checked first, with
+// the path as the command received it. A path is refused without the authority for its mode,
+// when it is empty, when a component is a reserved device name, or when, with "." and ".." folded
+// and every link resolved on the file system, it lies outside the root of its mode; a path whose
+// last steps do not exist yet is resolved as far as it exists, and ".." below a missing folder is
+// refused. For writing, the file's own place counts: a link is replaced, not followed, so a link
+// outside the write root is refused even when it points inside.
 //
 // Safe save: the bytes go to a new temporary file beside the target (created exclusively, so an
 // existing file is never followed or reused), are flushed, and the temporary file is renamed
@@ -33,10 +35,22 @@ struct IoError {
 // The system's message for an errno value, then " (os error N)".
 std::string os_error_text(int errno_value);
 
-struct AutomationScope {
-  std::filesystem::path read_root;
-  std::filesystem::path write_root;
+struct AutomationRoot {
+  std::filesystem::path canonical;
+  std::string display;
 };
+
+struct AutomationScope {
+  std::optional<AutomationRoot> read;
+  std::optional<AutomationRoot> write;
+};
+
+// A root folder: canonical, a folder, not itself a link. The error reads "cannot open the
+// automation <kind> root `<path>`: <reason>".
+loom::Result<AutomationRoot, std::string> automation_root_open(const std::string& path, std::string_view kind);
+// Nothing when both are absent; the read root is opened first.
+loom::Result<std::optional<AutomationScope>, std::string> automation_scope_new(const std::optional<std::string>& read,
+                                                                              const std::optional<std::string>& write);
 
 enum class Access : uint8_t { Read, Write };
 
