@@ -165,47 +165,106 @@ loom::Result<std::string, IoError> read_file_limited(const fs::path& path, std::
   return out;
 }
 
-loom::Result<void, IoError> safe_save(const fs::path& target, std::span<const char> bytes) {
-  static std::atomic<uint64_t> counter{0};
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter.fetch_add(1)) + ".tmp");
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    int e = errno;
-    return loom::fail(IoError{e == EACCES ? IoError::Kind::Denied : IoError::Kind::Other, os_error_text(e)});
-  }
-  auto fail_with = [&](int e) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return loom::fail(IoError{IoError::Kind::Other, os_error_text(e)});
-  };
+namespace {
+
+constexpr int kTempAttempts = 128;
+
+IoError io_error(int e) {
+  return IoError{e == ENOENT ? IoError::Kind::NotFound : e == EACCES || e == EPERM ? IoError::Kind::Denied : IoError::Kind::Other,
+                 os_error_text(e)};
+}
+
+// Writes everything, retrying partial and interrupted writes; an errno value on failure (0 for
+// a write that took nothing).
+std::optional<int> write_all(int fd, std::span<const char> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail_with(errno);
+      return errno;
     }
+    if (n == 0) return 0;
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) return fail_with(errno);
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    return loom::fail(IoError{IoError::Kind::Other, os_error_text(e)});
+  return std::nullopt;
+}
+
+IoError write_error(int e) {
+  return e == 0 ? IoError{IoError::Kind::Other, "failed to write whole buffer"} : io_error(e);
+}
+
+IoError folder_error(const IoError& e, std::string_view advice) {
+  return IoError{e.kind, e.text + ". " + std::string(advice) +
+                             " Use Save As to save the document in another folder, or get write access to this folder, "
+                             "then save again."};
+}
+
+// Writes, copies the mode bits when asked, and flushes an open file.
+std::optional<IoError> fill(int fd, std::span<const char> bytes, std::optional<mode_t> mode) {
+  if (auto e = write_all(fd, bytes)) return write_error(*e);
+  if (mode && ::fchmod(fd, *mode & 07777) != 0 && errno != ENOTSUP && errno != EPERM) return io_error(errno);
+  if (::fsync(fd) != 0) return io_error(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+loom::Result<void, IoError> safe_save(const fs::path& target, std::span<const char> bytes) {
+  static std::atomic<uint64_t> counter{0};
+  std::optional<mode_t> mode;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    struct stat own {};
+    if (S_ISREG(st.st_mode) && ::lstat(target.c_str(), &own) == 0 && !S_ISLNK(own.st_mode)) mode = st.st_mode;
+  } else if (errno != ENOENT) {
+    return loom::fail(io_error(errno));
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    return loom::fail(IoError{e == EISDIR ? IoError::Kind::Refused : IoError::Kind::Other, os_error_text(e)});
+  const fs::path name = target.filename();
+  if (name.empty() || name == "." || name == "..")
+    return loom::fail(IoError{IoError::Kind::Other, "save destination needs a file name"});
+  fs::path folder = target.parent_path();
+  fs::path temp;
+  int fd = -1;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kTempAttempts && fd < 0 && err == EEXIST; ++attempt) {
+    temp = folder / (".penloom-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp");
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    err = fd < 0 ? errno : 0;
   }
+  if (fd < 0 && err == EEXIST) return loom::fail(IoError{IoError::Kind::Other, "could not create a save temporary file"});
+  if (fd < 0 && (err == EACCES || err == EPERM)) {
+    // The folder refuses new files: the target may still be created directly, never rewritten
+    // in place.
+    int direct = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (direct < 0) {
+      int e = errno;
+      if (e == EEXIST)
+        return loom::fail(folder_error(io_error(e), "This folder doesn't let Penloom create the temporary file a safe save "
+                                                    "needs, so the existing file was left unchanged."));
+      if (e == EACCES || e == EPERM) return loom::fail(folder_error(io_error(e), "Penloom can't create files in this folder."));
+      return loom::fail(io_error(e));
+    }
+    if (auto e = fill(direct, bytes, mode)) {
+      ::close(direct);
+      if (::unlink(target.c_str()) != 0)
+        return loom::fail(IoError{e->kind, e->text + "; removing the incomplete new file also failed (" + os_error_text(errno) + ")"});
+      return loom::fail(std::move(*e));
+    }
+    ::close(direct);
+    return {};
+  }
+  if (fd < 0) return loom::fail(io_error(err));
+  auto release = [&](IoError e) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return loom::fail(std::move(e));
+  };
+  if (auto e = fill(fd, bytes, mode)) return release(std::move(*e));
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return release(io_error(errno));
+  if (::rename(temp.c_str(), target.c_str()) != 0) return release(io_error(errno));
   return {};
 }
 

@@ -120,8 +120,14 @@ TEST_F(EngineFileAccess, SafeSaveReplacesOrLeavesTheTarget) {
   std::size_t entries = 0;
   for (auto& e : fs::directory_iterator(root / "in")) entries += e.path().filename().string().starts_with(".");
   EXPECT_EQ(entries, 0u);
-  // A missing folder.
+  // A missing folder; a target without a file name.
   EXPECT_FALSE(safe_save(root / "missing" / "x.json", std::string_view("x")));
+  EXPECT_EQ(safe_save(root / "in" / "..", std::string_view("x")).error().text, "save destination needs a file name");
+  // The replaced file keeps its mode bits.
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(safe_save(target, std::string_view("again")));
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(read(target), "again");
 }
 
 TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
