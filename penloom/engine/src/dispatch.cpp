@@ -142,7 +142,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
         std::vector<uint64_t> extra;
         for (uint64_t d : open_order)
           if (d >= first_new_id && d != start_id) extra.push_back(d);
-        for (uint64_t d : extra) close_document(d);
+        for (uint64_t d : extra) (void)close_document(d);
         if (before) {
           cur.doc = before->take_doc();
           cur.anchor = before->anchor;

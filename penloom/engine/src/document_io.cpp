@@ -54,6 +54,11 @@ loom::Result<OpenedDocument, std::string> open_document(const std::string& path,
   if (auto refused = check_confined(scope, path, Access::Read)) return loom::fail(refused->text);
   auto bytes = read_input(path);
   if (!bytes) return loom::fail(std::move(bytes.error()));
+  return open_document_bytes(path, *bytes);
+}
+
+loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string& path, std::string_view bytes_in) {
+  const std::string_view* bytes = &bytes_in;
   const std::string ext = extension_of(path);
   if (ext == "json") {
     auto doc = doc::read_document_json(*bytes);

@@ -3,6 +3,7 @@
 
 #include "families.hpp"
 #include "penloom/engine/document_io.hpp"
+#include "penloom/engine/file_services.hpp"
 #include "penloom/engine/params.hpp"
 #include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
@@ -32,19 +33,91 @@ Tree documents_list(const Session& s) {
 CmdResult file_new(Session& s, const Tree& params) {
   if (auto t = params_str(params, "template"); t && *t != "blank")
     return loom::fail(CmdError::bad_params("`template` " + std::string(*t) + " is not available yet"));
-  s.open_document(doc::Document(), std::nullopt);
+  s.open_beside(doc::Document(), s.next_untitled_number());
   return selection_result(s);
 }
 
+// Standard base64 with padding optional and white space ignored; nothing for other characters.
+std::optional<std::string> base64_decode(std::string_view in) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : in) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else if (c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    else return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+uint64_t word_count(const doc::Document& d) {
+  const std::string text = d.story_text(doc::StoryRef::body());
+  uint64_t words = 0;
+  bool in_word = false;
+  for (unsigned char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    words += !blank && !in_word;
+    in_word = !blank;
+  }
+  return words;
+}
+
+Tree open_result(const Session& s, bool encrypted, bool already_open) {
+  Tree r = Tree::object();
+  r.insert("path", s.cur.path ? Tree::string(*s.cur.path) : Tree());
+  r.insert("paragraphs", Tree::unsigned_int(doc::Document::paragraph_count(s.cur.doc.body)));
+  r.insert("words", Tree::unsigned_int(word_count(s.cur.doc)));
+  r.insert("encrypted", Tree::boolean(encrypted));
+  r.insert("alreadyOpen", Tree::boolean(already_open));
+  r.insert("id", Tree::unsigned_int(s.cur.id));
+  return r;
+}
+
 CmdResult file_open(Session& s, const Tree& params) {
-  auto path = params_str_required(params, "path");
-  if (!path) return loom::fail(std::move(path.error()));
+  auto path_param = params_str(params, "path");
+  if (!path_param) {
+    Tree event = Tree::object();
+    event.insert("open", Tree::string("openFile"));
+    s.push_event(std::move(event));
+    return selection_result(s);
+  }
+  const std::string path(*path_param);
   std::optional<std::string> password;
   if (auto p = params_str(params, "password")) password = std::string(*p);
-  auto opened = open_document(std::string(*path), s.scope, password);
+  auto data = params_str(params, "data");
+  if (!data) {
+    if (auto open = s.find_open_document(path)) {
+      if (auto r = s.activate_document(*open); !r) return loom::fail(std::move(r.error()));
+      return open_result(s, s.cur.password.has_value(), true);
+    }
+  }
+  loom::Result<OpenedDocument, std::string> opened = loom::fail(std::string());
+  if (data) {
+    auto bytes = base64_decode(*data);
+    if (!bytes) return loom::fail(CmdError::bad_params("`data` must be base64"));
+    opened = open_document_bytes(path, *bytes);
+  } else if (io_is_empty_file(s.scope, path)) {
+    opened = OpenedDocument{doc::Document(), false};
+  } else {
+    opened = open_document(path, s.scope, password);
+  }
   if (!opened) return loom::fail(CmdError::message(std::move(opened.error())));
-  s.open_document(std::move(opened->doc), std::string(*path));
-  return selection_result(s);
+  if (!s.replaceable_reason()) s.replace_document(std::move(opened->doc));
+  else s.open_beside(std::move(opened->doc), 0);
+  s.cur.path = path;
+  if (opened->encrypted) s.cur.password = password ? std::optional<SecretText>(SecretText(*password)) : std::nullopt;
+  return open_result(s, opened->encrypted, false);
 }
 
 // What every save rewrites (zoom aside, which the product document does not record yet).
@@ -159,7 +232,7 @@ CmdResult close_document(Session& s, const Tree& params) {
   if (!d) return loom::fail(CmdError::message("file.closeDocument: no open document has the id " + std::to_string(id)));
   if (d->dirty && !force)
     return loom::fail(CmdError::message("file.closeDocument: the document has unsaved changes (use force to discard them)"));
-  s.close_document(id);
+  if (auto closed = s.close_document(id); !closed) return loom::fail(std::move(closed.error()));
   Tree r = Tree::object();
   r.insert("closed", Tree::unsigned_int(id));
   r.insert("active", Tree::unsigned_int(s.cur.id));

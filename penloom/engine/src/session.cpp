@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 
 namespace penloom::engine {
 
@@ -91,38 +92,110 @@ void Session::normalize_selection() {
   cur.focus = cur.doc.clamp_pos(cur.focus);
 }
 
-uint64_t Session::open_document(doc::Document document, std::optional<std::string> path) {
-  DocState next = DocState::make(std::move(document), path ? 0 : ++untitled_count);
-  next.path = std::move(path);
+uint32_t Session::next_untitled_number() {
+  if (untitled_count < std::numeric_limits<uint32_t>::max()) ++untitled_count;
+  return untitled_count;
+}
+
+uint64_t Session::open_beside(doc::Document document, uint32_t untitled_number) {
+  document.ensure_final_paragraphs();
+  DocState next = DocState::make(std::move(document), untitled_number);
   const uint64_t id = next.id;
-  background.push_back(std::move(cur));
-  cur = std::move(next);
   open_order.push_back(id);
+  std::swap(cur, next);
+  background.push_back(std::move(next));
   return id;
 }
 
-bool Session::activate_document(uint64_t id) {
-  if (cur.id == id) return true;
+loom::Result<void, CmdError> Session::activate_document(uint64_t id) {
+  if (cur.id == id) return {};
+  auto it = std::ranges::find(background, id, &DocState::id);
+  if (it == background.end()) return loom::fail(CmdError::bad_params("no open document has id " + std::to_string(id)));
+  DocState taken = std::move(*it);
+  *it = std::move(background.back());
+  background.pop_back();
+  std::swap(cur, taken);
+  background.push_back(std::move(taken));
+  return {};
+}
+
+bool Session::close_background(uint64_t id) {
   auto it = std::ranges::find(background, id, &DocState::id);
   if (it == background.end()) return false;
-  std::swap(cur, *it);
+  *it = std::move(background.back());
+  background.pop_back();
+  std::erase(open_order, id);
   return true;
 }
 
-bool Session::close_document(uint64_t id) {
+loom::Result<void, CmdError> Session::close_document(uint64_t id) {
   if (cur.id != id) {
-    auto it = std::ranges::find(background, id, &DocState::id);
-    if (it == background.end()) return false;
-    background.erase(it);
-  } else if (background.empty()) {
-    cur = DocState::make(doc::Document(), ++untitled_count);
-    open_order.push_back(cur.id);
-  } else {
-    cur = std::move(background.back());
-    background.pop_back();
+    if (!close_background(id)) return loom::fail(CmdError::bad_params("no open document has id " + std::to_string(id)));
+    return {};
   }
-  std::erase(open_order, id);
-  return true;
+  auto at = std::ranges::find(open_order, id);
+  std::optional<uint64_t> next;
+  if (at != open_order.end()) {
+    if (at != open_order.begin()) next = *(at - 1);
+    else if (at + 1 != open_order.end()) next = *(at + 1);
+  }
+  if (next) {
+    if (auto r = activate_document(*next); !r) return r;
+    close_background(id);
+    return {};
+  }
+  doc::Document blank;
+  blank.ensure_final_paragraphs();
+  cur = DocState::make(std::move(blank), next_untitled_number());
+  open_order = {cur.id};
+  return {};
+}
+
+std::optional<uint64_t> Session::find_open_document(const std::string& path) const {
+  std::error_code ec;
+  auto same = [&](const std::optional<std::string>& p) {
+    if (!p) return false;
+    if (*p == path) return true;
+    return std::filesystem::equivalent(*p, path, ec);
+  };
+  for (uint64_t id : open_order) {
+    if (id == cur.id && same(cur.path)) return id;
+    for (const DocState& d : background)
+      if (d.id == id && same(d.path)) return id;
+  }
+  return std::nullopt;
+}
+
+void Session::replace_document(doc::Document document) {
+  const uint64_t old = cur.id;
+  cur.id = DocState::make(doc::Document(), 0).id;
+  std::ranges::replace(open_order, old, cur.id);
+  document.ensure_final_paragraphs();
+  cur.doc = std::move(document);
+  cur.password.reset();
+  cur.name.reset();
+  cur.anchor = cur.focus = cur.doc.story_start(doc::StoryRef::body());
+  cur.typing_hint.reset();
+  cur.edit_positions.clear();
+  cur.go_back_count = 0;
+  cur.history.undo.clear();
+  cur.history.redo.clear();
+  cur.history.typing_step_open = cur.history.step_open = false;
+  ++cur.revision;
+  cur.clean_revision = cur.revision;
+  cur.dirty = false;
+}
+
+std::optional<std::string> Session::replaceable_reason() const {
+  if (cur.path) return "it has a file";
+  if (cur.name) return "it has a name";
+  if (cur.dirty) return "it has unsaved changes";
+  if (!cur.history.undo.empty() || !cur.history.redo.empty()) return "it has undo or redo steps";
+  if (cur.revision != cur.clean_revision) return "it changed since it was made";
+  std::string text = cur.doc.story_text(doc::StoryRef::body());
+  const bool blank = std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
+  if (cur.doc.paragraph_paths(doc::StoryRef::body()).size() > 1 || !blank) return "it has text";
+  return std::nullopt;
 }
 
 }  // namespace penloom::engine

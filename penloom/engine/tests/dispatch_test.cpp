@@ -30,7 +30,7 @@ CmdResult nested_typing(Session& s, const Tree&) {
   return s.execute("text.insert", params(R"({"text":"B"})"));
 }
 CmdResult open_then_fail(Session& s, const Tree&) {
-  s.open_document(doc_of({"other"}), std::nullopt);
+  s.open_beside(doc_of({"other"}), s.next_untitled_number());
   return loom::fail(CmdError::message("test.openFail: failed after opening"));
 }
 CmdResult first_version(Session&, const Tree&) { return Tree::string("first"); }
@@ -230,6 +230,46 @@ TEST(EngineCatalog, ListingLayout) {
   const std::string json = catalog_json(*s.catalog);
   EXPECT_TRUE(json.starts_with("[\n  {\n    \"id\": \"text.insert\",\n    \"label\": \"Type Text\",")) << json.substr(0, 80);
   EXPECT_NE(json.find("\"shortcut\": \"\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+TEST(EngineDocuments, OpenActivateCloseAndReplace) {
+  Session s = Session::create(doc_of({""}));
+  const uint64_t first = s.cur.id;
+  EXPECT_FALSE(s.replaceable_reason());
+  const uint64_t second = s.open_beside(doc_of({"two"}), s.next_untitled_number());
+  const uint64_t third = s.open_beside(doc_of({"three"}), s.next_untitled_number());
+  EXPECT_EQ(s.open_order, (std::vector<uint64_t>{first, second, third}));
+  EXPECT_EQ(s.document_title().first, "Document3");
+  ASSERT_TRUE(s.activate_document(second));
+  EXPECT_EQ(s.open_order, (std::vector<uint64_t>{first, second, third}));  // activation keeps the order
+  EXPECT_EQ(s.activate_document(99).error().display(), "bad parameters: no open document has id 99");
+  ASSERT_TRUE(s.close_document(second));  // shows the one opened before it
+  EXPECT_EQ(s.cur.id, first);
+  ASSERT_TRUE(s.close_document(first));  // the first: shows the one after it
+  EXPECT_EQ(s.cur.id, third);
+  ASSERT_TRUE(s.close_document(third));  // the last: a new blank document
+  EXPECT_EQ(s.document_count(), 1u);
+  EXPECT_EQ(s.open_order, std::vector<uint64_t>{s.cur.id});
+  EXPECT_EQ(s.document_title().first, "Document4");
+  EXPECT_EQ(s.close_document(12345).error().display(), "bad parameters: no open document has id 12345");
+
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
+  EXPECT_EQ(s.replaceable_reason(), "it has unsaved changes");
+  const uint64_t before = s.cur.id;
+  s.replace_document(doc_of({"new"}));
+  EXPECT_NE(s.cur.id, before);
+  EXPECT_EQ(s.open_order, std::vector<uint64_t>{s.cur.id});
+  EXPECT_TRUE(s.cur.history.undo.empty());
+  EXPECT_FALSE(s.cur.dirty);
+  EXPECT_EQ(s.replaceable_reason(), "it has text");
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(EngineFamilyErrors, BadParametersAndRefusals) {
       {"text.insert", "[1,2]", "bad parameters: `text` (string) is required"},
       {"caret.set", R"({"pos":{"path":[0],"off":0}})", "bad parameters: `pos` must be a position {\"story\", \"path\", \"off\"}"},
       {"edit.undoTo", R"({"count":1})", "not available: edit.undoTo: there is nothing to undo"},
-      {"file.open", R"({"path":7})", "bad parameters: `path` (string) is required"},
+      {"file.closeDocument", R"({"id":99999})", "file.closeDocument: no open document has the id 99999"},
       {"file.setAuthor", "null", "bad parameters: `name` (string) is required"},
       {"no.such", "{}", "unknown command `no.such`"},
       {"Text.insert", "{}", "unknown command `Text.insert`"},

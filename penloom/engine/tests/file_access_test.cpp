@@ -140,6 +140,24 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   Session s = Session::create(doc_of({""}));
   auto r = s.execute("file.open", params(R"({"path":")" + path.string() + R"("})"));
   ASSERT_TRUE(r) << r.error().display();
+  // The untouched blank document makes way for the file.
+  EXPECT_EQ(s.document_count(), 1u);
+  EXPECT_EQ(result_compact(*r), R"({"alreadyOpen":false,"encrypted":false,"id":)" + std::to_string(s.cur.id) +
+                                    R"(,"paragraphs":2,"path":")" + path.string() + R"(","words":2})");
+  auto reopened = s.execute("file.open", params(R"({"path":")" + (root / "in" / "." / "d.json").string() + R"("})"));
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(reopened->find("alreadyOpen")->as_bool());
+  EXPECT_EQ(s.document_count(), 1u);
+  write(root / "in" / "empty.json", "");
+  ASSERT_TRUE(s.execute("file.open", params(R"({"path":")" + (root / "in" / "empty.json").string() + R"("})")));
+  EXPECT_EQ(s.document_count(), 2u);  // the open document has a file: the empty one opens beside it, blank
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{""});
+  // Bytes sent with the command.
+  ASSERT_TRUE(s.execute("file.open", params(R"({"path":"sent.json","data":"eyJib2R5IjpbXX0="})")));
+  EXPECT_EQ(s.cur.path, "sent.json");
+  EXPECT_EQ(s.execute("file.open", params(R"({"path":"x.json","data":"!!"})")).error().display(),
+            "bad parameters: `data` must be base64");
+  ASSERT_TRUE(s.activate_document(s.open_order[0]));
   ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"zero "})")));
   const fs::path out = root / "in" / "out.json";
   ASSERT_TRUE(s.execute("file.save", params(R"({"path":")" + out.string() + R"("})")));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "loom/base/result.hpp"
 #include "penloom/doc/document.hpp"
@@ -25,6 +26,8 @@ struct OpenedDocument {
 loom::Result<OpenedDocument, std::string> open_document(const std::string& path,
                                                         const std::optional<AutomationScope>& scope,
                                                         const std::optional<std::string>& password);
+// Bytes read elsewhere; `path` names the format and appears in messages.
+loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string& path, std::string_view bytes);
 // The document in the format the path's extension selects, in memory; errors "<path>: <reason>".
 loom::Result<std::string, std::string> document_bytes_for_path(const doc::Document& document, const std::string& path);
 // document_bytes_for_path, then the confinement check and the safe save.

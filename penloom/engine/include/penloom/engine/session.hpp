@@ -120,13 +120,24 @@ class Session {
   // The selection made valid for the current document.
   void normalize_selection();
 
-  // Open documents (the active one is `cur`).
+  // Open documents (the active one is `cur`; `open_order` keeps the order they were opened in).
   std::size_t document_count() const { return 1 + background.size(); }
-  // Makes a new document active, keeping the current one in the background; its id.
-  uint64_t open_document(doc::Document document, std::optional<std::string> path);
-  bool activate_document(uint64_t id);
-  // Closes a document by id; closing the last one leaves a new blank document.
-  bool close_document(uint64_t id);
+  // Opens a document beside the others and makes it active; its id.
+  uint64_t open_beside(doc::Document document, uint32_t untitled_number);
+  // Errors read "no open document has id N" (bad parameters).
+  loom::Result<void, CmdError> activate_document(uint64_t id);
+  // Closing the active document shows the one opened before it (or after it, when it was the
+  // first); closing the only one leaves a new blank document.
+  loom::Result<void, CmdError> close_document(uint64_t id);
+  bool close_background(uint64_t id);
+  // The first open document whose file is the same file as `path`.
+  std::optional<uint64_t> find_open_document(const std::string& path) const;
+  // Puts a document in the active one's place, with a new id, a fresh history and selection.
+  void replace_document(doc::Document document);
+  // Nothing when the active document is a pristine blank one that may be replaced.
+  std::optional<std::string> replaceable_reason() const;
+  // The next untitled number (staying at the largest once reached).
+  uint32_t next_untitled_number();
 
   // Undo history of the active document.
   bool history_push(std::string_view label);
