@@ -1,7 +1,10 @@
 // The file and document families: new, open, save, closing documents, the user name, and the
 // document's text.
 
+#include <filesystem>
+
 #include "families.hpp"
+#include "loom/base/utf8.hpp"
 #include "penloom/engine/document_io.hpp"
 #include "penloom/engine/file_services.hpp"
 #include "penloom/engine/params.hpp"
@@ -12,11 +15,29 @@ namespace penloom::engine {
 
 namespace {
 
+// The title a document is shown by: its file's stem, its name, its core title, or "DocumentN".
+std::string display_title(const DocState& d) {
+  if (d.path) {
+    std::string_view p = *d.path;
+    auto cut = p.find_last_of("/\\");
+    std::string_view name = cut == std::string_view::npos ? p : p.substr(cut + 1);
+    if (name.empty()) return *d.path;
+    if (name == "..") return "..";
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(name);
+    return std::string(name.substr(0, dot));
+  }
+  if (d.name) return *d.name;
+  if (!d.doc.core.title.empty()) return d.doc.core.title;
+  return "Document" + std::to_string(std::max<uint32_t>(d.untitled_number, 1));
+}
+
 Tree documents_list(const Session& s) {
   Tree list = Tree::array();
   auto add = [&](const DocState& d, bool active) {
     Tree t = Tree::object();
     t.insert("id", Tree::unsigned_int(d.id));
+    t.insert("title", Tree::string(display_title(d)));
     t.insert("path", d.path ? Tree::string(*d.path) : Tree());
     t.insert("dirty", Tree::boolean(d.dirty));
     t.insert("active", Tree::boolean(active));
@@ -224,14 +245,20 @@ CmdResult file_save_as(Session& s, const Tree& params) {
 }
 
 CmdResult close_document(Session& s, const Tree& params) {
-  uint64_t id = params_u64(params, "id").value_or(s.cur.id);
-  const bool force = params_bool(params, "force").value_or(false);
+  uint64_t id = s.cur.id;
+  if (const Tree* v = params_member(params, "id"); v && !v->is_null()) {
+    const bool whole = v->kind() == loom::json::Kind::unsigned_ ||
+                       (v->kind() == loom::json::Kind::floating && v->as_float() >= 0 && v->as_float() < 1.8e19 &&
+                        v->as_float() == static_cast<double>(static_cast<uint64_t>(v->as_float())));
+    if (!whole) return loom::fail(CmdError::bad_params("`id` must be an open document's id"));
+    id = v->kind() == loom::json::Kind::unsigned_ ? v->as_unsigned() : static_cast<uint64_t>(v->as_float());
+  }
   const DocState* d = id == s.cur.id ? &s.cur : nullptr;
   for (const DocState& b : s.background)
     if (b.id == id) d = &b;
-  if (!d) return loom::fail(CmdError::message("file.closeDocument: no open document has the id " + std::to_string(id)));
-  if (d->dirty && !force)
-    return loom::fail(CmdError::message("file.closeDocument: the document has unsaved changes (use force to discard them)"));
+  if (!d) return loom::fail(CmdError::bad_params("no open document has id " + std::to_string(id)));
+  if (d->dirty && !params_bool(params, "force").value_or(false))
+    return loom::fail(CmdError::message("the document has unsaved changes: save it first, or pass \"force\": true to discard them"));
   if (auto closed = s.close_document(id); !closed) return loom::fail(std::move(closed.error()));
   Tree r = Tree::object();
   r.insert("closed", Tree::unsigned_int(id));
@@ -240,12 +267,83 @@ CmdResult close_document(Session& s, const Tree& params) {
   return r;
 }
 
+bool valid_document_name(std::string_view n) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < n.size();) {
+    char32_t c = loom::utf8::decode(n, i);
+    ++chars;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    if (std::u32string_view(U"\"*/:<>?\\|").find(c) != std::u32string_view::npos) return false;
+  }
+  return chars >= 1 && chars <= 200 && n.back() != '.' && n.back() != ' ';
+}
+
+std::string_view trim_unicode(std::string_view s) {
+  auto white = [](char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  };
+  std::size_t a = 0;
+  while (a < s.size()) {
+    std::size_t j = a;
+    if (!white(loom::utf8::decode(s, j))) break;
+    a = j;
+  }
+  std::size_t b = s.size();
+  while (b > a) {
+    std::size_t k = b - 1;
+    while (k > a && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
+    std::size_t j = k;
+    if (!white(loom::utf8::decode(s, j))) break;
+    b = k;
+  }
+  return s.substr(a, b - a);
+}
+
+CmdResult rename(Session& s, const Tree& params) {
+  auto given = params_str_required(params, "name");
+  if (!given) return loom::fail(std::move(given.error()));
+  const std::string name(trim_unicode(*given));
+  if (!valid_document_name(name))
+    return loom::fail(CmdError::bad_params("Enter a valid document name (up to 200 characters, without path separators)."));
+  if (!s.cur.path) {
+    s.cur.name = name;
+  } else {
+    const std::filesystem::path current(*s.cur.path);
+    const std::string ext = extension_of(*s.cur.path);
+    std::string file = name;
+    if (!ext.empty() && extension_of(name) != ext) file += "." + current.extension().string().substr(1);
+    const std::filesystem::path next = current.parent_path() / file;
+    if (next != current) {
+      if (auto r = document_file_rename(s.scope, current, next); !r) return loom::fail(CmdError::message(std::move(r.error())));
+      s.cur.path = next.string();
+    }
+  }
+  Tree r = Tree::object();
+  r.insert("name", Tree::string(name));
+  r.insert("path", s.cur.path ? Tree::string(*s.cur.path) : Tree());
+  return r;
+}
+
 CmdResult set_author(Session& s, const Tree& params) {
   auto name = params_str_required(params, "name");
   if (!name) return loom::fail(std::move(name.error()));
-  s.author = std::string(*name);
-  Tree r = Tree::object();
-  r.insert("author", Tree::string(s.author));
+  // At most 255 characters that are not control characters, blanks at the ends removed.
+  std::string kept;
+  std::size_t chars = 0;
+  std::string_view trimmed = trim_unicode(*name);
+  for (std::size_t i = 0; i < trimmed.size() && chars < 255;) {
+    std::size_t at = i;
+    char32_t c = loom::utf8::decode(trimmed, i);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+    kept.append(trimmed.substr(at, i - at));
+    ++chars;
+  }
+  kept = std::string(trim_unicode(kept));
+  if (kept.empty()) return loom::fail(CmdError::bad_params("`name` must not be blank"));
+  s.author = kept;
+  Tree r = selection_result(s);
+  r.insert("name", Tree::string(s.author));
   return r;
 }
 
@@ -256,6 +354,9 @@ CmdResult document_text(Session& s, const Tree& params) {
 }
 
 const CommandRecord kTable[] = {
+    {"file.rename", "Rename Document", "File › Info", "",
+     "{\"name\": string (document name; its extension is kept, so the name may be given with or without it)}",
+     always_available, rename, false},
     {"file.new", "New", "File", "Mod+N", "{\"template\"?: \"blank|sample|letter|resume|report\"}", always_available,
      file_new, false},
     {"file.open", "Open", "File", "Mod+O / Mod+F12 / Mod+Alt+F2",

@@ -3,6 +3,9 @@
 // before and that redo brings the change back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine_fixture.hpp"
 #include "loom/json/record.hpp"
@@ -109,7 +112,10 @@ TEST(EngineFamilyErrors, BadParametersAndRefusals) {
       {"text.insert", "[1,2]", "bad parameters: `text` (string) is required"},
       {"caret.set", R"({"pos":{"path":[0],"off":0}})", "bad parameters: `pos` must be a position {\"story\", \"path\", \"off\"}"},
       {"edit.undoTo", R"({"count":1})", "not available: edit.undoTo: there is nothing to undo"},
-      {"file.closeDocument", R"({"id":99999})", "file.closeDocument: no open document has the id 99999"},
+      {"file.closeDocument", R"({"id":99999})", "bad parameters: no open document has id 99999"},
+      {"file.closeDocument", R"({"id":-1})", "bad parameters: `id` must be an open document's id"},
+      {"file.setAuthor", R"({"name":" \u0001 "})", "bad parameters: `name` must not be blank"},
+      {"file.rename", R"({"name":"a/b"})", "bad parameters: Enter a valid document name (up to 200 characters, without path separators)."},
       {"file.setAuthor", "null", "bad parameters: `name` (string) is required"},
       {"no.such", "{}", "unknown command `no.such`"},
       {"Text.insert", "{}", "unknown command `Text.insert`"},
@@ -293,6 +299,53 @@ TEST(EngineFamilyTab, ChangesListLevels) {
   ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
   EXPECT_EQ(level(), 7);
   EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props.indentLeft, 36.0f);
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+TEST(EngineFamilyFile, RenameCloseAndAuthor) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("engine-rename-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Session s = Session::create(doc_of({"x"}));
+  auto named = s.execute("file.rename", params(R"({"name":"  Plan 1.2 "})"));
+  ASSERT_TRUE(named);
+  EXPECT_EQ(result_compact(*named), R"({"name":"Plan 1.2","path":null})");
+  EXPECT_EQ(s.cur.name, "Plan 1.2");
+  ASSERT_TRUE(s.execute("file.save", params(R"({"path":")" + (dir / "notes.json").string() + R"("})")));
+  auto moved = s.execute("file.rename", params(R"({"name":"Report"})"));
+  ASSERT_TRUE(moved) << moved.error().display();
+  EXPECT_EQ(s.cur.path, (dir / "Report.json").string());
+  EXPECT_TRUE(fs::exists(dir / "Report.json"));
+  EXPECT_FALSE(fs::exists(dir / "notes.json"));
+  ASSERT_TRUE(s.execute("file.rename", params(R"({"name":"Report.JSON"})")));  // the extension as given
+  EXPECT_EQ(s.cur.path, (dir / "Report.JSON").string());
+  std::string name201(201, 'n');
+  EXPECT_FALSE(s.execute("file.rename", params(R"({"name":")" + name201 + R"("})")));
+  EXPECT_TRUE(s.execute("file.rename", params(R"({"name":")" + name201.substr(1) + R"("})")));
+
+  auto author = s.execute("file.setAuthor", params(R"({"name":" Ann\u0007 Lee "})"));
+  ASSERT_TRUE(author);
+  EXPECT_EQ(author->find("name")->as_string(), "Ann Lee");
+
+  const uint64_t first = s.cur.id;
+  ASSERT_TRUE(s.execute("file.new", Tree::object()));
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"unsaved"})")));
+  auto refused = s.execute("file.closeDocument", Tree::object());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "the document has unsaved changes: save it first, or pass \"force\": true to discard them");
+  auto closed = s.execute("file.closeDocument", params(R"({"force":true})"));
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->find("active")->as_unsigned(), first);
+  ASSERT_EQ(closed->find("documents")->items().size(), 1u);
+  EXPECT_EQ(closed->find("documents")->items()[0].find("title")->as_string(), name201.substr(1));
+  fs::remove_all(dir);
 }
 
 }  // namespace
