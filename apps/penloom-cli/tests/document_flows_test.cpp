@@ -169,6 +169,34 @@ TEST_F(CliDocumentFlows, RunFailuresWriteNothing) {
   EXPECT_FALSE(fs::exists(dir / "first.json"));
 }
 
+TEST_F(CliDocumentFlows, HostileScripts) {
+  // A 10 MB parameter string does not fit a script (4 MiB at most); one of almost 4 MiB is typed.
+  auto script_with = [](std::size_t n) {
+    return R"({"commands":[{"command":"text.insert","params":{"text":")" + std::string(n, 'x') + R"("}}],"save":"big-out.json"})";
+  };
+  write("huge.json", script_with(10u << 20));
+  Ran r = run({"run", "--script", "huge.json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "penloom-cli: --script huge.json: script too large (over 4 MiB)\n");
+  EXPECT_FALSE(fs::exists(dir / "big-out.json"));
+  write("big.json", script_with((4u << 20) - 100));
+  r = run({"run", "--script", "big.json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(texts("big-out.json"), std::vector<std::string>{std::string((4u << 20) - 100, 'x')});
+  // Nesting beyond the reader's budget, in a script and in a --cmd value.
+  write("deep.json", R"({"commands":[{"command":"text.insert","params":)" + std::string(200, '[') + std::string(200, ']') + "}]}");
+  r = run({"run", "--script", "deep.json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.starts_with("penloom-cli: --script deep.json: bad JSON: recursion limit exceeded at line 1 column ")) << r.err;
+  r = run({"run", "--cmd", "text.insert=" + std::string(200, '[') + std::string(200, ']'), "--save", "deep-out.json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.starts_with("penloom-cli: text.insert: bad JSON params: recursion limit exceeded at line 1 column ")) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "deep-out.json"));
+  // Parameters of the wrong shape are the command's business: an array is no object.
+  r = run({"run", "--cmd", "text.insert=[\"x\"]"});
+  EXPECT_EQ(r.err, "penloom-cli: text.insert: bad parameters: `text` (string) is required\n");
+}
+
 TEST_F(CliDocumentFlows, ConvertRoundTrips) {
   Ran r = run({"convert", "sample.json", "copy.json"});
   EXPECT_EQ(r.code, 0) << r.err;
