@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -25,6 +26,21 @@ void civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
 
 }  // namespace
 
+std::string timestamp_text(int64_t seconds);
+
+std::string now_timestamp_text() { return timestamp_text(std::max<int64_t>(static_cast<int64_t>(std::time(nullptr)), 0)); }
+
+uint32_t revision_timestamp(Session& s, std::string_view kind) {
+  auto& list = s.cur.doc.revisions;
+  const std::string now = now_timestamp_text();
+  for (std::size_t i = list.size(); i-- > 0;) {
+    const doc::Revision& r = list[i];
+    if (r.kind == kind && r.author == s.author && r.date == now) return static_cast<uint32_t>(i);
+  }
+  list.push_back(doc::Revision{std::string(kind), s.author, now});
+  return static_cast<uint32_t>(list.size() - 1);
+}
+
 std::string document_timestamp_now() {
   int64_t seconds = static_cast<int64_t>(std::time(nullptr));
   if (const char* env = std::getenv("SOURCE_DATE_EPOCH"); env && *env) {
@@ -34,6 +50,10 @@ std::string document_timestamp_now() {
     // Whole seconds up to the end of year 9999 only.
     if (ec == std::errc() && end == t.data() + t.size() && v >= 0 && v <= 253402300799) seconds = v;
   }
+  return timestamp_text(seconds);
+}
+
+std::string timestamp_text(int64_t seconds) {
   int64_t days = seconds / 86400;
   int64_t rest = seconds % 86400;
   if (rest < 0) {

@@ -49,23 +49,142 @@ loom::Result<void, CmdError> clear_selection(Session& s, std::string_view id) {
   return {};
 }
 
-loom::Result<void, CmdError> type_at_caret(Session& s, std::string_view id, std::string_view text) {
-  if (auto r = clear_selection(s, id); !r) return r;
+// Style chains longer than this are taken as cycles.
+constexpr int kMaxStyleChain = 64;
+
+// The list a paragraph belongs to: its own numbering, else the first its style chain sets.
+std::optional<doc::NumRef> list_of(const doc::Document& d, const doc::Paragraph& p) {
+  if (p.props.numbering) return p.props.numbering;
+  std::string id = p.props.style.value_or("Normal");
+  for (int n = 0; n < kMaxStyleChain; ++n) {
+    const doc::Style* st = d.styles->find(id);
+    if (!st) break;
+    if (st->para.numbering) return st->para.numbering;
+    if (!st->basedOn) break;
+    id = *st->basedOn;
+  }
+  return std::nullopt;
+}
+
+void clear_indents(doc::ParaProps& p) {
+  p.indentLeft.reset();
+  p.indentFirst.reset();
+  p.indentLeftChars.reset();
+  p.indentFirstChars.reset();
+}
+
+// A new paragraph at `pos`. With `end_lists`, Enter in an empty list item takes it one level
+// out of the list instead of splitting; Enter at the end of a styled paragraph continues in the
+// style's next style; with change tracking, the new paragraph mark is a tracked insertion.
+loom::Result<doc::Pos, CmdError> start_paragraph_at(Session& s, std::string_view id, const doc::Pos& pos, bool end_lists) {
+  doc::Document& d = s.cur.doc;
+  const doc::Paragraph* p = d.paragraph_at(pos.story, pos.path);
+  if (!p) return loom::fail(CmdError::message("no paragraph at caret"));
+  const auto list = list_of(d, *p);
+  if (end_lists && list && list->num != 0 && p->text.empty()) {
+    auto m = d.paragraph_mut(pos.story, pos.path);
+    if (!m) return loom::fail(doc_error(id, m.error()));
+    doc::ParaProps& props = (*m)->props;
+    if (list->level > 0) {
+      props.numbering = doc::NumRef{list->num, static_cast<uint8_t>(list->level - 1)};
+    } else if (props.style == "ListParagraph") {
+      props.style.reset();
+      props.numbering.reset();
+    } else {
+      props.numbering = doc::NumRef{0, 0};
+    }
+    clear_indents(props);
+    (*m)->renew_stamp();
+    return pos;
+  }
+  const std::optional<std::string> style = p->props.style;
+  const bool at_end = pos.off >= p->text.size();
+  const auto mark_ins = p->mark.ins;
+  const auto mark_del = p->mark.del;
+  auto split = d.split_paragraph(pos);
+  if (!split) return loom::fail(doc_error(id, split.error()));
+  const doc::Pos caret = *split;
+  if (at_end && style) {
+    const doc::Style* st = d.styles->find(*style);
+    if (st && st->next && *st->next != *style) {
+      auto second = d.paragraph_mut(caret.story, caret.path);
+      if (!second) return loom::fail(doc_error(id, second.error()));
+      (*second)->props.style = *st->next;
+      (*second)->props.numbering.reset();
+      (*second)->mark = doc::CharProps{};
+      (*second)->renew_stamp();
+    }
+  }
+  if (d.settings.trackChanges) {
+    const uint32_t r = revision_timestamp(s, "insert");
+    auto first = d.paragraph_mut(pos.story, pos.path);
+    if (!first) return loom::fail(doc_error(id, first.error()));
+    (*first)->mark.ins = r;
+    (*first)->renew_stamp();
+    auto second = d.paragraph_mut(caret.story, caret.path);
+    if (!second) return loom::fail(doc_error(id, second.error()));
+    (*second)->mark.ins = mark_ins;
+    (*second)->mark.del = mark_del;
+    (*second)->renew_stamp();
+  }
+  return caret;
+}
+
+// Inserts text at the selection: the selection is removed first, CR and U+2029 start new
+// paragraphs, U+000B becomes a line break; with change tracking the text is a tracked insertion.
+loom::Result<void, CmdError> insert_at_selection(Session& s, std::string_view id, std::string_view text, bool typing) {
   DocState& d = s.cur;
-  const doc::Paragraph* p = d.doc.paragraph_at(d.focus.story, d.focus.path);
-  if (!p) return loom::fail(CmdError::message(std::string(id) + ": the caret is in no paragraph"));
-  doc::CharProps props = props_for_typing(*p, d.focus.off);
-  auto r = d.doc.insert_text(d.focus, text, props);
-  if (!r) return loom::fail(doc_error(id, r.error()));
-  d.anchor = d.focus = *r;
+  doc::CharProps props;
+  {
+    const doc::Paragraph* p = d.doc.paragraph_at(d.focus.story, d.focus.path);
+    if (!p) return loom::fail(CmdError::message(std::string(id) + ": the caret is in no paragraph"));
+    props = props_for_typing(*p, d.focus.off);
+  }
+  if (!typing) props.symFont.reset();
+  if (auto r = clear_selection(s, id); !r) return r;
+  props.fmtChange = {};
+  props.rtl.reset();
+  props.del.reset();
+  if (d.doc.settings.trackChanges && !text.empty()) props.ins = revision_timestamp(s, "insert");
+  else props.ins.reset();
+  doc::Pos caret = d.focus;
+  std::size_t start = 0;
+  bool first = true;
+  while (start <= text.size()) {
+    std::size_t cut = text.size(), next = text.size() + 1;
+    for (std::size_t k = start; k < text.size(); ++k) {
+      if (text[k] == '\r') { cut = k; next = k + 1; break; }
+      if (text.substr(k, 3) == "\u2029") { cut = k; next = k + 3; break; }
+    }
+    if (!first) {
+      auto r = start_paragraph_at(s, id, caret, typing);
+      if (!r) return loom::fail(std::move(r.error()));
+      caret = *r;
+    }
+    first = false;
+    std::string piece(text.substr(start, cut - start));
+    for (char& c : piece)
+      if (c == '\v') c = '\n';
+    if (!piece.empty()) {
+      auto r = d.doc.insert_text(caret, piece, props);
+      if (!r) return loom::fail(doc_error(id, r.error()));
+      caret = *r;
+    }
+    start = next;
+  }
+  d.anchor = d.focus = caret;
   return {};
+}
+
+loom::Result<void, CmdError> type_at_caret(Session& s, std::string_view id, std::string_view text) {
+  return insert_at_selection(s, id, text, true);
 }
 
 loom::Result<void, CmdError> new_paragraph(Session& s, std::string_view id) {
   if (auto r = clear_selection(s, id); !r) return r;
   DocState& d = s.cur;
-  auto r = d.doc.split_paragraph(d.focus);
-  if (!r) return loom::fail(doc_error(id, r.error()));
+  auto r = start_paragraph_at(s, id, d.focus, true);
+  if (!r) return loom::fail(std::move(r.error()));
   d.anchor = d.focus = *r;
   return {};
 }

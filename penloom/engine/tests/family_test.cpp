@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"text":"x\r\ny\nz","paragraphs":true})", {"ax", "y", "zb"}, at(2, 1), at(2, 1)},
         FamilyCase{"InsertMultibyte", {"ab"}, at(0, 1), at(0, 1), "text.insert", R"({"text":"\u00e9"})", {"a\xC3\xA9" "b"},
                    at(0, 3), at(0, 3)},
+        FamilyCase{"InsertCarriageReturnStartsAParagraph", {"ab"}, at(0, 1), at(0, 1), "text.insert",
+                   R"({"text":"x\ry\u2029z"})", {"ax", "y", "zb"}, at(2, 1), at(2, 1)},
+        FamilyCase{"InsertVerticalTabIsALineBreak", {""}, at(0, 0), at(0, 0), "text.insert", R"({"text":"x\u000by"})",
+                   {"x\ny"}, at(0, 3), at(0, 3)},
         FamilyCase{"EnterSplits", {"Hello"}, at(0, 2), at(0, 2), "text.newParagraph", "{}", {"He", "llo"}, at(1, 0), at(1, 0)},
         FamilyCase{"EnterAtEnd", {"Hi"}, at(0, 2), at(0, 2), "text.newParagraph", "{}", {"Hi", ""}, at(1, 0), at(1, 0)},
         FamilyCase{"Tab", {"ab"}, at(0, 1), at(0, 1), "text.tab", "{}", {"a\tb"}, at(0, 2), at(0, 2)},
@@ -346,6 +350,67 @@ TEST(EngineFamilyFile, RenameCloseAndAuthor) {
   ASSERT_EQ(closed->find("documents")->items().size(), 1u);
   EXPECT_EQ(closed->find("documents")->items()[0].find("title")->as_string(), name201.substr(1));
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+TEST(EngineFamilyEnter, EndsListsAndContinuesStyles) {
+  doc::Document d = doc_of({"", "Title"});
+  {
+    doc::Paragraph* p = *d.paragraph_mut(doc::StoryRef::body(), {0});
+    p->props.numbering = doc::NumRef{2, 1};
+    p->props.indentLeft = 72;
+    doc::Paragraph* h = *d.paragraph_mut(doc::StoryRef::body(), {1});
+    h->props.style = "Heading1";
+    doc::Style heading;
+    heading.id = "Heading1";
+    heading.name = "heading 1";
+    heading.next = "Normal";
+    d.styles_mut().styles.push_back(heading);
+  }
+  Session s = Session::create(std::move(d));
+  auto numbering = [&] { return s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props.numbering; };
+  ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));  // an empty item: one level out
+  EXPECT_EQ(numbering(), (doc::NumRef{2, 0}));
+  EXPECT_FALSE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props.indentLeft);
+  ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));  // out of the list
+  EXPECT_EQ(numbering(), (doc::NumRef{0, 0}));
+  EXPECT_EQ(texts_of(s.cur.doc).size(), 2u);  // nothing was split
+  s.cur.anchor = s.cur.focus = at(1, 5);
+  ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {2})->props.style, "Normal");
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(numbering(), (doc::NumRef{2, 1}));
+}
+
+TEST(EngineFamilyText, TrackedTyping) {
+  doc::Document d = doc_of({"ab"});
+  d.settings.trackChanges = true;
+  Session s = Session::create(std::move(d));
+  s.author = "Ann";
+  s.cur.anchor = s.cur.focus = at(0, 1);
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"X"})")));
+  ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));
+  const auto& revs = s.cur.doc.revisions;
+  ASSERT_GE(revs.size(), 1u);
+  EXPECT_EQ(revs[0].kind, "insert");
+  EXPECT_EQ(revs[0].author, "Ann");
+  const doc::Paragraph* p = s.cur.doc.paragraph_at(doc::StoryRef::body(), {0});
+  ASSERT_EQ(p->runs.size(), 2u);
+  EXPECT_FALSE(p->runs[0].props.ins.has_value());  // the text that was there
+  EXPECT_EQ(p->runs[1].props.ins, 0u);             // the typed letter
+  EXPECT_TRUE(p->mark.ins.has_value());          // the new paragraph mark
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_TRUE(s.cur.doc.revisions.empty());
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ struct DocState {
 // number of seconds, stands in for the clock.
 std::string document_timestamp_now();
 
+// The clock's current time in the same form (tracked changes and comments are dated by it).
+std::string now_timestamp_text();
+
+// The tracked-change record for an edit of `kind` ("insert", "delete") by the session's author
+// now: the newest record of the same kind, author and second, or a new one; its index.
+uint32_t revision_timestamp(Session& session, std::string_view kind);
+
 // The process-wide document-id counter's next value (ids start at 1 and are never reused).
 uint64_t peek_next_document_id();
 
