@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document_flows.hpp"
 #include "exit_codes.hpp"
 #include "mcp_options.hpp"
 #include "output.hpp"
@@ -96,14 +97,14 @@ CliOutcome mcp_flow(const CommandLine& line) {
 
 CliOutcome run_subcommand(Subcommand subcommand, const CommandLine& line) {
   switch (subcommand) {
-    case Subcommand::Convert:
-    case Subcommand::Render:
+    case Subcommand::Convert: return convert_flow(line);
     case Subcommand::Zotero: return positional_flow(subcommand, line, 2);
+    case Subcommand::Render:
     case Subcommand::Info:
     case Subcommand::Text:
-    case Subcommand::Inspect: return positional_flow(subcommand, line, 1);
-    case Subcommand::Run:
-    case Subcommand::Commands:
+    case Subcommand::Inspect: return opening_flow(subcommand, line);
+    case Subcommand::Run: return run_flow(line);
+    case Subcommand::Commands: return commands_flow(line);
     case Subcommand::Parity: return options_only_flow(subcommand, line);
     case Subcommand::Validate: return validate_flow(line);
     case Subcommand::Mcp: return mcp_flow(line);

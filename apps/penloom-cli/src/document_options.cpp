@@ -1,0 +1,117 @@
+#include "document_options.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "arguments.hpp"
+
+namespace penloom::cli {
+
+namespace {
+
+// A password file larger than this is no password file.
+constexpr std::size_t kMaxPasswordFileBytes = 1 << 20;
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+// The index of the value after the first `option` that has one, searching on past a last one.
+std::optional<std::size_t> value_index(std::span<const std::string> arguments, std::string_view option) {
+  auto it = std::ranges::find(arguments, option);
+  if (it == arguments.end() || it + 1 == arguments.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - arguments.begin()) + 1;
+}
+
+// The shared first steps of --page and --scale: nothing, the value text, or the message.
+loom::Result<std::optional<std::string>, std::string> option_text(std::string_view subcommand,
+                                                                  std::span<const std::string> arguments,
+                                                                  std::string_view option) {
+  auto it = std::ranges::find(arguments, option);
+  if (it == arguments.end()) return std::optional<std::string>{};
+  if (std::find(it + 1, arguments.end(), option) != arguments.end())
+    return loom::fail(std::string(subcommand) + ": duplicate " + std::string(option) + " option");
+  if (it + 1 == arguments.end() || is_option_like(*(it + 1)))
+    return loom::fail(std::string(subcommand) + ": " + std::string(option) + " requires a value");
+  return std::optional<std::string>(*(it + 1));
+}
+
+}  // namespace
+
+loom::Result<std::optional<std::string>, std::string> cli_resolve_password(std::span<const std::string> arguments) {
+  if (auto i = value_index(arguments, "--password")) return std::optional<std::string>(arguments[*i]);
+  if (auto i = value_index(arguments, "--password-file")) {
+    const std::string& path = arguments[*i];
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+      int e = errno;
+      return loom::fail("--password-file " + path + ": " + std::strerror(e) + " (os error " + std::to_string(e) + ")");
+    }
+    std::string text;
+    char buf[4096];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+      text.append(buf, static_cast<std::size_t>(f.gcount()));
+      if (text.size() > kMaxPasswordFileBytes) return loom::fail("--password-file " + path + ": the file is too large");
+    }
+    if (!valid_utf8(text)) return loom::fail("--password-file " + path + ": stream did not contain valid UTF-8");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return std::optional<std::string>(std::move(text));
+  }
+  if (const char* env = std::getenv("PENLOOM_PASSWORD"); env && *env && valid_utf8(env))
+    return std::optional<std::string>(env);
+  return std::optional<std::string>{};
+}
+
+loom::Result<std::optional<uint64_t>, std::string> page_option(std::string_view subcommand,
+                                                               std::span<const std::string> arguments) {
+  auto text = option_text(subcommand, arguments, "--page");
+  if (!text) return loom::fail(std::move(text.error()));
+  if (!*text) return std::optional<uint64_t>{};
+  std::string_view digits = **text;
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  uint64_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || digits[0] == '-' || ec != std::errc() || end != digits.data() + digits.size())
+    return loom::fail(std::string(subcommand) + ": invalid --page `" + **text + "`: not a valid integer");
+  if (value == 0) return loom::fail(std::string(subcommand) + ": invalid --page `0`: page numbers start at 1");
+  return std::optional<uint64_t>(value);
+}
+
+loom::Result<std::optional<double>, std::string> scale_option(std::string_view subcommand,
+                                                              std::span<const std::string> arguments) {
+  auto text = option_text(subcommand, arguments, "--scale");
+  if (!text) return loom::fail(std::move(text.error()));
+  if (!*text) return std::optional<double>{};
+  const std::string& s = **text;
+  std::string_view v = s;
+  if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+  double value = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+  // Subnormal values come back as out of range with the value set: they pass.
+  const bool parsed = !v.empty() && end == v.data() + v.size() && (ec == std::errc() || (ec == std::errc::result_out_of_range && value != 0));
+  if (!parsed) return loom::fail(std::string(subcommand) + ": invalid --scale `" + s + "`: not a number");
+  if (!(value > 0) || !std::isfinite(value))
+    return loom::fail(std::string(subcommand) + ": invalid --scale `" + s + "`: scale must be a finite positive number");
+  return std::optional<double>(value);
+}
+
+}  // namespace penloom::cli

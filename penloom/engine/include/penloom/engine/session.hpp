@@ -1,0 +1,180 @@
+#pragma once
+// The engine session: the documents a user has open, the active one's selection, undo history
+// and per-document state, the user's settings, and the command catalogue.
+//
+// Every command runs through `Session::execute` as a transaction: a command that fails leaves
+// the session exactly as it was (document, selection, history, dirty flag, revision); a
+// changing command records at most one undo step, consecutive typing shares one, and one that
+// changed nothing records none. Undo steps are whole copies of the document, which cost one
+// shared pointer per block chunk (the document's blocks are copied on write), so a step costs
+// the same however large the document is. A session is used by one thread at a time.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loom/base/arc.hpp"
+#include "loom/json/value.hpp"
+#include "penloom/doc/document.hpp"
+#include "penloom/engine/catalog.hpp"
+#include "penloom/engine/cmd_error.hpp"
+#include "penloom/engine/file_access.hpp"
+
+namespace penloom::engine {
+
+using doc::Pos;
+using loom::json::Tree;
+
+// A password kept for saving again: its bytes are zero-filled before they are released.
+class SecretText {
+ public:
+  SecretText() = default;
+  explicit SecretText(std::string text) : text_(std::move(text)) {}
+  SecretText(const SecretText&) = default;
+  SecretText& operator=(const SecretText& o) {
+    if (this != &o) { wipe(); text_ = o.text_; }
+    return *this;
+  }
+  ~SecretText() { wipe(); }
+  const std::string& text() const { return text_; }
+  void wipe();
+
+ private:
+  std::string text_;
+};
+
+// One undo step: a complete copy of the document and the selection around it.
+struct HistoryStep {
+  std::string label;
+  doc::Document doc;
+  Pos anchor;
+  Pos focus;
+};
+using StepRef = loom::Arc<HistoryStep>;
+
+struct History {
+  static constexpr std::size_t kMaxSteps = 500;  // bounds the memory of a long session
+  std::vector<StepRef> undo;  // oldest first
+  std::vector<StepRef> redo;  // the step to redo next last
+  bool typing_step_open = false;
+  bool step_open = false;
+  uint64_t dropped = 0;
+};
+
+// The per-document part of a session; the active document's is `Session::cur`.
+struct DocState {
+  doc::Document doc;
+  uint64_t id = 0;
+  uint64_t revision = 1;
+  uint64_t clean_revision = 1;
+  uint32_t untitled_number = 1;
+  std::optional<std::string> path;
+  std::optional<std::string> name;
+  bool dirty = false;
+  std::optional<SecretText> password;
+  Pos anchor;
+  Pos focus;
+  std::string citation_style = "APA";
+  History history;
+  // The paragraph last typed into and the byte range of the word that ends at the caret.
+  struct TypingHint {
+    Pos paragraph;
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+  std::optional<TypingHint> typing_hint;
+  std::vector<Pos> edit_positions;  // newest last, at most 4
+  uint32_t go_back_count = 0;
+  bool continues_step = false;  // set by a handler before a nested command joins its step
+
+  // A fresh state with the next process-wide document id.
+  static DocState make(doc::Document document, uint32_t untitled_number);
+};
+
+// The current time as "YYYY-MM-DDTHH:MM:SSZ" (UTC); SOURCE_DATE_EPOCH, when it holds a whole
+// number of seconds, stands in for the clock.
+std::string document_timestamp_now();
+
+// The clock's current time in the same form (tracked changes and comments are dated by it).
+std::string now_timestamp_text();
+
+// The tracked-change record for an edit of `kind` ("insert", "delete") by the session's author
+// now: the newest record of the same kind, author and second, or a new one; its index.
+uint32_t revision_timestamp(Session& session, std::string_view kind);
+
+// The process-wide document-id counter's next value (ids start at 1 and are never reused).
+uint64_t peek_next_document_id();
+
+class Session {
+ public:
+  // Builds the catalogue and the first document's state.
+  static Session create(doc::Document document);
+  static Session construct(doc::Document document, std::shared_ptr<const CommandCatalog> catalog);
+
+  // Runs one command by id as a transaction.
+  CmdResult execute(std::string_view id, const Tree& params);
+
+  // Appends to the event log, which keeps the newest 64.
+  void push_event(Tree event);
+  // (title, full name): the path's last component and the path; the name; or "Document" + n.
+  std::pair<std::string, std::string> document_title() const;
+  std::string user_initials() const;
+
+  // The selection made valid for the current document.
+  void normalize_selection();
+
+  // Open documents (the active one is `cur`; `open_order` keeps the order they were opened in).
+  std::size_t document_count() const { return 1 + background.size(); }
+  // Opens a document beside the others and makes it active; its id.
+  uint64_t open_beside(doc::Document document, uint32_t untitled_number);
+  // Errors read "no open document has id N" (bad parameters).
+  loom::Result<void, CmdError> activate_document(uint64_t id);
+  // Closing the active document shows the one opened before it (or after it, when it was the
+  // first); closing the only one leaves a new blank document.
+  loom::Result<void, CmdError> close_document(uint64_t id);
+  bool close_background(uint64_t id);
+  // The first open document whose file is the same file as `path`.
+  std::optional<uint64_t> find_open_document(const std::string& path) const;
+  // Puts a document in the active one's place, with a new id, a fresh history and selection.
+  void replace_document(doc::Document document);
+  // Nothing when the active document is a pristine blank one that may be replaced.
+  std::optional<std::string> replaceable_reason() const;
+  // The next untitled number (staying at the largest once reached).
+  uint32_t next_untitled_number();
+
+  // Undo history of the active document.
+  bool history_push(std::string_view label);
+  bool history_undo();
+  bool history_redo();
+  void history_restore_revision(uint64_t revision) { cur.revision = revision; }
+
+  // What a saved file carries about its last save: the time (created too when empty), who
+  // saved it, and one more revision.
+  void stamp_for_save();
+
+  std::shared_ptr<const CommandCatalog> catalog;
+  DocState cur;
+  std::vector<DocState> background;
+  std::vector<uint64_t> open_order;
+  uint32_t untitled_count = 1;
+  std::string author = "Penloom User";
+  std::string initials;
+  std::deque<Tree> events;
+  struct RepeatableCommand {
+    std::string id;
+    Tree params;
+  };
+  std::optional<RepeatableCommand> last_repeatable;
+  std::string last_error;
+  // The read and write roots of a headless automation session; unset: no confinement.
+  std::optional<AutomationScope> scope;
+
+ private:
+  CmdResult dispatch(std::string_view id, const Tree& params);
+};
+
+}  // namespace penloom::engine

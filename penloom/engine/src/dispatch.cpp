@@ -1,0 +1,203 @@
+// Running one command as a transaction: lookup, availability, protection, the undo step, the
+// handler, then either the change is kept (with the selection upkeep) or the session is put back
+// exactly as it was.
+
+#include <exception>
+
+#include "loom/base/panic.hpp"
+#include "penloom/engine/session.hpp"
+
+namespace penloom::engine {
+
+namespace {
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The document protection gate for changing commands. The product document records no editing
+// restriction yet, so every command passes; the dispatcher already calls it at the right place.
+std::optional<CmdError> protection_guard(const Session&, std::string_view) { return std::nullopt; }
+
+// What a changing command may have to put back.
+// The document is held once: by the undo step just recorded, whose copy it is, or by a copy of
+// its own when the command joined an open step.
+struct BeforeCopy {
+  std::optional<StepRef> step;
+  std::optional<doc::Document> own;
+  const doc::Document& doc() const { return own ? *own : (*step)->doc; }
+  doc::Document take_doc() { return own ? std::move(*own) : (*step)->doc; }
+  Pos anchor;
+  Pos focus;
+  std::vector<StepRef> undo;
+  std::vector<StepRef> redo;
+  bool typing_step_open = false;
+  uint64_t dropped = 0;
+  bool dirty = false;
+};
+
+bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '\'' || c == '_'; }
+
+// The selection upkeep after a successful command on the same document.
+void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const Pos& anchor0, const Pos& focus0,
+            const doc::Document* before) {
+  s.normalize_selection();
+  DocState& d = s.cur;
+  const bool same_selection = d.anchor == anchor0 && d.focus == focus0;
+  if (!mutates && !same_selection) d.history.typing_step_open = false;
+  if (mutates && changed && id != "edit.undo" && id != "edit.redo") {
+    auto& e = d.edit_positions;
+    if (!e.empty() && e.back().story == d.focus.story && e.back().path == d.focus.path) {
+      e.back().off = d.focus.off;
+    } else {
+      if (e.size() >= 4) e.erase(e.begin());
+      e.push_back(d.focus);
+    }
+    d.go_back_count = 0;
+  }
+  if (starts_with(id, "text.") && before) {
+    const doc::Paragraph* now = d.doc.paragraph_at(d.focus.story, d.focus.path);
+    const doc::Paragraph* was = before->paragraph_at(d.focus.story, d.focus.path);
+    const bool text_changed = (now == nullptr) != (was == nullptr) || (now && was && now->text != was->text);
+    if (text_changed) {
+      d.typing_hint.reset();
+      if (now && d.anchor == d.focus) {
+        std::size_t end = std::min(d.focus.off, now->text.size());
+        std::size_t start = end;
+        while (start > 0 && is_word_byte(static_cast<unsigned char>(now->text[start - 1]))) --start;
+        if (start < end) d.typing_hint = DocState::TypingHint{Pos{d.focus.story, d.focus.path, 0}, start, end};
+      }
+      return;
+    }
+  }
+  if (!same_selection) d.typing_hint.reset();
+}
+
+}  // namespace
+
+CmdResult Session::execute(std::string_view id, const Tree& params) { return dispatch(id, params); }
+
+CmdResult Session::dispatch(std::string_view id, const Tree& params) {
+  const bool continuing = cur.continues_step;
+  cur.continues_step = false;
+  const uint64_t start_id = cur.id;
+  const uint64_t first_new_id = peek_next_document_id();
+  // The catalogue is held for the whole command, even if a handler replaced the session's.
+  const std::shared_ptr<const CommandCatalog> held = catalog;
+  const CommandRecord* rec = held->find(id);
+  if (!rec) return loom::fail(CmdError::unknown(std::string(id)));
+
+  if (auto reason = rec->available(*this)) {
+    return loom::fail(CmdError::not_available(std::string(id) + ": " + *reason));
+  }
+  const bool mutates = rec->mutates;
+  if (mutates) {
+    if (auto refusal = protection_guard(*this, id)) return loom::fail(std::move(*refusal));
+    if (id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
+      Tree kept = params;
+      if (kept.kind() == loom::json::Kind::object && kept.find("password")) {
+        Tree copy = Tree::object();
+        for (const auto& [k, v] : kept.members())
+          if (k != "password") copy.insert(k, v);
+        kept = std::move(copy);
+      }
+      last_repeatable = RepeatableCommand{std::string(id), std::move(kept)};
+    }
+  }
+
+  std::optional<BeforeCopy> before;
+  if (mutates) {
+    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.history.undo, cur.history.redo,
+                        cur.history.typing_step_open, cur.history.dropped, cur.dirty};
+  }
+  const bool typing = id == "text.insert" || id == "equation.type";
+  if ((mutates && !typing) || (!mutates && starts_with(id, "caret."))) cur.history.typing_step_open = false;
+  bool pushed = false;
+  if (mutates) {
+    if (!(continuing && !cur.history.undo.empty() && cur.history.step_open)) {
+      pushed = history_push(typing ? "Typing" : rec->label);
+    }
+    if (pushed) before->step = cur.history.undo.back();
+    else before->own = cur.doc;
+  }
+  const Pos anchor0 = cur.anchor;
+  const Pos focus0 = cur.focus;
+  const uint64_t revision0 = cur.revision;
+
+  CmdResult result = [&]() -> CmdResult {
+    try {
+      return rec->run(*this, params);
+    } catch (const std::exception& e) {
+      return loom::fail(CmdError::message(std::string(id) + " panicked: " + e.what()));
+    } catch (...) {
+      return loom::fail(CmdError::message(std::string(id) + " panicked: "));
+    }
+  }();
+
+  bool opened_new = false;
+  if (!result) {
+    for (uint64_t d : open_order) opened_new = opened_new || (d >= first_new_id && d != start_id);
+  }
+  if (cur.id != start_id || opened_new) {
+    if (!result) {
+      if (activate_document(start_id)) {
+        std::vector<uint64_t> extra;
+        for (uint64_t d : open_order)
+          if (d >= first_new_id && d != start_id) extra.push_back(d);
+        for (uint64_t d : extra) (void)close_document(d);
+        if (before) {
+          cur.doc = before->take_doc();
+          cur.anchor = before->anchor;
+          cur.focus = before->focus;
+          cur.history.undo = std::move(before->undo);
+          cur.history.redo = std::move(before->redo);
+          cur.history.typing_step_open = before->typing_step_open;
+          cur.history.dropped = before->dropped;
+        }
+      }
+      last_error = result.error().display();
+    }
+    return result;
+  }
+
+  if (!result) {
+    if (before) {
+      cur.doc = before->take_doc();
+      cur.anchor = before->anchor;
+      cur.focus = before->focus;
+      cur.history.undo = std::move(before->undo);
+      cur.history.redo = std::move(before->redo);
+      cur.history.typing_step_open = before->typing_step_open;
+      cur.history.dropped = before->dropped;
+      if (pushed) cur.history.step_open = false;
+    }
+    if (mutates) {
+      cur.dirty = before->dirty;
+      history_restore_revision(revision0);
+    }
+    last_error = result.error().display();
+    return result;
+  }
+
+  bool changed = false;
+  if (mutates) {
+    cur.doc.ensure_final_paragraphs();
+    cur.doc.remove_orphan_text_boxes();
+    changed = !(cur.doc.content_eq(before->doc()) && cur.anchor == before->anchor && cur.focus == before->focus);
+    if (changed) {
+      ++cur.revision;
+      cur.dirty = true;
+    } else {
+      // A no-op leaves no step: the lists come back as they were, the redo list included.
+      cur.history.undo = std::move(before->undo);
+      cur.history.redo = std::move(before->redo);
+      cur.history.typing_step_open = before->typing_step_open;
+      cur.history.dropped = before->dropped;
+      cur.dirty = before->dirty;
+      history_restore_revision(revision0);
+      if (pushed) cur.history.step_open = false;
+    }
+  }
+  upkeep(*this, id, mutates, changed, anchor0, focus0, before ? &before->doc() : nullptr);
+  return result;
+}
+
+}  // namespace penloom::engine

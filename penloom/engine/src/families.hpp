@@ -1,0 +1,21 @@
+#pragma once
+// The command tables of the families, in the order the catalogue lists them.
+
+#include <span>
+
+#include "penloom/engine/catalog.hpp"
+
+namespace penloom::engine {
+
+std::span<const CommandRecord> text_command_table();
+std::span<const CommandRecord> caret_command_table();
+std::span<const CommandRecord> edit_command_table();
+std::span<const CommandRecord> file_command_table();
+
+// Handlers that live in files of their own.
+CmdResult file_properties(Session& s, const loom::json::Tree& params);
+CmdResult text_tab(Session& s, const loom::json::Tree& params);
+CmdResult text_back_tab(Session& s, const loom::json::Tree& params);
+CmdResult text_insert_tab(Session& s, const loom::json::Tree& params);
+
+}  // namespace penloom::engine

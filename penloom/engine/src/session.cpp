@@ -1,0 +1,201 @@
+#include "penloom/engine/session.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+
+namespace penloom::engine {
+
+namespace {
+
+std::atomic<uint64_t>& document_ids() {
+  static std::atomic<uint64_t> next{1};
+  return next;
+}
+
+constexpr std::size_t kMaxEvents = 64;
+
+}  // namespace
+
+void SecretText::wipe() {
+  volatile char* p = text_.data();
+  for (std::size_t i = 0; i < text_.capacity(); ++i) p[i] = 0;
+  text_.clear();
+}
+
+uint64_t peek_next_document_id() { return document_ids().load(); }
+
+DocState DocState::make(doc::Document document, uint32_t untitled_number) {
+  DocState s;
+  s.id = document_ids().fetch_add(1);
+  s.untitled_number = untitled_number;
+  s.anchor = s.focus = document.story_start(doc::StoryRef::body());
+  s.doc = std::move(document);
+  return s;
+}
+
+Session Session::create(doc::Document document) {
+  auto catalog = std::make_shared<const CommandCatalog>(CommandCatalog::build());
+  return construct(std::move(document), std::move(catalog));
+}
+
+Session Session::construct(doc::Document document, std::shared_ptr<const CommandCatalog> catalog) {
+  Session s;
+  s.catalog = std::move(catalog);
+  s.cur = DocState::make(std::move(document), 1);
+  s.open_order = {s.cur.id};
+  return s;
+}
+
+void Session::push_event(Tree event) {
+  if (events.size() >= kMaxEvents) events.pop_front();
+  events.push_back(std::move(event));
+}
+
+std::pair<std::string, std::string> Session::document_title() const {
+  if (cur.path) {
+    std::filesystem::path p(*cur.path);
+    std::string file = p.filename().string();
+    return {file.empty() ? *cur.path : file, *cur.path};
+  }
+  if (cur.name) return {*cur.name, *cur.name};
+  std::string t = "Document" + std::to_string(std::max<uint32_t>(cur.untitled_number, 1));
+  return {t, t};
+}
+
+std::string Session::user_initials() const {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  std::size_t a = 0, b = initials.size();
+  while (a < b && blank(initials[a])) ++a;
+  while (b > a && blank(initials[b - 1])) --b;
+  if (a < b) return initials.substr(a, b - a);
+  // The first character of each word of the author's name.
+  std::string out;
+  bool start = true;
+  for (std::size_t i = 0; i < author.size(); ++i) {
+    if (blank(author[i])) { start = true; continue; }
+    if (start) {
+      std::size_t len = 1;
+      unsigned char c = static_cast<unsigned char>(author[i]);
+      if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
+      out += author.substr(i, len);
+      start = false;
+    }
+  }
+  return out;
+}
+
+void Session::normalize_selection() {
+  cur.anchor = cur.doc.clamp_pos(cur.anchor);
+  cur.focus = cur.doc.clamp_pos(cur.focus);
+}
+
+uint32_t Session::next_untitled_number() {
+  if (untitled_count < std::numeric_limits<uint32_t>::max()) ++untitled_count;
+  return untitled_count;
+}
+
+uint64_t Session::open_beside(doc::Document document, uint32_t untitled_number) {
+  document.ensure_final_paragraphs();
+  DocState next = DocState::make(std::move(document), untitled_number);
+  const uint64_t id = next.id;
+  open_order.push_back(id);
+  std::swap(cur, next);
+  background.push_back(std::move(next));
+  return id;
+}
+
+loom::Result<void, CmdError> Session::activate_document(uint64_t id) {
+  if (cur.id == id) return {};
+  auto it = std::ranges::find(background, id, &DocState::id);
+  if (it == background.end()) return loom::fail(CmdError::bad_params("no open document has id " + std::to_string(id)));
+  DocState taken = std::move(*it);
+  *it = std::move(background.back());
+  background.pop_back();
+  std::swap(cur, taken);
+  background.push_back(std::move(taken));
+  return {};
+}
+
+bool Session::close_background(uint64_t id) {
+  auto it = std::ranges::find(background, id, &DocState::id);
+  if (it == background.end()) return false;
+  *it = std::move(background.back());
+  background.pop_back();
+  std::erase(open_order, id);
+  return true;
+}
+
+loom::Result<void, CmdError> Session::close_document(uint64_t id) {
+  if (cur.id != id) {
+    if (!close_background(id)) return loom::fail(CmdError::bad_params("no open document has id " + std::to_string(id)));
+    return {};
+  }
+  auto at = std::ranges::find(open_order, id);
+  std::optional<uint64_t> next;
+  if (at != open_order.end()) {
+    if (at != open_order.begin()) next = *(at - 1);
+    else if (at + 1 != open_order.end()) next = *(at + 1);
+  }
+  if (next) {
+    if (auto r = activate_document(*next); !r) return r;
+    close_background(id);
+    return {};
+  }
+  doc::Document blank;
+  blank.ensure_final_paragraphs();
+  cur = DocState::make(std::move(blank), next_untitled_number());
+  open_order = {cur.id};
+  return {};
+}
+
+std::optional<uint64_t> Session::find_open_document(const std::string& path) const {
+  std::error_code ec;
+  auto same = [&](const std::optional<std::string>& p) {
+    if (!p) return false;
+    if (*p == path) return true;
+    return std::filesystem::equivalent(*p, path, ec);
+  };
+  for (uint64_t id : open_order) {
+    if (id == cur.id && same(cur.path)) return id;
+    for (const DocState& d : background)
+      if (d.id == id && same(d.path)) return id;
+  }
+  return std::nullopt;
+}
+
+void Session::replace_document(doc::Document document) {
+  const uint64_t old = cur.id;
+  cur.id = DocState::make(doc::Document(), 0).id;
+  std::ranges::replace(open_order, old, cur.id);
+  document.ensure_final_paragraphs();
+  cur.doc = std::move(document);
+  cur.password.reset();
+  cur.name.reset();
+  cur.anchor = cur.focus = cur.doc.story_start(doc::StoryRef::body());
+  cur.typing_hint.reset();
+  cur.edit_positions.clear();
+  cur.go_back_count = 0;
+  cur.history.undo.clear();
+  cur.history.redo.clear();
+  cur.history.typing_step_open = cur.history.step_open = false;
+  ++cur.revision;
+  cur.clean_revision = cur.revision;
+  cur.dirty = false;
+}
+
+std::optional<std::string> Session::replaceable_reason() const {
+  if (cur.path) return "it has a file";
+  if (cur.name) return "it has a name";
+  if (cur.dirty) return "it has unsaved changes";
+  if (!cur.history.undo.empty() || !cur.history.redo.empty()) return "it has undo or redo steps";
+  if (cur.revision != cur.clean_revision) return "it changed since it was made";
+  std::string text = cur.doc.story_text(doc::StoryRef::body());
+  const bool blank = std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
+  if (cur.doc.paragraph_paths(doc::StoryRef::body()).size() > 1 || !blank) return "it has text";
+  return std::nullopt;
+}
+
+}  // namespace penloom::engine

@@ -1,0 +1,276 @@
+// The dispatcher's transaction rules, each with its case, over a catalogue of test commands
+// added to the real one.
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.hpp"
+#include "loom/base/panic.hpp"
+#include "penloom/engine/results.hpp"
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+CmdResult edit_then_fail(Session& s, const Tree&) {
+  (void)s.cur.doc.insert_text(s.cur.focus, "junk", doc::CharProps{});
+  s.cur.focus.off += 4;
+  s.author = "changed only by the handler";
+  return loom::fail(CmdError::message("test.fail: it went wrong"));
+}
+CmdResult edit_then_panic(Session& s, const Tree&) {
+  (void)s.cur.doc.insert_text(s.cur.focus, "junk", doc::CharProps{});
+  loom::panic("boom");
+}
+CmdResult change_nothing(Session& s, const Tree&) { return selection_result(s); }
+CmdResult nested_typing(Session& s, const Tree&) {
+  auto after = s.cur.doc.insert_text(s.cur.focus, "A", doc::CharProps{});
+  s.cur.anchor = s.cur.focus = *after;
+  s.cur.continues_step = true;
+  return s.execute("text.insert", params(R"({"text":"B"})"));
+}
+CmdResult open_then_fail(Session& s, const Tree&) {
+  s.open_beside(doc_of({"other"}), s.next_untitled_number());
+  return loom::fail(CmdError::message("test.openFail: failed after opening"));
+}
+CmdResult first_version(Session&, const Tree&) { return Tree::string("first"); }
+CmdResult second_version(Session&, const Tree&) { return Tree::string("second"); }
+std::optional<std::string> never(const Session&) { return std::string("not in Read Mode"); }
+
+std::shared_ptr<const CommandCatalog> test_catalog() {
+  CommandCatalog c = CommandCatalog::build();
+  const CommandRecord extra[] = {
+      {"test.fail", "Fail", "Test", "", "{}", always_available, edit_then_fail, true},
+      {"test.panic", "Panic", "Test", "", "{}", always_available, edit_then_panic, true},
+      {"test.noop", "Nothing", "Test", "", "{}", always_available, change_nothing, true},
+      {"test.nested", "Nested", "Test", "", "{}", always_available, nested_typing, true},
+      {"test.openFail", "Open and fail", "Test", "", "{}", always_available, open_then_fail, true},
+      {"test.never", "Never", "Test", "", "{}", never, change_nothing, true},
+      {"test.twice", "One", "Test", "", "{}", always_available, first_version, false},
+      {"test.twice", "Two", "Test", "", "{}", always_available, second_version, false},
+  };
+  for (const auto& r : extra) c.records.push_back(r);
+  for (std::size_t i = 0; i < c.records.size(); ++i) c.index[c.records[i].id] = i;
+  return std::make_shared<const CommandCatalog>(std::move(c));
+}
+
+Session session_of(std::vector<std::string> paragraphs) { return Session::construct(doc_of(paragraphs), test_catalog()); }
+
+TEST(EngineDispatch, FailureRestoresEverything) {
+  Session s = session_of({"abc"});
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));  // leaves a redo step to keep
+  s.cur.dirty = false;
+  const doc::Document doc = s.cur.doc;
+  const auto undo = s.cur.history.undo;
+  const auto redo = s.cur.history.redo;
+  const uint64_t revision = s.cur.revision;
+  for (const char* id : {"test.fail", "test.panic"}) {
+    auto r = s.execute(id, Tree::object());
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(s.cur.doc.content_eq(doc)) << id;
+    EXPECT_EQ(s.cur.focus, at(0, 0)) << id;
+    EXPECT_EQ(s.cur.history.undo.size(), undo.size()) << id;
+    ASSERT_EQ(s.cur.history.redo.size(), 1u) << id;
+    EXPECT_EQ(s.cur.history.redo[0].get(), redo[0].get()) << id;  // the very same step
+    EXPECT_FALSE(s.cur.dirty) << id;
+    EXPECT_EQ(s.cur.revision, revision) << id;
+    EXPECT_EQ(s.last_error, r.error().display()) << id;
+  }
+  EXPECT_EQ(s.last_error, "test.panic panicked: boom");
+}
+
+TEST(EngineDispatch, UnknownIdLeavesLastError) {
+  Session s = session_of({"abc"});
+  ASSERT_FALSE(s.execute("test.fail", Tree::object()));
+  auto r = s.execute("TEST.fail", Tree::object());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, CmdError::Kind::UnknownCommand);
+  EXPECT_EQ(s.last_error, "test.fail: it went wrong");
+}
+
+TEST(EngineDispatch, AvailabilityRefusesBeforeAnything) {
+  Session s = session_of({"abc"});
+  auto r = s.execute("test.never", Tree::object());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "not available: test.never: not in Read Mode");
+  EXPECT_TRUE(s.cur.history.undo.empty());
+  EXPECT_FALSE(s.last_repeatable.has_value());
+}
+
+TEST(EngineDispatch, TypingMergesUntilTheCaretMoves) {
+  Session s = session_of({""});
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"a"})")));
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"b"})")));
+  EXPECT_EQ(s.cur.history.undo.size(), 1u);
+  EXPECT_EQ(s.cur.history.undo[0]->label, "Typing");
+  ASSERT_TRUE(s.execute("caret.left", Tree::object()));
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"c"})")));
+  EXPECT_EQ(s.cur.history.undo.size(), 2u);
+  ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"d"})")));
+  EXPECT_EQ(s.cur.history.undo.size(), 4u);
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"acb"});
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"ab"});
+  EXPECT_TRUE(s.cur.dirty);
+}
+
+TEST(EngineDispatch, NoOpLeavesNoStepAndKeepsRedo) {
+  Session s = session_of({""});
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"a"})")));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  s.cur.dirty = false;
+  const uint64_t revision = s.cur.revision;
+  ASSERT_TRUE(s.execute("test.noop", Tree::object()));
+  EXPECT_TRUE(s.cur.history.undo.empty());
+  EXPECT_EQ(s.cur.history.redo.size(), 1u);
+  EXPECT_FALSE(s.cur.dirty);
+  EXPECT_EQ(s.cur.revision, revision);
+  // Deleting at the start of the story changes nothing either.
+  ASSERT_TRUE(s.execute("text.backspace", Tree::object()));
+  EXPECT_TRUE(s.cur.history.undo.empty());
+}
+
+TEST(EngineDispatch, NestedCommandJoinsTheStep) {
+  Session s = session_of({""});
+  ASSERT_TRUE(s.execute("test.nested", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"AB"});
+  ASSERT_EQ(s.cur.history.undo.size(), 1u);
+  EXPECT_EQ(s.cur.history.undo[0]->label, "Nested");
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{""});
+}
+
+TEST(EngineDispatch, FailureClosesDocumentsItOpened) {
+  Session s = session_of({"mine"});
+  const uint64_t id = s.cur.id;
+  ASSERT_FALSE(s.execute("test.openFail", Tree::object()));
+  EXPECT_EQ(s.cur.id, id);
+  EXPECT_EQ(s.document_count(), 1u);
+  EXPECT_EQ(s.open_order, std::vector<uint64_t>{id});
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"mine"});
+}
+
+TEST(EngineDispatch, LaterRecordOfAnIdRuns) {
+  Session s = session_of({""});
+  auto r = s.execute("test.twice", Tree::object());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->as_string(), "second");
+  std::size_t listed = 0;
+  for (const auto& rec : s.catalog->records) listed += rec.id == "test.twice";
+  EXPECT_EQ(listed, 2u);
+}
+
+TEST(EngineDispatch, RepeatMemoryDropsPassword) {
+  Session s = session_of({""});
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"a","password":"secret"})")));
+  ASSERT_TRUE(s.last_repeatable);
+  EXPECT_EQ(s.last_repeatable->id, "text.insert");
+  EXPECT_EQ(s.last_repeatable->params.find("password"), nullptr);
+  EXPECT_NE(s.last_repeatable->params.find("text"), nullptr);
+}
+
+TEST(EngineDispatch, EditPositionsKeepTheLastFour) {
+  Session s = session_of({"a", "b", "c", "d", "e"});
+  for (uint32_t i = 0; i < 5; ++i) {
+    s.cur.anchor = s.cur.focus = at(i, 0);
+    ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
+    ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"y"})")));
+  }
+  ASSERT_EQ(s.cur.edit_positions.size(), 4u);
+  EXPECT_EQ(s.cur.edit_positions.front(), at(1, 2));
+  EXPECT_EQ(s.cur.edit_positions.back(), at(4, 2));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(s.cur.edit_positions.back(), at(4, 2));
+}
+
+TEST(EngineDispatch, TypingHintCoversTheWord) {
+  Session s = session_of({"hello wor"});
+  s.cur.anchor = s.cur.focus = at(0, 9);
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"d"})")));
+  ASSERT_TRUE(s.cur.typing_hint);
+  EXPECT_EQ(s.cur.typing_hint->start, 6u);
+  EXPECT_EQ(s.cur.typing_hint->end, 10u);
+  ASSERT_TRUE(s.execute("caret.left", Tree::object()));
+  EXPECT_FALSE(s.cur.typing_hint);
+}
+
+TEST(EngineSession, HistoryLimitAndEvents) {
+  Session s = session_of({""});
+  for (int i = 0; i < 501; ++i) s.history_push("Step");
+  EXPECT_EQ(s.cur.history.undo.size(), History::kMaxSteps);
+  EXPECT_EQ(s.cur.history.dropped, 1u);
+  for (int i = 0; i < 65; ++i) s.push_event(Tree::unsigned_int(static_cast<uint64_t>(i)));
+  EXPECT_EQ(s.events.size(), 64u);
+  EXPECT_EQ(s.events.front().as_unsigned(), 1u);
+}
+
+TEST(EngineSession, IdsTitlesAndInitials) {
+  Session a = Session::create(doc_of({""}));
+  Session b = Session::create(doc_of({""}));
+  EXPECT_GT(b.cur.id, a.cur.id);
+  EXPECT_EQ(a.document_title().first, "Document1");
+  a.cur.path = "/tmp/x/report.json";
+  EXPECT_EQ(a.document_title(), (std::pair<std::string, std::string>{"report.json", "/tmp/x/report.json"}));
+  EXPECT_EQ(a.user_initials(), "PU");
+  a.initials = "  JK ";
+  EXPECT_EQ(a.user_initials(), "JK");
+}
+
+TEST(EngineCatalog, ListingLayout) {
+  Session s = Session::create(doc_of({""}));
+  EXPECT_EQ(s.catalog->records.front().id, "text.insert");
+  const std::string text = catalog_text(*s.catalog);
+  const std::string first = text.substr(0, text.find('\n'));
+  EXPECT_EQ(first, std::string("text.insert") + std::string(21, ' ') + " Type Text" + std::string(27, ' ') + " " +
+                       std::string(24, ' ') + " Editing");
+  const std::string json = catalog_json(*s.catalog);
+  EXPECT_TRUE(json.starts_with("[\n  {\n    \"id\": \"text.insert\",\n    \"label\": \"Type Text\",")) << json.substr(0, 80);
+  EXPECT_NE(json.find("\"shortcut\": \"\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+TEST(EngineDocuments, OpenActivateCloseAndReplace) {
+  Session s = Session::create(doc_of({""}));
+  const uint64_t first = s.cur.id;
+  EXPECT_FALSE(s.replaceable_reason());
+  const uint64_t second = s.open_beside(doc_of({"two"}), s.next_untitled_number());
+  const uint64_t third = s.open_beside(doc_of({"three"}), s.next_untitled_number());
+  EXPECT_EQ(s.open_order, (std::vector<uint64_t>{first, second, third}));
+  EXPECT_EQ(s.document_title().first, "Document3");
+  ASSERT_TRUE(s.activate_document(second));
+  EXPECT_EQ(s.open_order, (std::vector<uint64_t>{first, second, third}));  // activation keeps the order
+  EXPECT_EQ(s.activate_document(99).error().display(), "bad parameters: no open document has id 99");
+  ASSERT_TRUE(s.close_document(second));  // shows the one opened before it
+  EXPECT_EQ(s.cur.id, first);
+  ASSERT_TRUE(s.close_document(first));  // the first: shows the one after it
+  EXPECT_EQ(s.cur.id, third);
+  ASSERT_TRUE(s.close_document(third));  // the last: a new blank document
+  EXPECT_EQ(s.document_count(), 1u);
+  EXPECT_EQ(s.open_order, std::vector<uint64_t>{s.cur.id});
+  EXPECT_EQ(s.document_title().first, "Document4");
+  EXPECT_EQ(s.close_document(12345).error().display(), "bad parameters: no open document has id 12345");
+
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
+  EXPECT_EQ(s.replaceable_reason(), "it has unsaved changes");
+  const uint64_t before = s.cur.id;
+  s.replace_document(doc_of({"new"}));
+  EXPECT_NE(s.cur.id, before);
+  EXPECT_EQ(s.open_order, std::vector<uint64_t>{s.cur.id});
+  EXPECT_TRUE(s.cur.history.undo.empty());
+  EXPECT_FALSE(s.cur.dirty);
+  EXPECT_EQ(s.replaceable_reason(), "it has text");
+}
+
+}  // namespace
+}  // namespace penloom::engine
