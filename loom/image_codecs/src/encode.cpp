@@ -14,6 +14,7 @@
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/png.hpp"
+#include "loom/image_codecs/small_formats.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -206,6 +207,10 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
     case F::Bmp: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgb, CM::Rgba})};
     case F::Gif:
     case F::Ico: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgba})};
+    case F::Tga: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba})};
+    case F::Pnm:
+      if (s == ST::F16 || s == ST::F32) return {ST::F32, m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
+      return {s, choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba, CM::Cmyk, CM::CmykA})};
     case F::Tiff:
       if ((m == CM::Lab || m == CM::LabA) && (s == ST::F16 || s == ST::F32)) return {ST::U16, m};
       return {choose_sample(s, {ST::U8, ST::U16, ST::F32}), m};
@@ -240,6 +245,11 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
       auto out = bmp_encode(image, type, model);
       if (out) bmp_resolution_write(*out, image);
       return out;
+    }
+    case F::Pnm: return pnm_encode(image, type, model);
+    case F::Tga: {
+      if (image.color_model == model && image.sample_type == type) return tga_encode(image);
+      return tga_encode(image_convert_layout(image, model, type));
     }
     default: return fail(CodecError::unsupported(format, "encoding is not available in this build"));
   }

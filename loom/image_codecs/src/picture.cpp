@@ -11,6 +11,7 @@
 #include "loom/image_codecs/jpeg_header.hpp"
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/png.hpp"
+#include "loom/image_codecs/small_formats.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -130,6 +131,9 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
       decoded = bmp_decode(bytes, limits);
       if (decoded) bmp_resolution_read(bytes, *decoded);
       break;
+    case F::Pnm: decoded = pnm_decode(bytes, limits); break;
+    case F::Xpm: decoded = xpm_decode(bytes, limits); break;
+    case F::Pcx: decoded = pcx_decode(bytes, limits); break;
     case F::Heif: return fail(CodecError::unsupported(format, "HEIC/HEIF support isn't included in this build"));
     case F::Jxl: return fail(CodecError::unsupported(format, "JPEG XL support isn't included in this build"));
     case F::SunRaster:
