@@ -15,6 +15,7 @@
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/png.hpp"
 #include "loom/image_codecs/small_formats.hpp"
+#include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -247,6 +248,7 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
       return out;
     }
     case F::Pnm: return pnm_encode(image, type, model);
+    case F::Tiff: return tiff_encode(image, type, model, options);
     case F::Tga: {
       if (image.color_model == model && image.sample_type == type) return tga_encode(image);
       return tga_encode(image_convert_layout(image, model, type));

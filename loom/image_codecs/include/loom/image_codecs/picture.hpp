@@ -46,6 +46,11 @@ struct EncodeOptions {
   bool jpeg_chroma_420 = true;
   bool webp_lossless = true;
   uint8_t webp_quality = 80;
+  bool tiff_force_bigtiff = false;
+  bool tiff_pyramid = false;
+  uint8_t tiff_compression = 0;  // 0 none, 1 LZW, 2 Deflate, 3 PackBits
+  bool dds_mipmaps = false;
+  uint8_t dds_compression = 0;   // DdsCompression code
 };
 
 struct LayoutChoice {
