@@ -15,6 +15,7 @@
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/png.hpp"
 #include "loom/image_codecs/small_formats.hpp"
+#include "loom/image_codecs/dds_bridge.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
@@ -198,7 +199,7 @@ void bmp_resolution_write(std::vector<uint8_t>& b, const ImageBuffer& image) {
 
 }  // namespace
 
-LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, const EncodeOptions&) {
+LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, const EncodeOptions& options) {
   const CM m = image.color_model;
   const ST s = image.sample_type;
   switch (format) {
@@ -208,6 +209,13 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
     case F::Bmp: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgb, CM::Rgba})};
     case F::Gif:
     case F::Ico: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgba})};
+    case F::Dds: {
+      const uint8_t c = options.dds_compression;
+      if (c >= 1 && c <= 3) return {ST::U8, CM::Rgba};
+      if (c == 4) return {ST::U8, CM::Gray};
+      if (c == 5) return {ST::U8, CM::Rgb};
+      return {ST::U8, choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba})};
+    }
     case F::Tga: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba})};
     case F::Pnm:
       if (s == ST::F16 || s == ST::F32) return {ST::F32, m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
@@ -249,6 +257,7 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     }
     case F::Pnm: return pnm_encode(image, type, model);
     case F::Tiff: return tiff_encode(image, type, model, options);
+    case F::Dds: return dds_encode_image(image, model, options);
     case F::Tga: {
       if (image.color_model == model && image.sample_type == type) return tga_encode(image);
       return tga_encode(image_convert_layout(image, model, type));

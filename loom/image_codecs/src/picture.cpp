@@ -12,6 +12,7 @@
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/png.hpp"
 #include "loom/image_codecs/small_formats.hpp"
+#include "loom/image_codecs/dds_bridge.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -134,6 +135,7 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
     case F::Pnm: decoded = pnm_decode(bytes, limits); break;
     case F::Xpm: decoded = xpm_decode(bytes, limits); break;
     case F::Pcx: decoded = pcx_decode(bytes, limits); break;
+    case F::Dds: decoded = dds_decode_image(bytes, limits); break;
     case F::Heif: return fail(CodecError::unsupported(format, "HEIC/HEIF support isn't included in this build"));
     case F::Jxl: return fail(CodecError::unsupported(format, "JPEG XL support isn't included in this build"));
     case F::SunRaster:
