@@ -9,6 +9,7 @@
 #include <map>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
@@ -70,7 +71,8 @@ struct LibtiffPage {
   Buf pixels;
 };
 std::optional<LibtiffPage> libtiff_read(const Buf& file, uint16_t page = 0) {
-  const std::string path = testing::TempDir() + "/tiff_writer_test.tif";
+  // One file per process: CTest runs the tests of this program side by side.
+  const std::string path = testing::TempDir() + "/tiff_writer_test_" + std::to_string(getpid()) + ".tif";
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
