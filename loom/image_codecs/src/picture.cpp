@@ -13,6 +13,7 @@
 #include "loom/image_codecs/png.hpp"
 #include "loom/image_codecs/small_formats.hpp"
 #include "loom/image_codecs/dds_bridge.hpp"
+#include "loom/image_codecs/dpx.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -136,6 +137,7 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
     case F::Xpm: decoded = xpm_decode(bytes, limits); break;
     case F::Pcx: decoded = pcx_decode(bytes, limits); break;
     case F::Dds: decoded = dds_decode_image(bytes, limits); break;
+    case F::Dpx: decoded = dpx_decode(bytes, limits); break;
     case F::Heif: return fail(CodecError::unsupported(format, "HEIC/HEIF support isn't included in this build"));
     case F::Jxl: return fail(CodecError::unsupported(format, "JPEG XL support isn't included in this build"));
     case F::SunRaster:

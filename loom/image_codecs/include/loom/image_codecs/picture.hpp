@@ -51,6 +51,7 @@ struct EncodeOptions {
   uint8_t tiff_compression = 0;  // 0 none, 1 LZW, 2 Deflate, 3 PackBits
   bool dds_mipmaps = false;
   uint8_t dds_compression = 0;   // DdsCompression code
+  uint8_t dpx_bit_depth = 255;   // 0, 1, 2, 3: 8, 10, 12, 16 bits; 255 follows the picture
 };
 
 struct LayoutChoice {
