@@ -210,6 +210,7 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
     case F::Bmp: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgb, CM::Rgba})};
     case F::Gif:
     case F::Ico: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgba})};
+    case F::Cineon: return {ST::U16, m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
     case F::Dpx: {
       const ST t = options.dpx_bit_depth == 0 || (options.dpx_bit_depth == 255 && s == ST::U8) ? ST::U8 : ST::U16;
       const CM model = m == CM::Gray || m == CM::GrayA ? CM::Gray : m == CM::Rgb || m == CM::Rgba ? m
@@ -266,6 +267,7 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::Tiff: return tiff_encode(image, type, model, options);
     case F::Dds: return dds_encode_image(image, model, options);
     case F::Dpx: return dpx_write_image(image, type, model, options);
+    case F::Cineon: return cineon_write_image(image, type, model);
     case F::Tga: {
       if (image.color_model == model && image.sample_type == type) return tga_encode(image);
       return tga_encode(image_convert_layout(image, model, type));

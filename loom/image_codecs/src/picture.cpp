@@ -138,6 +138,7 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
     case F::Pcx: decoded = pcx_decode(bytes, limits); break;
     case F::Dds: decoded = dds_decode_image(bytes, limits); break;
     case F::Dpx: decoded = dpx_decode(bytes, limits); break;
+    case F::Cineon: decoded = cineon_decode(bytes, limits); break;
     case F::Heif: return fail(CodecError::unsupported(format, "HEIC/HEIF support isn't included in this build"));
     case F::Jxl: return fail(CodecError::unsupported(format, "JPEG XL support isn't included in this build"));
     case F::SunRaster:

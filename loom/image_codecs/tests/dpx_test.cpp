@@ -146,3 +146,46 @@ TEST(PictureDpx, ReaderRefusalsAndLayouts) {
   f[769] = 3;
   EXPECT_EQ(image_decode_by_format(ImageFormat::Dpx, f, kRoomy)->pixels, (Buf{2, 1}));
 }
+
+TEST(PictureCineon, RoundTripAndHeader) {
+  auto rgba = *image_from_raw_buffer(2, 2, ColorModel::Rgba, SampleType::U16,
+                                     {0xFF, 0xFF, 0x00, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,  //
+                                      11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26});
+  auto file = image_encode_by_format(rgba, ImageFormat::Cineon, EncodeOptions{});
+  ASSERT_TRUE(file) << file.error().message();
+  EXPECT_EQ(image_format_sniff(*file), ImageFormat::Cineon);
+  EXPECT_EQ((*file)[193], 3);
+  EXPECT_EQ((*file)[196 + 28 * 2 + 1], 3);
+  EXPECT_EQ(Buf(file->begin() + 196 + 28 * 3, file->begin() + 196 + 28 * 8), Buf(140, 0xFF));
+  auto back = image_decode_by_format(ImageFormat::Cineon, *file, kRoomy);
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(back->color_model, ColorModel::Rgb);
+  auto sample = [](const Buf& p, std::size_t i) { return int(p[2 * i] | p[2 * i + 1] << 8); };
+  EXPECT_EQ(sample(back->pixels, 0), 65535);
+  EXPECT_EQ(sample(back->pixels, 1), 32800);
+  for (std::size_t px = 0; px < 4; ++px)
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(sample(back->pixels, px * 3 + c), sample(rgba.pixels, px * 4 + c), 65535.0 / 1023);
+
+  auto gray = *image_from_raw_buffer(3, 1, ColorModel::Gray, SampleType::U16, Buf(6, 0));
+  EXPECT_EQ(cineon_write_image(gray, SampleType::U16, ColorModel::Gray)->size(), 2052u);
+  EXPECT_EQ(cineon_write_image(gray, SampleType::U8, ColorModel::Gray).error().message(),
+            "Cineon: encode failed: cannot write U8 samples at 10 bits");
+
+  Buf f = *file;
+  struct Case {
+    Buf file;
+    const char* message;
+  } cases[] = {
+      {Buf{0xD7, 0x5F, 0x2A, 0x80}, "Cineon: malformed data: missing the Cineon magic number (802A5FD7)"},
+      {Buf(f.begin(), f.begin() + 198), "Cineon: malformed data: the header ends before the bits per pixel"},
+      {[&] { Buf x = f; x[198] = 8; return x; }(), "Cineon: 8-bit samples (Cineon frames are 10-bit)"},
+      {[&] { Buf x = f; x[193] = 4; return x; }(), "Cineon: 4 channels (Cineon frames have 1 or 3)"},
+      {[&] { Buf x = f; x[203] = 0; return x; }(), "invalid image: zero-sized image 0x2"},
+      {Buf(f.begin(), f.end() - 1), "Cineon: malformed data: truncated image data"},
+  };
+  for (const auto& c : cases) {
+    auto image = cineon_read_image(c.file, kRoomy);
+    ASSERT_FALSE(image) << c.message;
+    EXPECT_EQ(image.error().message(), c.message);
+  }
+}

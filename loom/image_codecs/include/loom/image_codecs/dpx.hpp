@@ -1,4 +1,5 @@
 #pragma once
+// DPX (SMPTE 268M) and Cineon.
 // DPX (SMPTE 268M) reading of image element 1 in either byte order, with 8, 10, 12 or 16-bit
 // luma, RGB or RGBA samples, and big-endian writing with a 2048-byte header. The header's
 // descriptive fields travel as "DPX:..." text entries.
@@ -28,5 +29,11 @@ CodecResult<ImageBuffer> dpx_decode(std::span<const uint8_t> bytes, const Decode
 uint8_t dpx_property_code(const EncodeOptions& options, const ImageBuffer& image, std::string_view key);
 CodecResult<std::vector<uint8_t>> dpx_write_image(const ImageBuffer& image, SampleType type, ColorModel model,
                                                   const EncodeOptions& options);
+
+// Cineon 4.5 frames, 10-bit samples read into and written from 16-bit Gray or Rgb pictures.
+CodecResult<ImageBuffer> cineon_read_image(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                                           uint8_t* orientation = nullptr);
+CodecResult<ImageBuffer> cineon_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+CodecResult<std::vector<uint8_t>> cineon_write_image(const ImageBuffer& image, SampleType type, ColorModel model);
 
 }  // namespace loom::image_codecs
