@@ -17,6 +17,7 @@
 #include "loom/image_codecs/small_formats.hpp"
 #include "loom/image_codecs/dds_bridge.hpp"
 #include "loom/image_codecs/dpx.hpp"
+#include "loom/image_codecs/fits.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
@@ -210,6 +211,7 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
     case F::Bmp: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgb, CM::Rgba})};
     case F::Gif:
     case F::Ico: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgba})};
+    case F::Fits: return {choose_sample(s, {ST::U8, ST::U16, ST::F32}), m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
     case F::Cineon: return {ST::U16, m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
     case F::Dpx: {
       const ST t = options.dpx_bit_depth == 0 || (options.dpx_bit_depth == 255 && s == ST::U8) ? ST::U8 : ST::U16;
@@ -268,6 +270,7 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::Dds: return dds_encode_image(image, model, options);
     case F::Dpx: return dpx_write_image(image, type, model, options);
     case F::Cineon: return cineon_write_image(image, type, model);
+    case F::Fits: return fits_encode(image, type, model, options);
     case F::Tga: {
       if (image.color_model == model && image.sample_type == type) return tga_encode(image);
       return tga_encode(image_convert_layout(image, model, type));
