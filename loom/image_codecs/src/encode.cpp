@@ -18,6 +18,7 @@
 #include "loom/image_codecs/dds_bridge.hpp"
 #include "loom/image_codecs/dpx.hpp"
 #include "loom/image_codecs/fits.hpp"
+#include "loom/image_codecs/jpegls.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
@@ -211,6 +212,8 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
     case F::Bmp: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgb, CM::Rgba})};
     case F::Gif:
     case F::Ico: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgba})};
+    case F::JpegLs:
+      return {choose_sample(s, {ST::U8, ST::U16}), m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
     case F::Fits: return {choose_sample(s, {ST::U8, ST::U16, ST::F32}), m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
     case F::Cineon: return {ST::U16, m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
     case F::Dpx: {
@@ -271,6 +274,7 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::Dpx: return dpx_write_image(image, type, model, options);
     case F::Cineon: return cineon_write_image(image, type, model);
     case F::Fits: return fits_encode(image, type, model, options);
+    case F::JpegLs: return jpeg_ls_encode(image, type, model);
     case F::Tga: {
       if (image.color_model == model && image.sample_type == type) return tga_encode(image);
       return tga_encode(image_convert_layout(image, model, type));
