@@ -20,6 +20,7 @@
 #include "loom/image_codecs/fits.hpp"
 #include "loom/image_codecs/jpegls.hpp"
 #include "loom/image_codecs/iff.hpp"
+#include "loom/image_codecs/jxl.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
@@ -213,6 +214,7 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
     case F::Bmp: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgb, CM::Rgba})};
     case F::Gif:
     case F::Ico: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgba})};
+    case F::Jxl: return {choose_sample(s, {ST::U8, ST::U16}), choose_model(m, {CM::Gray, CM::Rgb, CM::Rgba})};
     case F::Iff: return {ST::U8, has_alpha(m) ? CM::Rgba : CM::Rgb};
     case F::JpegLs:
       return {choose_sample(s, {ST::U8, ST::U16}), m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
@@ -278,6 +280,7 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::Fits: return fits_encode(image, type, model, options);
     case F::JpegLs: return jpeg_ls_encode(image, type, model);
     case F::Iff: return iff_encode(image, type, model);
+    case F::Jxl: return jxl_encode(image, type, model);
     case F::Tga: {
       if (image.color_model == model && image.sample_type == type) return tga_encode(image);
       return tga_encode(image_convert_layout(image, model, type));
