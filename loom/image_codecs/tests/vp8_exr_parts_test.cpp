@@ -75,3 +75,95 @@ TEST(PictureExrChannels, Lists) {
   EXPECT_EQ(exr_row_pixel_indices(3, 6, 2, 10), (std::vector<uint64_t>{23, 24, 25}));
   EXPECT_TRUE(exr_row_pixel_indices(6, 6, 2, 10).empty());
 }
+
+TEST(PictureVp8, BlockPrediction) {
+  std::vector<uint8_t> plane(32 * 32, 0);
+  const Vp8Plane p{plane, 32};
+  std::array<uint8_t, 256> out{};
+  struct Case {
+    uint8_t mode;
+    uint8_t value;
+  } top_left[] = {{0, 128}, {1, 127}, {2, 129}, {3, 129}, {7, 128}};
+  for (unsigned n : {16u, 8u})
+    for (auto c : top_left) {
+      vp8_predict_block(p, 0, 0, n, c.mode, out);
+      for (unsigned i = 0; i < n * n; ++i) ASSERT_EQ(out[i], c.value) << int(c.mode) << " " << n;
+    }
+  for (int i = 0; i < 16; ++i) plane[15 * 32 + 16 + i] = 200, plane[(16 + i) * 32 + 15] = 100;
+  vp8_predict_block(p, 16, 16, 16, 0, out);
+  EXPECT_EQ(out[0], 150);
+  std::vector<uint8_t> chroma(16 * 16, 255);
+  vp8_predict_block(Vp8Plane{chroma, 16}, 0, 8, 8, 0, out);
+  EXPECT_EQ(out[0], 255);
+  // TM clamps.
+  std::vector<uint8_t> tm(64, 0);
+  tm[0] = 10, tm[1] = 250, tm[8] = 250;  // corner, above, left of the block at (1, 1)
+  vp8_predict_block(Vp8Plane{tm, 8}, 1, 1, 1, 3, out);
+  EXPECT_EQ(out[0], 255);
+  tm[0] = 250, tm[1] = 5, tm[8] = 5;
+  vp8_predict_block(Vp8Plane{tm, 8}, 1, 1, 1, 3, out);
+  EXPECT_EQ(out[0], 0);
+}
+
+TEST(PictureVp8, SubblockEdgesAndPrediction) {
+  std::vector<uint8_t> plane(32 * 32, 0);
+  for (int x = 0; x < 32; ++x) plane[15 * 32 + x] = uint8_t(x + 1);
+  const Vp8Plane p{plane, 32};
+  auto e0 = vp8_subblock_edges(p, 0, 0, 0, 2);
+  EXPECT_EQ(e0.above, (std::array<uint8_t, 8>{127, 127, 127, 127, 127, 127, 127, 127}));
+  EXPECT_EQ(e0.left, (std::array<uint8_t, 4>{129, 129, 129, 129}));
+  EXPECT_EQ(e0.top_left, 127);
+  std::array<uint8_t, 16> out{};
+  vp8_predict_subblock(e0, 0, out);
+  EXPECT_EQ(out[0], 128);
+  // Subblocks 3, 7, 11, 15 take their above-right from the row above the macroblock.
+  for (unsigned s : {3u, 7u, 11u, 15u}) {
+    auto e = vp8_subblock_edges(p, 0, 16, s, 2);
+    EXPECT_EQ(e.above[4], 17) << s;
+    EXPECT_EQ(e.above[7], 20) << s;
+    auto right = vp8_subblock_edges(p, 16, 16, s, 2);  // rightmost macroblock: the last pixel, four times
+    EXPECT_EQ(right.above[4], 32) << s;
+    EXPECT_EQ(right.above[7], 32) << s;
+  }
+  Vp8SubblockEdges e;
+  e.above = {10, 20, 30, 40, 50, 60, 70, 80};
+  e.left = {11, 21, 31, 41};
+  e.top_left = 5;
+  vp8_predict_subblock(e, 4, out);  // B_LD_PRED
+  EXPECT_EQ(out[0], (10 + 40 + 30 + 2) >> 2);
+  EXPECT_EQ(out[15], (70 + 160 + 80 + 2) >> 2);
+  vp8_predict_subblock(e, 9, out);  // B_HU_PRED
+  EXPECT_EQ(out[15], 41);
+  EXPECT_EQ(out[0], (11 + 21 + 1) >> 1);
+  vp8_predict_subblock(e, 12, out);  // out of range: DC
+  EXPECT_EQ(out[5], (100 + 104 + 4) >> 3);
+}
+
+TEST(PictureVp8, Transforms) {
+  std::array<int32_t, 16> zero{}, ones{}, dc{};
+  ones.fill(1);
+  EXPECT_EQ(vp8_forward_dct(zero), zero);
+  EXPECT_EQ(vp8_forward_wht(zero), zero);
+  EXPECT_EQ(vp8_inverse_dct(zero), zero);
+  auto f = vp8_forward_dct(ones);
+  EXPECT_EQ(f[0], 8);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(f[i], 0);
+  EXPECT_EQ(vp8_inverse_dct(f), ones);
+  dc[0] = 4;
+  EXPECT_EQ(vp8_inverse_dct(dc), ones);
+  dc[0] = 3;
+  EXPECT_EQ(vp8_inverse_dct(dc), zero);
+  auto w = vp8_forward_wht(ones);
+  EXPECT_EQ(w[0], 8);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(w[i], 0);
+  std::array<int32_t, 16> single{};
+  single[0] = -1;
+  std::array<int32_t, 16> minus;
+  minus.fill(-1);
+  EXPECT_EQ(vp8_forward_wht(single), minus);
+  // A residual survives the forward and inverse DCT within one step.
+  std::array<int32_t, 16> r{};
+  for (int i = 0; i < 16; ++i) r[i] = (i * 37) % 51 - 25;
+  auto back = vp8_inverse_dct(vp8_forward_dct(r));
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(back[i], r[i], 1) << i;
+}
