@@ -21,6 +21,7 @@
 #include "loom/image_codecs/jpegls.hpp"
 #include "loom/image_codecs/iff.hpp"
 #include "loom/image_codecs/jxl.hpp"
+#include "loom/image_codecs/backend_write.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
@@ -226,6 +227,7 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
                        : has_alpha(m) ? CM::Rgba : CM::Rgb;
       return {t, model};
     }
+    case F::Hdr: return {ST::F32, CM::Rgb};
     case F::Dds: {
       const uint8_t c = options.dds_compression;
       if (c >= 1 && c <= 3) return {ST::U8, CM::Rgba};
@@ -281,10 +283,11 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::JpegLs: return jpeg_ls_encode(image, type, model);
     case F::Iff: return iff_encode(image, type, model);
     case F::Jxl: return jxl_encode(image, type, model);
-    case F::Tga: {
-      if (image.color_model == model && image.sample_type == type) return tga_encode(image);
-      return tga_encode(image_convert_layout(image, model, type));
-    }
+    case F::Tga:
+    case F::Gif:
+    case F::Ico:
+    case F::Qoi:
+    case F::Hdr: return image_backend_encode(format, image, type, model);
     default: return fail(CodecError::unsupported(format, "encoding is not available in this build"));
   }
 }
