@@ -22,6 +22,7 @@
 #include "loom/image_codecs/iff.hpp"
 #include "loom/image_codecs/jxl.hpp"
 #include "loom/image_codecs/backend_write.hpp"
+#include "loom/image_codecs/exr_write.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
@@ -228,6 +229,7 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
       return {t, model};
     }
     case F::Hdr: return {ST::F32, CM::Rgb};
+    case F::OpenExr: return {choose_sample(s, {ST::F16, ST::F32}), choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba})};
     case F::Dds: {
       const uint8_t c = options.dds_compression;
       if (c >= 1 && c <= 3) return {ST::U8, CM::Rgba};
@@ -283,6 +285,7 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::JpegLs: return jpeg_ls_encode(image, type, model);
     case F::Iff: return iff_encode(image, type, model);
     case F::Jxl: return jxl_encode(image, type, model);
+    case F::OpenExr: return exr_encode(image, type, model, options);
     case F::Tga:
     case F::Gif:
     case F::Ico:

@@ -52,6 +52,7 @@ struct EncodeOptions {
   bool dds_mipmaps = false;
   uint8_t dds_compression = 0;   // DdsCompression code
   uint8_t dpx_bit_depth = 255;   // 0, 1, 2, 3: 8, 10, 12, 16 bits; 255 follows the picture
+  uint8_t exr_compression = 3;   // OpenEXR compression code; 3 is ZIP
 };
 
 struct LayoutChoice {
