@@ -14,6 +14,12 @@
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/small_formats.hpp"
 
+#ifdef BENCH_HAVE_REFERENCES
+#include <Imath/half.h>
+#include <OpenEXR/ImfRgbaFile.h>
+#include <jxl/encode.h>
+#endif
+
 using namespace loom::image_codecs;
 
 namespace {
@@ -157,4 +163,106 @@ BENCHMARK(BM_TiffReadOurOutput)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_TiffReadLibtiffOutput)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DdsBc1Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PnmDecode)->Unit(benchmark::kMillisecond);
+
+#ifdef BENCH_HAVE_REFERENCES
+namespace {
+
+// OpenEXR: our writer (OpenEXRCore through dlopen, into memory) against the library's own C++
+// RGBA writer (into a file), both half RGBA with ZIP.
+std::vector<uint8_t> half_rgba() {
+  std::vector<uint8_t> px(uint64_t(kW) * kH * 8);
+  for (uint64_t i = 0; i < uint64_t(kW) * kH; ++i)
+    for (int c = 0; c < 4; ++c) {
+      const Imath::half h(c == 3 ? 1.0f : photo()[i * 3 + c] / 255.0f);
+      const uint16_t bits = h.bits();
+      std::memcpy(&px[i * 8 + c * 2], &bits, 2);
+    }
+  return px;
+}
+
+void BM_ExrWriteOurs(benchmark::State& state) {
+  auto image = *image_from_raw_buffer(kW, kH, ColorModel::Rgba, SampleType::F16, half_rgba());
+  EncodeOptions o;  // ZIP
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto out = image_encode_by_format(image, ImageFormat::OpenExr, o);
+    size = out->size();
+    benchmark::DoNotOptimize(out->data());
+  }
+  state.SetLabel(std::to_string(size) + " bytes");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(uint64_t(kW) * kH * 8));
+}
+
+void BM_ExrWriteOpenExrCxx(benchmark::State& state) {
+  const auto px = half_rgba();
+  std::vector<Imf::Rgba> rgba(uint64_t(kW) * kH);
+  std::memcpy(rgba.data(), px.data(), px.size());
+  const std::string path = "/tmp/pictures2_bench_" + std::to_string(getpid()) + ".exr";
+  for (auto _ : state) {
+    Imf::RgbaOutputFile file(path.c_str(), int(kW), int(kH), Imf::WRITE_RGBA, 1, Imath::V2f(0, 0), 1, Imf::INCREASING_Y,
+                             Imf::ZIP_COMPRESSION, 1);
+    file.setFrameBuffer(rgba.data(), 1, kW);
+    file.writePixels(int(kH));
+  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  state.SetLabel(std::to_string(std::ftell(f)) + " bytes");
+  std::fclose(f);
+  std::remove(path.c_str());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(px.size()));
+}
+
+// JPEG XL: our writer (libjxl through dlopen, lossless, bare codestream) against libjxl called
+// directly with the same settings.
+void BM_JxlWriteOurs(benchmark::State& state) {
+  auto image = *image_from_raw_buffer(kW, kH, ColorModel::Rgb, SampleType::U8, photo());
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto out = image_encode_by_format(image, ImageFormat::Jxl, EncodeOptions{});
+    size = out->size();
+    benchmark::DoNotOptimize(out->data());
+  }
+  state.SetLabel(std::to_string(size) + " bytes");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(photo().size()));
+}
+
+void BM_JxlWriteLibjxl(benchmark::State& state) {
+  std::size_t size = 0;
+  for (auto _ : state) {
+    JxlEncoder* e = JxlEncoderCreate(nullptr);
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = kW, info.ysize = kH, info.bits_per_sample = 8, info.num_color_channels = 3, info.uses_original_profile = 1;
+    JxlEncoderSetBasicInfo(e, &info);
+    JxlColorEncoding c;
+    JxlColorEncodingSetToSRGB(&c, 0);
+    JxlEncoderSetColorEncoding(e, &c);
+    auto* s = JxlEncoderFrameSettingsCreate(e, nullptr);
+    JxlEncoderSetFrameLossless(s, 1);
+    const JxlPixelFormat f{3, JXL_TYPE_UINT8, JXL_LITTLE_ENDIAN, 0};
+    JxlEncoderAddImageFrame(s, &f, photo().data(), photo().size());
+    JxlEncoderCloseInput(e);
+    std::vector<uint8_t> out(1 << 20);
+    uint8_t* next = out.data();
+    std::size_t avail = out.size();
+    while (JxlEncoderProcessOutput(e, &next, &avail) == JXL_ENC_NEED_MORE_OUTPUT) {
+      const std::size_t used = std::size_t(next - out.data());
+      out.resize(out.size() * 2);
+      next = out.data() + used, avail = out.size() - used;
+    }
+    size = std::size_t(next - out.data());
+    JxlEncoderDestroy(e);
+  }
+  state.SetLabel(std::to_string(size) + " bytes");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(photo().size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExrWriteOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExrWriteOpenExrCxx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JxlWriteOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JxlWriteLibjxl)->Unit(benchmark::kMillisecond);
+#endif
+
 BENCHMARK_MAIN();

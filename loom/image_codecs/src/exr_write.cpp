@@ -13,6 +13,8 @@
 namespace loom::image_codecs {
 namespace {
 
+constexpr int kExrZipLevel = 4;
+
 CodecError failed(std::string m) { return CodecError::encode_failed(ImageFormat::OpenExr, std::move(m)); }
 
 struct ExrApi {
@@ -30,6 +32,7 @@ struct ExrApi {
   decltype(&exr_encoding_destroy) enc_destroy = nullptr;
   decltype(&exr_finish) finish = nullptr;
   decltype(&exr_get_default_error_message) message = nullptr;
+  decltype(&exr_set_zip_compression_level) zip_level = nullptr;
   bool ok = false;
 };
 
@@ -50,7 +53,7 @@ const ExrApi& exr_api() {
            load(a.chunk_info, "exr_write_scanline_chunk_info") && load(a.enc_init, "exr_encoding_initialize") &&
            load(a.enc_update, "exr_encoding_update") && load(a.enc_routines, "exr_encoding_choose_default_routines") &&
            load(a.enc_run, "exr_encoding_run") && load(a.enc_destroy, "exr_encoding_destroy") && load(a.finish, "exr_finish") &&
-           load(a.message, "exr_get_default_error_message");
+           load(a.message, "exr_get_default_error_message") && load(a.zip_level, "exr_set_zip_compression_level");
     return a;
   }();
   return api;
@@ -115,6 +118,9 @@ CodecResult<std::vector<uint8_t>> exr_encode(const ImageBuffer& source, SampleTy
   if ((r = api.add_part(ctx, nullptr, EXR_STORAGE_SCANLINE, &part)) != EXR_ERR_SUCCESS) return error(r);
   const auto compression = exr_compression_t(std::min<uint8_t>(options.exr_compression, 9));
   if ((r = api.init_attrs(ctx, part, int32_t(image->width), int32_t(image->height), compression)) != EXR_ERR_SUCCESS) return error(r);
+  // The level OpenEXR's own C++ writers use: the core's default is about twice as slow for
+  // files some 2% smaller.
+  api.zip_level(ctx, part, kExrZipLevel);
   const exr_pixel_type_t pixel = t == SampleType::F16 ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT;
   for (unsigned c = 0; c < n; ++c) {
     const bool alpha = std::strcmp(kNames[unsigned(m)][c], "A") == 0;
