@@ -15,6 +15,16 @@
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/png.hpp"
+#include "loom/image_codecs/small_formats.hpp"
+#include "loom/image_codecs/dds_bridge.hpp"
+#include "loom/image_codecs/dpx.hpp"
+#include "loom/image_codecs/fits.hpp"
+#include "loom/image_codecs/jpegls.hpp"
+#include "loom/image_codecs/iff.hpp"
+#include "loom/image_codecs/jxl.hpp"
+#include "loom/image_codecs/backend_write.hpp"
+#include "loom/image_codecs/exr_write.hpp"
+#include "loom/image_codecs/tiff_write.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -197,7 +207,7 @@ void bmp_resolution_write(std::vector<uint8_t>& b, const ImageBuffer& image) {
 
 }  // namespace
 
-LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, const EncodeOptions&) {
+LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, const EncodeOptions& options) {
   const CM m = image.color_model;
   const ST s = image.sample_type;
   switch (format) {
@@ -207,6 +217,31 @@ LayoutChoice encode_target_layout(const ImageBuffer& image, ImageFormat format, 
     case F::Bmp: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgb, CM::Rgba})};
     case F::Gif:
     case F::Ico: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Rgba})};
+    case F::Jxl: return {choose_sample(s, {ST::U8, ST::U16}), choose_model(m, {CM::Gray, CM::Rgb, CM::Rgba})};
+    case F::Iff: return {ST::U8, has_alpha(m) ? CM::Rgba : CM::Rgb};
+    case F::JpegLs:
+      return {choose_sample(s, {ST::U8, ST::U16}), m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
+    case F::Fits: return {choose_sample(s, {ST::U8, ST::U16, ST::F32}), m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
+    case F::Cineon: return {ST::U16, m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
+    case F::Dpx: {
+      const ST t = options.dpx_bit_depth == 0 || (options.dpx_bit_depth == 255 && s == ST::U8) ? ST::U8 : ST::U16;
+      const CM model = m == CM::Gray || m == CM::GrayA ? CM::Gray : m == CM::Rgb || m == CM::Rgba ? m
+                       : has_alpha(m) ? CM::Rgba : CM::Rgb;
+      return {t, model};
+    }
+    case F::Hdr: return {ST::F32, CM::Rgb};
+    case F::OpenExr: return {choose_sample(s, {ST::F16, ST::F32}), choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba})};
+    case F::Dds: {
+      const uint8_t c = options.dds_compression;
+      if (c >= 1 && c <= 3) return {ST::U8, CM::Rgba};
+      if (c == 4) return {ST::U8, CM::Gray};
+      if (c == 5) return {ST::U8, CM::Rgb};
+      return {ST::U8, choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba})};
+    }
+    case F::Tga: return {choose_sample(s, {ST::U8}), choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba})};
+    case F::Pnm:
+      if (s == ST::F16 || s == ST::F32) return {ST::F32, m == CM::Gray || m == CM::GrayA ? CM::Gray : CM::Rgb};
+      return {s, choose_model(m, {CM::Gray, CM::GrayA, CM::Rgb, CM::Rgba, CM::Cmyk, CM::CmykA})};
     case F::Tiff:
       if ((m == CM::Lab || m == CM::LabA) && (s == ST::F16 || s == ST::F32)) return {ST::U16, m};
       return {choose_sample(s, {ST::U8, ST::U16, ST::F32}), m};
@@ -244,6 +279,21 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
       if (out) bmp_resolution_write(*out, image);
       return out;
     }
+    case F::Pnm: return pnm_encode(image, type, model);
+    case F::Tiff: return tiff_encode(image, type, model, options);
+    case F::Dds: return dds_encode_image(image, model, options);
+    case F::Dpx: return dpx_write_image(image, type, model, options);
+    case F::Cineon: return cineon_write_image(image, type, model);
+    case F::Fits: return fits_encode(image, type, model, options);
+    case F::JpegLs: return jpeg_ls_encode(image, type, model);
+    case F::Iff: return iff_encode(image, type, model);
+    case F::Jxl: return jxl_encode(image, type, model);
+    case F::OpenExr: return exr_encode(image, type, model, options);
+    case F::Tga:
+    case F::Gif:
+    case F::Ico:
+    case F::Qoi:
+    case F::Hdr: return image_backend_encode(format, image, type, model);
     default: return fail(CodecError::unsupported(format, "encoding is not available in this build"));
   }
 }

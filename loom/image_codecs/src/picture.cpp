@@ -11,6 +11,14 @@
 #include "loom/image_codecs/jpeg_header.hpp"
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/png.hpp"
+#include "loom/image_codecs/small_formats.hpp"
+#include "loom/image_codecs/dds_bridge.hpp"
+#include "loom/image_codecs/dpx.hpp"
+#include "loom/image_codecs/fits.hpp"
+#include "loom/image_codecs/dicom.hpp"
+#include "loom/image_codecs/jpegls.hpp"
+#include "loom/image_codecs/iff.hpp"
+#include "loom/image_codecs/jp2.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -142,6 +150,17 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
     case F::Qoi: decoded = qoi_decode(bytes, limits); break;
     case F::Hdr: decoded = hdr_decode(bytes, limits); break;
     case F::Ico: decoded = ico_decode(bytes, limits); break;
+    case F::Pnm: decoded = pnm_decode(bytes, limits); break;
+    case F::Xpm: decoded = xpm_decode(bytes, limits); break;
+    case F::Pcx: decoded = pcx_decode(bytes, limits); break;
+    case F::Dds: decoded = dds_decode_image(bytes, limits); break;
+    case F::Dpx: decoded = dpx_decode(bytes, limits); break;
+    case F::Cineon: decoded = cineon_decode(bytes, limits); break;
+    case F::Fits: decoded = fits_decode(bytes, limits); break;
+    case F::Dicom: decoded = dicom_read_image(bytes, limits); break;
+    case F::JpegLs: decoded = jpeg_ls_decode(bytes, limits); break;
+    case F::Iff: decoded = iff_decode(bytes, limits); break;
+    case F::Jp2: decoded = jp2_read_image(bytes, limits); break;
     case F::Heif: return fail(CodecError::unsupported(format, "HEIC/HEIF support isn't included in this build"));
     case F::Jxl: return fail(CodecError::unsupported(format, "JPEG XL support isn't included in this build"));
     case F::SunRaster:

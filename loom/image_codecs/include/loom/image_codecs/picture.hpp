@@ -46,6 +46,13 @@ struct EncodeOptions {
   bool jpeg_chroma_420 = true;
   bool webp_lossless = true;
   uint8_t webp_quality = 80;
+  bool tiff_force_bigtiff = false;
+  bool tiff_pyramid = false;
+  uint8_t tiff_compression = 0;  // 0 none, 1 LZW, 2 Deflate, 3 PackBits
+  bool dds_mipmaps = false;
+  uint8_t dds_compression = 0;   // DdsCompression code
+  uint8_t dpx_bit_depth = 255;   // 0, 1, 2, 3: 8, 10, 12, 16 bits; 255 follows the picture
+  uint8_t exr_compression = 3;   // OpenEXR compression code; 3 is ZIP
 };
 
 struct LayoutChoice {

@@ -1,0 +1,125 @@
+// OpenEXR writing: files read back with OpenEXRCore for each layout, sample type and a few
+// compressions; the channel order and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "loom/image_codecs/exr_write.hpp"
+#include "loom/image_codecs/picture.hpp"
+
+#ifdef PICTURES_HAVE_OPENEXR
+#include <OpenEXR/openexr.h>
+#include <unistd.h>
+#endif
+
+using namespace loom::image_codecs;
+
+namespace {
+using Buf = std::vector<uint8_t>;
+
+#ifdef PICTURES_HAVE_OPENEXR
+struct Read {
+  std::vector<std::string> channels;
+  int compression = -1;
+  std::vector<Buf> planes;  // per channel in file order, row-major
+};
+std::optional<Read> read_back(const Buf& file, unsigned bytes) {
+  const std::string path = testing::TempDir() + "/exr_write_test_" + std::to_string(getpid()) + ".exr";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  exr_context_t ctx = nullptr;
+  if (exr_start_read(&ctx, path.c_str(), nullptr) != EXR_ERR_SUCCESS) return std::nullopt;
+  Read out;
+  const exr_attr_chlist_t* list = nullptr;
+  exr_get_channels(ctx, 0, &list);
+  for (int i = 0; i < list->num_channels; ++i) out.channels.push_back(list->entries[i].name.str);
+  exr_compression_t comp;
+  exr_get_compression(ctx, 0, &comp);
+  out.compression = int(comp);
+  exr_attr_box2i_t dw;
+  exr_get_data_window(ctx, 0, &dw);
+  const int w = dw.max.x - dw.min.x + 1, h = dw.max.y - dw.min.y + 1;
+  out.planes.assign(out.channels.size(), Buf(uint64_t(w) * h * bytes));
+  int32_t lines = 1;
+  exr_get_scanlines_per_chunk(ctx, 0, &lines);
+  exr_decode_pipeline_t pipe{};
+  bool started = false, ok = true;
+  for (int y = dw.min.y; ok && y <= dw.max.y; y += lines) {
+    exr_chunk_info_t c;
+    ok = exr_read_scanline_chunk_info(ctx, 0, y, &c) == EXR_ERR_SUCCESS;
+    ok = ok && (started ? exr_decoding_update(ctx, 0, &c, &pipe) : exr_decoding_initialize(ctx, 0, &c, &pipe)) == EXR_ERR_SUCCESS;
+    for (int k = 0; ok && k < pipe.channel_count; ++k) {
+      auto& ch = pipe.channels[k];
+      unsigned idx = 0;
+      while (out.channels[idx] != ch.channel_name) ++idx;
+      ch.user_bytes_per_element = int16_t(bytes);
+      ch.user_data_type = bytes == 2 ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT;
+      ch.user_pixel_stride = int32_t(bytes);
+      ch.user_line_stride = int32_t(w * bytes);
+      ch.decode_to_ptr = out.planes[idx].data() + uint64_t(y - dw.min.y) * w * bytes;
+    }
+    if (ok && !started) ok = exr_decoding_choose_default_routines(ctx, 0, &pipe) == EXR_ERR_SUCCESS;
+    started = true;
+    ok = ok && exr_decoding_run(ctx, 0, &pipe) == EXR_ERR_SUCCESS;
+  }
+  if (started) exr_decoding_destroy(ctx, &pipe);
+  exr_finish(&ctx);
+  std::remove(path.c_str());
+  if (!ok) return std::nullopt;
+  return out;
+}
+#endif
+}  // namespace
+
+TEST(PictureExrWrite, RoundTripsThroughOpenExr) {
+  if (!exr_available()) GTEST_SKIP() << "OpenEXRCore is not installed";
+#ifdef PICTURES_HAVE_OPENEXR
+  static constexpr const char* kOrder[4] = {"Y", "A Y", "B G R", "A B G R"};
+  for (ColorModel m : {ColorModel::Gray, ColorModel::GrayA, ColorModel::Rgb, ColorModel::Rgba})
+    for (SampleType t : {SampleType::F16, SampleType::F32})
+      for (uint8_t compression : {0, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << color_model_name(m) << " " << sample_type_name(t) << " " << int(compression));
+        const uint32_t w = 21, h = 37;
+        const unsigned n = channel_count(m), bytes = sample_bytes(t);
+        Buf px(uint64_t(w) * h * n * bytes);
+        for (std::size_t i = 0; i < px.size(); i += bytes) {
+          const float v = float((i / bytes) % 97) / 97.0f;
+          if (bytes == 4) {
+            std::memcpy(&px[i], &v, 4);
+          } else {
+            const uint16_t half = uint16_t(0x3000 + (i / 2) % 1024);  // exact halves
+            std::memcpy(&px[i], &half, 2);
+          }
+        }
+        auto image = *image_from_raw_buffer(w, h, m, t, px);
+        EncodeOptions o;
+        o.exr_compression = compression;
+        auto file = image_encode_by_format(image, ImageFormat::OpenExr, o);
+        ASSERT_TRUE(file) << file.error().message();
+        EXPECT_EQ(image_format_sniff(*file), ImageFormat::OpenExr);
+        auto back = read_back(*file, bytes);
+        ASSERT_TRUE(back);
+        std::string order;
+        for (const auto& c : back->channels) order += (order.empty() ? "" : " ") + c;
+        EXPECT_EQ(order, kOrder[unsigned(m)]);
+        EXPECT_EQ(back->compression, compression);
+        static constexpr const char* kInterleave[4][4] = {{"Y"}, {"Y", "A"}, {"R", "G", "B"}, {"R", "G", "B", "A"}};
+        for (unsigned c = 0; c < n; ++c) {
+          unsigned idx = 0;
+          while (back->channels[idx] != kInterleave[unsigned(m)][c]) ++idx;
+          for (uint64_t p = 0; p < uint64_t(w) * h; ++p)
+            ASSERT_EQ(std::memcmp(&back->planes[idx][p * bytes], &px[(p * n + c) * bytes], bytes), 0) << c << " " << p;
+        }
+      }
+#endif
+}
+
+TEST(PictureExrWrite, Refusals) {
+  auto cmyk = *image_from_raw_buffer(1, 1, ColorModel::Cmyk, SampleType::F32, Buf(16));
+  EXPECT_EQ(exr_encode(cmyk, SampleType::F32, ColorModel::Cmyk, EncodeOptions{}).error().message(),
+            "OpenExr: encode failed: unsupported layout Cmyk");
+  auto u8 = *image_from_raw_buffer(1, 1, ColorModel::Rgb, SampleType::U8, Buf(3));
+  EXPECT_EQ(exr_encode(u8, SampleType::U8, ColorModel::Rgb, EncodeOptions{}).error().message(),
+            "OpenExr: encode failed: unsupported sample U8");
+}
