@@ -43,8 +43,9 @@ std::string flow_picture_format(std::string_view name, std::span<const uint8_t> 
   if (b.size() >= 14 && starts(b, {'B', 'M'})) return "bmp";
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return "png";
+  // An extension of five letters or more (six bytes with its dot) is no picture extension.
   std::string_view ext = name.substr(dot + 1);
-  if (ext.size() >= 6) return "png";
+  if (ext.size() + 1 >= 6) return "png";
   return ascii_lowercase(ext);
 }
 
