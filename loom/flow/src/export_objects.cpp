@@ -4,6 +4,7 @@
 
 #include "internal.hpp"
 #include "loom/base/ascii.hpp"
+#include "loom/flow/odf_objects.hpp"
 
 namespace loom::flow {
 
@@ -85,6 +86,7 @@ std::optional<FlowInline> flow_export_object(const wm::WordDocument& doc, const 
     fi.alt = im->float_.alt.decorative ? std::string() : im->alt;
     fi.float_ = flow_float_if_needed(im->float_);
     if (o.fidelity) fi.crop = im->crop;
+    if (o.drawings && im->ole) fi.embedded = odf_object_from_embedded(doc, **im->ole);
     fi.size = {im->w * sx, im->h * sy};
     fi.media = it->second;
     return FlowInline(std::move(fi));

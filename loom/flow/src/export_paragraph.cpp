@@ -7,6 +7,7 @@
 
 #include "internal.hpp"
 #include "loom/base/utf8.hpp"
+#include "loom/flow/odf_objects.hpp"
 #include "loom/flow/text.hpp"
 #include "loom/wordmodel/resolve.hpp"
 
@@ -437,6 +438,7 @@ class ParagraphConverter {
       fi.float_ = flow_float_if_needed(im.float_);
       fi.crop = im.crop;
     }
+    if (o_.drawings && im.ole) fi.embedded = odf_object_from_embedded(doc_, **im.ole);
     fi.size = {im.w, im.h};
     push(pending, std::move(fi));
   }

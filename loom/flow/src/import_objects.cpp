@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "loom/flow/from_wordmodel.hpp"
+#include "loom/flow/odf_objects.hpp"
 #include "loom/flow/text.hpp"
 #include "loom/flow/to_wordmodel.hpp"
 
@@ -36,8 +37,9 @@ wm::Float copied_anchor(const Owned<wm::Float>& f, bool clamp) {
 
 std::optional<wm::InlineObject> picture(FlowImportContext& ctx, const SharedBytes& bytes, std::string_view format,
                                         const std::string& alt, const Owned<wm::Float>& fl, std::array<float, 4> crop,
-                                        FlowSize size) {
+                                        FlowSize size, const std::optional<SharedOdfObject>& embedded) {
   wm::ObjImage im;
+  if (embedded) im.ole = odf_object_to_embedded(*ctx.document, **embedded);
   im.media = flow_media_add(*ctx.document, bytes, format);
   im.alt = flow_text_clean(alt);
   im.float_ = copied_anchor(fl, true);
@@ -77,10 +79,11 @@ std::array<uint32_t, 4> flow_insets_to_emu(const std::array<float, 4>& insets) {
 
 std::optional<wm::InlineObject> flow_inline_object(FlowImportContext& ctx, const FlowInline& i, std::size_t depth) {
   if (const auto* im = i.get_if<inl::Image>())
-    return picture(ctx, im->media, im->format, im->alt, im->float_, im->crop, im->size);
+    return picture(ctx, im->media, im->format, im->alt, im->float_, im->crop, im->size, im->embedded);
   if (const auto* gp = i.get_if<inl::GraphicPicture>()) {
     // The shared model keeps no picture behind a graphic: the picture stands on its own.
-    return picture(ctx, gp->picture, flow_picture_format({}, *gp->picture), gp->alt, gp->float_, {}, gp->size);
+    return picture(ctx, gp->picture, flow_picture_format({}, *gp->picture), gp->alt, gp->float_, {}, gp->size,
+                   gp->embedded);
   }
   if (const auto* sh = i.get_if<inl::Shape>()) {
     wm::WordDocument& doc = *ctx.document;
