@@ -268,3 +268,30 @@ TEST(FlowUtilities, RubyObjectSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlowDataUri, Base64PercentAndRefusals) {
+  auto d = [](std::string_view t) { return loom::flow::flow_decode_data_uri(t); };
+  EXPECT_EQ(d(" data:image/png;base64,aGk= "), (std::vector<uint8_t>{'h', 'i'}));
+  EXPECT_EQ(d("data:;base64,a G\nk"), (std::vector<uint8_t>{'h', 'i'}));
+  EXPECT_EQ(d("data:;base64,-_8="), (std::vector<uint8_t>{0xFB, 0xFF}));
+  EXPECT_FALSE(d("data:;base64,a*Gk"));
+  EXPECT_EQ(d("data:text/plain,a%20b%zz"), (std::vector<uint8_t>{'a', ' ', 'b', '%', 'z', 'z'}));
+  EXPECT_FALSE(d("Data:,x"));
+  EXPECT_FALSE(d("data:no-comma"));
+  EXPECT_FALSE(loom::flow::flow_decode_data_uri("data:,abcdef", 5));
+}
+
+TEST(FlowDataUri, PictureSizes) {
+  auto bytes = loom::flow::SharedBytes::make();
+  using loom::flow::flow_image_new;
+  EXPECT_EQ(flow_image_new(bytes, "png", std::nullopt, std::nullopt, std::nullopt, "").size,
+            (loom::flow::FlowSize{72, 72}));
+  EXPECT_EQ(flow_image_new(bytes, "png", loom::flow::FlowSize{100, 50}, 200.0f, std::nullopt, "").size,
+            (loom::flow::FlowSize{200, 100}));
+  EXPECT_EQ(flow_image_new(bytes, "png", loom::flow::FlowSize{936, 100}, std::nullopt, std::nullopt, "").size,
+            (loom::flow::FlowSize{468, 50}));
+}
+
+}  // namespace

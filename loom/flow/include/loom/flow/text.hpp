@@ -56,4 +56,14 @@ bool flow_field_hides_result(std::string_view instr);
 std::vector<FlowParagraph> flow_collect_paragraphs(const FlowBlocks& blocks);
 std::unordered_set<std::string> flow_closed_bookmarks(const FlowBlocks& blocks);
 
+// ---- pictures given inline by the readers
+inline constexpr std::size_t kDataUriLimit = 268435456;  // decoded bytes; larger pictures are refused
+// "data:...,<payload>" with ";base64" just before the comma (standard or URL-safe alphabet, white
+// space skipped, stops at "="), else percent-encoded. None for anything else, or over `max_bytes`.
+std::optional<std::vector<uint8_t>> flow_decode_data_uri(std::string_view text,
+                                                         std::size_t max_bytes = kDataUriLimit);
+// A picture inline of a given or requested size, at most 468 pt wide and within 1-1584 pt.
+inl::Image flow_image_new(SharedBytes data, std::string format, std::optional<FlowSize> size,
+                          std::optional<float> req_w, std::optional<float> req_h, std::string alt);
+
 }  // namespace loom::flow
