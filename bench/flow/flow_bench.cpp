@@ -25,7 +25,7 @@ wm::Paragraph make_paragraph(int i, uint32_t num) {
   wm::Paragraph p;
   const std::string words = "Paragraph " + std::to_string(i) + " holds some ordinary text, \"quoted\" words and an \u00e9. ";
   for (int r = 0; r < 3; ++r) (void)p.insert_text(p.text.size(), words, fmt(i + r));
-  if (i % 10 == 0) (void)p.insert_object(10, wm::InlineObject(wm::ObjField{"PAGE", std::to_string(i)}), {});
+  if (i % 10 == 0) (void)p.insert_object(10, wm::InlineObject(wm::ObjField{"PAGE", std::to_string(i), false, false, false, {}}), {});
   if (i % 7 == 0) p.props.numbering = wm::NumRef{num, static_cast<uint8_t>(i % 3)};
   if (i % 50 == 0) p.props.style = "Heading2";
   return p;

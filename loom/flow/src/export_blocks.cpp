@@ -84,9 +84,9 @@ FlowBlocks flow_export_blocks(const wm::WordDocument& doc, const wm::BlockList& 
 
 FlowBlocks flow_export_paragraph(const wm::WordDocument& doc, const wm::Paragraph& p, FlowExportOptions options,
                                  FlowListIndents& indents, FlowTextBudget& budget) {
-  const wm::ResolvedParaProps e = wm::wordmodel_effective_para_props(*doc.styles, p.props);
+  const wm::ResolvedParaProps e = detail::effective_para_props(doc, p.props, budget);
   const float x = e.indentLeft;
-  FlowBlocks r = flow_paragraph_blocks(doc, p, options, budget);
+  FlowBlocks r = detail::paragraph_blocks(doc, p, options, budget, e);
   if (e.numbering && e.numbering->num != 0) {
     const uint8_t L = e.numbering->level;
     auto def = flow_numbering_level(doc, e.numbering->num, L);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "internal.hpp"
 #include "loom/base/utf8.hpp"
@@ -12,6 +13,41 @@
 #include "loom/wordmodel/resolve.hpp"
 
 namespace loom::flow {
+
+struct FlowExportCache {
+  struct Key {
+    const wm::CharProps* props;
+    const wm::StyleSheet* sheet;
+    bool in_code;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const noexcept {
+      return std::hash<const void*>()(k.props) ^ (std::hash<const void*>()(k.sheet) << 1) ^ k.in_code;
+    }
+  };
+  struct Entry {
+    Shared<wm::CharProps> pin;  // keeps the format alive, so that its address names it
+    FlowRunStyle style;
+  };
+  std::unordered_map<Key, Entry, Hash> styles;
+  // The effective properties of the last paragraph properties resolved: neighbours mostly agree.
+  const wm::StyleSheet* last_sheet = nullptr;
+  std::optional<wm::ParaProps> last_props;
+  wm::ResolvedParaProps last_effective;
+};
+
+const wm::ResolvedParaProps& detail::effective_para_props(const wm::WordDocument& doc, const wm::ParaProps& props,
+                                                          FlowTextBudget& budget) {
+  if (!budget.cache) budget.cache = std::make_shared<FlowExportCache>();
+  FlowExportCache& c = *budget.cache;
+  if (c.last_sheet != doc.styles.get() || !c.last_props || !(*c.last_props == props)) {
+    c.last_effective = wm::wordmodel_effective_para_props(*doc.styles, props);
+    c.last_props = props;
+    c.last_sheet = doc.styles.get();
+  }
+  return c.last_effective;
+}
 
 namespace detail {
 std::string math_text(const wm::Math& m) {
@@ -41,12 +77,6 @@ bool carries_no_text(const FlowInline& i) {
   }
 }
 
-bool is_drawn(const FlowInline& i) {
-  auto k = i.kind();
-  return k == FlowInlineKind::Image || k == FlowInlineKind::GraphicPicture || k == FlowInlineKind::Shape ||
-         k == FlowInlineKind::Drawing;
-}
-
 struct OpenControl {
   std::string text;
   Owned<wm::ContentControl> control;
@@ -68,9 +98,8 @@ class ParagraphConverter {
   ParagraphConverter(const wm::WordDocument& doc, const wm::Paragraph& p, FlowExportOptions o, FlowTextBudget& b)
       : doc_(doc), p_(p), o_(o), budget_(b) {}
 
-  FlowBlocks run() {
-    const FlowClassification cls = flow_classify_paragraph(doc_, p_);
-    const wm::ResolvedParaProps eff = wm::wordmodel_effective_para_props(*doc_.styles, p_.props);
+  FlowBlocks run(const wm::ResolvedParaProps& eff) {
+    const FlowClassification cls = detail::classify(doc_, p_.props, detail::paragraph_is_empty(p_), eff);
     FlowParagraph& cur = cur_;
     cur.kind = cls.kind;
     cur.heading_level = cls.heading_level;
@@ -176,7 +205,7 @@ class ParagraphConverter {
         objects_kept_ = !deleted;
       }
       const bool split = !hidden && !deleted;
-      style_ = run_style(props, in_code);
+      style_ = run_style(run.props, in_code);
       run_link_ = flow_checked_link(props.link ? std::optional<std::string>(*props.link) : std::nullopt, budget_);
       if (run_link_)
         style_.link = SharedText::make(*run_link_);
@@ -185,18 +214,31 @@ class ParagraphConverter {
       position_ = props.position;
       std::string pending;
       std::string_view range(text.data() + start, static_cast<std::size_t>(run.len));
-      for (std::size_t i = 0; i < range.size();) {
-        const std::size_t s = i;
-        const char32_t c = utf8::decode(range, i);
-        if (c == 0x0C) {
+      // Only form feeds (0C) and object marks (EF BF BC) stop the copy; the run's ends are
+      // character boundaries, so text between them passes through in whole chunks.
+      std::size_t i = 0;
+      while (i < range.size()) {
+        std::size_t j = i;
+        for (;;) {
+          j = range.find_first_of("\x0C\xEF", j);
+          if (j == std::string_view::npos) {
+            j = range.size();
+            break;
+          }
+          if (range[j] == '\x0C' || range.substr(j, 3) == wm::kObjectMarker) break;
+          ++j;
+        }
+        if (text_kept_) pending.append(range.substr(i, j - i));
+        if (j == range.size()) break;
+        if (range[j] == '\x0C') {
+          i = j + 1;
           if (!text_kept_ || !split) continue;
           flow_push_text(cur_.inlines, pending, style_);
           pending.clear();
           split_here();
-        } else if (c == 0xFFFC) {
+        } else {
+          i = j + 3;
           object(pending);
-        } else if (text_kept_) {
-          pending.append(range.substr(s, i - s));
         }
       }
       if (!text_kept_) continue;
@@ -213,8 +255,13 @@ class ParagraphConverter {
     }
   }
 
-  FlowRunStyle run_style(const wm::CharProps& props, bool in_code) {
-    FlowRunStyle st = flow_run_style(*doc_.styles, props, in_code);
+  FlowRunStyle run_style(const Shared<wm::CharProps>& shared, bool in_code) {
+    const wm::CharProps& props = *shared;
+    if (!budget_.cache) budget_.cache = std::make_shared<FlowExportCache>();
+    const FlowExportCache::Key key{&props, doc_.styles.get(), in_code};
+    auto [it, fresh] = budget_.cache->styles.try_emplace(key);
+    if (fresh) it->second = {shared, flow_run_style(*doc_.styles, props, in_code)};
+    FlowRunStyle st = it->second.style;
     if (o_.run_fidelity) kept_char_props(props, in_code, st);
     if (o_.revisions) {
       auto [ins, del] = flow_revision_marks(props, doc_.revisions);
@@ -559,8 +606,8 @@ class ParagraphConverter {
         const wm::ParaProps& old = p_.props.fmtChange->old;
         FlowParaChange ch;
         ch.mark = flow_revision_mark(p_.props.fmtChange->rev, doc_.revisions);
-        const FlowClassification c = detail::classify(doc_, old, cur.inlines.empty());
         const wm::ResolvedParaProps e = wm::wordmodel_effective_para_props(*doc_.styles, old);
+        const FlowClassification c = detail::classify(doc_, old, cur.inlines.empty(), e);
         FlowParagraph& f = ch.former;
         if (old.align) f.align = static_cast<uint8_t>(*old.align);
         f.page_break_before = old.pageBreakBefore.value_or(false);
@@ -616,9 +663,14 @@ std::optional<FlowDrawingItem> ParagraphConverter::graphic_item(const wm::Graphi
   return flow_graphic_part_item(doc_, item, sx, sy);
 }
 
+FlowBlocks detail::paragraph_blocks(const wm::WordDocument& doc, const wm::Paragraph& p, FlowExportOptions options,
+                                    FlowTextBudget& budget, const wm::ResolvedParaProps& effective) {
+  return ParagraphConverter(doc, p, options, budget).run(effective);
+}
+
 FlowBlocks flow_paragraph_blocks(const wm::WordDocument& doc, const wm::Paragraph& p, FlowExportOptions options,
                                  FlowTextBudget& budget) {
-  return ParagraphConverter(doc, p, options, budget).run();
+  return ParagraphConverter(doc, p, options, budget).run(wm::wordmodel_effective_para_props(*doc.styles, p.props));
 }
 
 }  // namespace loom::flow

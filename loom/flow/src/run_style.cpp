@@ -200,10 +200,10 @@ std::optional<FlowListInfo> list_info(const wm::WordDocument& doc, const wm::Num
 }
 
 // Classification from paragraph properties (a paragraph's own, or the former ones of a change).
-FlowClassification classify(const wm::WordDocument& doc, const wm::ParaProps& own, bool empty) {
+FlowClassification classify(const wm::WordDocument& doc, const wm::ParaProps& own, bool empty,
+                            const wm::ResolvedParaProps& e) {
   FlowClassification out;
   const auto& styles = doc.styles->styles;
-  const wm::ResolvedParaProps e = wm::wordmodel_effective_para_props(*doc.styles, own);
   const std::string id = own.style.value_or("Normal");
   const auto chain = wm::wordmodel_style_chain(styles, id);
   std::optional<unsigned> by_name;
@@ -237,6 +237,16 @@ FlowClassification classify(const wm::WordDocument& doc, const wm::ParaProps& ow
 }
 
 bool paragraph_is_empty(const wm::Paragraph& p) {
+  // Any visible character outside the object marks settles it without building the plain text.
+  for (std::size_t i = 0; i < p.text.size(); ++i) {
+    const char c = p.text[i];
+    if (c == ' ' || (c >= '\t' && c <= '\r')) continue;
+    if (c == '\xEF' && std::string_view(p.text).substr(i, 3) == wm::kObjectMarker) {
+      i += 2;
+      continue;
+    }
+    return false;
+  }
   for (const auto& o : p.objects) {
     switch (o.value.index()) {
       case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 13: case 14: case 15:
@@ -251,7 +261,8 @@ bool paragraph_is_empty(const wm::Paragraph& p) {
 }  // namespace detail
 
 FlowClassification flow_classify_paragraph(const wm::WordDocument& doc, const wm::Paragraph& p) {
-  return detail::classify(doc, p.props, detail::paragraph_is_empty(p));
+  return detail::classify(doc, p.props, detail::paragraph_is_empty(p),
+                          wm::wordmodel_effective_para_props(*doc.styles, p.props));
 }
 
 }  // namespace loom::flow

@@ -76,7 +76,7 @@ TEST(FlowExportParagraph, HeadingStyleIdsAreParsedStrictly) {
 TEST(FlowExportParagraph, EmptyParagraphWithBottomBorderIsARule) {
   auto make = [](float width, bool with_field) {
     wm::Paragraph p;
-    if (with_field) (void)p.insert_object(0, wm::ObjField{"PAGE", "3"}, {});
+    if (with_field) (void)p.insert_object(0, wm::ObjField{"PAGE", "3", false, false, false, {}}, {});
     (void)p.insert_object(p.text.size(), wm::ObjBookmarkStart{"b"}, {});
     wm::Borders b;
     b.bottom = wm::Border{wm::BorderStyle::Single, width, std::nullopt, 0};
@@ -263,9 +263,9 @@ TEST(FlowExportParagraph, FormFeedsSplitIntoPiecesWithPageBreaks) {
 
 TEST(FlowExportObjects, FieldsBookmarksEquationsAndTabs) {
   wm::Paragraph p = pieces({{"p", {}, {}},
-                            {"", {}, wm::ObjField{"PAGE", "3"}},
-                            {"", {}, wm::ObjField{"SET x 1", "1"}},
-                            {"", {}, wm::ObjField{"SETTINGS", "s"}},
+                            {"", {}, wm::ObjField{"PAGE", "3", false, false, false, {}}},
+                            {"", {}, wm::ObjField{"SET x 1", "1", false, false, false, {}}},
+                            {"", {}, wm::ObjField{"SETTINGS", "s", false, false, false, {}}},
                             {"", {}, wm::ObjBookmarkStart{"_GoBack"}},
                             {"", {}, wm::ObjBookmarkStart{"_GoBack1"}},
                             {"", {}, wm::ObjBookmarkEnd{"_GoBack1"}},

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -391,10 +392,14 @@ struct FlowExportOptions {
   static FlowExportOptions all() { return {true, true, true, true, true, true, true, true}; }
 };
 
-// Bytes of link texts kept during one conversion.
+struct FlowExportCache;
+
+// Bytes of link texts kept during one conversion, and what the conversion remembers between
+// paragraphs (the flow styles of the run formats it has met).
 struct FlowTextBudget {
   static constexpr uint64_t kLimit = 67108864;
   uint64_t used = 0;
+  std::shared_ptr<FlowExportCache> cache;
 };
 
 }  // namespace loom::flow
