@@ -432,9 +432,11 @@ class ParagraphReader {
 
   // A text box's content as a story of its own, unless nested too deep.
   std::optional<uint32_t> text_box(xml::XmlElement content) {
-    if (depth_ + 1 >= kDocxMaxBlockDepth || r_.story_parts >= kDocxMaxStoryParts) return std::nullopt;
+    if (r_.text_box_depth >= kDocxMaxTextBoxDepth || r_.story_parts >= kDocxMaxStoryParts) return std::nullopt;
     ++r_.story_parts;
+    ++r_.text_box_depth;
     wm::BlockList blocks = read_blocks(r_, content, rels_, depth_ + 1);
+    --r_.text_box_depth;
     if (blocks.empty()) blocks.push_back(wm::make_block(wm::Paragraph()));
     return r_.doc.add_part_id(wm::PartKind::TextBox, std::move(blocks));
   }
@@ -494,7 +496,12 @@ class BlockReader {
         flush_pending(p, true);
         out.push_back(wm::make_block(std::move(p)));
       } else if (name == "w:tbl") {
-        if (depth_ + 1 >= kDocxMaxBlockDepth) continue;
+        if (depth_ >= kDocxMaxBlockDepth) {
+          std::string text;
+          deep_text(e, text, 0);
+          out.push_back(wm::make_block(wm::Paragraph::from_text(text, loom::Shared<wm::CharProps>(wm::CharProps{}))));
+          continue;
+        }
         wm::Table t = table(e);
         if (!t.rows.empty()) out.push_back(wm::make_block(std::move(t)));
       } else if (name == "w:sdt") {
@@ -506,6 +513,8 @@ class BlockReader {
         children(e, out, wrap + 1);
       } else if (name == "mc:AlternateContent") {
         children(pick_alternate(e), out, wrap + 1);
+      } else if (name == "w:altChunk") {
+        read_alt_chunk(r_, e, rels_, out, depth_);
       } else if (name == "w:bookmarkStart") {
         if (auto nm = docx_xml_attr(e, "w:name")) {
           r_.bookmark_names[std::string(docx_xml_attr(e, "w:id").value_or(""))] = std::string(*nm);
@@ -574,6 +583,25 @@ class BlockReader {
     else if (wm::Paragraph* p = out.back().make_mut().para()) append_object(*p, wm::ObjControlEnd{}, false);
   }
 
+  // The text of every text node below `e`, cleaned as run text is.
+  static void deep_text(xml::XmlElement e, std::string& out, int depth) {
+    if (depth > 256) return;
+    for (auto n : e.children()) {
+      if (auto child = n.element()) {
+        deep_text(child, out, depth + 1);
+        continue;
+      }
+      if (n.kind() != xml::XmlNodeKind::Text && n.kind() != xml::XmlNodeKind::CData) continue;
+      const auto t = n.text();
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c == '\n' || c == '\r') out += ' ';
+        else if (c == 0xEF && t.compare(i, 3, wm::kObjectMarker) == 0) i += 2;
+        else if (c == '\t' || c >= 0x20) out += static_cast<char>(c);
+      }
+    }
+  }
+
   static float twips(xml::XmlElement e, std::string_view attr) {
     const auto v = docx_parse_int(docx_xml_attr(e, attr).value_or(""));
     return v ? static_cast<float>(std::clamp<int64_t>(*v, 0, 31680 * 20)) / 20.0f : 0.0f;
@@ -637,11 +665,9 @@ class BlockReader {
 
 wm::BlockList read_blocks(Reader& r, xml::XmlElement story, const opc::OpcRels& rels, uint64_t depth) {
   std::vector<wm::BlockRef> out;
-  if (depth < kDocxMaxBlockDepth) {
-    BlockReader reader(r, rels, depth);
-    reader.children(story, out, 0);
-    reader.finish(out);
-  }
+  BlockReader reader(r, rels, depth);
+  reader.children(story, out, 0);
+  reader.finish(out);
   wm::BlockList list;
   list.assign(out);
   return list;

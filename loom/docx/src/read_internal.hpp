@@ -38,6 +38,7 @@ struct Reader {
   // Bookmark names by id as written, for the ends that name only the id.
   std::map<std::string, std::string> bookmark_names;
   uint64_t story_parts = 0;
+  uint32_t text_box_depth = 0;
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
 };
@@ -50,6 +51,10 @@ Result<xml::XmlDocument, DocxError> parse_part_bytes(std::string_view bytes, std
 
 // The blocks of one story element's children (`w:body`, `w:hdr`, `w:tc`, `w:txbxContent` ...).
 wm::BlockList read_blocks(Reader& r, xml::XmlElement story, const opc::OpcRels& rels, uint64_t depth);
+
+// A `w:altChunk`: the blocks of a nested package appended to `out`.
+void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, std::vector<wm::BlockRef>& out,
+                    uint64_t depth);
 
 // The styles part into the document's style sheet.
 void read_styles(Reader& r, xml::XmlElement root);

@@ -26,9 +26,11 @@ namespace loom::docx {
 // XML elements that the parts of one package may parse in total, and in one part.
 inline constexpr uint64_t kDocxElementBudget = 16'000'000;
 inline constexpr uint64_t kDocxPartElementLimit = 8'000'000;
-// Nested stories (tables in cells, content controls, text boxes, alternate content) deeper than
-// this are dropped: real documents stay below a dozen, and each level costs stack in readers.
-inline constexpr uint64_t kDocxMaxBlockDepth = 64;
+// A table at this story depth or deeper becomes one paragraph of its text: real documents stay
+// below a dozen levels, and each level costs stack in every later reader.
+inline constexpr uint64_t kDocxMaxBlockDepth = 96;
+// Text boxes are read inside at most this many enclosing text boxes.
+inline constexpr uint32_t kDocxMaxTextBoxDepth = 4;
 // Headers, footers, notes and comments kept from one package.
 inline constexpr uint64_t kDocxMaxStoryParts = 20'000;
 
