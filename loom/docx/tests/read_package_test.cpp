@@ -209,7 +209,7 @@ TEST(DocxReadPackage, HostileNesting) {
   auto t = docx_read_main(package, limits);
   ASSERT_TRUE(t) << t.error().message();
   EXPECT_EQ(table_depth(t->document.body), 4u);
-  EXPECT_EQ(plain(t->document.body), "in|");
+  EXPECT_EQ(plain(t->document.body), "in|||||");  // each cell ends with a paragraph
   // Text boxes in text boxes: four levels are read.
   const std::string boxes = nest(
       "<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent>", "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>",
