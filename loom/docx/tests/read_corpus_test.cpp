@@ -31,6 +31,14 @@ TEST(DocxReadCorpus, EveryPackageReadsOrFails) {
       ++read;
       paragraphs += doc->body.size();
       EXPECT_FALSE(doc->body.empty()) << path;
+      if (path.filename() == "oxsdk-Strict01.docx") {
+        // The strict form names its relationships with other URIs: its content still reads.
+        std::size_t text = 0;
+        for (const auto& b : doc->body)
+          wordmodel::for_each_paragraph(*b, [&](const wordmodel::Paragraph& p) { text += p.plain_text().size(); });
+        EXPECT_GT(text, 100u);
+        EXPECT_GT(doc->styles->styles.size(), 5u);
+      }
     } else {
       ++failed;
       std::printf("  %s: %s\n", path.filename().c_str(), doc.error().message().c_str());
