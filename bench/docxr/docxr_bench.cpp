@@ -19,6 +19,7 @@
 #include "loom/docx/reader.hpp"
 #include "loom/opc/package.hpp"
 #include "loom/opc/package_writer.hpp"
+#include "loom/xml/tree.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -96,6 +97,29 @@ void inflate_and_parse(benchmark::State& state, const std::vector<std::vector<ui
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+// The same inflation with loom/xml trees in place of pugixml ones: the share of the parse in
+// the reader's cost.
+void inflate_and_tree(benchmark::State& state, const std::vector<std::vector<uint8_t>>& files) {
+  if (files.empty()) return state.SkipWithError("no input (corpus absent)");
+  for (auto _ : state) {
+    for (const auto& f : files) {
+      auto package = loom::opc::opc_read_package(f, loom::docx::docx_package_limits());
+      if (!package) continue;
+      for (const auto& [name, part] : package->parts()) {
+        if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
+        auto tree = loom::xml::xml_parse_document(loom::xml::xml_default_options(),
+                                                  std::span<const uint8_t>((*part).data(), (*part).size()));
+        benchmark::DoNotOptimize(tree);
+      }
+    }
+  }
+}
+
+void BM_InflateTreeCorpus(benchmark::State& state) { inflate_and_tree(state, corpus()); }
+void BM_InflateTreeGenerated(benchmark::State& state) { inflate_and_tree(state, generated()); }
+BENCHMARK(BM_InflateTreeCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateTreeGenerated)->Unit(benchmark::kMillisecond);
+
 void BM_ReadCorpus(benchmark::State& state) { read_model(state, corpus()); }
 void BM_InflateParseCorpus(benchmark::State& state) { inflate_and_parse(state, corpus()); }
 void BM_ReadGenerated(benchmark::State& state) { read_model(state, generated()); }
@@ -113,5 +137,7 @@ int main(int argc, char** argv) {
     // Above 1/3 meets the goal of at most 3x the bare work.
     reporter.ratio("BM_ReadCorpus", "BM_InflateParseCorpus");
     reporter.ratio("BM_ReadGenerated", "BM_InflateParseGenerated");
+    reporter.ratio("BM_InflateTreeCorpus", "BM_InflateParseCorpus");
+    reporter.ratio("BM_InflateTreeGenerated", "BM_InflateParseGenerated");
   });
 }

@@ -10,6 +10,24 @@
 
 namespace loom::docx::read {
 
+loom::Shared<wm::CharProps> Reader::share_format(wm::CharProps props) {
+  constexpr std::size_t kRecent = 16;
+  if (last_format < recent_formats.size() && *recent_formats[last_format] == props) return recent_formats[last_format];
+  for (std::size_t i = 0; i < recent_formats.size(); ++i)
+    if (*recent_formats[i] == props) {
+      last_format = i;
+      return recent_formats[i];
+    }
+  loom::Shared<wm::CharProps> shared(std::move(props));
+  if (recent_formats.size() < kRecent) {
+    recent_formats.push_back(shared);
+  } else {
+    recent_formats[next_format_slot] = shared;
+    next_format_slot = (next_format_slot + 1) % kRecent;
+  }
+  return shared;
+}
+
 namespace {
 
 // Prefixes whose markup this reader understands inside `mc:Choice`.
@@ -70,7 +88,7 @@ class ParagraphReader {
     if (auto ppr = docx_xml_child(p, "w:pPr")) {
       auto pm = docx_read_para_props(r_.props, ppr);
       para_.props = std::move(pm.para);
-      para_.mark = loom::Shared<wm::CharProps>(std::move(pm.mark));
+      para_.mark = r_.share_format(std::move(pm.mark));
       if (auto sect = docx_xml_child(ppr, "w:sectPr")) {
         auto read = docx_read_section_props(r_.props, sect);
         attach_header_footers(read);
@@ -119,10 +137,11 @@ class ParagraphReader {
       if (auto* s = para_.objects[f.object].get_if<wm::ObjFieldStart>()) s->instr = f.instr;
   }
 
-  loom::Shared<wm::CharProps> props_with(const wm::CharProps& own) {
+  loom::Shared<wm::CharProps> props_with(wm::CharProps own) {
+    if (base_.is_empty()) return r_.share_format(std::move(own));
     wm::CharProps p = base_;
     p.apply(own);
-    return loom::Shared<wm::CharProps>(std::move(p));
+    return r_.share_format(std::move(p));
   }
 
   // Paragraph content: runs and the inline wrappers around them.
@@ -186,7 +205,7 @@ class ParagraphReader {
     }
   }
 
-  loom::Shared<wm::CharProps> mark_props() { return loom::Shared<wm::CharProps>(base_); }
+  loom::Shared<wm::CharProps> mark_props() { return r_.share_format(base_); }
 
   void simple_field(xml::XmlElement e, int depth) {
     wm::ObjField field;
@@ -214,9 +233,13 @@ class ParagraphReader {
   }
 
   void run(xml::XmlElement r) {
-    wm::CharProps own;
-    if (auto rpr = docx_xml_child(r, "w:rPr")) own = docx_read_run_props(r_.props, rpr);
-    const loom::Shared<wm::CharProps> props = props_with(own);
+    const auto rpr = docx_xml_child(r, "w:rPr");
+    if (!rpr && base_.is_empty()) {
+      if (!r_.plain_format) r_.plain_format = r_.share_format(wm::CharProps{});
+      return run_children(r, *r_.plain_format, 0);
+    }
+    const loom::Shared<wm::CharProps> props =
+        props_with(rpr ? docx_read_run_props(r_.props, rpr) : wm::CharProps{});
     run_children(r, props, 0);
   }
 

@@ -39,6 +39,12 @@ struct Reader {
   std::map<std::string, std::string> bookmark_names;
   uint64_t story_parts = 0;
   uint32_t text_box_depth = 0;
+  // Formats met lately: runs of equal formats share one record, as the model wants, and the
+  // reader allocates once per distinct format rather than once per run.
+  std::vector<loom::Shared<wm::CharProps>> recent_formats;
+  std::size_t next_format_slot = 0, last_format = 0;
+  std::optional<loom::Shared<wm::CharProps>> plain_format;
+  loom::Shared<wm::CharProps> share_format(wm::CharProps props);
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
 };
