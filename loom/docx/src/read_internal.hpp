@@ -64,6 +64,8 @@ void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, 
 
 // The styles part into the document's style sheet.
 void read_styles(Reader& r, xml::XmlElement root);
+// The numbering part into the document's numbering, replacing it.
+void read_numbering(Reader& r, xml::XmlElement root);
 
 // A header or footer part by relationship id; the story id, or nothing.
 std::optional<uint32_t> read_header_footer(Reader& r, const opc::OpcRels& rels, std::string_view rel_id, bool footer);

@@ -338,6 +338,8 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   with_part(r, part_by_kind(r, "theme", ""), "", [&](xml::XmlElement e) { read_theme(r, e); });
   with_part(r, part_by_kind(r, "styles", "word/styles.xml"), "styles",
             [&](xml::XmlElement e) { read::read_styles(r, e); });
+  with_part(r, part_by_kind(r, "numbering", "word/numbering.xml"), "numbering",
+            [&](xml::XmlElement e) { read::read_numbering(r, e); });
   r.doc.settings.compatMode.reset();
   with_part(r, part_by_kind(r, "settings", "word/settings.xml"), "settings",
             [&](xml::XmlElement e) { read_settings(r, e); });

@@ -146,6 +146,54 @@ TEST(DocxReadPackage, StylesNotesCommentsHeadersAndPictures) {
   ASSERT_TRUE(doc->media.contains("image1.png"));
 }
 
+TEST(DocxReadPackage, NumberingWithOverridesAndStyleLinks) {
+  const std::string ns(testing::kNs);
+  const std::string numbering =
+      "<w:numbering" + ns +
+      "><w:abstractNum w:abstractNumId=\"1\"><w:name w:val=\"L\"/>"
+      "<w:lvl><w:start w:val=\"3\"/><w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1)\"/><w:lvlJc w:val=\"end\"/>"
+      "<w:pPr><w:ind w:left=\"720\" w:firstLine=\"360\"/></w:pPr></w:lvl>"
+      "<w:lvl w:ilvl=\"9\"><w:start w:val=\"5\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"custom\"/><w:lvlText w:val=\"" + std::string(70, 'x') + "\"/></w:lvl>"
+      "</w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"2\"><w:numStyleLink w:val=\"ListStyle\"/></w:abstractNum>"
+      "<w:abstractNum><w:lvl/></w:abstractNum>"
+      "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"1\"/>"
+      "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"x\"/><w:lvl><w:start w:val=\"7\"/></w:lvl></w:lvlOverride>"
+      "<w:lvlOverride><w:startOverride w:val=\"2\"/></w:lvlOverride></w:num>"
+      "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"2\"/></w:num></w:numbering>";
+  const std::string styles = "<w:styles" + ns +
+                             "><w:style w:type=\"numbering\" w:styleId=\"ListStyle\"><w:pPr><w:numPr>"
+                             "<w:numId w:val=\"4\"/></w:numPr></w:pPr></w:style></w:styles>";
+  auto doc = read_docx_package(package_of({
+      {"word/document.xml", bytes_of(kHello)},
+      {"word/_rels/document.xml.rels",
+       bytes_of(rels_xml({{"rS", "styles", "styles.xml"}, {"rN", "numbering", "numbering.xml"}}))},
+      {"word/styles.xml", bytes_of(styles)},
+      {"word/numbering.xml", bytes_of(numbering)},
+  }));
+  ASSERT_TRUE(doc) << doc.error().message();
+  const auto& num = *doc->numbering;
+  ASSERT_EQ(num.abstracts.size(), 2u);  // the definition without an id is dropped
+  const auto& def = num.abstracts[0];
+  EXPECT_EQ(def.name, "L");
+  ASSERT_EQ(def.levels.size(), 9u);
+  EXPECT_EQ(def.levels[0].start, 3u);
+  EXPECT_EQ(def.levels[0].format, wm::NumFormat::UpperRoman);
+  EXPECT_EQ(def.levels[0].text, "%1)");
+  EXPECT_EQ(def.levels[0].align, wm::Align::Right);
+  EXPECT_EQ(def.levels[0].indent, 36.0f);
+  EXPECT_EQ(def.levels[0].hanging, -18.0f);
+  EXPECT_EQ(def.levels[1].start, 0u);  // no w:start
+  EXPECT_EQ(def.levels[1].format, wm::NumFormat::Decimal);
+  EXPECT_EQ(def.levels[1].text.size(), 64u);
+  EXPECT_EQ(def.levels[2].text, "");  // blank level
+  // The linked definition takes the levels of the definition its numbering style names.
+  EXPECT_EQ(num.abstracts[1].levels, def.levels);
+  ASSERT_EQ(num.nums.size(), 2u);
+  EXPECT_EQ(num.nums[0].startOverrides, (std::map<uint8_t, uint32_t>{{0, 7}}));
+}
+
 // Headers whose relationships lead back to themselves are read once each.
 TEST(DocxReadPackage, RelationshipCycles) {
   const std::string hdr_body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rBack\"/></w:sectPr>"
