@@ -64,6 +64,11 @@ void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, 
 
 // The styles part into the document's style sheet.
 void read_styles(Reader& r, xml::XmlElement root);
+// The building blocks of a glossary part.
+std::vector<wm::BuildingBlock> read_glossary(Reader& r, xml::XmlElement root, const opc::OpcRels& rels);
+// The custom document properties part.
+std::vector<wm::CustomProp> read_custom_properties(xml::XmlElement root);
+
 // The numbering part into the document's numbering, replacing it.
 void read_numbering(Reader& r, xml::XmlElement root);
 

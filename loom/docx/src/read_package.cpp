@@ -263,6 +263,32 @@ void with_part(Reader& r, const std::optional<std::string>& name, std::string_vi
   fn((*doc)->root());
 }
 
+// The glossary: the first internal glossary relationship of the main part, unless it names the
+// main part itself.
+void read_glossary_part(Reader& r) {
+  const opc::OpcRelationship* rel = nullptr;
+  for (const auto& candidate : r.main_rels.list)
+    if (!candidate.external && docx_same_part_name(candidate.rel_type, "glossaryDocument")) {
+      rel = &candidate;
+      break;
+    }
+  if (!rel) return;
+  std::vector<wm::BuildingBlock> entries;
+  if (opc::opc_part_key(rel->target_part) != opc::opc_part_key(r.main_part)) {
+    auto doc = read::read_part_xml(*r.package, rel->target_part);
+    if (!doc) {
+      log::warn("loom_docx::read::glossary",
+                fmt::format("docx: ignoring unreadable glossary {}: {}", rel->target_part, doc.error().message()));
+    } else if (*doc && (*doc)->root().name() == "w:glossaryDocument") {
+      const auto rels = opc::opc_part_rels(r.package->package, rel->target_part);
+      r.current_part = rel->target_part;
+      entries = read::read_glossary(r, (*doc)->root(), rels);
+      r.current_part = r.main_part;
+    }
+  }
+  r.doc.glossary = std::move(entries);
+}
+
 void finish(Reader& r) {
   for (const auto& name : r.package ? r.package->package.unreadable() : std::vector<std::string>{})
     r.doc.report.add("unreadable", "unreadable package entry", name);
@@ -386,6 +412,14 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
       break;
     }
 
+  for (const auto& rel : package_rels.list)
+    if (!rel.external && docx_same_part_name(rel.rel_type, "custom-properties")) {
+      with_part(r, std::optional<std::string>(rel.target_part), "",
+                [&](xml::XmlElement e) { r.doc.custom_props = read::read_custom_properties(e); });
+      break;
+    }
+
+  read_glossary_part(r);
   finish(r);
   DocxReadOutcome out{std::move(r.doc), r.limits.chunksLeft, r.limits.chunkBytesLeft, r.limits.drawingItems,
                       package.elementsLeft};

@@ -194,6 +194,49 @@ TEST(DocxReadPackage, NumberingWithOverridesAndStyleLinks) {
   EXPECT_EQ(num.nums[0].startOverrides, (std::map<uint8_t, uint32_t>{{0, 7}}));
 }
 
+TEST(DocxReadPackage, GlossaryAndProperties) {
+  const std::string ns(testing::kNs);
+  const std::string glossary =
+      "<w:glossaryDocument" + ns +
+      "><w:docParts>"
+      "<w:docPart><w:docPartPr><w:name w:val=\"Sig\"/><w:category><w:name w:val=\"General\"/>"
+      "<w:gallery w:val=\"autoTxt\"/></w:category><w:types><w:type w:val=\"bbPlcHdr\"/><w:type w:val=\"bogus\"/>"
+      "<w:type w:val=\"bbPlcHdr\"/></w:types></w:docPartPr>"
+      "<w:docPartBody><w:p><w:r><w:footnoteReference w:id=\"2\"/><w:t>Regards</w:t></w:r></w:p></w:docPartBody></w:docPart>"
+      "<w:docPart><w:docPartPr><w:name w:val=\"\"/></w:docPartPr><w:docPartBody><w:p/></w:docPartBody></w:docPart>"
+      "</w:docParts></w:glossaryDocument>";
+  auto doc = read_docx_package(package_of({
+      {"word/document.xml", bytes_of(kHello)},
+      {"_rels/.rels", bytes_of(rels_xml({{"rId1", "officeDocument", "word/document.xml"},
+                                         {"rId2", "metadata/core-properties", "docProps/core.xml"},
+                                         {"rId3", "custom-properties", "docProps/custom.xml"}}))},
+      {"word/_rels/document.xml.rels", bytes_of(rels_xml({{"rG", "glossaryDocument", "glossary/document.xml"}}))},
+      {"word/glossary/document.xml", bytes_of(glossary)},
+      {"docProps/core.xml",
+       bytes_of("<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\"><dc:title>T</dc:title><dc:creator>Me</dc:creator>"
+                "<cp:revision>4</cp:revision></cp:coreProperties>")},
+      {"docProps/custom.xml",
+       bytes_of("<Properties xmlns:vt=\"v\"><property fmtid=\"x\" pid=\"2\" name=\"Client\"><vt:lpwstr>ACME</vt:lpwstr>"
+                "</property><property name=\"Count\"><vt:i4>3</vt:i4></property></Properties>")},
+  }));
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_EQ(doc->glossary.size(), 1u);
+  const auto& entry = doc->glossary[0];
+  EXPECT_EQ(entry.name, "Sig");
+  EXPECT_EQ(entry.category, "General");
+  EXPECT_EQ(entry.gallery, "autoTxt");
+  EXPECT_EQ(entry.types, std::vector<std::string>{"bbPlcHdr"});
+  EXPECT_EQ(plain(entry.blocks), "Regards|");  // the main document's notes are not reachable
+  EXPECT_EQ(doc->core.title, "T");
+  EXPECT_EQ(doc->core.creator, "Me");
+  EXPECT_EQ(doc->core.revision, 4u);
+  ASSERT_EQ(doc->custom_props.size(), 2u);
+  EXPECT_EQ(doc->custom_props[0].name, "Client");
+  EXPECT_EQ(doc->custom_props[0].kind, "lpwstr");
+  EXPECT_EQ(doc->custom_props[0].value, "ACME");
+  EXPECT_EQ(doc->custom_props[1].kind, "i4");
+}
+
 // Headers whose relationships lead back to themselves are read once each.
 TEST(DocxReadPackage, RelationshipCycles) {
   const std::string hdr_body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rBack\"/></w:sectPr>"
