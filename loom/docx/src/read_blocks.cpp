@@ -28,6 +28,34 @@ loom::Shared<wm::CharProps> Reader::share_format(wm::CharProps props) {
   return shared;
 }
 
+uint32_t Reader::revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name) {
+  auto cut = [](std::string_view text, std::size_t chars) {
+    std::size_t i = 0, n = 0;
+    while (i < text.size() && n < chars) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      ++n;
+    }
+    return std::string(text.substr(0, std::min(i, text.size())));
+  };
+  wm::Revision rev;
+  rev.kind = std::string(kind);
+  rev.author = cut(docx_xml_attr(change, "w:author").value_or(""), 256);
+  rev.date = cut(docx_xml_attr(change, "w:date").value_or(""), 64);
+  if (move_name) rev.move_name = *move_name;
+  for (const auto attr : change.attributes())
+    if (attr.name == "w16du:dateUtc") {
+      rev.date_utc = cut(attr.value, 64);
+      break;
+    }
+  auto key = std::make_tuple(rev.kind, rev.author, rev.date, rev.move_name, rev.date_utc);
+  if (auto it = revision_index.find(key); it != revision_index.end()) return it->second;
+  const auto position = static_cast<uint32_t>(doc.revisions.size());
+  doc.revisions.push_back(std::move(rev));
+  revision_index.emplace(std::move(key), position);
+  return position;
+}
+
 namespace {
 
 // Prefixes whose markup this reader understands inside `mc:Choice`.
@@ -63,13 +91,14 @@ xml::XmlElement pick_alternate(xml::XmlElement alt) {
   return fallback;
 }
 
-uint32_t revision(Reader& r, std::string_view kind, xml::XmlElement e) {
-  wm::Revision rev;
-  rev.kind = std::string(kind);
-  rev.author = std::string(docx_xml_attr(e, "w:author").value_or(""));
-  rev.date = std::string(docx_xml_attr(e, "w:date").value_or(""));
-  r.doc.revisions.push_back(std::move(rev));
-  return static_cast<uint32_t>(r.doc.revisions.size() - 1);
+// The format change recorded in a `w:rPr`: the old properties and their revision.
+void read_rpr_change(Reader& r, xml::XmlElement rpr, wm::CharProps& props) {
+  const auto change = docx_xml_child(rpr, "w:rPrChange");
+  if (!change) return;
+  wm::CharProps old;
+  if (auto old_rpr = docx_xml_child(change, "w:rPr")) old = docx_read_run_props(r.props, old_rpr).without_links_and_revisions();
+  old.fmtChange = nullptr;
+  props.fmtChange = wm::PropChange<wm::CharProps>{r.revision("format", change), std::move(old)};
 }
 
 // A field open in the paragraph being read.
@@ -87,6 +116,18 @@ class ParagraphReader {
   wm::Paragraph read(xml::XmlElement p) {
     if (auto ppr = docx_xml_child(p, "w:pPr")) {
       auto pm = docx_read_para_props(r_.props, ppr);
+      if (auto mark_rpr = docx_xml_child(ppr, "w:rPr")) {
+        if (auto ins = docx_xml_child(mark_rpr, "w:ins")) pm.mark.ins = r_.revision("insert", ins);
+        if (auto del = docx_xml_child(mark_rpr, "w:del")) pm.mark.del = r_.revision("delete", del);
+        read_rpr_change(r_, mark_rpr, pm.mark);
+      }
+      if (auto change = docx_xml_child(ppr, "w:pPrChange")) {
+        wm::ParaProps old;
+        if (auto old_ppr = docx_xml_child(change, "w:pPr")) old = docx_read_para_props(r_.props, old_ppr).para;
+        old.fmtChange = nullptr;
+        old.numChange = nullptr;
+        pm.para.fmtChange = wm::PropChange<wm::ParaProps>{r_.revision("format", change), std::move(old)};
+      }
       para_.props = std::move(pm.para);
       para_.mark = r_.share_format(std::move(pm.mark));
       if (auto sect = docx_xml_child(ppr, "w:sectPr")) {
@@ -166,7 +207,7 @@ class ParagraphReader {
       } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
         const wm::CharProps saved = base_;
         const bool ins = name == "w:ins" || name == "w:moveTo";
-        const uint32_t id = revision(r_, ins ? "insert" : "delete", e);
+        const uint32_t id = r_.revision(ins ? "insert" : "delete", e);
         if (ins) base_.ins = id;
         else base_.del = id;
         content(e, depth + 1);
@@ -238,8 +279,12 @@ class ParagraphReader {
       if (!r_.plain_format) r_.plain_format = r_.share_format(wm::CharProps{});
       return run_children(r, *r_.plain_format, 0);
     }
-    const loom::Shared<wm::CharProps> props =
-        props_with(rpr ? docx_read_run_props(r_.props, rpr) : wm::CharProps{});
+    wm::CharProps own;
+    if (rpr) {
+      own = docx_read_run_props(r_.props, rpr);
+      read_rpr_change(r_, rpr, own);
+    }
+    const loom::Shared<wm::CharProps> props = props_with(std::move(own));
     run_children(r, props, 0);
   }
 
@@ -531,8 +576,7 @@ class BlockReader {
         const std::size_t first = out.size();
         children(docx_xml_child(e, "w:sdtContent"), out, wrap + 1);
         wrap_control(e, out, first);
-      } else if (name == "w:customXml" || name == "w:ins" || name == "w:del" || name == "w:moveTo" ||
-                 name == "w:moveFrom" || name == "w:smartTag") {
+      } else if (name == "w:customXml" || name == "w:ins" || name == "w:moveTo" || name == "w:smartTag") {
         children(e, out, wrap + 1);
       } else if (name == "mc:AlternateContent") {
         children(pick_alternate(e), out, wrap + 1);

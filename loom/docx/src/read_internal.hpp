@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ struct Reader {
   std::size_t next_format_slot = 0, last_format = 0;
   std::optional<loom::Shared<wm::CharProps>> plain_format;
   loom::Shared<wm::CharProps> share_format(wm::CharProps props);
+  // Distinct revision records by their fields, to their position in the document's list.
+  std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, uint32_t> revision_index;
+  uint32_t revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name = std::nullopt);
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
 };

@@ -93,5 +93,31 @@ TEST(DocxReadBody, Drawings) {
 }
 
 
+TEST(DocxReadBody, Revisions) {
+  auto doc = docx_read_document_xml(testing::document_xml(
+      "<w:p><w:pPr><w:pPrChange w:author=\"A\"><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:pPrChange>"
+      "<w:rPr><w:ins w:author=\"A\" w:date=\"d\"/></w:rPr></w:pPr>"
+      "<w:ins w:author=\"A\" w:date=\"d\"><w:r><w:t>a</w:t></w:r></w:ins>"
+      "<w:ins w:author=\"A\" w:date=\"d\" w16du:dateUtc=\"u\"><w:r><w:t>b</w:t></w:r></w:ins>"
+      "<w:r><w:rPr><w:b/><w:rPrChange w:author=\"B\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>c</w:t></w:r></w:p>"
+      "<w:del w:author=\"A\"><w:p><w:r><w:t>gone</w:t></w:r></w:p></w:del>"));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->body.size(), 1u);  // a deleted block is left out
+  const auto& p = *doc->body[0]->para();
+  ASSERT_EQ(doc->revisions.size(), 4u);
+  // The mark's insertion comes first, then the paragraph's format change.
+  EXPECT_EQ(doc->revisions[0].kind, "insert");
+  EXPECT_EQ(doc->revisions[1].kind, "format");
+  EXPECT_EQ(p.mark->ins, 0u);
+  EXPECT_EQ(p.runs[0].props->ins, 0u);  // the same author and date: one record
+  EXPECT_EQ(p.runs[1].props->ins, 2u);
+  EXPECT_EQ(doc->revisions[2].date_utc, "u");
+  ASSERT_TRUE(p.runs[2].props->fmtChange);
+  EXPECT_EQ(p.runs[2].props->fmtChange->old.italic, true);
+  EXPECT_EQ(doc->revisions[p.runs[2].props->fmtChange->rev].author, "B");
+  ASSERT_TRUE(p.props.fmtChange);
+  EXPECT_EQ(p.props.fmtChange->old.align, wordmodel::Align::Right);
+}
+
 }  // namespace
 }  // namespace loom::docx
