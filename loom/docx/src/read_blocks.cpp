@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "loom/docx/values.hpp"
+#include "loom/xml/tree_writer.hpp"
 #include "read_internal.hpp"
 
 namespace loom::docx::read {
@@ -101,17 +102,76 @@ void read_rpr_change(Reader& r, xml::XmlElement rpr, wm::CharProps& props) {
   props.fmtChange = wm::PropChange<wm::CharProps>{r.revision("format", change), std::move(old)};
 }
 
-// A field open in the paragraph being read.
-struct OpenField {
-  std::size_t object = 0;  // index of its start object, or SIZE_MAX when not recorded
-  std::string instr;
-  bool separated = false;
+// One piece of a field's result, held until the field ends.
+struct FieldItem {
+  bool object = false;
+  std::string text;
+  wm::InlineObject obj;
+  loom::Shared<wm::CharProps> props;
 };
+
+// A complex field that has begun and not yet ended; fields may span paragraphs.
+struct OpenField {
+  std::string instr, form;
+  std::vector<FieldItem> items;
+  loom::Shared<wm::CharProps> props;
+  bool separated = false, flushed = false, locked = false, dirty = false, started = false;
+};
+
+// The fields open in one story.
+struct StoryFields {
+  std::vector<OpenField> stack;
+  std::size_t overflow = 0;
+};
+
+constexpr std::size_t kMaxOpenFields = 32;
+constexpr std::size_t kMaxFieldItems = 100'000;
+constexpr std::size_t kMaxInstrBytes = 2'097'151;
+
+std::string_view trim(std::string_view s) { return docx_trim(s); }
+
+// The link target of a HYPERLINK instruction, or nothing.
+std::optional<std::string> hyperlink_target(std::string_view instr) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < instr.size()) {
+    while (i < instr.size() && (instr[i] == ' ' || instr[i] == '\t')) ++i;
+    if (i >= instr.size()) break;
+    std::string token;
+    if (instr[i] == '"') {
+      ++i;
+      while (i < instr.size() && instr[i] != '"') token += instr[i++];
+      ++i;
+    } else {
+      while (i < instr.size() && instr[i] != ' ' && instr[i] != '\t') token += instr[i++];
+    }
+    tokens.push_back(std::move(token));
+  }
+  if (tokens.empty()) return std::nullopt;
+  std::string first = tokens[0];
+  for (auto& c : first) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (first != "HYPERLINK") return std::nullopt;
+  std::string target, anchor;
+  for (std::size_t k = 1; k < tokens.size(); ++k) {
+    const auto& t = tokens[k];
+    if (t.size() == 2 && t[0] == '\\') {
+      const char sw = static_cast<char>(t[1] | 0x20);
+      if (sw == 'l' && k + 1 < tokens.size()) anchor = tokens[++k];
+      else if ((sw == 'o' || sw == 't' || sw == 'm') && k + 1 < tokens.size() && sw != 'm') ++k;
+    } else if (target.empty()) {
+      target = t;
+    }
+  }
+  if (!anchor.empty()) target += "#" + anchor;
+  if (target.empty()) return std::nullopt;
+  return target;
+}
 
 // Appends text and objects to one paragraph.
 class ParagraphReader {
  public:
-  ParagraphReader(Reader& r, const opc::OpcRels& rels, uint64_t depth) : r_(r), rels_(rels), depth_(depth) {}
+  ParagraphReader(Reader& r, const opc::OpcRels& rels, uint64_t depth, StoryFields& fields)
+      : r_(r), rels_(rels), depth_(depth), fields_(fields) {}
 
   wm::Paragraph read(xml::XmlElement p) {
     if (auto ppr = docx_xml_child(p, "w:pPr")) {
@@ -138,8 +198,7 @@ class ParagraphReader {
     }
     base_ = wm::CharProps{};
     content(p, 0);
-    // Fields left open at the end of the paragraph keep their instruction.
-    for (auto& f : fields_) set_instr(f);
+    flush_fields();
     para_.normalize_runs();
     return std::move(para_);
   }
@@ -155,27 +214,170 @@ class ParagraphReader {
     }
   }
 
+  // Content goes to the paragraph, or into the result of the innermost field that has not
+  // emitted its start; instruction content is dropped.
   void push_object(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props) {
+    if (OpenField* f = route()) {
+      if (!f->separated || f->items.size() >= kMaxFieldItems) return;
+      f->items.push_back(FieldItem{true, {}, std::move(obj), props});
+      return;
+    }
+    append_object(std::move(obj), props);
+  }
+
+  void append_object(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props) {
     para_.objects.push_back(std::move(obj));
-    push_text(wm::kObjectMarker, props);
+    append_text(wm::kObjectMarker, props);
   }
 
  private:
+  OpenField* route() {
+    for (auto it = fields_.stack.rbegin(); it != fields_.stack.rend(); ++it) {
+      if (it->started) continue;
+      return it->flushed ? nullptr : &*it;
+    }
+    return nullptr;
+  }
+
   void push_text(std::string_view text, const loom::Shared<wm::CharProps>& props) {
     if (text.empty()) return;
-    if (collecting_instr()) {
+    if (OpenField* f = route()) {
+      if (!f->separated || f->items.size() >= kMaxFieldItems) return;
+      if (!f->items.empty() && !f->items.back().object && f->items.back().props == props) f->items.back().text += text;
+      else f->items.push_back(FieldItem{false, std::string(text), {}, props});
       return;
     }
+    append_text(text, props);
+  }
+
+  void append_text(std::string_view text, const loom::Shared<wm::CharProps>& props) {
+    if (text.empty()) return;
     para_.text += text;
     if (!para_.runs.empty() && para_.runs.back().props == props) para_.runs.back().len += text.size();
     else para_.runs.push_back(wm::Run{text.size(), props});
   }
 
-  bool collecting_instr() const { return !fields_.empty() && !fields_.back().separated; }
+  bool in_instruction() const {
+    return !fields_.stack.empty() && !fields_.stack.back().separated && !fields_.stack.back().flushed;
+  }
 
-  void set_instr(OpenField& f) {
-    if (f.object < para_.objects.size())
-      if (auto* s = para_.objects[f.object].get_if<wm::ObjFieldStart>()) s->instr = f.instr;
+  static bool stands_in_instruction(const OpenField* outer) {
+    return outer && !outer->flushed && !outer->started && !outer->separated;
+  }
+
+  void field_begin(loom::Shared<wm::CharProps> props, std::string instr, bool locked, bool dirty, std::string form) {
+    if (fields_.stack.size() >= kMaxOpenFields || fields_.overflow > 0) {
+      ++fields_.overflow;
+      return;
+    }
+    OpenField f;
+    f.props = std::move(props);
+    f.instr = std::move(instr);
+    f.locked = locked;
+    f.dirty = dirty;
+    f.form = std::move(form);
+    fields_.stack.push_back(std::move(f));
+  }
+
+  void field_separate() {
+    if (fields_.overflow > 0 || fields_.stack.empty() || fields_.stack.back().started) return;
+    OpenField& e = fields_.stack.back();
+    e.separated = true;
+    const OpenField* outer = fields_.stack.size() > 1 ? &fields_.stack[fields_.stack.size() - 2] : nullptr;
+    if (e.flushed || stands_in_instruction(outer)) return;
+    if (docx_is_toc_or_addin(e.instr)) {
+      e.started = true;
+      const auto props = e.props;
+      push_object(wm::ObjFieldStart{std::string(trim(e.instr)), e.locked, e.dirty}, props);
+    }
+  }
+
+  void field_end() {
+    if (fields_.overflow > 0) {
+      --fields_.overflow;
+      return;
+    }
+    if (fields_.stack.empty()) return;
+    OpenField e = std::move(fields_.stack.back());
+    fields_.stack.pop_back();
+    OpenField* outer = fields_.stack.empty() ? nullptr : &fields_.stack.back();
+    const bool in_instr = stands_in_instruction(outer);
+    if (e.started) return push_object(wm::ObjFieldEnd{}, e.props);
+    if (e.flushed) return;
+    const std::string instr(trim(e.instr));
+    if (!e.separated && !in_instr && docx_is_toc_or_addin(e.instr)) {
+      push_object(wm::ObjFieldStart{instr, e.locked, e.dirty}, e.props);
+      return push_object(wm::ObjFieldEnd{}, e.props);
+    }
+    if (!in_instr) {
+      if (auto target = hyperlink_target(e.instr)) {
+        for (auto& item : e.items) {
+          loom::Shared<wm::CharProps> props = item.props;
+          if (!props->link) {
+            wm::CharProps linked = *props;
+            linked.link = *target;
+            props = r_.share_format(std::move(linked));
+          }
+          if (item.object) push_object(std::move(item.obj), props);
+          else push_text(item.text, props);
+        }
+        return;
+      }
+    }
+    bool structured = false;
+    if (!in_instr) {
+      for (const auto& item : e.items)
+        if (item.props->ins != e.props->ins || item.props->del != e.props->del) structured = true;
+      if (!structured && !e.items.empty())
+        for (const auto& item : e.items)
+          if (item.object && (item.obj.get_if<wm::ObjImage>() || item.obj.get_if<wm::ObjGraphic>() ||
+                              item.obj.get_if<wm::ObjShape>() || item.obj.get_if<wm::ObjGroup>()))
+            structured = true;
+    }
+    if (structured) {
+      push_object(wm::ObjFieldStart{instr, e.locked, e.dirty}, e.props);
+      for (auto& item : e.items) {
+        if (item.object) push_object(std::move(item.obj), item.props);
+        else push_text(item.text, item.props);
+      }
+      return push_object(wm::ObjFieldEnd{}, e.props);
+    }
+    wm::ObjField field;
+    field.instr = instr;
+    std::optional<loom::Shared<wm::CharProps>> props;
+    for (const auto& item : e.items) {
+      const std::string_view text = item.object ? item.obj.text() : std::string_view(item.text);
+      field.result += text;
+      if (!props && !text.empty()) props = item.props;
+    }
+    field.form = std::move(e.form);
+    field.locked = e.locked;
+    field.dirty = e.dirty;
+    if (in_instr) {
+      outer->instr += field.result;
+      return;
+    }
+    push_object(std::move(field), props ? *props : e.props);
+  }
+
+  // At a paragraph's end, fields still open give up their structure: each becomes a field
+  // without result followed by the result read so far.
+  void flush_fields() {
+    for (auto& f : fields_.stack) {
+      if (f.flushed || f.started) continue;
+      f.flushed = true;
+      wm::ObjField field;
+      field.instr = std::string(trim(f.instr));
+      field.form = std::move(f.form);
+      field.locked = f.locked;
+      field.dirty = f.dirty;
+      append_object(std::move(field), f.props);
+      for (auto& item : f.items) {
+        if (item.object) append_object(std::move(item.obj), item.props);
+        else append_text(item.text, item.props);
+      }
+      f.items.clear();
+    }
   }
 
   loom::Shared<wm::CharProps> props_with(wm::CharProps own) {
@@ -223,25 +425,25 @@ class ParagraphReader {
       } else if (name == "w:bookmarkStart") {
         if (auto nm = docx_xml_attr(e, "w:name")) {
           r_.bookmark_names[std::string(docx_xml_attr(e, "w:id").value_or(""))] = std::string(*nm);
-          push_object(wm::ObjBookmarkStart{std::string(*nm)}, mark_props());
+          append_object(wm::ObjBookmarkStart{std::string(*nm)}, mark_props());
         }
       } else if (name == "w:bookmarkEnd") {
         const std::string id(docx_xml_attr(e, "w:id").value_or(""));
         if (auto b = r_.bookmark_names.find(id); b != r_.bookmark_names.end())
-          push_object(wm::ObjBookmarkEnd{b->second}, mark_props());
+          append_object(wm::ObjBookmarkEnd{b->second}, mark_props());
       } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd") {
         if (auto c = r_.comment_ids.find(std::string(docx_xml_attr(e, "w:id").value_or(""))); c != r_.comment_ids.end()) {
-          if (name == "w:commentRangeStart") push_object(wm::ObjCommentStart{c->second}, mark_props());
-          else push_object(wm::ObjCommentEnd{c->second}, mark_props());
+          if (name == "w:commentRangeStart") append_object(wm::ObjCommentStart{c->second}, mark_props());
+          else append_object(wm::ObjCommentEnd{c->second}, mark_props());
         }
       } else if (name == "w:permStart") {
         if (auto id = docx_parse_int(docx_xml_attr(e, "w:id").value_or("")); id && *id >= 0 && *id <= 0xFFFFFFFF)
-          push_object(wm::ObjPermStart{static_cast<uint32_t>(*id), std::string(docx_xml_attr(e, "w:edGrp").value_or("")),
+          append_object(wm::ObjPermStart{static_cast<uint32_t>(*id), std::string(docx_xml_attr(e, "w:edGrp").value_or("")),
                                        std::string(docx_xml_attr(e, "w:ed").value_or(""))},
                       mark_props());
       } else if (name == "w:permEnd") {
         if (auto id = docx_parse_int(docx_xml_attr(e, "w:id").value_or("")); id && *id >= 0 && *id <= 0xFFFFFFFF)
-          push_object(wm::ObjPermEnd{static_cast<uint32_t>(*id)}, mark_props());
+          append_object(wm::ObjPermEnd{static_cast<uint32_t>(*id)}, mark_props());
       }
     }
   }
@@ -249,15 +451,17 @@ class ParagraphReader {
   loom::Shared<wm::CharProps> mark_props() { return r_.share_format(base_); }
 
   void simple_field(xml::XmlElement e, int depth) {
-    wm::ObjField field;
-    field.instr = std::string(docx_trim(docx_xml_attr(e, "w:instr").value_or("")));
-    field.locked = docx_xml_attr(e, "w:fldLock").has_value() && !docx_is_off_value(*docx_xml_attr(e, "w:fldLock"));
-    field.dirty = docx_xml_attr(e, "w:dirty").has_value() && !docx_is_off_value(*docx_xml_attr(e, "w:dirty"));
-    // The result is read as the paragraph's own content between a start and an end, so its
-    // formatting and nested objects survive.
-    push_object(wm::ObjFieldStart{field.instr, field.locked, field.dirty}, mark_props());
+    const auto flag = [&](std::string_view name) {
+      const auto v = docx_xml_attr(e, name);
+      return v.has_value() && !docx_is_off_value(docx_trim(*v));
+    };
+    loom::Shared<wm::CharProps> props = mark_props();
+    if (auto rpr = docx_xml_child(docx_xml_child(e, "w:r"), "w:rPr")) props = props_with(docx_read_run_props(r_.props, rpr));
+    // The result is read as the field's own content, so that it ends as a complex field would.
+    field_begin(props, std::string(docx_xml_attr(e, "w:instr").value_or("")), flag("w:fldLock"), flag("w:dirty"), {});
+    field_separate();
     content(e, depth + 1);
-    push_object(wm::ObjFieldEnd{}, mark_props());
+    field_end();
   }
 
   void inline_control(xml::XmlElement sdt, int depth) {
@@ -268,9 +472,9 @@ class ParagraphReader {
     control.title = std::string(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val").value_or(""));
     control.showingPlaceholder = static_cast<bool>(docx_xml_child(pr, "w:showingPlcHdr"));
     control.temporary = static_cast<bool>(docx_xml_child(pr, "w:temporary"));
-    push_object(wm::ObjControlStart{std::move(control)}, mark_props());
+    append_object(wm::ObjControlStart{std::move(control)}, mark_props());
     content(docx_xml_child(sdt, "w:sdtContent"), depth + 1);
-    push_object(wm::ObjControlEnd{}, mark_props());
+    append_object(wm::ObjControlEnd{}, mark_props());
   }
 
   void run(xml::XmlElement r) {
@@ -297,18 +501,21 @@ class ParagraphReader {
       if (name == "w:t" || name == "w:delText") {
         text(xml::xml_element_text(e).view(), props);
       } else if (name == "w:instrText" || name == "w:delInstrText") {
-        if (collecting_instr() && fields_.back().instr.size() < 65536) fields_.back().instr += xml::xml_element_text(e).view();
+        if (in_instruction() && fields_.stack.back().instr.size() <= kMaxInstrBytes)
+          fields_.stack.back().instr += xml::xml_element_text(e).view();
       } else if (name == "w:fldChar") {
         field_char(e, props);
       } else if (name == "w:tab") {
         push_text("\t", props);
       } else if (name == "w:br") {
-        if (!fields_.empty() && !std::all_of(fields_.begin(), fields_.end(), [](const OpenField& f) { return f.separated; }))
+        if (!std::all_of(fields_.stack.begin(), fields_.stack.end(), [](const OpenField& f) { return f.separated; }))
           continue;
         std::string type(docx_trim(docx_xml_attr(e, "w:type").value_or("")));
         for (auto& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         push_text(type == "page" ? "\f" : type == "column" ? "\x0E" : "\n", props);
       } else if (name == "w:cr") {
+        if (!std::all_of(fields_.stack.begin(), fields_.stack.end(), [](const OpenField& f) { return f.separated; }))
+          continue;
         push_text("\n", props);
       } else if (name == "w:softHyphen") {
         push_text("\xC2\xAD", props);
@@ -384,36 +591,21 @@ class ParagraphReader {
   void field_char(xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
     const auto type = docx_xml_attr(e, "w:fldCharType").value_or("");
     if (type == "begin") {
-      // Fields nested deeper than this are read as their result only.
-      if (fields_.size() >= 64 || collecting_instr()) {
-        ++ignored_;
-        return;
+      const auto flag = [&](std::string_view name) {
+        const auto v = docx_xml_attr(e, name);
+        return v.has_value() && !docx_is_off_value(docx_trim(*v));
+      };
+      std::string form;
+      if (auto ff = docx_xml_child(e, "w:ffData")) {
+        std::vector<std::size_t> scratch;
+        xml::xml_write_element(ff, form, scratch);
+        if (form.size() > 65'536) form.clear();
       }
-      OpenField f;
-      f.object = para_.objects.size();
-      const bool locked = docx_xml_attr(e, "w:fldLock").has_value() && !docx_is_off_value(*docx_xml_attr(e, "w:fldLock"));
-      const bool dirty = docx_xml_attr(e, "w:dirty").has_value() && !docx_is_off_value(*docx_xml_attr(e, "w:dirty"));
-      push_object(wm::ObjFieldStart{{}, locked, dirty}, props);
-      fields_.push_back(std::move(f));
+      field_begin(props, {}, flag("w:fldLock"), flag("w:dirty"), std::move(form));
     } else if (type == "separate") {
-      if (ignored_ > 0 || fields_.empty()) return;
-      auto& f = fields_.back();
-      f.instr = std::string(docx_trim(f.instr));
-      set_instr(f);
-      f.separated = true;
+      field_separate();
     } else if (type == "end") {
-      if (ignored_ > 0) {
-        --ignored_;
-        return;
-      }
-      if (fields_.empty()) return;
-      auto& f = fields_.back();
-      if (!f.separated) {
-        f.instr = std::string(docx_trim(f.instr));
-        set_instr(f);
-      }
-      fields_.pop_back();
-      push_object(wm::ObjFieldEnd{}, props);
+      field_end();
     }
   }
 
@@ -543,8 +735,7 @@ class ParagraphReader {
   uint64_t depth_;
   wm::Paragraph para_;
   wm::CharProps base_;
-  std::vector<OpenField> fields_;
-  std::size_t ignored_ = 0;
+  StoryFields& fields_;
 };
 
 // Reads block-level children into `out`, unwrapping transparent containers.
@@ -559,7 +750,7 @@ class BlockReader {
       if (!e) continue;
       const auto name = e.name();
       if (name == "w:p") {
-        ParagraphReader pr(r_, rels_, depth_);
+        ParagraphReader pr(r_, rels_, depth_, fields_);
         wm::Paragraph p = pr.read(e);
         flush_pending(p, true);
         out.push_back(wm::make_block(std::move(p)));
@@ -726,6 +917,7 @@ class BlockReader {
   const opc::OpcRels& rels_;
   uint64_t depth_;
   std::vector<wm::InlineObject> pending_;
+  StoryFields fields_;
 };
 
 }  // namespace

@@ -50,12 +50,24 @@ TEST(DocxReadBody, Text) {
 
 TEST(DocxReadBody, Fields) {
   run_cases({
-      {"simple field",
+      {"simple field becomes one field object",
        "<w:p><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>3</w:t></w:r></w:fldSimple></w:p>",
-       R"J([{"kind":"para","text":"￼3￼","runs":[{"len":7}],"objects":[{"type":"fieldStart","instr":"PAGE","locked":false},{"type":"fieldEnd"}]}])J"},
-      {"complex field with a nested field in its instruction",
-       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF a </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>x</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
-       R"J([{"kind":"para","text":"￼x￼","runs":[{"len":7}],"objects":[{"type":"fieldStart","instr":"REF a PAGE","locked":false},{"type":"fieldEnd"}]}])J"},
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"field","instr":"PAGE","result":"3","locked":false}]}])J"},
+      {"a field inside an instruction gives its result to it",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF a </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>b</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>x</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"field","instr":"REF a b","result":"x","locked":false}]}])J"},
+      {"a table of contents keeps its start and end across paragraphs",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>TOC \\o</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼one","runs":[{"len":6}],"objects":[{"type":"fieldStart","instr":"TOC \\o","locked":false}]},{"kind":"para","text":"two￼","runs":[{"len":6}],"objects":[{"type":"fieldEnd"}]}])J"},
+      {"a hyperlink field becomes linked text",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK \\l \"top\"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>go</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"go","runs":[{"len":2,"props":{"link":"#top"}}]}])J"},
+      {"a field open at the paragraph end is flushed",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DATE</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼a","runs":[{"len":4}],"objects":[{"type":"field","instr":"DATE","result":"","locked":false}]},{"kind":"para","text":"b","runs":[{"len":1}]}])J"},
+      {"a result with a revision keeps its structure",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>REF x</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:ins w:author=\"A\"><w:r><w:t>new</w:t></w:r></w:ins><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼new￼","runs":[{"len":3},{"len":3,"props":{"ins":0}},{"len":3}],"objects":[{"type":"fieldStart","instr":"REF x","locked":false},{"type":"fieldEnd"}]}])J"},
   });
 }
 
