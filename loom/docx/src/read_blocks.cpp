@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "loom/base/enum_names.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/xml/tree_writer.hpp"
 #include "read_internal.hpp"
@@ -403,7 +404,11 @@ class ParagraphReader {
           if (const auto* rel = opc::opc_rels_by_id(rels_, *id)) target = rel->external ? rel->target : rel->target_part;
         }
         if (auto anchor = docx_xml_attr(e, "w:anchor")) target += "#" + std::string(*anchor);
-        if (!target.empty()) base_.link = std::move(target);
+        if (!target.empty()) {
+          base_.link = std::move(target);
+          if (auto tip = docx_xml_attr(e, "w:tooltip"); tip && !tip->empty())
+            base_.linkTooltip = loom::Shared<std::string>(std::string(tip->substr(0, 4096)));
+        }
         content(e, depth + 1);
         base_ = saved;
       } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
@@ -651,8 +656,19 @@ class ParagraphReader {
                          : docx_xml_child(e, "wp:wrapTopAndBottom") ? wm::WrapKind::TopAndBottom
                          : docx_toggle_val_attr(e, "behindDoc")     ? wm::WrapKind::BehindText
                                                                     : wm::WrapKind::InFrontOfText;
-        placement.x = offset(docx_xml_child(e, "wp:positionH"));
-        placement.y = offset(docx_xml_child(e, "wp:positionV"));
+        const auto pos_h = docx_xml_child(e, "wp:positionH"), pos_v = docx_xml_child(e, "wp:positionV");
+        placement.x = offset(pos_h);
+        placement.y = offset(pos_v);
+        placement.h_rel = anchor_base(docx_xml_attr(pos_h, "relativeFrom").value_or(""), wm::AnchorBase::Column);
+        placement.v_rel = anchor_base(docx_xml_attr(pos_v, "relativeFrom").value_or(""), wm::AnchorBase::Paragraph);
+        if (auto align = docx_xml_child(pos_h, "wp:align"))
+          placement.h_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+        if (auto align = docx_xml_child(pos_v, "wp:align"))
+          placement.v_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+        placement.dist = std::max(0.0f, emu(e, "distL"));
+        placement.dist_top = std::max(0.0f, emu(e, "distT"));
+        placement.dist_bottom = std::max(0.0f, emu(e, "distB"));
+        placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
       }
       const auto data = docx_xml_child(docx_xml_child(e, "a:graphic"), "a:graphicData");
       if (auto pic = docx_xml_child(data, "pic:pic")) {
@@ -676,6 +692,13 @@ class ParagraphReader {
         push_object(std::move(shape), props);
       }
     }
+  }
+
+  static wm::AnchorBase anchor_base(std::string_view name, wm::AnchorBase fallback) {
+    const auto& names = EnumNames<wm::AnchorBase>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<wm::AnchorBase>(i);
+    return fallback;
   }
 
   float offset(xml::XmlElement pos) {

@@ -419,6 +419,15 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
       break;
     }
 
+  // The macro project is kept as stored, whatever the part is called.
+  if (const auto* rel = find_rel(r.main_rels, "vbaProject")) {
+    if (auto stored = opc::opc_find_part(package.package, rel->target_part))
+      if (const opc::PartBytes* bytes = package.package.part(*stored); bytes && (**bytes).size() > 0)
+        r.doc.passthrough.insert_or_assign(
+            "word/vbaProject.bin",
+            Arc<std::string>::make(reinterpret_cast<const char*>((**bytes).data()), (**bytes).size()));
+  }
+
   read_glossary_part(r);
   finish(r);
   DocxReadOutcome out{std::move(r.doc), r.limits.chunksLeft, r.limits.chunkBytesLeft, r.limits.drawingItems,

@@ -237,6 +237,41 @@ TEST(DocxReadPackage, GlossaryAndProperties) {
   EXPECT_EQ(doc->custom_props[1].kind, "i4");
 }
 
+TEST(DocxReadPackage, MacroProjectAnchorsAndLinks) {
+  const std::string body =
+      "<w:p><w:hyperlink r:id=\"rL\" w:tooltip=\"tip\"><w:r><w:t>web</w:t></w:r></w:hyperlink>"
+      "<w:r><w:drawing><wp:anchor distT=\"12700\" distL=\"25400\"><wp:positionH relativeFrom=\"page\">"
+      "<wp:align>center</wp:align></wp:positionH><wp:positionV relativeFrom=\"margin\"><wp:posOffset>-12700"
+      "</wp:posOffset></wp:positionV><wp:extent cx=\"12700\" cy=\"12700\"/><wp:wrapSquare/><wp:docPr id=\"3\"/>"
+      "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill></pic:pic>"
+      "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>";
+  auto doc = read_docx_package(package_of({
+      {"word/document.xml", bytes_of(document_xml(body))},
+      {"word/_rels/document.xml.rels", bytes_of(rels_xml({{"rV", "vbaProject", "vbaProject.bin"},
+                                                          {"rL", "hyperlink", "https://example.com/"},
+                                                          {"rImg", "image", "media/p.png"}}))},
+      {"word/vbaProject.bin", bytes_of("macro-bytes")},
+      {"word/media/p.png", bytes_of("png")},
+  }));
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_TRUE(doc->passthrough.contains("word/vbaProject.bin"));
+  EXPECT_EQ(*doc->passthrough.at("word/vbaProject.bin"), "macro-bytes");
+  const auto& p = *doc->body[0]->para();
+  ASSERT_TRUE(p.runs[0].props->link);
+  EXPECT_EQ(*p.runs[0].props->link, "https://example.com/");
+  ASSERT_TRUE(p.runs[0].props->linkTooltip);
+  EXPECT_EQ(**p.runs[0].props->linkTooltip, "tip");
+  const auto* image = p.objects[0].get_if<wm::ObjImage>();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->float_.wrap, wm::WrapKind::Square);
+  EXPECT_EQ(image->float_.h_rel, wm::AnchorBase::Page);
+  EXPECT_EQ(image->float_.v_rel, wm::AnchorBase::Margin);
+  EXPECT_EQ(image->float_.h_align, wm::AnchorAlign::Center);
+  EXPECT_EQ(image->float_.y, -1.0f);
+  EXPECT_EQ(image->float_.dist, 2.0f);
+  EXPECT_EQ(image->float_.dist_top, 1.0f);
+}
+
 // Headers whose relationships lead back to themselves are read once each.
 TEST(DocxReadPackage, RelationshipCycles) {
   const std::string hdr_body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rBack\"/></w:sectPr>"
