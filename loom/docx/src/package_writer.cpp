@@ -31,6 +31,8 @@ std::string DocxError::message() const {
     case Kind::LimitExceeded: return "limit exceeded: " + detail;
     case Kind::NotWordDocument: return "not a Word document: " + detail;
     case Kind::NotWordXml: return "not a Word XML document";
+    case Kind::MissingPart: return "missing part: " + detail;
+    case Kind::NotZip: return "not a valid zip package: " + detail;
   }
   return detail;
 }

@@ -17,7 +17,7 @@
 namespace loom::docx {
 
 struct DocxError {
-  enum class Kind : uint8_t { RadioGroups, Package, MalformedXml, LimitExceeded, NotWordDocument, NotWordXml };
+  enum class Kind : uint8_t { RadioGroups, Package, MalformedXml, LimitExceeded, NotWordDocument, NotWordXml, MissingPart, NotZip };
   Kind kind = Kind::Package;
   std::string detail;
   std::string message() const;

@@ -1,0 +1,958 @@
+// Stories: block-level content (paragraphs, tables, block content controls and the wrappers
+// around them) and paragraph content (runs, text, breaks, tabs, symbols, fields, range markers,
+// hyperlinks, inline content controls, drawings). Whatever cannot be used is dropped; nesting is
+// bounded so that hostile markup cannot exhaust the stack.
+#include <algorithm>
+#include <cstring>
+
+#include "loom/base/enum_names.hpp"
+#include "loom/docx/values.hpp"
+#include "loom/xml/tree_writer.hpp"
+#include "read_internal.hpp"
+
+namespace loom::docx::read {
+
+loom::Shared<wm::CharProps> Reader::share_format(wm::CharProps props) {
+  constexpr std::size_t kRecent = 16;
+  if (last_format < recent_formats.size() && *recent_formats[last_format] == props) return recent_formats[last_format];
+  for (std::size_t i = 0; i < recent_formats.size(); ++i)
+    if (*recent_formats[i] == props) {
+      last_format = i;
+      return recent_formats[i];
+    }
+  loom::Shared<wm::CharProps> shared(std::move(props));
+  if (recent_formats.size() < kRecent) {
+    recent_formats.push_back(shared);
+  } else {
+    recent_formats[next_format_slot] = shared;
+    next_format_slot = (next_format_slot + 1) % kRecent;
+  }
+  return shared;
+}
+
+uint32_t Reader::revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name) {
+  auto cut = [](std::string_view text, std::size_t chars) {
+    std::size_t i = 0, n = 0;
+    while (i < text.size() && n < chars) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      ++n;
+    }
+    return std::string(text.substr(0, std::min(i, text.size())));
+  };
+  wm::Revision rev;
+  rev.kind = std::string(kind);
+  rev.author = cut(docx_xml_attr(change, "w:author").value_or(""), 256);
+  rev.date = cut(docx_xml_attr(change, "w:date").value_or(""), 64);
+  if (move_name) rev.move_name = *move_name;
+  for (const auto attr : change.attributes())
+    if (attr.name == "w16du:dateUtc") {
+      rev.date_utc = cut(attr.value, 64);
+      break;
+    }
+  auto key = std::make_tuple(rev.kind, rev.author, rev.date, rev.move_name, rev.date_utc);
+  if (auto it = revision_index.find(key); it != revision_index.end()) return it->second;
+  const auto position = static_cast<uint32_t>(doc.revisions.size());
+  doc.revisions.push_back(std::move(rev));
+  revision_index.emplace(std::move(key), position);
+  return position;
+}
+
+namespace {
+
+// Prefixes whose markup this reader understands inside `mc:Choice`.
+constexpr std::string_view kUnderstood[] = {"v",   "m",   "wps", "wpg", "wpc",  "wpi",    "w14",    "w15",
+                                            "a14", "w16", "wp14", "w16se", "w16cid", "w16cex", "w16sdtdh"};
+
+bool understood(std::string_view prefix) {
+  return std::find(std::begin(kUnderstood), std::end(kUnderstood), prefix) != std::end(kUnderstood);
+}
+
+// The branch of `mc:AlternateContent` to read: the first choice whose requirements are all
+// understood, else the fallback.
+xml::XmlElement pick_alternate(xml::XmlElement alt) {
+  xml::XmlElement fallback;
+  for (auto n : alt.children()) {
+    const auto e = n.element();
+    if (e.name() == "mc:Choice") {
+      const auto requires_ = docx_xml_attr(e, "Requires").value_or("");
+      bool ok = true;
+      std::size_t i = 0;
+      while (i < requires_.size()) {
+        while (i < requires_.size() && requires_[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < requires_.size() && requires_[j] != ' ') ++j;
+        if (j > i && !understood(requires_.substr(i, j - i))) ok = false;
+        i = j;
+      }
+      if (ok) return e;
+    } else if (e.name() == "mc:Fallback" && !fallback) {
+      fallback = e;
+    }
+  }
+  return fallback;
+}
+
+// The format change recorded in a `w:rPr`: the old properties and their revision.
+void read_rpr_change(Reader& r, xml::XmlElement rpr, wm::CharProps& props) {
+  const auto change = docx_xml_child(rpr, "w:rPrChange");
+  if (!change) return;
+  wm::CharProps old;
+  if (auto old_rpr = docx_xml_child(change, "w:rPr")) old = docx_read_run_props(r.props, old_rpr).without_links_and_revisions();
+  old.fmtChange = nullptr;
+  props.fmtChange = wm::PropChange<wm::CharProps>{r.revision("format", change), std::move(old)};
+}
+
+// One piece of a field's result, held until the field ends.
+struct FieldItem {
+  bool object = false;
+  std::string text;
+  wm::InlineObject obj;
+  loom::Shared<wm::CharProps> props;
+};
+
+// A complex field that has begun and not yet ended; fields may span paragraphs.
+struct OpenField {
+  std::string instr, form;
+  std::vector<FieldItem> items;
+  loom::Shared<wm::CharProps> props;
+  bool separated = false, flushed = false, locked = false, dirty = false, started = false;
+};
+
+// The fields open in one story.
+struct StoryFields {
+  std::vector<OpenField> stack;
+  std::size_t overflow = 0;
+};
+
+constexpr std::size_t kMaxOpenFields = 32;
+constexpr std::size_t kMaxFieldItems = 100'000;
+constexpr std::size_t kMaxInstrBytes = 2'097'151;
+
+std::string_view trim(std::string_view s) { return docx_trim(s); }
+
+// The link target of a HYPERLINK instruction, or nothing.
+std::optional<std::string> hyperlink_target(std::string_view instr) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < instr.size()) {
+    while (i < instr.size() && (instr[i] == ' ' || instr[i] == '\t')) ++i;
+    if (i >= instr.size()) break;
+    std::string token;
+    if (instr[i] == '"') {
+      ++i;
+      while (i < instr.size() && instr[i] != '"') token += instr[i++];
+      ++i;
+    } else {
+      while (i < instr.size() && instr[i] != ' ' && instr[i] != '\t') token += instr[i++];
+    }
+    tokens.push_back(std::move(token));
+  }
+  if (tokens.empty()) return std::nullopt;
+  std::string first = tokens[0];
+  for (auto& c : first) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (first != "HYPERLINK") return std::nullopt;
+  std::string target, anchor;
+  for (std::size_t k = 1; k < tokens.size(); ++k) {
+    const auto& t = tokens[k];
+    if (t.size() == 2 && t[0] == '\\') {
+      const char sw = static_cast<char>(t[1] | 0x20);
+      if (sw == 'l' && k + 1 < tokens.size()) anchor = tokens[++k];
+      else if ((sw == 'o' || sw == 't' || sw == 'm') && k + 1 < tokens.size() && sw != 'm') ++k;
+    } else if (target.empty()) {
+      target = t;
+    }
+  }
+  if (!anchor.empty()) target += "#" + anchor;
+  if (target.empty()) return std::nullopt;
+  return target;
+}
+
+// Appends text and objects to one paragraph.
+class ParagraphReader {
+ public:
+  ParagraphReader(Reader& r, const opc::OpcRels& rels, uint64_t depth, StoryFields& fields)
+      : r_(r), rels_(rels), depth_(depth), fields_(fields) {}
+
+  wm::Paragraph read(xml::XmlElement p) {
+    if (auto ppr = docx_xml_child(p, "w:pPr")) {
+      auto pm = docx_read_para_props(r_.props, ppr);
+      if (auto mark_rpr = docx_xml_child(ppr, "w:rPr")) {
+        if (auto ins = docx_xml_child(mark_rpr, "w:ins")) pm.mark.ins = r_.revision("insert", ins);
+        if (auto del = docx_xml_child(mark_rpr, "w:del")) pm.mark.del = r_.revision("delete", del);
+        read_rpr_change(r_, mark_rpr, pm.mark);
+      }
+      if (auto change = docx_xml_child(ppr, "w:pPrChange")) {
+        wm::ParaProps old;
+        if (auto old_ppr = docx_xml_child(change, "w:pPr")) old = docx_read_para_props(r_.props, old_ppr).para;
+        old.fmtChange = nullptr;
+        old.numChange = nullptr;
+        pm.para.fmtChange = wm::PropChange<wm::ParaProps>{r_.revision("format", change), std::move(old)};
+      }
+      para_.props = std::move(pm.para);
+      para_.mark = r_.share_format(std::move(pm.mark));
+      if (auto sect = docx_xml_child(ppr, "w:sectPr")) {
+        auto read = docx_read_section_props(r_.props, sect);
+        attach_header_footers(read);
+        para_.section = std::move(read.section);
+      }
+    }
+    base_ = wm::CharProps{};
+    content(p, 0);
+    flush_fields();
+    para_.normalize_runs();
+    return std::move(para_);
+  }
+
+  void attach_header_footers(SectionAndRefs& read) {
+    for (const auto& ref : read.refs) {
+      auto id = read_header_footer(r_, rels_, ref.rel_id, ref.footer);
+      if (!id) continue;
+      auto& set = ref.footer ? read.section.footers : read.section.headers;
+      if (ref.kind == "first") set.first = id;
+      else if (ref.kind == "even") set.even = id;
+      else if (ref.kind == "default") set.default_ = id;
+    }
+  }
+
+  // Content goes to the paragraph, or into the result of the innermost field that has not
+  // emitted its start; instruction content is dropped.
+  void push_object(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props) {
+    if (OpenField* f = route()) {
+      if (!f->separated || f->items.size() >= kMaxFieldItems) return;
+      f->items.push_back(FieldItem{true, {}, std::move(obj), props});
+      return;
+    }
+    append_object(std::move(obj), props);
+  }
+
+  void append_object(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props) {
+    para_.objects.push_back(std::move(obj));
+    append_text(wm::kObjectMarker, props);
+  }
+
+ private:
+  OpenField* route() {
+    for (auto it = fields_.stack.rbegin(); it != fields_.stack.rend(); ++it) {
+      if (it->started) continue;
+      return it->flushed ? nullptr : &*it;
+    }
+    return nullptr;
+  }
+
+  void push_text(std::string_view text, const loom::Shared<wm::CharProps>& props) {
+    if (text.empty()) return;
+    if (OpenField* f = route()) {
+      if (!f->separated || f->items.size() >= kMaxFieldItems) return;
+      if (!f->items.empty() && !f->items.back().object && f->items.back().props == props) f->items.back().text += text;
+      else f->items.push_back(FieldItem{false, std::string(text), {}, props});
+      return;
+    }
+    append_text(text, props);
+  }
+
+  void append_text(std::string_view text, const loom::Shared<wm::CharProps>& props) {
+    if (text.empty()) return;
+    para_.text += text;
+    if (!para_.runs.empty() && para_.runs.back().props == props) para_.runs.back().len += text.size();
+    else para_.runs.push_back(wm::Run{text.size(), props});
+  }
+
+  bool in_instruction() const {
+    return !fields_.stack.empty() && !fields_.stack.back().separated && !fields_.stack.back().flushed;
+  }
+
+  static bool stands_in_instruction(const OpenField* outer) {
+    return outer && !outer->flushed && !outer->started && !outer->separated;
+  }
+
+  void field_begin(loom::Shared<wm::CharProps> props, std::string instr, bool locked, bool dirty, std::string form) {
+    if (fields_.stack.size() >= kMaxOpenFields || fields_.overflow > 0) {
+      ++fields_.overflow;
+      return;
+    }
+    OpenField f;
+    f.props = std::move(props);
+    f.instr = std::move(instr);
+    f.locked = locked;
+    f.dirty = dirty;
+    f.form = std::move(form);
+    fields_.stack.push_back(std::move(f));
+  }
+
+  void field_separate() {
+    if (fields_.overflow > 0 || fields_.stack.empty() || fields_.stack.back().started) return;
+    OpenField& e = fields_.stack.back();
+    e.separated = true;
+    const OpenField* outer = fields_.stack.size() > 1 ? &fields_.stack[fields_.stack.size() - 2] : nullptr;
+    if (e.flushed || stands_in_instruction(outer)) return;
+    if (docx_is_toc_or_addin(e.instr)) {
+      e.started = true;
+      const auto props = e.props;
+      push_object(wm::ObjFieldStart{std::string(trim(e.instr)), e.locked, e.dirty}, props);
+    }
+  }
+
+  void field_end() {
+    if (fields_.overflow > 0) {
+      --fields_.overflow;
+      return;
+    }
+    if (fields_.stack.empty()) return;
+    OpenField e = std::move(fields_.stack.back());
+    fields_.stack.pop_back();
+    OpenField* outer = fields_.stack.empty() ? nullptr : &fields_.stack.back();
+    const bool in_instr = stands_in_instruction(outer);
+    if (e.started) return push_object(wm::ObjFieldEnd{}, e.props);
+    if (e.flushed) return;
+    const std::string instr(trim(e.instr));
+    if (!e.separated && !in_instr && docx_is_toc_or_addin(e.instr)) {
+      push_object(wm::ObjFieldStart{instr, e.locked, e.dirty}, e.props);
+      return push_object(wm::ObjFieldEnd{}, e.props);
+    }
+    if (!in_instr) {
+      if (auto target = hyperlink_target(e.instr)) {
+        for (auto& item : e.items) {
+          loom::Shared<wm::CharProps> props = item.props;
+          if (!props->link) {
+            wm::CharProps linked = *props;
+            linked.link = *target;
+            props = r_.share_format(std::move(linked));
+          }
+          if (item.object) push_object(std::move(item.obj), props);
+          else push_text(item.text, props);
+        }
+        return;
+      }
+    }
+    bool structured = false;
+    if (!in_instr) {
+      for (const auto& item : e.items)
+        if (item.props->ins != e.props->ins || item.props->del != e.props->del) structured = true;
+      if (!structured && !e.items.empty())
+        for (const auto& item : e.items)
+          if (item.object && (item.obj.get_if<wm::ObjImage>() || item.obj.get_if<wm::ObjGraphic>() ||
+                              item.obj.get_if<wm::ObjShape>() || item.obj.get_if<wm::ObjGroup>()))
+            structured = true;
+    }
+    if (structured) {
+      push_object(wm::ObjFieldStart{instr, e.locked, e.dirty}, e.props);
+      for (auto& item : e.items) {
+        if (item.object) push_object(std::move(item.obj), item.props);
+        else push_text(item.text, item.props);
+      }
+      return push_object(wm::ObjFieldEnd{}, e.props);
+    }
+    wm::ObjField field;
+    field.instr = instr;
+    std::optional<loom::Shared<wm::CharProps>> props;
+    for (const auto& item : e.items) {
+      const std::string_view text = item.object ? item.obj.text() : std::string_view(item.text);
+      field.result += text;
+      if (!props && !text.empty()) props = item.props;
+    }
+    field.form = std::move(e.form);
+    field.locked = e.locked;
+    field.dirty = e.dirty;
+    if (in_instr) {
+      outer->instr += field.result;
+      return;
+    }
+    push_object(std::move(field), props ? *props : e.props);
+  }
+
+  // At a paragraph's end, fields still open give up their structure: each becomes a field
+  // without result followed by the result read so far.
+  void flush_fields() {
+    for (auto& f : fields_.stack) {
+      if (f.flushed || f.started) continue;
+      f.flushed = true;
+      wm::ObjField field;
+      field.instr = std::string(trim(f.instr));
+      field.form = std::move(f.form);
+      field.locked = f.locked;
+      field.dirty = f.dirty;
+      append_object(std::move(field), f.props);
+      for (auto& item : f.items) {
+        if (item.object) append_object(std::move(item.obj), item.props);
+        else append_text(item.text, item.props);
+      }
+      f.items.clear();
+    }
+  }
+
+  loom::Shared<wm::CharProps> props_with(wm::CharProps own) {
+    if (base_.is_empty()) return r_.share_format(std::move(own));
+    wm::CharProps p = base_;
+    p.apply(own);
+    return r_.share_format(std::move(p));
+  }
+
+  // Paragraph content: runs and the inline wrappers around them.
+  void content(xml::XmlElement parent, int depth) {
+    if (depth > kMaxInlineDepth) return;
+    for (auto n : parent.children()) {
+      const auto e = n.element();
+      if (!e) continue;
+      const auto name = e.name();
+      if (name == "w:r") {
+        run(e);
+      } else if (name == "w:hyperlink") {
+        const wm::CharProps saved = base_;
+        std::string target;
+        if (auto id = docx_xml_attr(e, "r:id")) {
+          if (const auto* rel = opc::opc_rels_by_id(rels_, *id)) target = rel->external ? rel->target : rel->target_part;
+        }
+        if (auto anchor = docx_xml_attr(e, "w:anchor")) target += "#" + std::string(*anchor);
+        if (!target.empty()) {
+          base_.link = std::move(target);
+          if (auto tip = docx_xml_attr(e, "w:tooltip"); tip && !tip->empty())
+            base_.linkTooltip = loom::Shared<std::string>(std::string(tip->substr(0, 4096)));
+        }
+        content(e, depth + 1);
+        base_ = saved;
+      } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
+        const wm::CharProps saved = base_;
+        const bool ins = name == "w:ins" || name == "w:moveTo";
+        const uint32_t id = r_.revision(ins ? "insert" : "delete", e);
+        if (ins) base_.ins = id;
+        else base_.del = id;
+        content(e, depth + 1);
+        base_ = saved;
+      } else if (name == "w:smartTag" || name == "w:customXml" || name == "w:dir" || name == "w:bdo") {
+        content(e, depth + 1);
+      } else if (name == "mc:AlternateContent") {
+        content(pick_alternate(e), depth + 1);
+      } else if (name == "w:fldSimple") {
+        simple_field(e, depth);
+      } else if (name == "w:sdt") {
+        inline_control(e, depth);
+      } else if (name == "w:bookmarkStart") {
+        if (auto nm = docx_xml_attr(e, "w:name")) {
+          r_.bookmark_names[std::string(docx_xml_attr(e, "w:id").value_or(""))] = std::string(*nm);
+          append_object(wm::ObjBookmarkStart{std::string(*nm)}, mark_props());
+        }
+      } else if (name == "w:bookmarkEnd") {
+        const std::string id(docx_xml_attr(e, "w:id").value_or(""));
+        if (auto b = r_.bookmark_names.find(id); b != r_.bookmark_names.end())
+          append_object(wm::ObjBookmarkEnd{b->second}, mark_props());
+      } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd") {
+        if (auto c = r_.comment_ids.find(std::string(docx_xml_attr(e, "w:id").value_or(""))); c != r_.comment_ids.end()) {
+          if (name == "w:commentRangeStart") append_object(wm::ObjCommentStart{c->second}, mark_props());
+          else append_object(wm::ObjCommentEnd{c->second}, mark_props());
+        }
+      } else if (name == "w:permStart") {
+        if (auto id = docx_parse_int(docx_xml_attr(e, "w:id").value_or("")); id && *id >= 0 && *id <= 0xFFFFFFFF)
+          append_object(wm::ObjPermStart{static_cast<uint32_t>(*id), std::string(docx_xml_attr(e, "w:edGrp").value_or("")),
+                                       std::string(docx_xml_attr(e, "w:ed").value_or(""))},
+                      mark_props());
+      } else if (name == "w:permEnd") {
+        if (auto id = docx_parse_int(docx_xml_attr(e, "w:id").value_or("")); id && *id >= 0 && *id <= 0xFFFFFFFF)
+          append_object(wm::ObjPermEnd{static_cast<uint32_t>(*id)}, mark_props());
+      }
+    }
+  }
+
+  loom::Shared<wm::CharProps> mark_props() { return r_.share_format(base_); }
+
+  void simple_field(xml::XmlElement e, int depth) {
+    const auto flag = [&](std::string_view name) {
+      const auto v = docx_xml_attr(e, name);
+      return v.has_value() && !docx_is_off_value(docx_trim(*v));
+    };
+    loom::Shared<wm::CharProps> props = mark_props();
+    if (auto rpr = docx_xml_child(docx_xml_child(e, "w:r"), "w:rPr")) props = props_with(docx_read_run_props(r_.props, rpr));
+    // The result is read as the field's own content, so that it ends as a complex field would.
+    field_begin(props, std::string(docx_xml_attr(e, "w:instr").value_or("")), flag("w:fldLock"), flag("w:dirty"), {});
+    field_separate();
+    content(e, depth + 1);
+    field_end();
+  }
+
+  void inline_control(xml::XmlElement sdt, int depth) {
+    wm::ContentControl control;
+    const auto pr = docx_xml_child(sdt, "w:sdtPr");
+    if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
+    control.tag = std::string(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val").value_or(""));
+    control.title = std::string(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val").value_or(""));
+    control.showingPlaceholder = static_cast<bool>(docx_xml_child(pr, "w:showingPlcHdr"));
+    control.temporary = static_cast<bool>(docx_xml_child(pr, "w:temporary"));
+    append_object(wm::ObjControlStart{std::move(control)}, mark_props());
+    content(docx_xml_child(sdt, "w:sdtContent"), depth + 1);
+    append_object(wm::ObjControlEnd{}, mark_props());
+  }
+
+  void run(xml::XmlElement r) {
+    const auto rpr = docx_xml_child(r, "w:rPr");
+    if (!rpr && base_.is_empty()) {
+      if (!r_.plain_format) r_.plain_format = r_.share_format(wm::CharProps{});
+      return run_children(r, *r_.plain_format, 0);
+    }
+    wm::CharProps own;
+    if (rpr) {
+      own = docx_read_run_props(r_.props, rpr);
+      read_rpr_change(r_, rpr, own);
+    }
+    const loom::Shared<wm::CharProps> props = props_with(std::move(own));
+    run_children(r, props, 0);
+  }
+
+  void run_children(xml::XmlElement r, const loom::Shared<wm::CharProps>& props, int depth) {
+    if (depth > kMaxInlineDepth) return;
+    for (auto n : r.children()) {
+      const auto e = n.element();
+      if (!e) continue;
+      const auto name = e.name();
+      if (name == "w:t" || name == "w:delText") {
+        text(xml::xml_element_text(e).view(), props);
+      } else if (name == "w:instrText" || name == "w:delInstrText") {
+        if (in_instruction() && fields_.stack.back().instr.size() <= kMaxInstrBytes)
+          fields_.stack.back().instr += xml::xml_element_text(e).view();
+      } else if (name == "w:fldChar") {
+        field_char(e, props);
+      } else if (name == "w:tab") {
+        push_text("\t", props);
+      } else if (name == "w:br") {
+        if (!std::all_of(fields_.stack.begin(), fields_.stack.end(), [](const OpenField& f) { return f.separated; }))
+          continue;
+        std::string type(docx_trim(docx_xml_attr(e, "w:type").value_or("")));
+        for (auto& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        push_text(type == "page" ? "\f" : type == "column" ? "\x0E" : "\n", props);
+      } else if (name == "w:cr") {
+        if (!std::all_of(fields_.stack.begin(), fields_.stack.end(), [](const OpenField& f) { return f.separated; }))
+          continue;
+        push_text("\n", props);
+      } else if (name == "w:softHyphen") {
+        push_text("\xC2\xAD", props);
+      } else if (name == "w:noBreakHyphen") {
+        push_text("\xE2\x80\x91", props);
+      } else if (name == "w:sym") {
+        symbol(e, props);
+      } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
+        const bool foot = name == "w:footnoteReference";
+        auto& ids = foot ? r_.footnote_ids : r_.endnote_ids;
+        if (auto it = ids.find(std::string(docx_xml_attr(e, "w:id").value_or(""))); it != ids.end())
+          push_object(wm::ObjNoteRef{foot ? wm::NoteKind::Footnote : wm::NoteKind::Endnote, it->second, {}}, props);
+      } else if (name == "w:drawing") {
+        drawing(e, props);
+      } else if (name == "w:pict" || name == "w:object") {
+        vml(e, props, depth);
+      } else if (name == "mc:AlternateContent") {
+        run_children(pick_alternate(e), props, depth + 1);
+      }
+    }
+  }
+
+  void text(std::string_view t, const loom::Shared<wm::CharProps>& props) {
+    std::string clean;
+    clean.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const auto c = static_cast<unsigned char>(t[i]);
+      if (c == '\n' || c == '\r') clean += ' ';
+      else if (c == '\t' || c >= 0x20) {
+        if (c == 0xEF && t.compare(i, 3, wm::kObjectMarker) == 0) {
+          i += 2;
+          continue;
+        }
+        clean += static_cast<char>(c);
+      }
+    }
+    push_text(clean, props);
+  }
+
+  void symbol(xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
+    std::string_view v = docx_trim(docx_xml_attr(e, "w:char").value_or(""));
+    for (std::string_view p : {"0x", "0X"}) if (v.starts_with(p)) { v.remove_prefix(2); break; }
+    for (std::string_view p : {"U+", "u+"}) if (v.starts_with(p)) { v.remove_prefix(2); break; }
+    for (std::string_view p : {"#x", "#X"}) if (v.starts_with(p)) { v.remove_prefix(2); break; }
+    if (v.starts_with('+')) v.remove_prefix(1);
+    if (v.empty() || v.size() > 8) return;
+    uint32_t cp = 0;
+    for (char c : v) {
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return;
+      cp = cp * 16 + static_cast<uint32_t>(d);
+    }
+    if (cp < 32 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return;
+    std::string utf8;
+    if (cp < 0x80) utf8 += static_cast<char>(cp);
+    else if (cp < 0x800) { utf8 += static_cast<char>(0xC0 | (cp >> 6)); utf8 += static_cast<char>(0x80 | (cp & 0x3F)); }
+    else if (cp < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (cp >> 12)); utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (cp >> 18)); utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    if (auto font = docx_xml_attr(e, "w:font"); font && !font->empty()) {
+      wm::CharProps p = *props;
+      p.symFont = std::string(*font);
+      push_text(utf8, loom::Shared<wm::CharProps>(std::move(p)));
+    } else {
+      push_text(utf8, props);
+    }
+  }
+
+  void field_char(xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
+    const auto type = docx_xml_attr(e, "w:fldCharType").value_or("");
+    if (type == "begin") {
+      const auto flag = [&](std::string_view name) {
+        const auto v = docx_xml_attr(e, name);
+        return v.has_value() && !docx_is_off_value(docx_trim(*v));
+      };
+      std::string form;
+      if (auto ff = docx_xml_child(e, "w:ffData")) {
+        std::vector<std::size_t> scratch;
+        xml::xml_write_element(ff, form, scratch);
+        if (form.size() > 65'536) form.clear();
+      }
+      field_begin(props, {}, flag("w:fldLock"), flag("w:dirty"), std::move(form));
+    } else if (type == "separate") {
+      field_separate();
+    } else if (type == "end") {
+      field_end();
+    }
+  }
+
+  // A DrawingML picture: its blip's relationship resolved to a media entry.
+  std::optional<std::string> media_of(std::string_view rel_id) {
+    const auto* rel = opc::opc_rels_by_id(rels_, rel_id);
+    if (!rel || rel->external || !r_.package) return std::nullopt;
+    const auto slash = rel->target_part.rfind('/');
+    std::string name = slash == std::string::npos ? rel->target_part : rel->target_part.substr(slash + 1);
+    if (r_.doc.media.contains(name)) return name;
+    const auto stored = opc::opc_find_part(r_.package->package, rel->target_part);
+    if (!stored) return std::nullopt;
+    const opc::PartBytes* bytes = r_.package->package.part(*stored);
+    if (!bytes) return std::nullopt;
+    const auto& buf = **bytes;
+    r_.doc.media.insert_or_assign(name, wm::SharedBytes::make(std::vector<uint8_t>(buf.data(), buf.data() + buf.size())));
+    return name;
+  }
+
+  static float emu(xml::XmlElement e, std::string_view attr) {
+    const auto v = docx_parse_int(docx_xml_attr(e, attr).value_or(""));
+    if (!v) return 0;
+    return static_cast<float>(std::clamp<int64_t>(*v, -27'432'000'000, 27'432'000'000)) / 12700.0f;
+  }
+
+  void drawing(xml::XmlElement d, const loom::Shared<wm::CharProps>& props) {
+    for (auto n : d.children()) {
+      const auto e = n.element();
+      const bool anchor = e.name() == "wp:anchor";
+      if (!anchor && e.name() != "wp:inline") continue;
+      if (r_.limits.drawingItems == 0) return;
+      --r_.limits.drawingItems;
+      const auto extent = docx_xml_child(e, "wp:extent");
+      const float w = std::max(0.0f, emu(extent, "cx")), h = std::max(0.0f, emu(extent, "cy"));
+      wm::Float placement;
+      const auto doc_pr = docx_xml_child(e, "wp:docPr");
+      placement.alt.text = std::string(docx_xml_attr(doc_pr, "descr").value_or(""));
+      placement.alt.title = std::string(docx_xml_attr(doc_pr, "title").value_or(""));
+      if (anchor) {
+        placement.wrap = docx_xml_child(e, "wp:wrapSquare")         ? wm::WrapKind::Square
+                         : docx_xml_child(e, "wp:wrapTight")        ? wm::WrapKind::Tight
+                         : docx_xml_child(e, "wp:wrapThrough")      ? wm::WrapKind::Through
+                         : docx_xml_child(e, "wp:wrapTopAndBottom") ? wm::WrapKind::TopAndBottom
+                         : docx_toggle_val_attr(e, "behindDoc")     ? wm::WrapKind::BehindText
+                                                                    : wm::WrapKind::InFrontOfText;
+        const auto pos_h = docx_xml_child(e, "wp:positionH"), pos_v = docx_xml_child(e, "wp:positionV");
+        placement.x = offset(pos_h);
+        placement.y = offset(pos_v);
+        placement.h_rel = anchor_base(docx_xml_attr(pos_h, "relativeFrom").value_or(""), wm::AnchorBase::Column);
+        placement.v_rel = anchor_base(docx_xml_attr(pos_v, "relativeFrom").value_or(""), wm::AnchorBase::Paragraph);
+        if (auto align = docx_xml_child(pos_h, "wp:align"))
+          placement.h_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+        if (auto align = docx_xml_child(pos_v, "wp:align"))
+          placement.v_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+        placement.dist = std::max(0.0f, emu(e, "distL"));
+        placement.dist_top = std::max(0.0f, emu(e, "distT"));
+        placement.dist_bottom = std::max(0.0f, emu(e, "distB"));
+        placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
+      }
+      const auto data = docx_xml_child(docx_xml_child(e, "a:graphic"), "a:graphicData");
+      if (auto pic = docx_xml_child(data, "pic:pic")) {
+        const auto blip = docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:blip");
+        auto media = media_of(docx_xml_attr(blip, "r:embed").value_or(""));
+        if (!media) continue;
+        wm::ObjImage image;
+        image.media = *media;
+        image.w = w;
+        image.h = h;
+        image.alt = placement.alt.text;
+        image.fx = docx_read_pic_fx(blip);
+        image.float_ = std::move(placement);
+        push_object(std::move(image), props);
+      } else if (auto wsp = docx_xml_child(data, "wps:wsp")) {
+        wm::ObjShape shape;
+        shape.w = w;
+        shape.h = h;
+        shape.float_ = std::move(placement);
+        if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        push_object(std::move(shape), props);
+      }
+    }
+  }
+
+  static wm::AnchorBase anchor_base(std::string_view name, wm::AnchorBase fallback) {
+    const auto& names = EnumNames<wm::AnchorBase>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<wm::AnchorBase>(i);
+    return fallback;
+  }
+
+  float offset(xml::XmlElement pos) {
+    const auto off = docx_xml_child(pos, "wp:posOffset");
+    if (!off) return 0;
+    const auto v = docx_parse_int(docx_trim(xml::xml_element_text(off).view()));
+    return v ? static_cast<float>(std::clamp<int64_t>(*v, -27'432'000'000, 27'432'000'000)) / 12700.0f : 0.0f;
+  }
+
+  static bool docx_toggle_val_attr(xml::XmlElement e, std::string_view name) {
+    const auto v = docx_xml_attr(e, name);
+    return v && !docx_is_off_value(*v);
+  }
+
+  // A text box's content as a story of its own, unless nested too deep.
+  std::optional<uint32_t> text_box(xml::XmlElement content) {
+    if (r_.text_box_depth >= kDocxMaxTextBoxDepth || r_.story_parts >= kDocxMaxStoryParts) return std::nullopt;
+    ++r_.story_parts;
+    ++r_.text_box_depth;
+    wm::BlockList blocks = read_blocks(r_, content, rels_, depth_ + 1);
+    --r_.text_box_depth;
+    if (blocks.empty()) blocks.push_back(wm::make_block(wm::Paragraph()));
+    return r_.doc.add_part_id(wm::PartKind::TextBox, std::move(blocks));
+  }
+
+  // VML: pictures (`v:imagedata`) and text boxes (`v:textbox`).
+  void vml(xml::XmlElement pict, const loom::Shared<wm::CharProps>& props, int depth) {
+    if (depth > kMaxInlineDepth) return;
+    for (auto n : pict.children()) {
+      const auto e = n.element();
+      if (!e) continue;
+      const auto name = e.name();
+      if (name == "v:shape" || name == "v:rect" || name == "v:roundrect" || name == "v:oval") {
+        if (r_.limits.drawingItems == 0) return;
+        --r_.limits.drawingItems;
+        if (auto data = docx_xml_child(e, "v:imagedata")) {
+          const auto id = docx_xml_attr(data, "r:id");
+          auto media = media_of(id.value_or(docx_xml_attr(data, "o:relid").value_or("")));
+          if (!media) continue;
+          wm::ObjImage image;
+          image.media = *media;
+          image.crop = vml_read_crop(data);
+          push_object(std::move(image), props);
+        } else if (auto content = docx_xml_child(docx_xml_child(e, "v:textbox"), "w:txbxContent")) {
+          wm::ObjShape shape;
+          shape.story = text_box(content);
+          push_object(std::move(shape), props);
+        }
+      } else if (name == "v:group") {
+        vml(e, props, depth + 1);
+      }
+    }
+  }
+
+  Reader& r_;
+  const opc::OpcRels& rels_;
+  uint64_t depth_;
+  wm::Paragraph para_;
+  wm::CharProps base_;
+  StoryFields& fields_;
+};
+
+// Reads block-level children into `out`, unwrapping transparent containers.
+class BlockReader {
+ public:
+  BlockReader(Reader& r, const opc::OpcRels& rels, uint64_t depth) : r_(r), rels_(rels), depth_(depth) {}
+
+  void children(xml::XmlElement parent, std::vector<wm::BlockRef>& out, int wrap) {
+    if (wrap > kMaxInlineDepth) return;
+    for (auto n : parent.children()) {
+      const auto e = n.element();
+      if (!e) continue;
+      const auto name = e.name();
+      if (name == "w:p") {
+        ParagraphReader pr(r_, rels_, depth_, fields_);
+        wm::Paragraph p = pr.read(e);
+        flush_pending(p, true);
+        out.push_back(wm::make_block(std::move(p)));
+      } else if (name == "w:tbl") {
+        if (depth_ >= kDocxMaxBlockDepth) {
+          std::string text;
+          deep_text(e, text, 0);
+          out.push_back(wm::make_block(wm::Paragraph::from_text(text, loom::Shared<wm::CharProps>(wm::CharProps{}))));
+          continue;
+        }
+        wm::Table t = table(e);
+        if (!t.rows.empty()) out.push_back(wm::make_block(std::move(t)));
+      } else if (name == "w:sdt") {
+        const std::size_t first = out.size();
+        children(docx_xml_child(e, "w:sdtContent"), out, wrap + 1);
+        wrap_control(e, out, first);
+      } else if (name == "w:customXml" || name == "w:ins" || name == "w:moveTo" || name == "w:smartTag") {
+        children(e, out, wrap + 1);
+      } else if (name == "mc:AlternateContent") {
+        children(pick_alternate(e), out, wrap + 1);
+      } else if (name == "w:altChunk") {
+        read_alt_chunk(r_, e, rels_, out, depth_);
+      } else if (name == "w:bookmarkStart") {
+        if (auto nm = docx_xml_attr(e, "w:name")) {
+          r_.bookmark_names[std::string(docx_xml_attr(e, "w:id").value_or(""))] = std::string(*nm);
+          pending_.push_back(wm::ObjBookmarkStart{std::string(*nm)});
+        }
+      } else if (name == "w:bookmarkEnd") {
+        if (auto b = r_.bookmark_names.find(std::string(docx_xml_attr(e, "w:id").value_or("")));
+            b != r_.bookmark_names.end())
+          pending_end(out, wm::ObjBookmarkEnd{b->second});
+      } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd") {
+        if (auto c = r_.comment_ids.find(std::string(docx_xml_attr(e, "w:id").value_or(""))); c != r_.comment_ids.end()) {
+          if (name == "w:commentRangeStart") pending_.push_back(wm::ObjCommentStart{c->second});
+          else pending_end(out, wm::ObjCommentEnd{c->second});
+        }
+      }
+    }
+  }
+
+  // Markers left when the story ends go to the end of its last paragraph.
+  void finish(std::vector<wm::BlockRef>& out) {
+    if (pending_.empty()) return;
+    if (out.empty() || !out.back()->para()) out.push_back(wm::make_block(wm::Paragraph()));
+    flush_pending(*out.back().make_mut().para(), false);
+  }
+
+ private:
+  // An end marker between blocks closes the range at the end of the previous paragraph.
+  void pending_end(std::vector<wm::BlockRef>& out, wm::InlineObject obj) {
+    if (!out.empty() && out.back()->para() && pending_.empty()) {
+      wm::Paragraph& p = *out.back().make_mut().para();
+      append_object(p, std::move(obj), false);
+    } else {
+      pending_.push_back(std::move(obj));
+    }
+  }
+
+  static void append_object(wm::Paragraph& p, wm::InlineObject obj, bool at_start) {
+    const uint64_t off = at_start ? 0 : p.text.size();
+    const auto props = p.runs.empty() ? p.mark : (at_start ? p.runs.front().props : p.runs.back().props);
+    (void)p.insert_object(off, std::move(obj), props);
+  }
+
+  void flush_pending(wm::Paragraph& p, bool at_start) {
+    if (pending_.empty()) return;
+    if (at_start) {
+      for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) append_object(p, std::move(*it), true);
+    } else {
+      for (auto& obj : pending_) append_object(p, std::move(obj), false);
+    }
+    pending_.clear();
+  }
+
+  void wrap_control(xml::XmlElement sdt, std::vector<wm::BlockRef>& out, std::size_t first) {
+    if (out.size() == first) return;
+    wm::ContentControl control;
+    const auto pr = docx_xml_child(sdt, "w:sdtPr");
+    if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
+    control.tag = std::string(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val").value_or(""));
+    control.title = std::string(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val").value_or(""));
+    control.showingPlaceholder = static_cast<bool>(docx_xml_child(pr, "w:showingPlcHdr"));
+    control.temporary = static_cast<bool>(docx_xml_child(pr, "w:temporary"));
+    control.block = true;
+    if (wm::Table* t = out[first].make_mut().table()) t->controls.open.push_back(std::move(control));
+    else if (wm::Paragraph* p = out[first].make_mut().para()) append_object(*p, wm::ObjControlStart{std::move(control)}, true);
+    if (wm::Table* t = out.back().make_mut().table()) ++t->controls.close;
+    else if (wm::Paragraph* p = out.back().make_mut().para()) append_object(*p, wm::ObjControlEnd{}, false);
+  }
+
+  // The text of every text node below `e`, cleaned as run text is.
+  static void deep_text(xml::XmlElement e, std::string& out, int depth) {
+    if (depth > 256) return;
+    for (auto n : e.children()) {
+      if (auto child = n.element()) {
+        deep_text(child, out, depth + 1);
+        continue;
+      }
+      if (n.kind() != xml::XmlNodeKind::Text && n.kind() != xml::XmlNodeKind::CData) continue;
+      const auto t = n.text();
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c == '\n' || c == '\r') out += ' ';
+        else if (c == 0xEF && t.compare(i, 3, wm::kObjectMarker) == 0) i += 2;
+        else if (c == '\t' || c >= 0x20) out += static_cast<char>(c);
+      }
+    }
+  }
+
+  static float twips(xml::XmlElement e, std::string_view attr) {
+    const auto v = docx_parse_int(docx_xml_attr(e, attr).value_or(""));
+    return v ? static_cast<float>(std::clamp<int64_t>(*v, 0, 31680 * 20)) / 20.0f : 0.0f;
+  }
+
+  void collect(xml::XmlElement parent, std::string_view name, std::vector<xml::XmlElement>& out, int wrap) {
+    if (wrap > 8) return;
+    for (auto n : parent.children()) {
+      const auto e = n.element();
+      if (e.name() == name) out.push_back(e);
+      else if (e.name() == "w:customXml" || e.name() == "w:ins" || e.name() == "w:moveTo") collect(e, name, out, wrap + 1);
+      else if (e.name() == "w:sdt") collect(docx_xml_child(e, "w:sdtContent"), name, out, wrap + 1);
+      else if (e.name() == "mc:AlternateContent") collect(pick_alternate(e), name, out, wrap + 1);
+    }
+  }
+
+  wm::Table table(xml::XmlElement tbl) {
+    wm::Table t;
+    t.props = docx_read_table_props(r_.props, docx_xml_child(tbl, "w:tblPr"));
+    for (auto n : docx_xml_child(tbl, "w:tblGrid").children()) {
+      const auto e = n.element();
+      if (e.name() == "w:gridCol" && t.grid.size() < 63 * 16) t.grid.push_back(twips(e, "w:w"));
+    }
+    std::vector<xml::XmlElement> rows;
+    collect(tbl, "w:tr", rows, 0);
+    BlockReader inner(r_, rels_, depth_ + 1);
+    for (const auto tr : rows) {
+      wm::Row row;
+      row.props = docx_read_row_props(docx_xml_child(tr, "w:trPr"));
+      std::vector<xml::XmlElement> cells;
+      collect(tr, "w:tc", cells, 0);
+      for (const auto tc : cells) {
+        auto cm = docx_read_cell_props(r_.props, docx_xml_child(tc, "w:tcPr"));
+        if (cm.continues_hmerge && !row.cells.empty()) {
+          // A cell continuing a horizontal merge widens the cell it continues.
+          auto& prev = row.cells.back().props;
+          prev.span = std::max<uint32_t>(prev.span, 1) + std::max<uint32_t>(cm.cell.span, 1);
+          continue;
+        }
+        wm::Cell cell;
+        cell.props = std::move(cm.cell);
+        std::vector<wm::BlockRef> blocks;
+        inner.children(tc, blocks, 0);
+        inner.finish(blocks);
+        if (blocks.empty() || !blocks.back()->para()) blocks.push_back(wm::make_block(wm::Paragraph()));
+        cell.blocks.assign(blocks);
+        row.cells.push_back(std::move(cell));
+      }
+      if (!row.cells.empty()) t.rows.push_back(std::move(row));
+    }
+    return t;
+  }
+
+  Reader& r_;
+  const opc::OpcRels& rels_;
+  uint64_t depth_;
+  std::vector<wm::InlineObject> pending_;
+  StoryFields fields_;
+};
+
+}  // namespace
+
+wm::BlockList read_blocks(Reader& r, xml::XmlElement story, const opc::OpcRels& rels, uint64_t depth) {
+  std::vector<wm::BlockRef> out;
+  BlockReader reader(r, rels, depth);
+  reader.children(story, out, 0);
+  reader.finish(out);
+  wm::BlockList list;
+  list.assign(out);
+  return list;
+}
+
+}  // namespace loom::docx::read

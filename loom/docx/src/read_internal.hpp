@@ -1,0 +1,82 @@
+#pragma once
+// The state of one DOCX read, shared by the package walk and the story readers.
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loom/docx/props_reader.hpp"
+#include "loom/docx/reader.hpp"
+#include "loom/opc/relationships.hpp"
+#include "loom/wordmodel/document.hpp"
+#include "loom/xml/tree.hpp"
+
+namespace loom::docx::read {
+
+namespace wm = wordmodel;
+
+inline constexpr std::string_view kTarget = "loom_docx::read";
+// Wrappers (`w:customXml`, `w:smartTag`, `w:ins`, `mc:AlternateContent` ...) opened around runs
+// inside one paragraph.
+inline constexpr int kMaxInlineDepth = 32;
+
+struct Reader {
+  PackageBudget* package = nullptr;  // nothing for a bare document part
+  DocxReadLimits limits;
+  wm::WordDocument doc;
+  DocxReadContext props;  // what the property readers consult
+  std::string main_part;
+  std::string current_part;
+  opc::OpcRels main_rels;
+  // Header and footer parts already read, by part name: a part referenced twice is read once.
+  std::map<std::string, uint32_t> story_by_name;
+  std::map<std::string, uint32_t> footnote_ids, endnote_ids;  // note id as written -> part
+  std::map<std::string, uint32_t> comment_ids;
+  // Bookmark names by id as written, for the ends that name only the id.
+  std::map<std::string, std::string> bookmark_names;
+  uint64_t story_parts = 0;
+  uint32_t text_box_depth = 0;
+  // Formats met lately: runs of equal formats share one record, as the model wants, and the
+  // reader allocates once per distinct format rather than once per run.
+  std::vector<loom::Shared<wm::CharProps>> recent_formats;
+  std::size_t next_format_slot = 0, last_format = 0;
+  std::optional<loom::Shared<wm::CharProps>> plain_format;
+  loom::Shared<wm::CharProps> share_format(wm::CharProps props);
+  // Distinct revision records by their fields, to their position in the document's list.
+  std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, uint32_t> revision_index;
+  uint32_t revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name = std::nullopt);
+  // Nested complex fields open in the current paragraph.
+  int field_depth = 0;
+};
+
+// Parses a part of the package, charged to its element budget; nothing when absent.
+Result<std::optional<xml::XmlDocument>, DocxError> read_part_xml(PackageBudget& package, std::string_view name);
+// The same over bytes in hand, charging `elements_left`.
+Result<xml::XmlDocument, DocxError> parse_part_bytes(std::string_view bytes, std::string_view name,
+                                                     uint64_t& elements_left, uint64_t elements_total);
+
+// The blocks of one story element's children (`w:body`, `w:hdr`, `w:tc`, `w:txbxContent` ...).
+wm::BlockList read_blocks(Reader& r, xml::XmlElement story, const opc::OpcRels& rels, uint64_t depth);
+
+// A `w:altChunk`: the blocks of a nested package appended to `out`.
+void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, std::vector<wm::BlockRef>& out,
+                    uint64_t depth);
+
+// The styles part into the document's style sheet.
+void read_styles(Reader& r, xml::XmlElement root);
+// The building blocks of a glossary part.
+std::vector<wm::BuildingBlock> read_glossary(Reader& r, xml::XmlElement root, const opc::OpcRels& rels);
+// The custom document properties part.
+std::vector<wm::CustomProp> read_custom_properties(xml::XmlElement root);
+
+// The numbering part into the document's numbering, replacing it.
+void read_numbering(Reader& r, xml::XmlElement root);
+
+// A header or footer part by relationship id; the story id, or nothing.
+std::optional<uint32_t> read_header_footer(Reader& r, const opc::OpcRels& rels, std::string_view rel_id, bool footer);
+
+}  // namespace loom::docx::read

@@ -1,0 +1,466 @@
+// The package walk: relationships, the main part, the optional parts around it (theme, styles,
+// settings, notes, comments, headers and footers, core properties) and the finishing fix-ups.
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "loom/base/log.hpp"
+#include "loom/docx/values.hpp"
+#include "read_internal.hpp"
+
+namespace loom::docx {
+
+using read::Reader;
+namespace wm = wordmodel;
+
+namespace read {
+
+Result<xml::XmlDocument, DocxError> parse_part_bytes(std::string_view bytes, std::string_view name,
+                                                     uint64_t& elements_left, uint64_t elements_total) {
+  xml::XmlReadOptions options = xml::xml_default_options();
+  const uint64_t allowed = std::min(elements_left, kDocxPartElementLimit);
+  options.max_elements = allowed;
+  options.max_nodes = 2 * kDocxPartElementLimit;
+  options.keep_namespace_declarations = true;
+  auto parsed = xml::xml_parse_document(options, bytes);
+  if (!parsed) {
+    const auto& e = parsed.error();
+    if (e.kind == xml::XmlErrorKind::TooManyElements && allowed < kDocxPartElementLimit)
+      return std::unexpected(DocxError{DocxError::Kind::LimitExceeded,
+                                       fmt::format("more than {} XML elements, {} left of the package's {} budget",
+                                                   allowed, elements_left, elements_total)});
+    const bool limit = e.kind <= xml::XmlErrorKind::TooManyAttributes;
+    return std::unexpected(DocxError{limit ? DocxError::Kind::LimitExceeded : DocxError::Kind::MalformedXml,
+                                     fmt::format("{}: {}", name, e.message())});
+  }
+  // Text nodes are charged too: the tree holds no separate element count.
+  const uint64_t count = parsed->node_count();
+  elements_left -= std::min(elements_left, count);
+  return std::move(*parsed);
+}
+
+Result<std::optional<xml::XmlDocument>, DocxError> read_part_xml(PackageBudget& package, std::string_view name) {
+  const auto stored = opc::opc_find_part(package.package, name);
+  if (!stored) return std::optional<xml::XmlDocument>();
+  const opc::PartBytes* bytes = package.package.part(*stored);
+  if (!bytes) return std::optional<xml::XmlDocument>();
+  const auto& buf = **bytes;
+  auto doc = parse_part_bytes(std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()), *stored,
+                              package.elementsLeft, package.elementsTotal);
+  if (!doc) return std::unexpected(doc.error());
+  return std::optional<xml::XmlDocument>(std::move(*doc));
+}
+
+}  // namespace read
+
+namespace {
+
+void warn_unreadable(std::string_view what, const DocxError& error) {
+  log::warn(read::kTarget, fmt::format("docx: ignoring unreadable {}: {}", what, error.message()));
+}
+
+DocxError error_from_opc(const opc::OpcError& error) {
+  if (error.is<opc::OpcError::Zip>()) return DocxError{DocxError::Kind::NotZip, error.get<opc::OpcError::Zip>()->message};
+  if (const auto* x = error.get<opc::OpcError::Xml>()) {
+    const bool limit = x->error.kind <= xml::XmlErrorKind::TooManyAttributes;
+    return DocxError{limit ? DocxError::Kind::LimitExceeded : DocxError::Kind::MalformedXml,
+                     x->part + ": " + x->error.message()};
+  }
+  return DocxError{DocxError::Kind::LimitExceeded, error.message()};
+}
+
+// The first relationship of a type (compared by its last segment too) that is internal.
+const opc::OpcRelationship* find_rel(const opc::OpcRels& rels, std::string_view type) {
+  for (const auto& rel : rels.list)
+    if (!rel.external && docx_same_part_name(rel.rel_type, type)) return &rel;
+  return nullptr;
+}
+
+// The part of a main-part relationship kind, falling back to the fixed name next to a main part
+// called "word/document.xml" (in any letter case).
+std::optional<std::string> part_by_kind(const Reader& r, std::string_view type, std::string_view fallback) {
+  if (const auto* rel = find_rel(r.main_rels, type)) return rel->target_part;
+  if (!fallback.empty() && opc::opc_part_key(r.main_part) == "word/document.xml" &&
+      opc::opc_find_part(r.package->package, fallback))
+    return std::string(fallback);
+  return std::nullopt;
+}
+
+std::optional<wm::Rgb> parse_hex_rgb(std::string_view text) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 6) return std::nullopt;
+  uint8_t v[3];
+  for (int i = 0; i < 3; ++i) {
+    int b = 0;
+    for (int k = 0; k < 2; ++k) {
+      const char c = text[i * 2 + k];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      b = b * 16 + d;
+    }
+    v[i] = static_cast<uint8_t>(b);
+  }
+  return wm::Rgb{v[0], v[1], v[2]};
+}
+
+// Theme colours (dk1, lt1, dk2, lt2, accent1-6, hlink, folHlink) and the font scheme.
+void read_theme(Reader& r, xml::XmlElement root) {
+  const auto elements = docx_xml_child(root, "a:themeElements");
+  const auto scheme = docx_xml_child(elements, "a:clrScheme");
+  static constexpr std::string_view kNames[] = {"a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2",
+                                                "a:accent3", "a:accent4", "a:accent5", "a:accent6", "a:hlink",
+                                                "a:folHlink"};
+  std::vector<wm::Rgb> colors;
+  for (auto name : kNames) {
+    const auto slot = docx_xml_child(scheme, name);
+    std::optional<wm::Rgb> c;
+    if (auto srgb = docx_xml_child(slot, "a:srgbClr")) c = parse_hex_rgb(docx_xml_attr(srgb, "val").value_or(""));
+    else if (auto sys = docx_xml_child(slot, "a:sysClr")) c = parse_hex_rgb(docx_xml_attr(sys, "lastClr").value_or(""));
+    if (!c) return;  // an incomplete scheme keeps the default colours
+    colors.push_back(*c);
+  }
+  r.doc.settings.themeColors = colors;
+  r.props.theme_colors = colors;
+  if (auto name = docx_xml_attr(scheme, "name")) r.doc.settings.themeName = std::string(*name);
+  const auto fonts = docx_xml_child(elements, "a:fontScheme");
+  auto read_set = [&](xml::XmlElement set, ThemeFontSet& out, std::string& face) {
+    if (!set) return;
+    if (auto latin = docx_xml_attr(docx_xml_child(set, "a:latin"), "typeface")) out.latin = std::string(*latin);
+    if (auto cs = docx_xml_attr(docx_xml_child(set, "a:cs"), "typeface")) out.cs = std::string(*cs);
+    for (auto n : set.children()) {
+      auto e = n.element();
+      if (e.name() != "a:font") continue;
+      auto script = docx_xml_attr(e, "script");
+      auto face_attr = docx_xml_attr(e, "typeface");
+      if (script && face_attr && out.scripts.size() < 256) out.scripts.emplace_back(*script, *face_attr);
+    }
+    if (!out.latin.empty()) face = out.latin;
+  };
+  read_set(docx_xml_child(fonts, "a:majorFont"), r.props.major, r.doc.settings.majorFont);
+  read_set(docx_xml_child(fonts, "a:minorFont"), r.props.minor, r.doc.settings.minorFont);
+}
+
+void read_settings(Reader& r, xml::XmlElement root) {
+  auto& s = r.doc.settings;
+  for (auto n : root.children()) {
+    const auto e = n.element();
+    const auto name = e.name();
+    if (name == "w:defaultTabStop") {
+      if (auto v = docx_attr_float(e, "w:val")) s.defaultTab = *v;
+    } else if (name == "w:evenAndOddHeaders") {
+      s.evenOddHeaders = docx_toggle_val(e);
+    } else if (name == "w:mirrorMargins") {
+      s.mirrorMargins = docx_toggle_val(e);
+    } else if (name == "w:gutterAtTop") {
+      s.gutterAtTop = docx_toggle_val(e);
+    } else if (name == "w:trackRevisions") {
+      s.trackChanges = docx_toggle_val(e);
+    } else if (name == "w:autoHyphenation") {
+      s.autoHyphenation = docx_toggle_val(e);
+    } else if (name == "w:doNotHyphenateCaps") {
+      s.hyphenateCaps = !docx_toggle_val(e);
+    } else if (name == "w:hyphenationZone") {
+      if (auto v = docx_attr_float(e, "w:val")) s.hyphenationZone = *v;
+    } else if (name == "w:consecutiveHyphenLimit") {
+      if (auto v = docx_parse_int(docx_xml_attr(e, "w:val").value_or("")); v && *v >= 0 && *v <= 32767)
+        s.consecutiveHyphenLimit = static_cast<uint32_t>(*v);
+    } else if (name == "w:attachedTemplate") {
+      if (auto rid = docx_xml_attr(e, "r:id")) (void)rid;  // the template's path is a relationship of the settings
+    } else if (name == "w:compat") {
+      for (auto c : e.children()) {
+        const auto ce = c.element();
+        if (ce.name() == "w:compatSetting" && docx_xml_attr(ce, "w:name") == "compatibilityMode")
+          if (auto v = docx_parse_int(docx_xml_attr(ce, "w:val").value_or("")); v && *v > 0 && *v < 1000)
+            s.compatMode = static_cast<uint32_t>(*v);
+      }
+    } else if (name == "w:footnotePr") {
+      s.footnotePr = docx_read_note_props(e, true);
+    } else if (name == "w:endnotePr") {
+      s.endnotePr = docx_read_note_props(e, true);
+    }
+  }
+}
+
+// Footnotes or endnotes: each note with an id becomes a part; separator notes become the
+// document's separators.
+void read_notes(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, bool footnotes) {
+  const std::string_view note_name = footnotes ? "w:footnote" : "w:endnote";
+  auto& ids = footnotes ? r.footnote_ids : r.endnote_ids;
+  auto& seps = footnotes ? r.doc.footnote_separators : r.doc.endnote_separators;
+  for (auto n : root.children()) {
+    const auto e = n.element();
+    if (e.name() != note_name) continue;
+    const auto id = docx_xml_attr(e, "w:id");
+    if (!id) continue;
+    const auto type = docx_xml_attr(e, "w:type").value_or("normal");
+    wm::BlockList blocks = read::read_blocks(r, e, rels, 0);
+    if (type == "separator") {
+      seps.separator = std::move(blocks);
+    } else if (type == "continuationSeparator") {
+      seps.continuationSeparator = std::move(blocks);
+    } else if (type == "continuationNotice") {
+      seps.continuationNotice = std::move(blocks);
+    } else if (!ids.contains(std::string(*id)) && r.story_parts < kDocxMaxStoryParts) {
+      ++r.story_parts;
+      ids[std::string(*id)] =
+          r.doc.add_part_id(footnotes ? wm::PartKind::Footnote : wm::PartKind::Endnote, std::move(blocks));
+    }
+  }
+}
+
+void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
+  for (auto n : root.children()) {
+    const auto e = n.element();
+    if (e.name() != "w:comment") continue;
+    const auto id = docx_xml_attr(e, "w:id");
+    if (!id || r.comment_ids.contains(std::string(*id)) || r.story_parts >= kDocxMaxStoryParts) continue;
+    ++r.story_parts;
+    wm::BlockList blocks = read::read_blocks(r, e, rels, 0);
+    wm::Comment comment;
+    comment.author = std::string(docx_xml_attr(e, "w:author").value_or(""));
+    comment.initials = std::string(docx_xml_attr(e, "w:initials").value_or(""));
+    comment.date = std::string(docx_xml_attr(e, "w:date").value_or(""));
+    comment.part = r.doc.add_part_id(wm::PartKind::Comment, std::move(blocks));
+    const auto number = static_cast<uint32_t>(r.comment_ids.size());
+    r.comment_ids[std::string(*id)] = number;
+    r.doc.comments[number] = std::move(comment);
+  }
+}
+
+void read_core(Reader& r, xml::XmlElement root) {
+  auto& core = r.doc.core;
+  for (auto n : root.children()) {
+    const auto e = n.element();
+    const auto name = e.name();
+    const auto colon = name.find(':');
+    const auto local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    std::string text(xml::xml_element_text(e).view());
+    if (text.size() > 65536) text.resize(65536);
+    if (local == "title") core.title = text;
+    else if (local == "subject") core.subject = text;
+    else if (local == "creator") core.creator = text;
+    else if (local == "keywords") core.keywords = text;
+    else if (local == "description") core.description = text;
+    else if (local == "category") core.category = text;
+    else if (local == "lastModifiedBy") core.lastModifiedBy = text;
+    else if (local == "created") core.created = text;
+    else if (local == "modified") core.modified = text;
+    else if (local == "revision") {
+      if (auto v = docx_parse_int(text); v && *v >= 0 && *v <= 0xFFFFFFFF) core.revision = static_cast<uint32_t>(*v);
+    }
+  }
+}
+
+// Reads an optional part and hands its root to `fn`; an unreadable part is a warning.
+template <class Fn>
+void with_part(Reader& r, const std::optional<std::string>& name, std::string_view what, Fn&& fn) {
+  if (!name) return;
+  auto doc = read::read_part_xml(*r.package, *name);
+  if (!doc) {
+    if (!what.empty()) warn_unreadable(what, doc.error());
+    return;
+  }
+  if (!*doc) return;
+  fn((*doc)->root());
+}
+
+// The glossary: the first internal glossary relationship of the main part, unless it names the
+// main part itself.
+void read_glossary_part(Reader& r) {
+  const opc::OpcRelationship* rel = nullptr;
+  for (const auto& candidate : r.main_rels.list)
+    if (!candidate.external && docx_same_part_name(candidate.rel_type, "glossaryDocument")) {
+      rel = &candidate;
+      break;
+    }
+  if (!rel) return;
+  std::vector<wm::BuildingBlock> entries;
+  if (opc::opc_part_key(rel->target_part) != opc::opc_part_key(r.main_part)) {
+    auto doc = read::read_part_xml(*r.package, rel->target_part);
+    if (!doc) {
+      log::warn("loom_docx::read::glossary",
+                fmt::format("docx: ignoring unreadable glossary {}: {}", rel->target_part, doc.error().message()));
+    } else if (*doc && (*doc)->root().name() == "w:glossaryDocument") {
+      const auto rels = opc::opc_part_rels(r.package->package, rel->target_part);
+      r.current_part = rel->target_part;
+      entries = read::read_glossary(r, (*doc)->root(), rels);
+      r.current_part = r.main_part;
+    }
+  }
+  r.doc.glossary = std::move(entries);
+}
+
+void finish(Reader& r) {
+  for (const auto& name : r.package ? r.package->package.unreadable() : std::vector<std::string>{})
+    r.doc.report.add("unreadable", "unreadable package entry", name);
+  r.doc.ensure_trailing_paragraphs();
+}
+
+}  // namespace
+
+namespace read {
+
+std::optional<uint32_t> read_header_footer(Reader& r, const opc::OpcRels& rels, std::string_view rel_id, bool footer) {
+  const auto* rel = opc::opc_rels_by_id(rels, rel_id);
+  if (!rel || rel->external || !r.package) return std::nullopt;
+  if (auto it = r.story_by_name.find(rel->target_part); it != r.story_by_name.end()) return it->second;
+  // A header that reaches itself again (directly or through a cycle of relationships) is read
+  // once: its name is claimed before its content.
+  if (r.story_parts >= kDocxMaxStoryParts || rel->target_part == r.main_part) return std::nullopt;
+  auto doc = read_part_xml(*r.package, rel->target_part);
+  if (!doc) {
+    warn_unreadable(footer ? "footer" : "header", doc.error());
+    return std::nullopt;
+  }
+  if (!*doc) return std::nullopt;
+  ++r.story_parts;
+  const uint32_t id = r.doc.add_part_id(footer ? wm::PartKind::Footer : wm::PartKind::Header, {});
+  r.story_by_name[rel->target_part] = id;
+  const auto part_rels = opc::opc_part_rels(r.package->package, rel->target_part);
+  const std::string saved = r.current_part;
+  r.current_part = rel->target_part;
+  wm::BlockList blocks = read_blocks(r, (*doc)->root(), part_rels, 0);
+  r.current_part = saved;
+  r.doc.parts[id].blocks = std::move(blocks);
+  return id;
+}
+
+}  // namespace read
+
+opc::OpcReadLimits docx_package_limits() {
+  opc::OpcReadLimits limits;
+  limits.max_entries = 20'000;
+  limits.max_part_bytes = 268'435'456;
+  limits.max_read_bytes = 536'870'912;
+  limits.max_charged_bytes = 536'870'912;
+  limits.lenient = false;
+  return limits;
+}
+
+Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxReadLimits limits) {
+  package.elementsLeft = package.elementsTotal;
+  const opc::OpcRels package_rels = opc::opc_part_rels(package.package, "");
+  std::string main_part = "word/document.xml";
+  for (const auto& rel : package_rels.list)
+    if (docx_same_part_name(rel.rel_type, "officeDocument")) {
+      if (!rel.external && !rel.target_part.empty()) main_part = rel.target_part;
+      break;
+    }
+  auto main_doc = read::read_part_xml(package, main_part);
+  if (!main_doc) return std::unexpected(main_doc.error());
+  if (!*main_doc) return std::unexpected(DocxError{DocxError::Kind::MissingPart, main_part});
+  const xml::XmlElement root = (*main_doc)->root();
+  if (root.name() != "w:document")
+    return std::unexpected(DocxError{DocxError::Kind::NotWordDocument, "root element is " + std::string(root.name())});
+
+  Reader r;
+  r.package = &package;
+  r.limits = limits;
+  if (auto stored = opc::opc_find_part(package.package, main_part)) main_part = *stored;
+  r.main_part = main_part;
+  r.current_part = main_part;
+  r.main_rels = opc::opc_part_rels(package.package, main_part);
+  r.doc.body.clear();
+
+  with_part(r, part_by_kind(r, "theme", ""), "", [&](xml::XmlElement e) { read_theme(r, e); });
+  with_part(r, part_by_kind(r, "styles", "word/styles.xml"), "styles",
+            [&](xml::XmlElement e) { read::read_styles(r, e); });
+  with_part(r, part_by_kind(r, "numbering", "word/numbering.xml"), "numbering",
+            [&](xml::XmlElement e) { read::read_numbering(r, e); });
+  r.doc.settings.compatMode.reset();
+  with_part(r, part_by_kind(r, "settings", "word/settings.xml"), "settings",
+            [&](xml::XmlElement e) { read_settings(r, e); });
+  if (auto comments = part_by_kind(r, "comments", "")) {
+    r.current_part = *comments;
+    const auto rels = opc::opc_part_rels(package.package, *comments);
+    with_part(r, comments, "comments", [&](xml::XmlElement e) { read_comments(r, e, rels); });
+  }
+  if (auto notes = part_by_kind(r, "footnotes", "word/footnotes.xml")) {
+    r.current_part = *notes;
+    const auto rels = opc::opc_part_rels(package.package, *notes);
+    with_part(r, notes, "footnotes", [&](xml::XmlElement e) { read_notes(r, e, rels, true); });
+  }
+  if (auto notes = part_by_kind(r, "endnotes", "word/endnotes.xml")) {
+    r.current_part = *notes;
+    const auto rels = opc::opc_part_rels(package.package, *notes);
+    with_part(r, notes, "endnotes", [&](xml::XmlElement e) { read_notes(r, e, rels, false); });
+  }
+  r.current_part = r.main_part;
+
+  if (auto background = docx_xml_child(root, "w:background"))
+    if (auto color = parse_hex_rgb(docx_xml_attr(background, "w:color").value_or("")))
+      r.doc.settings.pageColor = color;
+
+  if (auto body = docx_xml_child(root, "w:body")) {
+    r.doc.body = read::read_blocks(r, body, r.main_rels, limits.blockDepthBase);
+    if (auto sect = docx_xml_child(body, "w:sectPr")) {
+      auto read = docx_read_section_props(r.props, sect);
+      for (const auto& ref : read.refs) {
+        auto id = read::read_header_footer(r, r.main_rels, ref.rel_id, ref.footer);
+        if (!id) continue;
+        auto& set = ref.footer ? read.section.footers : read.section.headers;
+        if (ref.kind == "first") set.first = id;
+        else if (ref.kind == "even") set.even = id;
+        else if (ref.kind == "default") set.default_ = id;
+      }
+      r.doc.last_section = std::move(read.section);
+    }
+  }
+
+  for (const auto& rel : package_rels.list)
+    if (!rel.external && docx_same_part_name(rel.rel_type, "core-properties")) {
+      with_part(r, std::optional<std::string>(rel.target_part), "", [&](xml::XmlElement e) { read_core(r, e); });
+      break;
+    }
+
+  for (const auto& rel : package_rels.list)
+    if (!rel.external && docx_same_part_name(rel.rel_type, "custom-properties")) {
+      with_part(r, std::optional<std::string>(rel.target_part), "",
+                [&](xml::XmlElement e) { r.doc.custom_props = read::read_custom_properties(e); });
+      break;
+    }
+
+  // The macro project is kept as stored, whatever the part is called.
+  if (const auto* rel = find_rel(r.main_rels, "vbaProject")) {
+    if (auto stored = opc::opc_find_part(package.package, rel->target_part))
+      if (const opc::PartBytes* bytes = package.package.part(*stored); bytes && (**bytes).size() > 0)
+        r.doc.passthrough.insert_or_assign(
+            "word/vbaProject.bin",
+            Arc<std::string>::make(reinterpret_cast<const char*>((**bytes).data()), (**bytes).size()));
+  }
+
+  read_glossary_part(r);
+  finish(r);
+  DocxReadOutcome out{std::move(r.doc), r.limits.chunksLeft, r.limits.chunkBytesLeft, r.limits.drawingItems,
+                      package.elementsLeft};
+  return out;
+}
+
+Result<wm::WordDocument, DocxError> read_docx_package(std::span<const uint8_t> bytes, std::optional<opc::OpcBudget> outer) {
+  auto opened = opc::opc_read_package(bytes, docx_package_limits(), std::move(outer));
+  if (!opened) return std::unexpected(error_from_opc(opened.error()));
+  PackageBudget package{std::move(*opened)};
+  auto out = docx_read_main(package, DocxReadLimits{});
+  if (!out) return std::unexpected(out.error());
+  return std::move(out->document);
+}
+
+Result<wm::WordDocument, DocxError> docx_read_document_xml(std::string_view document_xml) {
+  uint64_t left = kDocxElementBudget;
+  auto doc = read::parse_part_bytes(document_xml, "word/document.xml", left, kDocxElementBudget);
+  if (!doc) return std::unexpected(doc.error());
+  const xml::XmlElement root = doc->root();
+  if (root.name() != "w:document")
+    return std::unexpected(DocxError{DocxError::Kind::NotWordDocument, "root element is " + std::string(root.name())});
+  Reader r;
+  r.main_part = "word/document.xml";
+  r.current_part = r.main_part;
+  r.doc.body.clear();
+  if (auto body = docx_xml_child(root, "w:body")) {
+    r.doc.body = read::read_blocks(r, body, r.main_rels, 0);
+    if (auto sect = docx_xml_child(body, "w:sectPr")) r.doc.last_section = docx_read_section_props(r.props, sect).section;
+  }
+  finish(r);
+  return std::move(r.doc);
+}
+
+}  // namespace loom::docx

@@ -1,0 +1,135 @@
+// The story reader over small WordprocessingML fragments: each table row is a body fragment
+// and the shared-model JSON of the blocks it reads into.
+#include <gtest/gtest.h>
+
+#include "loom/json/record.hpp"
+#include "loom/wordmodel/json/content.hpp"
+#include "read_test_support.hpp"
+
+namespace loom::docx {
+namespace {
+
+std::string body_json(std::string_view body) {
+  auto doc = docx_read_document_xml(testing::document_xml(body));
+  if (!doc) return "error: " + doc.error().message();
+  return json::to_compact(doc->body);
+}
+
+struct Case {
+  const char* name;
+  const char* xml;
+  const char* json;
+};
+
+void run_cases(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(body_json(c.xml), c.json) << c.name;
+}
+
+TEST(DocxReadBody, Text) {
+  run_cases({
+      {"run properties and paragraph alignment",
+       "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Bold</w:t></w:r><w:r><w:t xml:space=\"preserve\"> plain</w:t></w:r></w:p>",
+       R"J([{"kind":"para","text":"Bold plain","runs":[{"len":4,"props":{"bold":true}},{"len":6}],"props":{"align":"center"}}])J"},
+      {"breaks, tabs, hyphens and cleaned text",
+       "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:br w:type=\"PAGE\"/><w:br w:type=\"column\"/><w:cr/><w:softHyphen/><w:noBreakHyphen/><w:t>b\r\nc</w:t></w:r></w:p>",
+       R"J([{"kind":"para","text":"a\t\n\f\u000e\n­‑b c","runs":[{"len":14}]}])J"},
+      {"symbols",
+       "<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/><w:sym w:char=\"0x41\"/><w:sym w:char=\"1F\"/><w:sym w:char=\"D800\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"A","runs":[{"len":3,"props":{"symFont":"Symbol"}},{"len":1}]}])J"},
+      {"hyperlink to a bookmark",
+       "<w:p><w:hyperlink w:anchor=\"top\"><w:r><w:t>go</w:t></w:r></w:hyperlink></w:p>",
+       R"J([{"kind":"para","text":"go","runs":[{"len":2,"props":{"link":"#top"}}]}])J"},
+      {"insertions and deletions",
+       "<w:p><w:ins w:author=\"A\"><w:r><w:t>i</w:t></w:r></w:ins><w:del w:author=\"B\"><w:r><w:delText>d</w:delText></w:r></w:del></w:p>",
+       R"J([{"kind":"para","text":"id","runs":[{"len":1,"props":{"ins":0}},{"len":1,"props":{"del":1}}]}])J"},
+      {"paragraph section break",
+       "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr></w:p>",
+       R"J([{"kind":"para","text":"","runs":[],"section":{"start":"nextPage","pageW":612.0,"pageH":792.0,"landscape":false,"marginTop":72.0,"marginBottom":72.0,"marginLeft":72.0,"marginRight":72.0,"header":36.0,"footer":36.0,"gutter":0.0,"columns":{"count":1,"space":36.0,"separator":false,"widths":[]},"headers":{"default":null,"first":null,"even":null},"footers":{"default":null,"first":null,"even":null},"titlePage":false,"pageNumStart":null,"pageNumFormat":"decimal","chapterStyle":null,"chapterSep":null,"lineNumbers":null,"valign":"top","pageBorders":null,"rtl":false,"docGrid":null,"paperSrcFirst":null,"paperSrcOther":null,"noEndnote":null,"footnoteColumns":null}}])J"},
+  });
+}
+
+TEST(DocxReadBody, Fields) {
+  run_cases({
+      {"simple field becomes one field object",
+       "<w:p><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>3</w:t></w:r></w:fldSimple></w:p>",
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"field","instr":"PAGE","result":"3","locked":false}]}])J"},
+      {"a field inside an instruction gives its result to it",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF a </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>b</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>x</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"field","instr":"REF a b","result":"x","locked":false}]}])J"},
+      {"a table of contents keeps its start and end across paragraphs",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>TOC \\o</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼one","runs":[{"len":6}],"objects":[{"type":"fieldStart","instr":"TOC \\o","locked":false}]},{"kind":"para","text":"two￼","runs":[{"len":6}],"objects":[{"type":"fieldEnd"}]}])J"},
+      {"a hyperlink field becomes linked text",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK \\l \"top\"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>go</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"go","runs":[{"len":2,"props":{"link":"#top"}}]}])J"},
+      {"a field open at the paragraph end is flushed",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DATE</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼a","runs":[{"len":4}],"objects":[{"type":"field","instr":"DATE","result":"","locked":false}]},{"kind":"para","text":"b","runs":[{"len":1}]}])J"},
+      {"a result with a revision keeps its structure",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>REF x</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:ins w:author=\"A\"><w:r><w:t>new</w:t></w:r></w:ins><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼new￼","runs":[{"len":3},{"len":3,"props":{"ins":0}},{"len":3}],"objects":[{"type":"fieldStart","instr":"REF x","locked":false},{"type":"fieldEnd"}]}])J"},
+  });
+}
+
+TEST(DocxReadBody, Markers) {
+  run_cases({
+      {"bookmark around a paragraph",
+       "<w:bookmarkStart w:id=\"1\" w:name=\"bm\"/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:bookmarkEnd w:id=\"1\"/>",
+       R"J([{"kind":"para","text":"￼a￼","runs":[{"len":7}],"objects":[{"type":"bookmarkStart","name":"bm"},{"type":"bookmarkEnd","name":"bm"}]}])J"},
+      {"block content control",
+       "<w:sdt><w:sdtPr><w:id w:val=\"7\"/><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>in</w:t></w:r></w:p></w:sdtContent></w:sdt>",
+       R"J([{"kind":"para","text":"￼in￼","runs":[{"len":8}],"objects":[{"type":"controlStart","control":{"id":7,"tag":"t","title":"","lock":"unlocked","placeholder":"","showingPlaceholder":false,"temporary":false,"kind":{"type":"richText"},"placeholderText":"","block":true}},{"type":"controlEnd"}]}])J"},
+      {"inline content control",
+       "<w:p><w:sdt><w:sdtPr><w:alias w:val=\"A\"/></w:sdtPr><w:sdtContent><w:r><w:t>x</w:t></w:r></w:sdtContent></w:sdt></w:p>",
+       R"J([{"kind":"para","text":"￼x￼","runs":[{"len":7}],"objects":[{"type":"controlStart","control":{"tag":"","title":"A","lock":"unlocked","placeholder":"","showingPlaceholder":false,"temporary":false,"kind":{"type":"richText"},"placeholderText":"","block":false}},{"type":"controlEnd"}]}])J"},
+  });
+}
+
+TEST(DocxReadBody, Tables) {
+  run_cases({
+      {"table with spans, vertical and horizontal merges",
+       "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:tc><w:tcPr><w:vMerge w:val=\"restart\"/></w:tcPr></w:tc><w:tc><w:tcPr><w:hMerge w:val=\"restart\"/></w:tcPr><w:p/></w:tc><w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>",
+       R"J([{"kind":"table","props":{"style":null,"width":null,"widthPct":null,"align":null,"indent":null,"borders":null,"cellMargins":null,"fixed":false,"look":{"headerRow":true,"totalRow":false,"bandedRows":true,"firstColumn":true,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null},"grid":[100.0,50.0],"rows":[{"props":{"height":null,"heightRule":"auto","header":false,"cantSplit":false},"cells":[{"props":{"width":null,"span":2,"vmerge":"none","shading":null,"borders":null,"margins":null,"textDirection":"horizontal","noWrap":false},"blocks":[{"kind":"para","text":"a","runs":[{"len":1}]}]}]},{"props":{"height":null,"heightRule":"auto","header":false,"cantSplit":false},"cells":[{"props":{"width":null,"span":1,"vmerge":"restart","shading":null,"borders":null,"margins":null,"textDirection":"horizontal","noWrap":false},"blocks":[{"kind":"para","text":"","runs":[]}]},{"props":{"width":null,"span":2,"vmerge":"none","shading":null,"borders":null,"margins":null,"textDirection":"horizontal","noWrap":false},"blocks":[{"kind":"para","text":"","runs":[]}]}]}]},{"kind":"para","text":"","runs":[]}])J"},
+  });
+}
+
+TEST(DocxReadBody, Drawings) {
+  run_cases({
+      {"alternate content falls back",
+       "<w:p><mc:AlternateContent><mc:Choice Requires=\"w99\"><w:r><w:t>new</w:t></w:r></mc:Choice><mc:Fallback><w:r><w:t>old</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>",
+       R"J([{"kind":"para","text":"old","runs":[{"len":3}]}])J"},
+      {"anchored text box",
+       "<w:p><w:r><w:drawing><wp:anchor behindDoc=\"1\"><wp:positionH><wp:posOffset>12700</wp:posOffset></wp:positionH><wp:extent cx=\"127000\" cy=\"254000\"/><wp:docPr id=\"1\" descr=\"alt\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>",
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"shape","kind":"rectangle","w":10.0,"h":20.0,"fill":null,"stroke":null,"stroke_width":0.0,"float":{"wrap":"behindText","hRel":"column","vRel":"paragraph","x":1.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0],"alt":{"text":"alt"}},"story":1}]}])J"},
+  });
+}
+
+
+TEST(DocxReadBody, Revisions) {
+  auto doc = docx_read_document_xml(testing::document_xml(
+      "<w:p><w:pPr><w:pPrChange w:author=\"A\"><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:pPrChange>"
+      "<w:rPr><w:ins w:author=\"A\" w:date=\"d\"/></w:rPr></w:pPr>"
+      "<w:ins w:author=\"A\" w:date=\"d\"><w:r><w:t>a</w:t></w:r></w:ins>"
+      "<w:ins w:author=\"A\" w:date=\"d\" w16du:dateUtc=\"u\"><w:r><w:t>b</w:t></w:r></w:ins>"
+      "<w:r><w:rPr><w:b/><w:rPrChange w:author=\"B\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>c</w:t></w:r></w:p>"
+      "<w:del w:author=\"A\"><w:p><w:r><w:t>gone</w:t></w:r></w:p></w:del>"));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->body.size(), 1u);  // a deleted block is left out
+  const auto& p = *doc->body[0]->para();
+  ASSERT_EQ(doc->revisions.size(), 4u);
+  // The mark's insertion comes first, then the paragraph's format change.
+  EXPECT_EQ(doc->revisions[0].kind, "insert");
+  EXPECT_EQ(doc->revisions[1].kind, "format");
+  EXPECT_EQ(p.mark->ins, 0u);
+  EXPECT_EQ(p.runs[0].props->ins, 0u);  // the same author and date: one record
+  EXPECT_EQ(p.runs[1].props->ins, 2u);
+  EXPECT_EQ(doc->revisions[2].date_utc, "u");
+  ASSERT_TRUE(p.runs[2].props->fmtChange);
+  EXPECT_EQ(p.runs[2].props->fmtChange->old.italic, true);
+  EXPECT_EQ(doc->revisions[p.runs[2].props->fmtChange->rev].author, "B");
+  ASSERT_TRUE(p.props.fmtChange);
+  EXPECT_EQ(p.props.fmtChange->old.align, wordmodel::Align::Right);
+}
+
+}  // namespace
+}  // namespace loom::docx
