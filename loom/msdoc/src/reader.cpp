@@ -1,0 +1,226 @@
+// The order of one read: compound file and streams, the Word 6.0/95 fork, decryption, the
+// tables, the document skeleton, the shared limits, the main story and table assembly.
+#include "loom/msdoc/reader.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "loom/base/log.hpp"
+#include "loom/msdoc/bin_table.hpp"
+#include "loom/msdoc/decryption.hpp"
+#include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/revisions.hpp"
+#include "loom/msdoc/sections.hpp"
+#include "loom/msdoc/story.hpp"
+#include "loom/msdoc/style_model.hpp"
+#include "loom/msdoc/style_sheet.hpp"
+#include "loom/msdoc/streams.hpp"
+#include "loom/msdoc/summary_information.hpp"
+#include "loom/msdoc/table_assembly.hpp"
+#include "loom/msdoc/tables.hpp"
+#include "loom/msdoc/word6_sprm.hpp"
+#include "le.hpp"
+
+namespace loom::msdoc {
+namespace {
+
+using wordmodel::WordDocument;
+using Bytes = std::vector<uint8_t>;
+
+constexpr std::size_t kPairPlcfBteChpx = 12;
+constexpr std::size_t kPairPlcfBtePapx = 13;
+constexpr std::size_t kPairWord6SttbfFfn = 23;
+
+void log_warning(std::string_view target, std::string_view message) { log::warn(target, message); }
+
+// The skeleton every path starts from: no body paragraph, the file's summary properties.
+WordDocument new_document(const cfb::CompoundFile& file) {
+  WordDocument doc;
+  doc.body.clear();
+  if (auto core = read_summary_information(file)) doc.core = std::move(*core);
+  return doc;
+}
+
+struct Limits {
+  CharacterBudget characters;
+  ParagraphLimit paragraphs;
+  CopyBudget copies;
+  explicit Limits(uint64_t word_document_bytes) : characters(CharacterBudget::for_stream(word_document_bytes)) {}
+};
+
+Result<WordDocument, DocBinaryError> finish(WordDocument doc, std::vector<StoryParagraph> paragraphs, const Limits& limits) {
+  auto blocks = assemble_tables(std::move(paragraphs));
+  doc.body.assign(blocks);
+  doc.ensure_trailing_paragraphs();
+  emit_loss_warnings(limits.copies, log_warning);
+  return doc;
+}
+
+Result<WordDocument, DocBinaryError> read_word6(const cfb::CompoundFile& file, std::span<const uint8_t> w) {
+  auto fib = read_word6_fib(w);
+  if (!fib) return fail(fib.error());
+  const ClxTextMode mode = fib->ext_char ? ClxTextMode::Word6DoubleByte : ClxTextMode::Word6SingleByte;
+  PieceTable pieces;
+  auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
+  if (fib->complex && clx && clx->second != 0) {
+    auto read = read_piece_table(w, clx->first, clx->second, mode);
+    if (!read) return fail(read.error());
+    pieces = std::move(*read);
+  } else {
+    pieces = single_piece_table(fib->text_start_fc, fib->ccp_text, mode, {}, 1252);
+  }
+  Word6StyleSheet stsh;
+  if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairStshf)) stsh = read_word6_stsh(w, pair->first, pair->second);
+  std::vector<std::string> fonts;
+  (void)kPairWord6SttbfFfn;
+  auto runs_of = [&](std::size_t pair_index, bool papx) {
+    std::vector<PropertyRun> runs;
+    if (auto pair = fc_lcb_pair(fib->fc_lcb, pair_index)) {
+      for (const auto& r : read_word6_fkp_runs(w, pair->first, pair->second, papx)) {
+        PropertyRun run;
+        run.grpprl = papx ? translate_word6_papx(r.grpprl) : translate_word6_chpx(r.grpprl);
+        run.fc_first = r.fc_first;
+        run.fc_lim = r.fc_lim;
+        run.istd = r.istd;
+        runs.push_back(std::move(run));
+      }
+    }
+    return bin_table_from_runs(std::move(runs));
+  };
+  const BinTable chpx = runs_of(kPairPlcfBteChpx, false);
+  const BinTable papx = runs_of(kPairPlcfBtePapx, true);
+
+  WordDocument doc = new_document(file);
+  doc.styles = Arc<wordmodel::StyleSheet>::make(build_style_sheet(stsh.entries, fonts, StshDefaultFonts{}));
+  Limits limits(w.size());
+  RevisionTable revisions = RevisionTable::empty();
+  StoryInputs in;
+  in.word_document = w;
+  in.pieces = &pieces;
+  in.chpx = &chpx;
+  in.papx = &papx;
+  in.fonts = fonts;
+  in.styles = stsh.entries;
+  in.revisions = &revisions;
+  in.characters = &limits.characters;
+  in.paragraphs = &limits.paragraphs;
+  in.copies = &limits.copies;
+  auto paragraphs = build_story_paragraphs(in, 0, fib->ccp_text);
+  if (limits.paragraphs.exceeded) return fail(paragraph_limit_error());
+  return finish(std::move(doc), std::move(paragraphs), limits);
+}
+
+}  // namespace
+
+Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> bytes, std::optional<std::string_view> password) {
+  auto file = open_compound_file(bytes);
+  if (!file) return fail(file.error());
+  auto word = read_stream(*file, "WordDocument");
+  if (!word) return fail(word.error());
+  if (!*word) return fail(DocBinaryError::not_word97("no WordDocument stream"));
+  Bytes w = std::move(**word);
+  if (w.size() >= 2 && le::u16(w, 0) == 0xA5DC) return read_word6(*file, w);
+
+  bool encrypted = false;
+  uint16_t flags = 0;
+  uint32_t lkey = 0;
+  bool which_table = false;
+  if (w.size() >= 68 && le::u16(w, 0) == 0xA5EC && (w[11] & 1) != 0) {
+    encrypted = true;
+    flags = le::u16(w, 10);
+    lkey = le::u32(w, 14);
+    which_table = (flags & 0x0200) != 0;
+  } else {
+    auto probe = read_fib(w);
+    if (!probe) return fail(probe.error());
+    which_table = probe->which_table_stream;
+  }
+  auto table_read = read_table_stream(*file, which_table);
+  if (!table_read) return fail(table_read.error());
+  Bytes table = std::move(*table_read);
+  auto data_read = read_stream(*file, "Data");
+  if (!data_read) return fail(data_read.error());
+  Bytes data = *data_read ? std::move(**data_read) : Bytes{};
+
+  if (encrypted) {
+    if (!password) return fail(DocBinaryError::password_required());
+    auto decryptor = open_decryptor(flags, lkey, table, *password);
+    if (!decryptor) return fail(decryptor.error());
+    // The FIB's first 68 bytes stay as stored; the decryptor wipes its key when it goes.
+    decrypt_stream(*decryptor, w, 68);
+    decrypt_stream(*decryptor, table, table_stream_first_position(*decryptor));
+    decrypt_stream(*decryptor, data, 0);
+  }
+
+  auto fib = read_fib(w);
+  if (!fib) return fail(fib.error());
+  const auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
+  if (fib->fc_lcb.size() <= 67 || !clx || clx->second == 0) return fail(DocBinaryError::malformed("the FIB has no piece table (Clx)"));
+  auto pieces = read_piece_table(table, clx->first, clx->second, ClxTextMode::Word97);
+  if (!pieces) return fail(pieces.error());
+  std::vector<std::string> fonts;
+  if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairSttbfFfn)) fonts = read_font_table(table, pair->first, pair->second);
+  std::vector<StdEntry> styles;
+  StshDefaultFonts default_fonts;
+  if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairStshf)) {
+    auto read = read_stsh(table, pair->first, pair->second);
+    if (!read) return fail(read.error());
+    styles = std::move(*read);
+    default_fonts = read_stsh_default_fonts(table, pair->first, pair->second);
+  }
+  auto bin_of = [&](std::size_t pair_index) -> Result<BinTable, DocBinaryError> {
+    const auto pair = fc_lcb_pair(fib->fc_lcb, pair_index);
+    return read_bin_table(table, pair ? pair->first : 0, pair ? pair->second : 0);
+  };
+  auto chpx = bin_of(kPairPlcfBteChpx);
+  if (!chpx) return fail(chpx.error());
+  auto papx = bin_of(kPairPlcfBtePapx);
+  if (!papx) return fail(papx.error());
+
+  WordDocument doc = new_document(*file);
+  doc.styles = Arc<wordmodel::StyleSheet>::make(build_style_sheet(styles, fonts, default_fonts));
+  RevisionTable revisions = RevisionTable::from_fib(table, fib->fc_lcb);
+  const auto sections = read_sections(w, table, fib->fc_lcb, revisions);
+  std::vector<uint32_t> section_ends;
+  for (const auto& s : sections) section_ends.push_back(s.end_cp);
+  std::sort(section_ends.begin(), section_ends.end());
+  Limits limits(w.size());
+  const auto bookmarks = read_bookmarks(table, fib->fc_lcb);
+
+  StoryInputs in;
+  in.word_document = w;
+  in.data = data;
+  in.pieces = &*pieces;
+  in.chpx = &*chpx;
+  in.papx = &*papx;
+  in.fonts = fonts;
+  in.styles = styles;
+  in.bookmarks = bookmarks;
+  in.section_ends = section_ends;
+  in.revisions = &revisions;
+  in.characters = &limits.characters;
+  in.paragraphs = &limits.paragraphs;
+  in.copies = &limits.copies;
+  auto paragraphs = build_story_paragraphs(in, 0, fib->ccp_text);
+  if (limits.paragraphs.exceeded) return fail(paragraph_limit_error());
+
+  // Each section's properties go on the paragraph that ends it; the last section is the
+  // document's own.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (i + 1 == sections.size()) {
+      doc.last_section = sections[i].props;
+      break;
+    }
+    while (next < paragraphs.size() && paragraphs[next].end_cp < sections[i].end_cp) ++next;
+    if (next < paragraphs.size() && paragraphs[next].end_cp == sections[i].end_cp && !paragraphs[next].table) {
+      paragraphs[next].paragraph.section = sections[i].props;
+      ++next;
+    }
+  }
+  doc.revisions = std::move(revisions).into_revisions();
+  return finish(std::move(doc), std::move(paragraphs), limits);
+}
+
+}  // namespace loom::msdoc
