@@ -210,12 +210,11 @@ CharProps Walker::char_props(std::span<const uint8_t> chpx, uint16_t prm_value) 
 void Walker::push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation) {
   std::string bytes;
   utf8::append(bytes, c);
-  if (!fields_.empty()) {
-    OpenField& f = fields_.back();
-    if (!f.result) {
-      if (f.instruction.size() < kMaxInstructionBytes) f.instruction += bytes;
-      return;
-    }
+  // A field inside another's instruction is part of that instruction, result and all.
+  for (auto& f : fields_) {
+    if (f.result) continue;
+    if (f.instruction.size() < kMaxInstructionBytes) f.instruction += bytes;
+    return;
   }
   // A field result inside a hyperlink carries the link target on its runs.
   const std::string* link = nullptr;
