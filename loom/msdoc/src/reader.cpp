@@ -42,12 +42,34 @@ WordDocument new_document(const cfb::CompoundFile& file) {
   return doc;
 }
 
+constexpr std::size_t kMaxParts = 50'000;
+constexpr uint32_t kMaxCp = 0xFFFFFFFF;
+
+uint32_t add_sat(uint32_t a, uint32_t b) { return a > kMaxCp - b ? kMaxCp : a + b; }
+
+struct HeaderRef {
+  std::size_t section = 0, position = 0;
+  uint32_t part = 0;
+};
+
 struct Limits {
   CharacterBudget characters;
   ParagraphLimit paragraphs;
   CopyBudget copies;
   explicit Limits(uint64_t word_document_bytes) : characters(CharacterBudget::for_stream(word_document_bytes)) {}
 };
+
+// A secondary story, [start, end) relative to its story's first CP, as blocks.
+Result<wordmodel::BlockList, DocBinaryError> story_blocks(const StoryInputs& in, uint32_t story, uint32_t start, uint32_t end,
+                                                         const Limits& limits) {
+  if (start > kMaxCp - story || end > kMaxCp - story) return wordmodel::BlockList{};
+  auto paragraphs = build_story_paragraphs(in, story + start, story + end);
+  if (limits.paragraphs.exceeded) return fail(paragraph_limit_error());
+  auto blocks = assemble_tables(std::move(paragraphs));
+  wordmodel::BlockList list;
+  list.assign(blocks);
+  return list;
+}
 
 Result<WordDocument, DocBinaryError> finish(WordDocument doc, std::vector<StoryParagraph> paragraphs, const Limits& limits) {
   auto blocks = assemble_tables(std::move(paragraphs));
@@ -196,12 +218,56 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
   in.papx = &*papx;
   in.fonts = fonts;
   in.styles = styles;
-  in.bookmarks = bookmarks;
-  in.section_ends = section_ends;
   in.revisions = &revisions;
   in.characters = &limits.characters;
   in.paragraphs = &limits.paragraphs;
   in.copies = &limits.copies;
+
+  // Secondary stories: headers and footers, then footnotes and endnotes, each a part.
+  const uint32_t footnote_start = fib->ccp_text;
+  const uint32_t header_start = add_sat(footnote_start, fib->ccp_ftn);
+  const uint32_t endnote_start = add_sat(add_sat(header_start, fib->ccp_hdd), fib->ccp_atn);
+  std::vector<HeaderRef> header_refs;
+  {
+    const auto ranges = read_header_story_ranges(table, fib->fc_lcb);
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+      for (std::size_t j = 0; j < 6; ++j) {
+        const std::size_t index = 6 + 6 * s + j;
+        if (index >= ranges.size()) break;
+        const uint32_t end = std::min(ranges[index].end, fib->ccp_hdd);
+        if (ranges[index].start >= end || doc.parts.size() >= kMaxParts) continue;
+        auto blocks = story_blocks(in, header_start, ranges[index].start, end, limits);
+        if (!blocks) return fail(blocks.error());
+        if (blocks->empty()) continue;
+        const bool header = j == 0 || j == 1 || j == 4;
+        const uint32_t id = doc.add_part_id(header ? wordmodel::PartKind::Header : wordmodel::PartKind::Footer, std::move(*blocks));
+        header_refs.push_back({s, j, id});
+      }
+    }
+  }
+  std::vector<NoteRef> note_refs;
+  const struct {
+    std::size_t ref_pair, text_pair;
+    uint32_t start, length;
+    uint8_t kind;
+  } notes[] = {{2, 3, footnote_start, fib->ccp_ftn, 0}, {46, 47, endnote_start, fib->ccp_edn, 1}};
+  for (const auto& n : notes) {
+    for (const NoteRange& r : read_note_ranges(table, fib->fc_lcb, n.ref_pair, n.text_pair)) {
+      const uint32_t end = std::min(r.text_end, n.length);
+      if (r.text_start >= end) continue;
+      auto blocks = story_blocks(in, n.start, r.text_start, end, limits);
+      if (!blocks) return fail(blocks.error());
+      if (blocks->empty() || doc.parts.size() >= kMaxParts) continue;
+      const uint32_t id = doc.add_part_id(n.kind == 0 ? wordmodel::PartKind::Footnote : wordmodel::PartKind::Endnote,
+                                          std::move(*blocks));
+      note_refs.push_back({r.ref_cp, n.kind, id});
+    }
+  }
+  std::stable_sort(note_refs.begin(), note_refs.end(), [](const NoteRef& a, const NoteRef& b) { return a.cp < b.cp; });
+
+  in.note_refs = note_refs;
+  in.bookmarks = bookmarks;
+  in.section_ends = section_ends;
   auto paragraphs = build_story_paragraphs(in, 0, fib->ccp_text);
   if (limits.paragraphs.exceeded) return fail(paragraph_limit_error());
 
@@ -209,13 +275,20 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
   // document's own.
   std::size_t next = 0;
   for (std::size_t i = 0; i < sections.size(); ++i) {
+    wordmodel::SectionProps props = sections[i].props;
+    for (const auto& r : header_refs) {
+      if (r.section != i) continue;
+      std::optional<uint32_t>* slot[6] = {&props.headers.even, &props.headers.default_, &props.footers.even,
+                                          &props.footers.default_, &props.headers.first, &props.footers.first};
+      if (!*slot[r.position]) *slot[r.position] = r.part;
+    }
     if (i + 1 == sections.size()) {
-      doc.last_section = sections[i].props;
+      doc.last_section = std::move(props);
       break;
     }
     while (next < paragraphs.size() && paragraphs[next].end_cp < sections[i].end_cp) ++next;
     if (next < paragraphs.size() && paragraphs[next].end_cp == sections[i].end_cp && !paragraphs[next].table) {
-      paragraphs[next].paragraph.section = sections[i].props;
+      paragraphs[next].paragraph.section = std::move(props);
       ++next;
     }
   }

@@ -100,6 +100,7 @@ class Walker {
   // The paragraph under construction.
   std::string text_;
   std::vector<wordmodel::Run> runs_;
+  std::vector<wordmodel::InlineObject> objects_;
   std::optional<uint64_t> last_generation_;
   // Run-properties cache.
   std::optional<std::size_t> piece_;
@@ -121,6 +122,9 @@ class Walker {
                               std::optional<RevisionMark>& mark);
   void push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation);
   void push_text_char(char32_t c, uint32_t cp);
+  // An object anchored by U+FFFC, with the run properties of the character at `cp`; inside a
+  // field's instruction it is left out.
+  void push_object(wordmodel::InlineObject object, uint32_t cp);
   bool end_paragraph(uint32_t cp, uint8_t ending);
   void field_char(uint8_t c);
   // Text after the last paragraph end becomes a paragraph of its own.
@@ -129,10 +133,12 @@ class Walker {
       StoryParagraph sp;
       sp.paragraph.text = std::move(text_);
       sp.paragraph.runs = std::move(runs_);
+      sp.paragraph.objects = std::move(objects_);
       sp.end_cp = stop;
       out_.push_back(std::move(sp));
       text_.clear();
       runs_.clear();
+      objects_.clear();
     }
     return out_;
   }
@@ -274,6 +280,14 @@ void Walker::push_text_char(char32_t c, uint32_t cp) {
   push(c, cached_, generation_);
 }
 
+void Walker::push_object(wordmodel::InlineObject object, uint32_t cp) {
+  for (const auto& f : fields_)
+    if (!f.result) return;
+  const std::size_t before = text_.size();
+  push_text_char(0xFFFC, cp);
+  if (text_.size() != before) objects_.push_back(std::move(object));
+}
+
 void Walker::field_char(uint8_t c) {
   if (c == 0x13) {
     if (fields_.size() < kMaxFieldDepth) fields_.push_back(OpenField{});
@@ -366,6 +380,7 @@ bool Walker::end_paragraph(uint32_t cp, uint8_t ending) {
   StoryParagraph sp;
   sp.paragraph.text = std::move(text_);
   sp.paragraph.runs = std::move(runs_);
+  sp.paragraph.objects = std::move(objects_);
   sp.paragraph.props = std::move(props);
   sp.paragraph.mark = std::move(mark_props);
   sp.table = std::move(table);
@@ -373,6 +388,7 @@ bool Walker::end_paragraph(uint32_t cp, uint8_t ending) {
   out_.push_back(std::move(sp));
   text_.clear();
   runs_.clear();
+  objects_.clear();
   last_generation_.reset();
   return true;
 }
@@ -382,7 +398,11 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
   const uint32_t stop = std::min(end, last);
   uint32_t cp = first;
   while (cp < stop) {
-    while (next_bookmark_ < in_.bookmarks.size() && in_.bookmarks[next_bookmark_].cp <= cp) ++next_bookmark_;
+    while (next_bookmark_ < in_.bookmarks.size() && in_.bookmarks[next_bookmark_].cp <= cp) {
+      const BookmarkEvent& e = in_.bookmarks[next_bookmark_++];
+      if (e.kind == BookmarkEvent::Kind::Start) push_object(wordmodel::ObjBookmarkStart{e.name}, cp);
+      else push_object(wordmodel::ObjBookmarkEnd{e.name}, cp);
+    }
     const CharAt at = char_at_cp(*in_.pieces, in_.word_document, cp);
     const auto* ch = std::get_if<CharAt::Char>(&at.result);
     if (!ch) {
@@ -406,6 +426,17 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
           push_text_char(0x0C, cp);
         }
         break;
+      case 0x02: {
+        auto it = std::lower_bound(in_.note_refs.begin(), in_.note_refs.end(), cp,
+                                   [](const NoteRef& r, uint32_t at) { return r.cp < at; });
+        if (it != in_.note_refs.end() && it->cp == cp) {
+          wordmodel::ObjNoteRef ref;
+          ref.kind = it->kind == 0 ? wordmodel::NoteKind::Footnote : wordmodel::NoteKind::Endnote;
+          ref.id = it->part;
+          push_object(std::move(ref), cp);
+        }
+        break;
+      }
       case 0x09:
       case 0x0E:
         push_text_char(c, cp);

@@ -38,7 +38,7 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
       EXPECT_TRUE(loom::utf8::is_valid(all)) << item.path().filename();
       EXPECT_FALSE(doc->body.empty()) << item.path().filename();
       if (!all.empty()) ++model_texts;
-      std::printf("  %s: %zu blocks, %zu bytes of text\n", item.path().filename().c_str(), doc->body.size(), all.size());
+      std::printf("  %s: %zu blocks, %zu parts, %zu bytes of text\n", item.path().filename().c_str(), doc->body.size(), doc->parts.size(), all.size());
     } else {
       ++errors[doc.error().message()];
       std::printf("  %s: %s\n", item.path().filename().c_str(), doc.error().message().c_str());

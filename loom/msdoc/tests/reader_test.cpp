@@ -144,3 +144,31 @@ TEST(MsdocReader, MissingTableStreamReadsAsEmpty) {
   ASSERT_FALSE(doc);
   EXPECT_EQ(doc.error().kind, DocBinaryError::Kind::Malformed);
 }
+
+TEST(MsdocReader, FootnotesBecomePartsWithTheirReferences) {
+  // Main text "a<ref>b\r", then the footnote story "<ref>note\r" and a closing mark.
+  auto d = rich_document(u"a\x02" u"b\r\x02note\r\r", {}, {});
+  put32(d.word_document, 76, 4);  // ccp_text
+  put32(d.word_document, 80, 8);  // ccp_ftn: the note and the closing mark
+  const Bytes refs = {1, 0, 0, 0, 4, 0, 0, 0, 1, 0};        // CPs 1, 4 and one FRD
+  const Bytes texts = {0, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0};  // the note is CPs 0-7 of its story
+  put32(d.word_document, 154 + 8 * 2, static_cast<uint32_t>(d.table.size()));
+  put32(d.word_document, 154 + 8 * 2 + 4, static_cast<uint32_t>(refs.size()));
+  d.table.insert(d.table.end(), refs.begin(), refs.end());
+  put32(d.word_document, 154 + 8 * 3, static_cast<uint32_t>(d.table.size()));
+  put32(d.word_document, 154 + 8 * 3 + 4, static_cast<uint32_t>(texts.size()));
+  d.table.insert(d.table.end(), texts.begin(), texts.end());
+  const auto doc = doc_binary_read(file_of(d), std::nullopt);
+  ASSERT_TRUE(doc) << doc.error().message();
+  const auto paras = body_paragraphs(*doc);
+  ASSERT_EQ(paras.size(), 1u);
+  EXPECT_EQ(paras[0]->text, "a\xEF\xBF\xBC" "b");
+  ASSERT_EQ(paras[0]->objects.size(), 1u);
+  const auto* ref = paras[0]->objects[0].get_if<wm::ObjNoteRef>();
+  ASSERT_TRUE(ref);
+  ASSERT_EQ(doc->parts.count(ref->id), 1u);
+  const auto& part = doc->parts.at(ref->id);
+  EXPECT_EQ(part.kind, wm::PartKind::Footnote);
+  ASSERT_FALSE(part.blocks.empty());
+  EXPECT_EQ(part.blocks[0]->para()->text, "note");
+}

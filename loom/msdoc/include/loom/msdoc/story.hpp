@@ -18,6 +18,13 @@
 
 namespace loom::msdoc {
 
+// A note's reference mark in the main story and the part that holds the note's text.
+struct NoteRef {
+  uint32_t cp = 0;
+  uint8_t kind = 0;  // 0 footnote, 1 endnote
+  uint32_t part = 0;
+};
+
 // What every walk of one read sees; the counters are shared by all walks of the read.
 struct StoryInputs {
   std::span<const uint8_t> word_document;
@@ -27,6 +34,7 @@ struct StoryInputs {
   const BinTable* papx = nullptr;
   std::span<const std::string> fonts;
   std::span<const StdEntry> styles;
+  std::span<const NoteRef> note_refs;        // sorted by CP
   std::span<const BookmarkEvent> bookmarks;  // sorted by CP
   std::span<const uint32_t> section_ends;    // sorted
   RevisionTable* revisions = nullptr;
