@@ -9,6 +9,7 @@
 #include "loom/msdoc/bin_table.hpp"
 #include "loom/msdoc/decryption.hpp"
 #include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/lists.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/sections.hpp"
@@ -202,6 +203,7 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
 
   WordDocument doc = new_document(*file);
   doc.styles = Arc<wordmodel::StyleSheet>::make(build_style_sheet(styles, fonts, default_fonts));
+  doc.numbering = Arc<wordmodel::Numbering>::make(read_lists(table, fib->fc_lcb, fonts));
   RevisionTable revisions = RevisionTable::from_fib(table, fib->fc_lcb);
   const auto sections = read_sections(w, table, fib->fc_lcb, revisions);
   std::vector<uint32_t> section_ends;
