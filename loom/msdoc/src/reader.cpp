@@ -118,8 +118,10 @@ Result<WordDocument, DocBinaryError> read_word6(const cfb::CompoundFile& file, s
   doc.styles = Arc<wordmodel::StyleSheet>::make(build_style_sheet(stsh.entries, fonts, StshDefaultFonts{}));
   Limits limits(w.size());
   RevisionTable revisions = RevisionTable::empty();
+  MediaStore media(w.size());
   StoryInputs in;
   in.word_document = w;
+  in.media = &media;
   in.pieces = &pieces;
   in.chpx = &chpx;
   in.papx = &papx;
@@ -212,9 +214,11 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
   Limits limits(w.size());
   const auto bookmarks = read_bookmarks(table, fib->fc_lcb);
 
+  MediaStore media(static_cast<uint64_t>(w.size()) + data.size());
   StoryInputs in;
   in.word_document = w;
   in.data = data;
+  in.media = &media;
   in.pieces = &*pieces;
   in.chpx = &*chpx;
   in.papx = &*papx;
@@ -295,6 +299,7 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
     }
   }
   doc.revisions = std::move(revisions).into_revisions();
+  doc.media = std::move(media).take_media();
   return finish(std::move(doc), std::move(paragraphs), limits);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "loom/base/log.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/msdoc/sprm.hpp"
 #include "loom/msdoc/style_model.hpp"
@@ -120,11 +121,23 @@ class Walker {
   CharProps char_props(std::span<const uint8_t> chpx, uint16_t prm);
   void apply_piece_char_sprms(CharProps& props, const PiecePrm& prm, std::optional<CharProps>& snapshot,
                               std::optional<RevisionMark>& mark);
-  void push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation);
+  void push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation, bool object = false);
   void push_text_char(char32_t c, uint32_t cp);
-  // An object anchored by U+FFFC, with the run properties of the character at `cp`; inside a
-  // field's instruction it is left out.
-  void push_object(wordmodel::InlineObject object, uint32_t cp);
+  // An object anchored by U+FFFC with the given run properties, in the paragraph even while a
+  // field is open.
+  void push_object(wordmodel::InlineObject object, const loom::Shared<CharProps>& props);
+  // The full run properties of the character at `cp`, as for text.
+  loom::Shared<CharProps> props_at(uint32_t cp);
+  void picture(uint32_t cp);
+  // Only the revision marks of the character at `cp`.
+  loom::Shared<CharProps> revision_props(uint32_t cp) {
+    const auto piece = piece_of(cp);
+    const uint32_t fc = fc_at_cp(*in_.pieces, cp).value_or(0);
+    const PiecePrm prm = PiecePrm::from(piece ? in_.pieces->pieces[*piece].prm : 0, *in_.pieces);
+    CharProps props;
+    in_.revisions->apply_run_revisions(props, chpx_at_fc(*in_.chpx, in_.word_document, fc).grpprl, prm);
+    return props;
+  }
   bool end_paragraph(uint32_t cp, uint8_t ending);
   void field_char(uint8_t c);
   // Text after the last paragraph end becomes a paragraph of its own.
@@ -213,18 +226,19 @@ CharProps Walker::char_props(std::span<const uint8_t> chpx, uint16_t prm_value) 
   return props;
 }
 
-void Walker::push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation) {
+void Walker::push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation, bool object) {
   std::string bytes;
   utf8::append(bytes, c);
   // A field inside another's instruction is part of that instruction, result and all.
   for (auto& f : fields_) {
+    if (object) break;
     if (f.result) continue;
     if (f.instruction.size() < kMaxInstructionBytes) f.instruction += bytes;
     return;
   }
   // A field result inside a hyperlink carries the link target on its runs.
   const std::string* link = nullptr;
-  for (auto it = fields_.rbegin(); it != fields_.rend(); ++it)
+  for (auto it = fields_.rbegin(); it != fields_.rend() && !object; ++it)
     if (it->link) {
       link = &*it->link;
       break;
@@ -280,12 +294,44 @@ void Walker::push_text_char(char32_t c, uint32_t cp) {
   push(c, cached_, generation_);
 }
 
-void Walker::push_object(wordmodel::InlineObject object, uint32_t cp) {
-  for (const auto& f : fields_)
-    if (!f.result) return;
-  const std::size_t before = text_.size();
-  push_text_char(0xFFFC, cp);
-  if (text_.size() != before) objects_.push_back(std::move(object));
+void Walker::push_object(wordmodel::InlineObject object, const loom::Shared<CharProps>& props) {
+  push(0xFFFC, props, std::nullopt, true);
+  objects_.push_back(std::move(object));
+}
+
+loom::Shared<CharProps> Walker::props_at(uint32_t cp) {
+  const auto piece = piece_of(cp);
+  const uint32_t fc = fc_at_cp(*in_.pieces, cp).value_or(0);
+  const uint16_t prm = piece ? in_.pieces->pieces[*piece].prm : 0;
+  return char_props(chpx_at_fc(*in_.chpx, in_.word_document, fc).grpprl, prm);
+}
+
+void Walker::picture(uint32_t cp) {
+  const uint32_t fc = fc_at_cp(*in_.pieces, cp).value_or(0);
+  const ChpxAt chpx = chpx_at_fc(*in_.chpx, in_.word_document, fc);
+  std::optional<uint32_t> location;
+  sprm_walk(chpx.grpprl, [&](std::span<const uint8_t> op, uint16_t code) {
+    if (location || code != 0x6A03 || op.size() < 4) return;
+    location = static_cast<uint32_t>(op[0] | (op[1] << 8) | (op[2] << 16) | (static_cast<uint32_t>(op[3]) << 24));
+  });
+  std::optional<InlinePicture> pic;
+  if (location && in_.media) pic = in_.media->inline_picture_at(in_.data, *location);
+  if (!pic) {
+    if (in_.media) {
+      if (in_.media->dropped_warnings <= 9 && log::enabled(log::Level::Warn))
+        log::warn("loom_doc_binary::media", "docbin: picture at CP " + std::to_string(cp) +
+                                                " could not be read (or a picture cap was reached) and was dropped");
+      if (in_.media->dropped_warnings != UINT64_MAX) ++in_.media->dropped_warnings;
+    }
+    return;
+  }
+  wordmodel::ObjImage image;
+  image.media = pic->media_name;
+  image.w = pic->width_pt;
+  image.h = pic->height_pt;
+  std::copy(std::begin(pic->crop), std::end(pic->crop), image.crop.begin());
+  if (charge_copy(*in_.copies, pic->alt_text.size(), LossNote::AltTextDropped)) image.alt = pic->alt_text;
+  push_object(std::move(image), props_at(cp));
 }
 
 void Walker::field_char(uint8_t c) {
@@ -400,8 +446,8 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
   while (cp < stop) {
     while (next_bookmark_ < in_.bookmarks.size() && in_.bookmarks[next_bookmark_].cp <= cp) {
       const BookmarkEvent& e = in_.bookmarks[next_bookmark_++];
-      if (e.kind == BookmarkEvent::Kind::Start) push_object(wordmodel::ObjBookmarkStart{e.name}, cp);
-      else push_object(wordmodel::ObjBookmarkEnd{e.name}, cp);
+      if (e.kind == BookmarkEvent::Kind::Start) push_object(wordmodel::ObjBookmarkStart{e.name}, CharProps{});
+      else push_object(wordmodel::ObjBookmarkEnd{e.name}, CharProps{});
     }
     const CharAt at = char_at_cp(*in_.pieces, in_.word_document, cp);
     const auto* ch = std::get_if<CharAt::Char>(&at.result);
@@ -426,6 +472,9 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
           push_text_char(0x0C, cp);
         }
         break;
+      case 0x01:
+        picture(cp);
+        break;
       case 0x02: {
         auto it = std::lower_bound(in_.note_refs.begin(), in_.note_refs.end(), cp,
                                    [](const NoteRef& r, uint32_t at) { return r.cp < at; });
@@ -433,7 +482,7 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
           wordmodel::ObjNoteRef ref;
           ref.kind = it->kind == 0 ? wordmodel::NoteKind::Footnote : wordmodel::NoteKind::Endnote;
           ref.id = it->part;
-          push_object(std::move(ref), cp);
+          push_object(std::move(ref), revision_props(cp));
         }
         break;
       }

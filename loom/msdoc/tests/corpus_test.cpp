@@ -23,7 +23,7 @@ using namespace loom::msdoc;
 TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
   const std::filesystem::path folder(LOOM_CORPUS_DEV);
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
-  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0, models = 0, model_texts = 0, with_lists = 0;
+  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0, models = 0, model_texts = 0, with_lists = 0, with_pictures = 0;
   std::map<std::string, int> errors;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".doc") continue;
@@ -39,6 +39,7 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
       EXPECT_FALSE(doc->body.empty()) << item.path().filename();
       if (!all.empty()) ++model_texts;
       if (!doc->numbering->abstracts.empty()) ++with_lists;
+      if (!doc->media.empty()) ++with_pictures;
       std::printf("  %s: %zu blocks, %zu parts, %zu bytes of text\n", item.path().filename().c_str(), doc->body.size(), doc->parts.size(), all.size());
     } else {
       ++errors[doc.error().message()];
@@ -100,7 +101,8 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     EXPECT_TRUE(loom::utf8::is_valid(text));
     if (!text.empty()) ++texts;
   }
-  std::printf("%d read into the model (%d with text, %d with lists); errors:\n", models, model_texts, with_lists);
+  std::printf("%d read into the model (%d with text, %d with lists, %d with pictures); errors:\n", models, model_texts, with_lists,
+              with_pictures);
   for (const auto& [message, count] : errors) std::printf("  %d x %s\n", count, message.c_str());
   std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries, %d with sections, %d with drawings\n",
               documents, texts, sheets, summaries, with_sections, drawings);

@@ -9,6 +9,7 @@
 
 #include "loom/msdoc/bin_table.hpp"
 #include "loom/msdoc/doc_error.hpp"
+#include "loom/msdoc/media.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/style_sheet.hpp"
@@ -38,6 +39,7 @@ struct StoryInputs {
   std::span<const BookmarkEvent> bookmarks;  // sorted by CP
   std::span<const uint32_t> section_ends;    // sorted
   RevisionTable* revisions = nullptr;
+  MediaStore* media = nullptr;  // none: inline pictures are left out
   CharacterBudget* characters = nullptr;
   ParagraphLimit* paragraphs = nullptr;
   CopyBudget* copies = nullptr;
