@@ -39,11 +39,24 @@ void read_prop_rmark(std::span<const uint8_t> op, std::optional<RevisionMark>& m
   }
 }
 
+// The one open field: nested fields only count depth, their characters go where the open
+// field's go.
 struct OpenField {
   std::string instruction;
-  bool result = false;
-  std::optional<std::string> link;
+  bool result_started = false;
+  uint32_t depth = 1;
+  loom::Shared<wordmodel::CharProps> begin_props;
+  std::string result;
+  std::vector<wordmodel::Run> runs;
 };
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trimmed(std::string_view t) {
+  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+  return std::string(t);
+}
 
 // Hyperlink target of a field instruction, the first quoted or bare argument after HYPERLINK.
 std::optional<std::string> hyperlink_target(std::string_view code) {
@@ -113,7 +126,7 @@ class Walker {
   bool have_key_ = false;
   loom::Shared<CharProps> cached_;
   uint64_t generation_ = 0;
-  std::vector<OpenField> fields_;
+  std::optional<OpenField> field_;
   std::size_t next_bookmark_ = 0;
 
   std::optional<std::size_t> piece_of(uint32_t cp) const;
@@ -123,6 +136,8 @@ class Walker {
                               std::optional<RevisionMark>& mark);
   void push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation, bool object = false);
   void push_text_char(char32_t c, uint32_t cp);
+  void append(std::string_view bytes, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation);
+  void close_field();
   // An object anchored by U+FFFC with the given run properties, in the paragraph even while a
   // field is open.
   void push_object(wordmodel::InlineObject object, const loom::Shared<CharProps>& props);
@@ -139,7 +154,7 @@ class Walker {
     return props;
   }
   bool end_paragraph(uint32_t cp, uint8_t ending);
-  void field_char(uint8_t c);
+  void field_char(uint8_t c, uint32_t cp);
   // Text after the last paragraph end becomes a paragraph of its own.
   std::vector<StoryParagraph>& finish(uint32_t stop) {
     if (!text_.empty()) {
@@ -229,31 +244,25 @@ CharProps Walker::char_props(std::span<const uint8_t> chpx, uint16_t prm_value) 
 void Walker::push(char32_t c, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation, bool object) {
   std::string bytes;
   utf8::append(bytes, c);
-  // A field inside another's instruction is part of that instruction, result and all.
-  for (auto& f : fields_) {
-    if (object) break;
-    if (f.result) continue;
-    if (f.instruction.size() < kMaxInstructionBytes) f.instruction += bytes;
+  if (field_ && !object) {
+    OpenField& f = *field_;
+    if (!f.result_started) {
+      if (f.instruction.size() < kMaxInstructionBytes) f.instruction += bytes;
+    } else {
+      if (!f.runs.empty() && f.runs.back().props.get() == props.get()) f.runs.back().len += bytes.size();
+      else f.runs.push_back(wordmodel::Run{bytes.size(), props});
+      f.result += bytes;
+    }
     return;
   }
-  // A field result inside a hyperlink carries the link target on its runs.
-  const std::string* link = nullptr;
-  for (auto it = fields_.rbegin(); it != fields_.rend() && !object; ++it)
-    if (it->link) {
-      link = &*it->link;
-      break;
-    }
-  loom::Shared<CharProps> use = props;
-  if (link) {
-    CharProps with = props.get();
-    with.link = *link;
-    use = std::move(with);
-    generation.reset();
-  }
-  if (!runs_.empty() && ((generation && last_generation_ == generation) || runs_.back().props.get() == use.get())) {
+  append(bytes, props, generation);
+}
+
+void Walker::append(std::string_view bytes, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation) {
+  if (!runs_.empty() && ((generation && last_generation_ == generation) || runs_.back().props.get() == props.get())) {
     runs_.back().len += bytes.size();
   } else {
-    runs_.push_back(wordmodel::Run{bytes.size(), use});
+    runs_.push_back(wordmodel::Run{bytes.size(), props});
   }
   text_ += bytes;
   last_generation_ = generation;
@@ -334,17 +343,46 @@ void Walker::picture(uint32_t cp) {
   push_object(std::move(image), props_at(cp));
 }
 
-void Walker::field_char(uint8_t c) {
+void Walker::field_char(uint8_t c, uint32_t cp) {
   if (c == 0x13) {
-    if (fields_.size() < kMaxFieldDepth) fields_.push_back(OpenField{});
-    else fields_.back().result = false;
-  } else if (c == 0x14) {
-    if (!fields_.empty() && !fields_.back().result) {
-      fields_.back().result = true;
-      fields_.back().link = hyperlink_target(fields_.back().instruction);
+    if (!field_) {
+      field_.emplace();
+      field_->begin_props = revision_props(cp);
+    } else if (field_->depth != UINT32_MAX) {
+      ++field_->depth;
     }
-  } else if (!fields_.empty()) {
-    fields_.pop_back();
+  } else if (c == 0x14) {
+    if (field_ && field_->depth == 1 && !field_->result_started) field_->result_started = true;
+  } else if (field_) {
+    if (field_->depth > 1) --field_->depth;
+    else close_field();
+  }
+}
+
+void Walker::close_field() {
+  OpenField f = std::move(*field_);
+  field_.reset();
+  std::string instr = trimmed(f.instruction);
+  const auto target = hyperlink_target(instr);
+  if (!target) {
+    wordmodel::ObjField field;
+    field.instr = std::move(instr);
+    field.result = std::move(f.result);
+    push_object(std::move(field), f.begin_props);
+    return;
+  }
+  std::size_t at = 0;
+  for (auto& run : f.runs) {
+    if (at >= f.result.size()) break;
+    const std::size_t len = std::min<std::size_t>(run.len, f.result.size() - at);
+    loom::Shared<CharProps> props = run.props;
+    if (charge_copy(*in_.copies, target->size(), LossNote::LinkDropped)) {
+      CharProps linked = run.props.get();
+      linked.link = *target;
+      props = std::move(linked);
+    }
+    append(std::string_view(f.result).substr(at, len), props, std::nullopt);
+    at += len;
   }
 }
 
@@ -496,7 +534,7 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
       case 0x13:
       case 0x14:
       case 0x15:
-        field_char(static_cast<uint8_t>(c));
+        field_char(static_cast<uint8_t>(c), cp);
         break;
       case 0x1E:
         push_text_char(0x2011, cp);

@@ -40,8 +40,9 @@ TEST(MsdocReader, TextOfParagraphs) {
       {"tab, line break, hyphens", u"a\tb\vc\x1E" u"d\x1F" u"e\r", {"a\tb\nc\u2011d\u00ADe"}},
       {"dropped controls", u"x\x05y\x03z\x02\x08\r", {"xyz"}},
       {"page break stays without a section end", u"p\x0Cq\r", {"p\fq"}},
-      {"field keeps its result", u"\x13PAGE \x14" u"7\x15 pages\r", {"7 pages"}},
-      {"nested field", u"\x13IF \x13PAGE\x14" u"1\x15 \x14yes\x15\r", {"yes"}},
+      {"field", u"\x13PAGE \x14" u"7\x15 pages\r", {"\uFFFC pages"}},
+      {"field without a result", u"\x13 PAGE \x15\r", {"\uFFFC"}},
+      {"field left open", u"a\x13PAGE\x14" u"3\r", {"a"}},
   };
   for (const auto& c : cases) {
     const auto doc = doc_binary_read(file_of(rich_document(c.text, {}, {})), std::nullopt);
@@ -75,6 +76,30 @@ TEST(MsdocReader, PieceModifiersFormatTheirText) {
   ASSERT_EQ(paras.size(), 1u);
   ASSERT_EQ(paras[0]->runs.size(), 2u);
   EXPECT_NE(paras[0]->runs[0].props->bold, paras[0]->runs[1].props->bold);
+}
+
+TEST(MsdocReader, FieldsBecomeObjects) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::string instr, result;
+  };
+  const Case cases[] = {
+      {"simple", u"\x13 PAGE \x14" u"7\x15\r", "PAGE", "7"},
+      {"nested field inside the instruction", u"\x13IF \x13PAGE\x14" u"1\x15 = 1 \x14yes\x15\r", "IF PAGE1 = 1", "yes"},
+      {"second separator ignored", u"\x13X\x14" u"a\x14" u"b\x15\r", "X", "ab"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = doc_binary_read(file_of(rich_document(c.text, {}, {})), std::nullopt);
+    ASSERT_TRUE(doc) << c.name;
+    const auto paras = body_paragraphs(*doc);
+    ASSERT_EQ(paras.size(), 1u) << c.name;
+    ASSERT_EQ(paras[0]->objects.size(), 1u) << c.name;
+    const auto* field = paras[0]->objects[0].get_if<wm::ObjField>();
+    ASSERT_TRUE(field) << c.name;
+    EXPECT_EQ(field->instr, c.instr) << c.name;
+    EXPECT_EQ(field->result, c.result) << c.name;
+  }
 }
 
 TEST(MsdocReader, HyperlinkResultCarriesItsTarget) {
