@@ -20,7 +20,7 @@
 #include "loom/msdoc/summary_information.hpp"
 #include "loom/msdoc/table_assembly.hpp"
 #include "loom/msdoc/tables.hpp"
-#include "loom/msdoc/word6_sprm.hpp"
+#include "loom/msdoc/word6.hpp"
 #include "le.hpp"
 
 namespace loom::msdoc {
@@ -31,7 +31,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr std::size_t kPairPlcfBteChpx = 12;
 constexpr std::size_t kPairPlcfBtePapx = 13;
-constexpr std::size_t kPairWord6SttbfFfn = 23;
 
 void log_warning(std::string_view target, std::string_view message) { log::warn(target, message); }
 
@@ -83,50 +82,21 @@ Result<WordDocument, DocBinaryError> finish(WordDocument doc, std::vector<StoryP
 Result<WordDocument, DocBinaryError> read_word6(const cfb::CompoundFile& file, std::span<const uint8_t> w) {
   auto fib = read_word6_fib(w);
   if (!fib) return fail(fib.error());
-  const ClxTextMode mode = fib->ext_char ? ClxTextMode::Word6DoubleByte : ClxTextMode::Word6SingleByte;
-  PieceTable pieces;
-  auto clx = fc_lcb_pair(fib->fc_lcb, kPairClx);
-  if (fib->complex && clx && clx->second != 0) {
-    auto read = read_piece_table(w, clx->first, clx->second, mode);
-    if (!read) return fail(read.error());
-    pieces = std::move(*read);
-  } else {
-    pieces = single_piece_table(fib->text_start_fc, fib->ccp_text, mode, {}, 1252);
-  }
-  Word6StyleSheet stsh;
-  if (auto pair = fc_lcb_pair(fib->fc_lcb, kPairStshf)) stsh = read_word6_stsh(w, pair->first, pair->second);
-  std::vector<std::string> fonts;
-  (void)kPairWord6SttbfFfn;
-  auto runs_of = [&](std::size_t pair_index, bool papx) {
-    std::vector<PropertyRun> runs;
-    if (auto pair = fc_lcb_pair(fib->fc_lcb, pair_index)) {
-      for (const auto& r : read_word6_fkp_runs(w, pair->first, pair->second, papx)) {
-        PropertyRun run;
-        run.grpprl = papx ? translate_word6_papx(r.grpprl) : translate_word6_chpx(r.grpprl);
-        run.fc_first = r.fc_first;
-        run.fc_lim = r.fc_lim;
-        run.istd = r.istd;
-        runs.push_back(std::move(run));
-      }
-    }
-    return bin_table_from_runs(std::move(runs));
-  };
-  const BinTable chpx = runs_of(kPairPlcfBteChpx, false);
-  const BinTable papx = runs_of(kPairPlcfBtePapx, true);
-
+  auto tables = read_word6_document(w, *fib);
+  if (!tables) return fail(tables.error());
   WordDocument doc = new_document(file);
-  doc.styles = Arc<wordmodel::StyleSheet>::make(build_style_sheet(stsh.entries, fonts, StshDefaultFonts{}));
+  doc.styles = Arc<wordmodel::StyleSheet>::make(build_style_sheet(tables->styles, tables->fonts, StshDefaultFonts{}));
   Limits limits(w.size());
-  RevisionTable revisions = RevisionTable::empty();
   MediaStore media(w.size());
+  RevisionTable revisions = RevisionTable::empty();
   StoryInputs in;
   in.word_document = w;
   in.media = &media;
-  in.pieces = &pieces;
-  in.chpx = &chpx;
-  in.papx = &papx;
-  in.fonts = fonts;
-  in.styles = stsh.entries;
+  in.pieces = &tables->pieces;
+  in.chpx = &tables->chpx;
+  in.papx = &tables->papx;
+  in.fonts = tables->fonts;
+  in.styles = tables->styles;
   in.revisions = &revisions;
   in.characters = &limits.characters;
   in.paragraphs = &limits.paragraphs;
