@@ -1,4 +1,4 @@
-// Arbitrary bytes as a legacy document: the compound file, the FIB in both layouts, the piece
+// Arbitrary bytes as a legacy document: the whole reader entry, and on their own the compound file, the FIB in both layouts, the piece
 // table from the table stream, every character of the claimed text, and the encryption header.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/officeart.hpp"
 #include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/sprm.hpp"
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace loom::msdoc;
   std::span<const uint8_t> bytes(data, size);
   (void)doc_is_encrypted(bytes);
+  // The whole reader, without and with a password (the latter reaches the decryptors).
+  (void)doc_binary_read(bytes, std::nullopt);
+  if (doc_is_encrypted(bytes)) (void)doc_binary_read(bytes, std::string_view("password"));
   (void)read_word6_fib(bytes);
   (void)translate_word6_grpprl(bytes.first(std::min<std::size_t>(bytes.size(), 4096)));
   auto file = open_compound_file(bytes);

@@ -8,63 +8,6 @@ using namespace msdoctest;
 
 namespace {
 
-struct FkpRunSpec {
-  uint32_t fc;
-  Bytes props;  // CHPX grpprl, or PAPX istd + grpprl; empty: no properties
-};
-
-// A CHPX page: runs from rgfc with their grpprls stored from the top of the page down.
-Bytes chpx_page(const std::vector<FkpRunSpec>& runs, uint32_t last_fc, uint8_t crun_override = 0) {
-  Bytes p(512, 0);
-  const std::size_t crun = runs.size();
-  for (std::size_t k = 0; k < crun; ++k) put32(p, 4 * k, runs[k].fc);
-  put32(p, 4 * crun, last_fc);
-  std::size_t top = 510;
-  for (std::size_t k = 0; k < crun; ++k) {
-    if (runs[k].props.empty()) continue;
-    top = (top - 1 - runs[k].props.size()) & ~std::size_t{1};
-    p[top] = static_cast<uint8_t>(runs[k].props.size());
-    std::copy(runs[k].props.begin(), runs[k].props.end(), p.begin() + static_cast<std::ptrdiff_t>(top + 1));
-    p[4 * (crun + 1) + k] = static_cast<uint8_t>(top / 2);
-  }
-  p[511] = crun_override ? crun_override : static_cast<uint8_t>(crun);
-  return p;
-}
-
-// A Word 97 PAPX page: BX entries of 13 bytes; PapxInFkp with cb = (len + 1) / 2, or the 0 form.
-Bytes papx_page(const std::vector<FkpRunSpec>& runs, uint32_t last_fc, bool long_form = false) {
-  Bytes p(512, 0);
-  const std::size_t crun = runs.size();
-  for (std::size_t k = 0; k < crun; ++k) put32(p, 4 * k, runs[k].fc);
-  put32(p, 4 * crun, last_fc);
-  std::size_t top = 510;
-  for (std::size_t k = 0; k < crun; ++k) {
-    Bytes papx = runs[k].props;
-    if (papx.empty()) continue;
-    if (long_form && papx.size() % 2 == 1) papx.push_back(0);
-    if (!long_form && papx.size() % 2 == 0) papx.push_back(0);  // 2 cb - 1 bytes
-    const std::size_t header = long_form ? 2 : 1;
-    top = (top - header - papx.size()) & ~std::size_t{1};
-    if (long_form) {
-      p[top] = 0;
-      p[top + 1] = static_cast<uint8_t>(papx.size() / 2);
-    } else {
-      p[top] = static_cast<uint8_t>((papx.size() + 1) / 2);
-    }
-    std::copy(papx.begin(), papx.end(), p.begin() + static_cast<std::ptrdiff_t>(top + header));
-    p[4 * (crun + 1) + 13 * k] = static_cast<uint8_t>(top / 2);
-  }
-  p[511] = static_cast<uint8_t>(crun);
-  return p;
-}
-
-Bytes bin_table_bytes(const std::vector<uint32_t>& fcs, const std::vector<uint32_t>& pns) {
-  Bytes b(4 * fcs.size() + 4 * pns.size());
-  for (std::size_t i = 0; i < fcs.size(); ++i) put32(b, 4 * i, fcs[i]);
-  for (std::size_t i = 0; i < pns.size(); ++i) put32(b, 4 * fcs.size() + 4 * i, pns[i]);
-  return b;
-}
-
 Bytes span_bytes(std::span<const uint8_t> s) { return Bytes(s.begin(), s.end()); }
 
 }  // namespace

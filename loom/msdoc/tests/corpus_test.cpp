@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "loom/base/utf8.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/officeart.hpp"
 #include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/streams.hpp"
 #include "loom/msdoc/style_model.hpp"
@@ -21,12 +23,28 @@ using namespace loom::msdoc;
 TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
   const std::filesystem::path folder(LOOM_CORPUS_DEV);
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
-  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0;
+  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0, models = 0, model_texts = 0, with_lists = 0, with_pictures = 0;
+  std::map<std::string, int> errors;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".doc") continue;
     ++documents;
     std::ifstream in(item.path(), std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The whole reader: a document whose text is valid UTF-8, or the reader's error.
+    if (auto doc = doc_binary_read(bytes, std::nullopt)) {
+      ++models;
+      std::string all;
+      for (const auto& block : doc->body) loom::wordmodel::for_each_paragraph(*block, [&](const auto& p) { all += p.text; });
+      EXPECT_TRUE(loom::utf8::is_valid(all)) << item.path().filename();
+      EXPECT_FALSE(doc->body.empty()) << item.path().filename();
+      if (!all.empty()) ++model_texts;
+      if (!doc->numbering->abstracts.empty()) ++with_lists;
+      if (!doc->media.empty()) ++with_pictures;
+      std::printf("  %s: %zu blocks, %zu parts, %zu bytes of text\n", item.path().filename().c_str(), doc->body.size(), doc->parts.size(), all.size());
+    } else {
+      ++errors[doc.error().message()];
+      std::printf("  %s: %s\n", item.path().filename().c_str(), doc.error().message().c_str());
+    }
     auto file = open_compound_file(bytes);
     if (!file) continue;
     if (auto core = read_summary_information(*file)) {
@@ -83,6 +101,9 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     EXPECT_TRUE(loom::utf8::is_valid(text));
     if (!text.empty()) ++texts;
   }
+  std::printf("%d read into the model (%d with text, %d with lists, %d with pictures); errors:\n", models, model_texts, with_lists,
+              with_pictures);
+  for (const auto& [message, count] : errors) std::printf("  %d x %s\n", count, message.c_str());
   std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries, %d with sections, %d with drawings\n",
               documents, texts, sheets, summaries, with_sections, drawings);
 }

@@ -42,6 +42,20 @@ struct Document {
   Bytes table;
 };
 Document simple_document(const std::u16string& text, bool compressed);
+// Property pages: CHPX runs with their grpprls, PAPX runs with istd + grpprl (13-byte BX).
+struct FkpRunSpec {
+  uint32_t fc;
+  Bytes props;  // CHPX grpprl, or PAPX istd + grpprl; empty: no properties
+};
+Bytes chpx_page(const std::vector<FkpRunSpec>& runs, uint32_t last_fc, uint8_t crun_override = 0);
+Bytes papx_page(const std::vector<FkpRunSpec>& runs, uint32_t last_fc, bool long_form = false);
+Bytes bin_table_bytes(const std::vector<uint32_t>& fcs, const std::vector<uint32_t>& pns);
+
+// A UTF-16 document with one CHPX and one PAPX page. Run starts in `chars` and `paras` are
+// CPs (turned into FCs here); pieces' stored FCs below the text are CPs too (2-byte units);
+// no pieces: one piece over the whole text.
+Document rich_document(const std::u16string& text, const std::vector<FkpRunSpec>& chars, const std::vector<FkpRunSpec>& paras,
+                       const std::vector<PieceLayout>& pieces = {}, const std::vector<Bytes>& grpprls = {});
 Bytes compound(const std::vector<std::pair<std::string, Bytes>>& streams);
 
 }  // namespace msdoctest
