@@ -20,6 +20,7 @@
 #include "loom/base/arc.hpp"
 #include "loom/base/result.hpp"
 #include "loom/wordmodel/drawing.hpp"
+#include "loom/wordmodel/numbering.hpp"
 #include "loom/wordmodel/section.hpp"
 #include "loom/wordmodel/style.hpp"
 #include "loom/wordmodel/table.hpp"
@@ -60,33 +61,6 @@ struct StoryRef {
   friend bool operator==(const StoryRef&, const StoryRef&) = default;
 };
 
-struct Level {
-  uint32_t start = 1;
-  NumFormat format = NumFormat::Decimal;
-  std::string text = "%1.";
-  Align align = Align::Left;
-  float indent = 36, hanging = 18;
-  std::optional<std::string> style;
-  CharProps runProps;
-  friend bool operator==(const Level&, const Level&) = default;
-};
-struct AbstractNum {
-  uint32_t id = 0;
-  std::string name;
-  std::vector<Level> levels;
-  friend bool operator==(const AbstractNum&, const AbstractNum&) = default;
-};
-struct Num {
-  uint32_t id = 0, abstractId = 0;
-  std::map<uint8_t, uint32_t> startOverrides;
-  friend bool operator==(const Num&, const Num&) = default;
-};
-struct Numbering {
-  std::vector<AbstractNum> abstracts;
-  std::vector<Num> nums;
-  friend bool operator==(const Numbering&, const Numbering&) = default;
-};
-
 struct CoreProps {
   std::string title, subject, creator, keywords, description, category, lastModifiedBy, created, modified;
   uint32_t revision = 0;
@@ -119,12 +93,18 @@ struct BuildingBlock {
   std::string name, gallery, category, description, guid;
   std::vector<std::string> types, behaviors;
   BlockList blocks;
+  friend bool operator==(const BuildingBlock&, const BuildingBlock&) = default;
 };
 
 struct Zoom {
   std::optional<uint32_t> percent;
   std::optional<std::string> fit;
   friend bool operator==(const Zoom&, const Zoom&) = default;
+};
+
+struct OdfLayout {
+  bool tabsFromIndent = false;
+  friend bool operator==(const OdfLayout&, const OdfLayout&) = default;
 };
 
 struct Settings {
@@ -156,7 +136,7 @@ struct Settings {
   bool linkStyles = false;
   std::optional<Zoom> zoom;
   bool removePersonalInfo = false, removeDateTime = false, hideSpellingErrors = false, hideGrammarErrors = false;
-  std::optional<bool> odf;  // tabs measured from the indent (OpenDocument layout)
+  std::optional<OdfLayout> odf;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
