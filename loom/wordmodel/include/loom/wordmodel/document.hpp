@@ -20,6 +20,7 @@
 #include "loom/base/arc.hpp"
 #include "loom/base/result.hpp"
 #include "loom/wordmodel/drawing.hpp"
+#include "loom/wordmodel/import_data.hpp"
 #include "loom/wordmodel/numbering.hpp"
 #include "loom/wordmodel/section.hpp"
 #include "loom/wordmodel/style.hpp"
@@ -154,7 +155,6 @@ struct ImportReport {
   void merge(const ImportReport& nested);
 };
 
-using SharedBytes = Arc<std::vector<uint8_t>>;
 using KeptData = std::map<std::string, Arc<std::string>>;
 
 class WordDocument {
@@ -179,6 +179,8 @@ class WordDocument {
   std::unordered_map<std::string, std::string> media_index;  // media bytes to media name
   uint64_t media_index_len = 0;
   uint64_t next_media_number = 0;
+  std::optional<Arc<ImportExtras>> import_extras;
+  std::optional<Arc<KeptSource>> kept_source;
 
   // One empty paragraph, the US Letter section, the built-in style sheet, default settings.
   WordDocument();
@@ -191,6 +193,10 @@ class WordDocument {
   uint32_t add_part_id(PartKind kind, BlockList blocks);
   StyleSheet& styles_mut() { return styles.make_mut(); }
   Numbering& numbering_mut() { return numbering.make_mut(); }
+  // The name under which `bytes` are stored: that of identical bytes already there, else a new
+  // "image<n>.<ext>" that no item uses.
+  std::string intern_media(std::vector<uint8_t> bytes, std::string_view ext);
+  void rebuild_media_index();
   // (index of the body block ending the section, its properties), the last section last.
   std::vector<std::pair<std::size_t, const SectionProps*>> sections() const;
   // The body, then every part by ascending id.
