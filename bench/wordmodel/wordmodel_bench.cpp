@@ -17,6 +17,7 @@
 #include "loom/json/value.hpp"
 #include "loom/wordmodel/document.hpp"
 #include "loom/wordmodel/json/content.hpp"
+#include "loom/wordmodel/json/document.hpp"
 #include "ratio_reporter.hpp"
 
 namespace wm = loom::wordmodel;
@@ -81,8 +82,62 @@ wm::BlockList make_body(int paragraphs, bool own_formats = false) {
   return body;
 }
 
+// The body with the document's own records beside it: list definitions, settings, properties,
+// comments and revisions, as a document written whole carries them.
+struct BenchDocument {
+  wm::BlockList body;
+  wm::Numbering numbering;
+  wm::Settings settings;
+  wm::CoreProps core;
+  std::vector<wm::Comment> comments;
+  std::vector<wm::Revision> revisions;
+  std::vector<wm::CustomProp> custom;
+};
+inline constexpr js::Field bench_document_json[] = {
+    LOOM_JSON_KEY(BenchDocument, body, "body", dflt) LOOM_JSON_KEY(BenchDocument, numbering, "numbering", dflt)
+    LOOM_JSON_KEY(BenchDocument, settings, "settings", dflt) LOOM_JSON_KEY(BenchDocument, core, "core", dflt)
+    LOOM_JSON_KEY(BenchDocument, comments, "comments", dflt)
+    LOOM_JSON_KEY(BenchDocument, revisions, "revisions", dflt) LOOM_JSON_KEY(BenchDocument, custom, "custom", dflt)};
+constexpr js::RecordDesc json_record(const BenchDocument*) { return js::record("BenchDocument", bench_document_json); }
+
+BenchDocument make_document(int paragraphs, bool own_formats = false) {
+  BenchDocument d;
+  d.body = make_body(paragraphs, own_formats);
+  std::vector<wm::Level> levels;
+  wm::wordmodel_build_list_levels({wm::ListKind::Outline}, 0, 9, levels);
+  for (uint32_t i = 0; i < 40; ++i) {
+    wm::AbstractNum a;
+    a.id = i;
+    a.name = "List " + std::to_string(i);
+    a.levels = levels;
+    a.nsid = 0x10000000u + i;
+    d.numbering.abstracts.push_back(std::move(a));
+    wm::Num n;
+    n.id = i + 1;
+    n.abstractId = i;
+    if (i % 4 == 0) n.startOverrides[0] = 5;
+    d.numbering.nums.push_back(std::move(n));
+  }
+  d.settings.zoom = wm::Zoom{120, std::nullopt};
+  d.core = wm::CoreProps{"Title", "Subject", "Author", "", "", "", "Editor", "2024-01-01T00:00:00Z",
+                         "2024-01-02T00:00:00Z", 3};
+  for (uint32_t i = 0; i < 300; ++i) {
+    wm::Comment c;
+    c.author = "Reviewer " + std::to_string(i % 5);
+    c.initials = "R";
+    c.date = "2024-03-04T05:06:07Z";
+    c.part = i + 1;
+    if (i % 3) c.parent = i - 1;
+    d.comments.push_back(std::move(c));
+  }
+  for (uint32_t i = 0; i < 500; ++i)
+    d.revisions.push_back(wm::Revision{i % 2 ? "insert" : "delete", "Editor", "2024-03-04T05:06:07Z", "", ""});
+  for (uint32_t i = 0; i < 20; ++i) d.custom.push_back(wm::CustomProp{"Prop" + std::to_string(i), "lpwstr", "value", "", false});
+  return d;
+}
+
 const std::string& document_text() {
-  static const std::string text = js::to_compact(make_body(10000));
+  static const std::string text = js::to_compact(make_document(10000));
   return text;
 }
 
@@ -162,12 +217,12 @@ BENCHMARK(BM_TextReaderValue)->Unit(benchmark::kMillisecond);
 void BM_ReadDocumentJson(benchmark::State& state) {
   const std::string& text = document_text();
   for (auto _ : state) {
-    auto body = js::from_text<wm::BlockList>(text);
+    auto body = js::from_text<BenchDocument>(text);
     if (!body) state.SkipWithError(body.error().message().c_str());
     benchmark::DoNotOptimize(body);
     // Freeing the document is not reading it.
     state.PauseTiming();
-    body = wm::BlockList{};
+    body = BenchDocument{};
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -175,7 +230,7 @@ void BM_ReadDocumentJson(benchmark::State& state) {
 BENCHMARK(BM_ReadDocumentJson)->Unit(benchmark::kMillisecond);
 
 void write_document(benchmark::State& state, bool own) {
-  wm::BlockList body = make_body(10000, own);
+  BenchDocument body = make_document(10000, own);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out;

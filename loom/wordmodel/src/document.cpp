@@ -209,3 +209,46 @@ InlineObject note_separator(bool continuation) {
 }
 
 }  // namespace loom::wordmodel
+
+namespace loom::wordmodel {
+
+void WordDocument::rebuild_media_index() {
+  media_index.clear();
+  for (const auto& [name, bytes] : media)
+    media_index.insert_or_assign(std::string(bytes->begin(), bytes->end()), name);
+  media_index_len = media.size();
+}
+
+std::string WordDocument::intern_media(std::vector<uint8_t> bytes, std::string_view ext) {
+  if (media_index_len != media.size()) rebuild_media_index();
+  std::string key(bytes.begin(), bytes.end());
+  // A hit counts only while its name still holds those bytes; otherwise the index is stale.
+  auto lookup = [&]() -> std::optional<std::string> {
+    auto it = media_index.find(key);
+    if (it == media_index.end()) return std::nullopt;
+    auto m = media.find(it->second);
+    if (m != media.end() && *m->second == bytes) return it->second;
+    return std::string();
+  };
+  auto hit = lookup();
+  if (hit && hit->empty()) {
+    rebuild_media_index();
+    hit = lookup();
+  }
+  if (hit && !hit->empty()) return *hit;
+  uint64_t n = std::max(next_media_number, media.size() == std::numeric_limits<uint64_t>::max()
+                                               ? media.size()
+                                               : static_cast<uint64_t>(media.size()) + 1);
+  std::string name;
+  for (;; ++n) {
+    name = "image" + std::to_string(n) + "." + std::string(ext);
+    if (!media.contains(name) || n == std::numeric_limits<uint64_t>::max()) break;
+  }
+  media.insert_or_assign(name, SharedBytes::make(std::move(bytes)));
+  media_index.insert_or_assign(std::move(key), name);
+  media_index_len = media.size();
+  next_media_number = n == std::numeric_limits<uint64_t>::max() ? n : n + 1;
+  return name;
+}
+
+}  // namespace loom::wordmodel

@@ -472,4 +472,111 @@ StyleSheet style_sheet() {
   return s;
 }
 
+Level level() {
+  Level l;
+  l.start = 3;
+  l.format = NumFormat::UpperRoman;
+  l.text = "%1.%2)";
+  l.align = Align::Right;
+  l.indent = 40.5f;
+  l.hanging = 12;
+  l.style = "ListParagraph";
+  l.runProps = char_props(0);
+  l.suffix = LevelSuffix::Space;
+  l.restart = false;
+  l.restartAfter = 2;
+  l.tab = 54;
+  l.legal = true;
+  return l;
+}
+
+Numbering numbering() {
+  Numbering n;
+  AbstractNum a;
+  a.id = 7;
+  a.name = "Outline \"A\"";
+  a.levels = {level(), numbering_level_default()};
+  a.nsid = 0x1234ABCD;
+  a.tmpl = 99;
+  a.multi_level_type = "hybridMultilevel";
+  a.restart_after_section_break = true;
+  n.abstracts.push_back(a);
+  Num num;
+  num.id = 4;
+  num.abstractId = 7;
+  num.startOverrides = {{0, 10}, {3, 2}};
+  num.levelOverrides = {{1, level()}};
+  n.nums.push_back(num);
+  return n;
+}
+
+Settings settings() {
+  Settings s;
+  s.trackChanges = true;
+  s.trackMoves = false;
+  s.defaultTab = 28.5f;
+  s.evenOddHeaders = s.mirrorMargins = s.gutterAtTop = s.autoHyphenation = true;
+  s.hyphenationZone = 10;
+  s.hyphenateCaps = false;
+  s.consecutiveHyphenLimit = 3;
+  s.pageColor = Rgb{1, 2, 3};
+  s.pagePicture = PagePicture{"image1.png", "tile", "Paper"};
+  s.watermark = Watermark{"DRAFT", "Arial", Rgb{9, 8, 7}, true, true, std::array<float, 2>{100, 50}};
+  s.majorFont = "Cambria";
+  s.minorFont = "Calibri";
+  s.themeEaScript = "Jpan";
+  s.themeColors = {{1, 1, 1}, {2, 2, 2}};
+  s.themeName = "Office";
+  s.footnoteFormat = NumFormat::Chicago;
+  s.endnoteFormat = NumFormat::DecimalEnclosedCircle;
+  s.footnotePr = NoteProps{NotePos::BeneathText, NumFormat::LowerLetter, 5, NoteRestart::EachPage};
+  s.endnotePr = NoteProps{NotePos::SectEnd, NumFormat::UpperRoman, 2, NoteRestart::EachSect};
+  s.protection = "readOnly";
+  s.protectFormatting = true;
+  s.protectHash = "sha512:abc=";
+  s.compatMode = 14;
+  s.romanFonts = {"Times", "Georgia"};
+  s.sumParagraphSpacing = s.doNotExpandShiftReturn = s.allowSpaceOfSameStyleInTable = true;
+  s.gridH = 6;
+  s.gridV = 7;
+  s.math = "<m:mathPr/>";
+  s.bibStyle = "APA";
+  s.attachedTemplate = "Normal.dotm";
+  s.linkStyles = true;
+  s.zoom = Zoom{150, "bestFit"};
+  s.removePersonalInfo = s.removeDateTime = s.hideSpellingErrors = s.hideGrammarErrors = true;
+  s.odf = OdfLayout{true};
+  return s;
+}
+
+CoreProps core_props() {
+  return CoreProps{"Title", "Subject", "Creator", "k1; k2", "Line\nbreak", "Cat", "Editor",
+                   "2024-01-02T03:04:05Z", "2024-02-03T04:05:06Z", 12};
+}
+
+Comment comment() {
+  return Comment{"A \"quoted\" author", "AQ", "2024-01-01T00:00:00Z", 3, true, 9, "0ABC1234", "2024-01-01T01:00:00Z",
+                 {"<w15:ext/>"}};
+}
+
+Revision revision() { return Revision{"insert", "Editor", "2024-05-06T07:08:09Z", "move1", "2024-05-06T07:08:09Z"}; }
+
+Source source() {
+  Source s;
+  std::string* fields[] = {&s.tag,   &s.kind,  &s.author, &s.corporate, &s.title,   &s.year,  &s.publisher,
+                           &s.city,  &s.journal, &s.volume, &s.pages,   &s.url,     &s.editor, &s.edition,
+                           &s.issue, &s.month, &s.day,    &s.accessed,  &s.doi};
+  int i = 0;
+  for (auto* f : fields) *f = "v" + std::to_string(i++);
+  return s;
+}
+
+CustomProp custom_prop() { return CustomProp{"Client", "lpwstr", "Acme", "_Ref1", true}; }
+
+BuildingBlock building_block() {
+  BuildingBlock b{"Sig", "autoText", "General", "A signature", "{0000-1111}", {"bbPlcHdr"}, {"content"}, {}};
+  b.blocks = BlockList{make_block(paragraph())};
+  return b;
+}
+
 }  // namespace loom::wordmodel::samples

@@ -21,5 +21,14 @@ std::vector<InlineObject> inline_objects();
 Paragraph paragraph();
 Table table();
 StyleSheet style_sheet();
+Level level();
+Numbering numbering();
+Settings settings();
+CoreProps core_props();
+Comment comment();
+Revision revision();
+Source source();
+CustomProp custom_prop();
+BuildingBlock building_block();
 
 }  // namespace loom::wordmodel::samples

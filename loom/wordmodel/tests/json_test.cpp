@@ -6,6 +6,7 @@
 #include "loom/json/value.hpp"
 #include "loom/json/writer.hpp"
 #include "loom/wordmodel/json/content.hpp"
+#include "loom/wordmodel/json/document.hpp"
 
 namespace wm = loom::wordmodel;
 namespace js = loom::json;
@@ -92,6 +93,48 @@ TEST(WordmodelJsonRoundTrip, EveryRecordFamilyWithEveryFieldSet) {
   EXPECT_EQ(pback->body, part.body);
   expect_round_trip(sm::style_sheet(), "StyleSheet");
   expect_round_trip(wm::default_style_sheet(), "default StyleSheet");
+  expect_round_trip(sm::level(), "Level");
+  expect_round_trip(sm::numbering().abstracts[0], "AbstractNum");
+  expect_round_trip(sm::numbering().nums[0], "Num");
+  expect_round_trip(sm::numbering(), "Numbering");
+  expect_round_trip(wm::Zoom{150, "bestFit"}, "Zoom");
+  expect_round_trip(sm::settings(), "Settings");
+  expect_round_trip(wm::Settings{}, "default Settings");
+  expect_round_trip(sm::core_props(), "CoreProps");
+  expect_round_trip(sm::comment(), "Comment");
+  expect_round_trip(sm::revision(), "Revision");
+  expect_round_trip(sm::source(), "Source");
+  expect_round_trip(sm::custom_prop(), "CustomProp");
+  expect_round_trip(sm::building_block(), "BuildingBlock");
+}
+
+// The document records' exact texts: key order, left-out members and always-written ones.
+TEST(WordmodelJsonWrite, DocumentRecordTexts) {
+  wm::Comment root;
+  root.part = 7;
+  EXPECT_EQ(js::to_compact(root), R"({"author":"","initials":"","date":"","parent":null,"resolved":false,"part":7})");
+  wm::Comment reply = root;
+  reply.parent = 3;
+  reply.durableId = "1A";
+  EXPECT_EQ(js::to_compact(reply),
+            R"({"author":"","initials":"","date":"","parent":3,"resolved":false,"part":7,"durableId":"1A"})");
+  EXPECT_EQ(js::to_compact(wm::numbering_level_default()),
+            R"({"start":1,"format":"decimal","text":"%1.","align":"left","indent":36.0,"hanging":18.0,"suffix":"tab",)"
+            R"("chr":{},"restart":true,"legal":false})");
+  // A level object that leaves keys out takes the default level's values for them.
+  auto lv = js::from_text<wm::Level>(R"({"format":"bullet","text":"\u2022"})");
+  ASSERT_TRUE(lv);
+  EXPECT_EQ(lv->indent, 36);
+  EXPECT_TRUE(lv->restart);
+  EXPECT_EQ(lv->suffix, wm::LevelSuffix::Tab);
+  auto bad = js::from_text<wm::Level>(R"({"suffix":"dash"})");
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().message().find("nothing"), std::string::npos) << bad.error().message();
+  // Settings read from an empty object are the default settings.
+  auto s = js::from_text<wm::Settings>("{}");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(*s, wm::Settings{});
+  EXPECT_EQ(js::to_compact(wm::Settings{}).find(R"({"trackChanges":false,"trackMoves":true,"defaultTab":36.0,)"), 0u);
 }
 
 TEST(WordmodelJsonRoundTrip, RecordsReadBackEqualAfterOneJsonPass) {

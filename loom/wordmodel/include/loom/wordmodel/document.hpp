@@ -20,6 +20,8 @@
 #include "loom/base/arc.hpp"
 #include "loom/base/result.hpp"
 #include "loom/wordmodel/drawing.hpp"
+#include "loom/wordmodel/import_data.hpp"
+#include "loom/wordmodel/numbering.hpp"
 #include "loom/wordmodel/section.hpp"
 #include "loom/wordmodel/style.hpp"
 #include "loom/wordmodel/table.hpp"
@@ -60,33 +62,6 @@ struct StoryRef {
   friend bool operator==(const StoryRef&, const StoryRef&) = default;
 };
 
-struct Level {
-  uint32_t start = 1;
-  NumFormat format = NumFormat::Decimal;
-  std::string text = "%1.";
-  Align align = Align::Left;
-  float indent = 36, hanging = 18;
-  std::optional<std::string> style;
-  CharProps runProps;
-  friend bool operator==(const Level&, const Level&) = default;
-};
-struct AbstractNum {
-  uint32_t id = 0;
-  std::string name;
-  std::vector<Level> levels;
-  friend bool operator==(const AbstractNum&, const AbstractNum&) = default;
-};
-struct Num {
-  uint32_t id = 0, abstractId = 0;
-  std::map<uint8_t, uint32_t> startOverrides;
-  friend bool operator==(const Num&, const Num&) = default;
-};
-struct Numbering {
-  std::vector<AbstractNum> abstracts;
-  std::vector<Num> nums;
-  friend bool operator==(const Numbering&, const Numbering&) = default;
-};
-
 struct CoreProps {
   std::string title, subject, creator, keywords, description, category, lastModifiedBy, created, modified;
   uint32_t revision = 0;
@@ -119,12 +94,18 @@ struct BuildingBlock {
   std::string name, gallery, category, description, guid;
   std::vector<std::string> types, behaviors;
   BlockList blocks;
+  friend bool operator==(const BuildingBlock&, const BuildingBlock&) = default;
 };
 
 struct Zoom {
   std::optional<uint32_t> percent;
   std::optional<std::string> fit;
   friend bool operator==(const Zoom&, const Zoom&) = default;
+};
+
+struct OdfLayout {
+  bool tabsFromIndent = false;
+  friend bool operator==(const OdfLayout&, const OdfLayout&) = default;
 };
 
 struct Settings {
@@ -156,7 +137,7 @@ struct Settings {
   bool linkStyles = false;
   std::optional<Zoom> zoom;
   bool removePersonalInfo = false, removeDateTime = false, hideSpellingErrors = false, hideGrammarErrors = false;
-  std::optional<bool> odf;  // tabs measured from the indent (OpenDocument layout)
+  std::optional<OdfLayout> odf;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
@@ -174,7 +155,6 @@ struct ImportReport {
   void merge(const ImportReport& nested);
 };
 
-using SharedBytes = Arc<std::vector<uint8_t>>;
 using KeptData = std::map<std::string, Arc<std::string>>;
 
 class WordDocument {
@@ -199,6 +179,8 @@ class WordDocument {
   std::unordered_map<std::string, std::string> media_index;  // media bytes to media name
   uint64_t media_index_len = 0;
   uint64_t next_media_number = 0;
+  std::optional<Arc<ImportExtras>> import_extras;
+  std::optional<Arc<KeptSource>> kept_source;
 
   // One empty paragraph, the US Letter section, the built-in style sheet, default settings.
   WordDocument();
@@ -211,6 +193,10 @@ class WordDocument {
   uint32_t add_part_id(PartKind kind, BlockList blocks);
   StyleSheet& styles_mut() { return styles.make_mut(); }
   Numbering& numbering_mut() { return numbering.make_mut(); }
+  // The name under which `bytes` are stored: that of identical bytes already there, else a new
+  // "image<n>.<ext>" that no item uses.
+  std::string intern_media(std::vector<uint8_t> bytes, std::string_view ext);
+  void rebuild_media_index();
   // (index of the body block ending the section, its properties), the last section last.
   std::vector<std::pair<std::size_t, const SectionProps*>> sections() const;
   // The body, then every part by ascending id.

@@ -1,0 +1,146 @@
+#pragma once
+// The tables of the document records' JSON forms (private to json_document.cpp; other files use
+// the compiled entry points of json/document.hpp).
+//
+// Keys are the records' member names. A level writes its unset optional members as nothing; a
+// comment always writes "parent" (null for a thread root) and its durable id, UTC date and
+// extensions only when present; settings write every member.
+
+#include "json_content_tables.hpp"
+#include "loom/wordmodel/json/document.hpp"
+
+namespace loom::wordmodel {
+
+// ---- numbering
+inline constexpr js::Field level_json[] = {
+    LOOM_JSON_KEY(Level, start, "start", dflt) LOOM_JSON_KEY(Level, format, "format", dflt)
+    LOOM_JSON_KEY(Level, text, "text", dflt) LOOM_JSON_KEY(Level, align, "align", dflt)
+    LOOM_JSON_KEY(Level, indent, "indent", dflt) LOOM_JSON_KEY(Level, hanging, "hanging", dflt)
+    LOOM_JSON_KEY(Level, suffix, "suffix", dflt) LOOM_JSON_KEY(Level, runProps, "chr", dflt)
+    LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
+    LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
+    LOOM_JSON_KEY(Level, style, "style", opt)};
+constexpr js::RecordDesc json_record(const Level*) { return js::record("Level", level_json); }
+
+inline constexpr js::Field abstract_num_json[] = {
+    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
+    LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
+    LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt)
+    LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)
+    LOOM_JSON_KEY(AbstractNum, restart_after_section_break, "restart_after_section_break", skip_false)};
+constexpr js::RecordDesc json_record(const AbstractNum*) { return js::record("AbstractNum", abstract_num_json); }
+
+inline constexpr js::Field num_json[] = {
+    LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)
+    LOOM_JSON_KEY(Num, startOverrides, "startOverrides", dflt)
+    LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", dflt)};
+constexpr js::RecordDesc json_record(const Num*) { return js::record("Num", num_json); }
+
+inline constexpr js::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstracts, "abstracts", dflt)
+                                               LOOM_JSON_KEY(Numbering, nums, "nums", dflt)};
+constexpr js::RecordDesc json_record(const Numbering*) { return js::record("Numbering", numbering_json); }
+
+// ---- settings
+inline constexpr js::Field zoom_json[] = {LOOM_JSON_KEY(Zoom, percent, "percent", dflt)
+                                          LOOM_JSON_KEY(Zoom, fit, "fit", dflt)};
+constexpr js::RecordDesc json_record(const Zoom*) { return js::record("Zoom", zoom_json); }
+inline constexpr js::Field odf_layout_json[] = {LOOM_JSON_KEY(OdfLayout, tabsFromIndent, "tabsFromIndent", dflt)};
+constexpr js::RecordDesc json_record(const OdfLayout*) { return js::record("OdfLayout", odf_layout_json); }
+
+inline constexpr js::Field settings_json[] = {
+    LOOM_JSON_KEY(Settings, trackChanges, "trackChanges", dflt)
+    LOOM_JSON_KEY(Settings, trackMoves, "trackMoves", dflt)
+    LOOM_JSON_KEY(Settings, defaultTab, "defaultTab", dflt)
+    LOOM_JSON_KEY(Settings, evenOddHeaders, "evenOddHeaders", dflt)
+    LOOM_JSON_KEY(Settings, mirrorMargins, "mirrorMargins", dflt)
+    LOOM_JSON_KEY(Settings, gutterAtTop, "gutterAtTop", dflt)
+    LOOM_JSON_KEY(Settings, autoHyphenation, "autoHyphenation", dflt)
+    LOOM_JSON_KEY(Settings, hyphenationZone, "hyphenationZone", dflt)
+    LOOM_JSON_KEY(Settings, hyphenateCaps, "hyphenateCaps", dflt)
+    LOOM_JSON_KEY(Settings, consecutiveHyphenLimit, "consecutiveHyphenLimit", dflt)
+    LOOM_JSON_KEY(Settings, pageColor, "pageColor", dflt)
+    LOOM_JSON_KEY(Settings, pagePicture, "pagePicture", dflt)
+    LOOM_JSON_KEY(Settings, watermark, "watermark", dflt)
+    LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
+    LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
+    LOOM_JSON_KEY(Settings, themeEaScript, "themeEaScript", dflt)
+    LOOM_JSON_KEY(Settings, themeColors, "themeColors", dflt)
+    LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
+    LOOM_JSON_KEY(Settings, footnoteFormat, "footnoteFormat", dflt)
+    LOOM_JSON_KEY(Settings, endnoteFormat, "endnoteFormat", dflt)
+    LOOM_JSON_KEY(Settings, footnotePr, "footnotePr", dflt)
+    LOOM_JSON_KEY(Settings, endnotePr, "endnotePr", dflt)
+    LOOM_JSON_KEY(Settings, protection, "protection", dflt)
+    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", dflt)
+    LOOM_JSON_KEY(Settings, protectHash, "protectHash", dflt)
+    LOOM_JSON_KEY(Settings, compatMode, "compatMode", dflt)
+    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", dflt)
+    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", dflt)
+    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", dflt)
+    LOOM_JSON_KEY(Settings, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)
+    LOOM_JSON_KEY(Settings, gridH, "gridH", dflt)
+    LOOM_JSON_KEY(Settings, gridV, "gridV", dflt)
+    LOOM_JSON_KEY(Settings, math, "math", dflt)
+    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", dflt)
+    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", dflt)
+    LOOM_JSON_KEY(Settings, linkStyles, "linkStyles", dflt)
+    LOOM_JSON_KEY(Settings, zoom, "zoom", dflt)
+    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", dflt)
+    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", dflt)
+    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", dflt)
+    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", dflt)
+    LOOM_JSON_KEY(Settings, odf, "odf", dflt)};
+constexpr js::RecordDesc json_record(const Settings*) { return js::record("Settings", settings_json); }
+
+// ---- properties, comments, revisions, sources, glossary
+inline constexpr js::Field core_props_json[] = {
+    LOOM_JSON_KEY(CoreProps, title, "title", dflt) LOOM_JSON_KEY(CoreProps, subject, "subject", dflt)
+    LOOM_JSON_KEY(CoreProps, creator, "creator", dflt) LOOM_JSON_KEY(CoreProps, keywords, "keywords", dflt)
+    LOOM_JSON_KEY(CoreProps, description, "description", dflt) LOOM_JSON_KEY(CoreProps, category, "category", dflt)
+    LOOM_JSON_KEY(CoreProps, lastModifiedBy, "lastModifiedBy", dflt)
+    LOOM_JSON_KEY(CoreProps, created, "created", dflt) LOOM_JSON_KEY(CoreProps, modified, "modified", dflt)
+    LOOM_JSON_KEY(CoreProps, revision, "revision", dflt)};
+constexpr js::RecordDesc json_record(const CoreProps*) { return js::record("CoreProps", core_props_json); }
+
+inline constexpr js::Field comment_json[] = {
+    LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
+    LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
+    LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
+    LOOM_JSON_KEY(Comment, durableId, "durableId", skip_empty) LOOM_JSON_KEY(Comment, dateUtc, "dateUtc", skip_empty)
+    LOOM_JSON_KEY(Comment, extensions, "extensions", skip_empty)};
+constexpr js::RecordDesc json_record(const Comment*) { return js::record("Comment", comment_json); }
+
+inline constexpr js::Field revision_json[] = {
+    LOOM_JSON_KEY(Revision, kind, "kind", dflt) LOOM_JSON_KEY(Revision, author, "author", dflt)
+    LOOM_JSON_KEY(Revision, date, "date", dflt) LOOM_JSON_KEY(Revision, move_name, "move_name", dflt)
+    LOOM_JSON_KEY(Revision, date_utc, "date_utc", dflt)};
+constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json); }
+
+inline constexpr js::Field source_json[] = {
+    LOOM_JSON_KEY(Source, tag, "tag", dflt) LOOM_JSON_KEY(Source, kind, "kind", dflt)
+    LOOM_JSON_KEY(Source, author, "author", dflt) LOOM_JSON_KEY(Source, corporate, "corporate", dflt)
+    LOOM_JSON_KEY(Source, title, "title", dflt) LOOM_JSON_KEY(Source, year, "year", dflt)
+    LOOM_JSON_KEY(Source, publisher, "publisher", dflt) LOOM_JSON_KEY(Source, city, "city", dflt)
+    LOOM_JSON_KEY(Source, journal, "journal", dflt) LOOM_JSON_KEY(Source, volume, "volume", dflt)
+    LOOM_JSON_KEY(Source, pages, "pages", dflt) LOOM_JSON_KEY(Source, url, "url", dflt)
+    LOOM_JSON_KEY(Source, editor, "editor", dflt) LOOM_JSON_KEY(Source, edition, "edition", dflt)
+    LOOM_JSON_KEY(Source, issue, "issue", dflt) LOOM_JSON_KEY(Source, month, "month", dflt)
+    LOOM_JSON_KEY(Source, day, "day", dflt) LOOM_JSON_KEY(Source, accessed, "accessed", dflt)
+    LOOM_JSON_KEY(Source, doi, "doi", dflt)};
+constexpr js::RecordDesc json_record(const Source*) { return js::record("Source", source_json); }
+
+inline constexpr js::Field custom_prop_json[] = {
+    LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
+    LOOM_JSON_KEY(CustomProp, value, "value", dflt) LOOM_JSON_KEY(CustomProp, linkTarget, "linkTarget", dflt)
+    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", dflt)};
+constexpr js::RecordDesc json_record(const CustomProp*) { return js::record("CustomProp", custom_prop_json); }
+
+inline constexpr js::Field building_block_json[] = {
+    LOOM_JSON_KEY(BuildingBlock, name, "name", dflt) LOOM_JSON_KEY(BuildingBlock, gallery, "gallery", dflt)
+    LOOM_JSON_KEY(BuildingBlock, category, "category", dflt)
+    LOOM_JSON_KEY(BuildingBlock, description, "description", dflt) LOOM_JSON_KEY(BuildingBlock, guid, "guid", dflt)
+    LOOM_JSON_KEY(BuildingBlock, types, "types", dflt) LOOM_JSON_KEY(BuildingBlock, behaviors, "behaviors", dflt)
+    LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
+constexpr js::RecordDesc json_record(const BuildingBlock*) { return js::record("BuildingBlock", building_block_json); }
+
+}  // namespace loom::wordmodel

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "loom/wordmodel/document.hpp"
+
+namespace wm = loom::wordmodel;
+
+namespace {
+
+std::vector<uint8_t> bytes(const char* s) { return {s, s + std::char_traits<char>::length(s)}; }
+
+TEST(WordmodelMediaStore, InternReusesNamesOfIdenticalBytes) {
+  wm::WordDocument doc;
+  EXPECT_EQ(doc.intern_media(bytes("png-1"), "png"), "image1.png");
+  EXPECT_EQ(doc.intern_media(bytes("png-1"), "png"), "image1.png");
+  EXPECT_EQ(doc.media.size(), 1u);
+  EXPECT_EQ(doc.intern_media(bytes("png-2"), "png"), "image2.png");
+  // Items a reader named itself: the index is rebuilt and free names are found past them.
+  wm::WordDocument other;
+  other.media.insert_or_assign("a.png", wm::SharedBytes::make(bytes("A")));
+  other.media.insert_or_assign("b.png", wm::SharedBytes::make(bytes("B")));
+  other.media.insert_or_assign("image3.png", wm::SharedBytes::make(bytes("C")));
+  EXPECT_EQ(other.intern_media(bytes("B"), "png"), "b.png");
+  EXPECT_EQ(other.intern_media(bytes("D"), "png"), "image4.png");
+  other.media.insert_or_assign("image5.png", wm::SharedBytes::make(bytes("E")));
+  other.media.insert_or_assign("image6.png", wm::SharedBytes::make(bytes("F")));
+  EXPECT_EQ(other.intern_media(bytes("G"), "jpeg"), "image7.jpeg");
+  // A name whose bytes were replaced is not reused for the old bytes.
+  other.media.insert_or_assign("b.png", wm::SharedBytes::make(bytes("Z")));
+  other.media_index_len = other.media.size();
+  EXPECT_NE(other.intern_media(bytes("B"), "png"), "b.png");
+}
+
+TEST(WordmodelImportNotes, BoundedDistinctNotesAndRemainders) {
+  wm::ImportNotes n;
+  n.record({"dropped", "p1", 1});
+  n.record({"dropped", "p1", 1});
+  n.record({"dropped", "p1", 2});
+  EXPECT_EQ(n.notes.size(), 2u);
+  EXPECT_EQ(n.total, 2u);
+  for (int i = 0; n.notes.size() < 256; ++i) n.record({"note " + std::to_string(i), "", 0});
+  EXPECT_FALSE(n.truncated);
+  n.record({"one more", "", 0});
+  EXPECT_TRUE(n.truncated);
+  EXPECT_EQ(n.total, 257u);
+  n.record({"one more", "", 0});
+  n.record({"dropped", "p1", 1});
+  EXPECT_EQ(n.total, 257u);
+  EXPECT_EQ(n.notes.size(), 256u);
+  n.merge_remainder("chunk1", 5);
+  n.merge_remainder("chunk1", 5);
+  n.merge_remainder("chunk2", 0);
+  EXPECT_EQ(n.total, 262u);
+  wm::ImportNotes cut;
+  cut.record({std::string(2000, 'a'), "", 0});
+  std::string wide;
+  for (int i = 0; i < 600; ++i) wide += "\u20ac";
+  cut.record({wide, "", 0});
+  EXPECT_EQ(cut.notes[0].text.size(), 1024u);
+  EXPECT_EQ(cut.notes[1].text, wide);
+  std::string wider = wide + wide;  // 1200 characters: cut to 1024 of them
+  cut.record({wider, "", 0});
+  EXPECT_EQ(cut.notes[2].text.size(), 1024u * 3);
+}
+
+TEST(WordmodelKeptSource, KeepsWithinTheLimitAndFirstNameWins) {
+  wm::KeptSource k;
+  auto text = [](std::size_t n) { return wm::SharedText::make(std::string(n, 'x')); };
+  const std::size_t MiB = 1 << 20;
+  k.keep_paragraph_xml(1, text(40 * MiB));
+  k.keep_paragraph_xml(2, text(30 * MiB));
+  EXPECT_EQ(k.kept_bytes, 40 * MiB);
+  EXPECT_FALSE(k.pending_paragraph_xml.contains(2));
+  k.keep_text("t", std::string(24 * MiB, 'y'));
+  EXPECT_EQ(k.kept_bytes, 64 * MiB);
+  k.keep_block_texts(3, {}, 1);  // size 0 fits at exactly the limit
+  EXPECT_EQ(k.block_text_lists.size(), 1u);
+
+  wm::KeptSource p;
+  p.keep_part("styles.xml", wm::SharedBytes::make(bytes("first")));
+  p.keep_part("styles.xml", wm::SharedBytes::make(bytes("second, longer")));
+  EXPECT_EQ(p.part_order, std::vector<std::string>{"styles.xml"});
+  EXPECT_EQ(*p.named_parts.at("styles.xml"), bytes("first"));
+  EXPECT_EQ(p.kept_bytes, 5u);
+  p.keep_paragraph_xml(9, text(3));
+  p.keep_paragraph_xml(9, text(4));
+  EXPECT_EQ(p.pending_paragraph_xml.at(9)->size(), 4u);
+  EXPECT_EQ(p.kept_bytes, 12u);
+  EXPECT_FALSE(p.keep_paragraph_pair(5, 1, 2));
+  auto old = p.keep_paragraph_pair(5, 3, 4);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->first, 1u);
+  // Copies share the kept bytes.
+  wm::WordDocument doc;
+  doc.kept_source = loom::Arc<wm::KeptSource>::make(std::move(p));
+  wm::WordDocument copy = doc;
+  copy.kept_source->make_mut().keep_text("more", "z");
+  EXPECT_FALSE((*doc.kept_source)->named_texts.contains("more"));
+}
+
+}  // namespace
