@@ -1,6 +1,6 @@
 // Edits in generated documents of 1,000 and 100,000 paragraphs: each edit must cost the same
-// whatever the size of the document; an undo copy of the document costs one shared-pointer
-// copy per top-level block.
+// whatever the size of the document; an undo copy of the document shares the block lists'
+// chunk tables, so it costs the same at 1,000 and 100,000 paragraphs.
 //
 // Each batch of edits starts from a copy of a pristine document (as after an undo step); the
 // reset between batches is not timed. With `shared` 0 the batch edits one paragraph in the

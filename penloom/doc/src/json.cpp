@@ -6,7 +6,10 @@
 
 namespace penloom::doc {
 
+LOOM_JSON_DEFINE(TableRegion)
+LOOM_JSON_DEFINE(TableStyleParts)
 LOOM_JSON_DEFINE(Style)
+LOOM_JSON_DEFINE(Level)
 LOOM_JSON_DEFINE(StyleSheet)
 LOOM_JSON_DEFINE(AbstractNum)
 LOOM_JSON_DEFINE(Num)

@@ -15,14 +15,42 @@
 
 namespace penloom::doc {
 
+inline constexpr lj::Field table_region_json[] = {
+    LOOM_JSON_KEY(TableRegion, chr, "chr", dflt) LOOM_JSON_KEY(TableRegion, fill, "fill", dflt)
+    LOOM_JSON_KEY(TableRegion, borders, "borders", dflt) LOOM_JSON_KEY(TableRegion, align, "align", dflt)
+    LOOM_JSON_KEY(TableRegion, vAlign, "vAlign", dflt)};
+constexpr lj::RecordDesc json_record(const TableRegion*) { return lj::record("TableRegion", table_region_json); }
+
+inline constexpr lj::Field table_style_parts_json[] = {
+    LOOM_JSON_KEY(TableStyleParts, borders, "borders", dflt) LOOM_JSON_KEY(TableStyleParts, fill, "fill", dflt)
+    LOOM_JSON_KEY(TableStyleParts, cellMargins, "cellMargins", dflt)
+    LOOM_JSON_KEY(TableStyleParts, headerFill, "headerFill", dflt) LOOM_JSON_KEY(TableStyleParts, headerChr, "headerChr", dflt)
+    LOOM_JSON_KEY(TableStyleParts, headerBorders, "headerBorders", dflt)
+    LOOM_JSON_KEY(TableStyleParts, bandFill, "bandFill", dflt) LOOM_JSON_KEY(TableStyleParts, bandChr, "bandChr", dflt)
+    LOOM_JSON_KEY(TableStyleParts, bandBorders, "bandBorders", dflt) LOOM_JSON_KEY(TableStyleParts, bandSize, "bandSize", dflt)
+    LOOM_JSON_KEY(TableStyleParts, colBandSize, "colBandSize", dflt)
+    LOOM_JSON_KEY(TableStyleParts, firstColChr, "firstColChr", dflt) LOOM_JSON_KEY(TableStyleParts, totalChr, "totalChr", dflt)
+    LOOM_JSON_KEY(TableStyleParts, totalBorderTop, "totalBorderTop", dflt)
+    LOOM_JSON_KEY(TableStyleParts, firstColFill, "firstColFill", dflt)
+    LOOM_JSON_KEY(TableStyleParts, firstColBorders, "firstColBorders", dflt)
+    LOOM_JSON_KEY(TableStyleParts, lastColFill, "lastColFill", dflt) LOOM_JSON_KEY(TableStyleParts, lastColChr, "lastColChr", dflt)
+    LOOM_JSON_KEY(TableStyleParts, lastColBorders, "lastColBorders", dflt)
+    LOOM_JSON_KEY(TableStyleParts, totalFill, "totalFill", dflt) LOOM_JSON_KEY(TableStyleParts, totalBorders, "totalBorders", dflt)
+    LOOM_JSON_KEY(TableStyleParts, colBandFill, "colBandFill", dflt) LOOM_JSON_KEY(TableStyleParts, colBandChr, "colBandChr", dflt)
+    LOOM_JSON_KEY(TableStyleParts, colBandBorders, "colBandBorders", dflt)
+    LOOM_JSON_KEY(TableStyleParts, regions, "regions", skip_empty)};
+constexpr lj::RecordDesc json_record(const TableStyleParts*) { return lj::record("TableStyleParts", table_style_parts_json); }
+
 inline constexpr lj::Field style_json[] = {
     LOOM_JSON_KEY(Style, id, "id", dflt) LOOM_JSON_KEY(Style, name, "name", dflt)
-    LOOM_JSON_KEY(Style, kind, "kind", dflt) LOOM_JSON_KEY(Style, basedOn, "basedOn", opt)
-    LOOM_JSON_KEY(Style, next, "next", opt) LOOM_JSON_KEY(Style, linked, "linked", opt)
-    LOOM_JSON_KEY(Style, para, "para", skip_default) LOOM_JSON_KEY(Style, chr, "chr", skip_default)
-    LOOM_JSON_KEY(Style, priority, "priority", opt) LOOM_JSON_KEY(Style, quick, "quick", skip_false)
-    LOOM_JSON_KEY(Style, hidden, "hidden", skip_false) LOOM_JSON_KEY(Style, builtin, "builtin", skip_false)
-    LOOM_JSON_KEY(Style, locked, "locked", skip_false) LOOM_JSON_KEY(Style, default_, "default", skip_false)};
+    LOOM_JSON_KEY(Style, kind, "kind", dflt) LOOM_JSON_KEY(Style, basedOn, "basedOn", dflt)
+    LOOM_JSON_KEY(Style, next, "next", dflt) LOOM_JSON_KEY(Style, linked, "linked", dflt)
+    LOOM_JSON_KEY(Style, para, "para", dflt) LOOM_JSON_KEY(Style, chr, "chr", dflt)
+    LOOM_JSON_KEY(Style, priority, "priority", dflt) LOOM_JSON_KEY(Style, quick, "quick", dflt)
+    LOOM_JSON_KEY(Style, hidden, "hidden", dflt) LOOM_JSON_KEY(Style, builtin, "builtin", dflt)
+    LOOM_JSON_KEY(Style, locked, "locked", skip_false) LOOM_JSON_KEY(Style, paraChange, "paraChange", opt)
+    LOOM_JSON_KEY(Style, chrChange, "chrChange", opt) LOOM_JSON_KEY(Style, default_, "default", skip_false)
+    LOOM_JSON_KEY(Style, table, "table", dflt)};
 constexpr lj::RecordDesc json_record(const Style*) { return lj::record("Style", style_json); }
 
 inline constexpr lj::Field style_sheet_json[] = {
@@ -31,9 +59,25 @@ inline constexpr lj::Field style_sheet_json[] = {
     LOOM_JSON_KEY(StyleSheet, latentStyles, "latentStyles", opt)};
 constexpr lj::RecordDesc json_record(const StyleSheet*) { return lj::record("StyleSheet", style_sheet_json); }
 
-inline constexpr lj::Field abstract_num_json[] = {LOOM_JSON_KEY(AbstractNum, id, "id", dflt)};
+inline constexpr lj::Field level_json[] = {
+    LOOM_JSON_KEY(Level, start, "start", dflt) LOOM_JSON_KEY(Level, format, "format", dflt)
+    LOOM_JSON_KEY(Level, text, "text", dflt) LOOM_JSON_KEY(Level, align, "align", dflt)
+    LOOM_JSON_KEY(Level, indent, "indent", dflt) LOOM_JSON_KEY(Level, hanging, "hanging", dflt)
+    LOOM_JSON_KEY(Level, suffix, "suffix", dflt) LOOM_JSON_KEY(Level, chr, "chr", dflt)
+    LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
+    LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
+    LOOM_JSON_KEY(Level, style, "style", dflt)};
+constexpr lj::RecordDesc json_record(const Level*) { return lj::record("Level", level_json); }
+
+inline constexpr lj::Field abstract_num_json[] = {
+    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
+    LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
+    LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt) LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)
+    LOOM_JSON_KEY(AbstractNum, restart_after_section_break, "restart_after_section_break", skip_false)};
 constexpr lj::RecordDesc json_record(const AbstractNum*) { return lj::record("AbstractNum", abstract_num_json); }
-inline constexpr lj::Field num_json[] = {LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)};
+inline constexpr lj::Field num_json[] = {
+    LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)
+    LOOM_JSON_KEY(Num, startOverrides, "startOverrides", dflt) LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", skip_empty)};
 constexpr lj::RecordDesc json_record(const Num*) { return lj::record("Num", num_json); }
 inline constexpr lj::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstracts, "abstracts", dflt)
                                                LOOM_JSON_KEY(Numbering, nums, "nums", dflt)};

@@ -32,12 +32,6 @@ StyleSheet StyleSheet::builtin() {
   return s;
 }
 
-const Style* StyleSheet::find(std::string_view id) const {
-  for (const Style& s : styles)
-    if (s.id == id) return &s;
-  return nullptr;
-}
-
 Settings Settings::new_default() {
   Settings s;
   s.majorFont = "Aptos Display";

@@ -9,6 +9,7 @@
 namespace penloom::doc {
 
 bool blocks_eq(const Blocks& a, const Blocks& b) {
+  if (a.same_storage(b)) return true;
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (!ptr_eq(a[i], b[i]) && !(*a[i] == *b[i])) return false;

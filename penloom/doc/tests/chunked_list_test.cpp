@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace penloom::doc {
@@ -39,6 +40,63 @@ TEST(DocChunkedList, MatchesAVector) {
   list.erase(list.begin() + 10, list.begin() + 3000);
   model.erase(model.begin() + 10, model.begin() + 3000);
   EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end()));
+}
+
+// Copies share storage; changing one (single or range insert and erase) never shows in another,
+// and a copy keeps sharing the chunks the change did not reach.
+TEST(DocChunkedList, CopiesAreIndependent) {
+  std::mt19937 rng(11);
+  ChunkedList<int> list;
+  std::vector<int> model;
+  for (int i = 0; i < 5000; ++i) {
+    list.push_back(i);
+    model.push_back(i);
+  }
+  std::vector<std::pair<ChunkedList<int>, std::vector<int>>> snaps;
+  for (int step = 0; step < 3000; ++step) {
+    if (step % 100 == 0) {
+      snaps.emplace_back(list, model);
+      EXPECT_TRUE(snaps.back().first.same_storage(list));
+    }
+    std::size_t n = model.size();
+    int op = static_cast<int>(rng() % 8);
+    if (op < 3 || n < 300) {
+      std::size_t at = rng() % (n + 1);
+      list.insert(list.cbegin() + static_cast<std::ptrdiff_t>(at), -step);
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), -step);
+    } else if (op < 5) {
+      std::size_t at = rng() % n;
+      list.erase(list.cbegin() + static_cast<std::ptrdiff_t>(at));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (op == 5) {
+      std::vector<int> add(rng() % 300, step);
+      std::size_t at = rng() % (n + 1);
+      list.insert(list.cbegin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+    } else if (op == 6) {
+      std::size_t a = rng() % n, b = std::min(n, a + rng() % 300);
+      list.erase(list.cbegin() + static_cast<std::ptrdiff_t>(a), list.cbegin() + static_cast<std::ptrdiff_t>(b));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(a), model.begin() + static_cast<std::ptrdiff_t>(b));
+    } else {
+      std::size_t at = rng() % n;
+      list[at] = step;
+      model[at] = step;
+    }
+  }
+  ASSERT_EQ(list.size(), model.size());
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end()));
+  for (auto& [copy, expect] : snaps) {
+    ASSERT_EQ(copy.size(), expect.size());
+    EXPECT_TRUE(std::equal(std::as_const(copy).begin(), std::as_const(copy).end(), expect.begin(), expect.end()));
+  }
+  // One change after a copy unshares one chunk only.
+  ChunkedList<int> copy = list;
+  list[10] = 1;
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) shared += list.shares_chunk_at(copy, i);
+  EXPECT_GE(shared, list.size() - ChunkedList<int>::kMaxChunk);
+  EXPECT_FALSE(list.shares_chunk_at(copy, 10));
+  EXPECT_EQ(copy[10], model[10]);
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 // `ChunkedList<T>`: a sequence kept as chunks of at most `kMaxChunk` elements, so that inserting
 // or erasing in the middle of a story of 100,000 blocks moves at most one chunk's elements
 // instead of half the story. Index lookup is a binary search over the chunks' first indices;
-// iteration walks the chunks in order. Copying copies the elements (for shared blocks: one
-// pointer each).
+// iteration walks the chunks in order.
+//
+// The list is copy-on-write at two levels: the spine (the chunk table) and each chunk are
+// shared, so copying a list of any length costs one shared-pointer copy, and the first change
+// after a copy copies the spine (one pointer per chunk) and the one chunk it touches. Mutable
+// access (non-const `operator[]`, `front`, `back`, non-const iteration) unshares the chunks it
+// reaches; read-only code should use the list as const.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,9 +18,19 @@
 #include <utility>
 #include <vector>
 
+#include "loom/base/arc.hpp"
+
 namespace penloom::doc {
 
 template <class T> class ChunkedList {
+  using Chunk = std::vector<T>;
+  using SharedChunk = loom::Arc<Chunk>;
+  struct Spine {
+    std::vector<SharedChunk> chunks;
+    std::vector<std::size_t> starts;  // index of each chunk's first element
+    std::size_t size = 0;
+  };
+
  public:
   // A chunk splits in two when it grows past this; a middle insert moves at most this many.
   static constexpr std::size_t kMaxChunk = 1024;
@@ -33,11 +48,16 @@ template <class T> class ChunkedList {
     Iter(List* l, std::size_t c, std::size_t o) : l_(l), c_(c), o_(o) {}
     operator Iter<true>() const { return Iter<true>(l_, c_, o_); }
 
-    reference operator*() const { return l_->chunks_[c_][o_]; }
+    reference operator*() const {
+      if constexpr (Const)
+        return (*l_->sp().chunks[c_])[o_];
+      else
+        return l_->chunk_mut(c_)[o_];
+    }
     pointer operator->() const { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
     Iter& operator++() {
-      if (++o_ == l_->chunks_[c_].size()) {
+      if (++o_ == l_->sp().chunks[c_]->size()) {
         ++c_;
         o_ = 0;
       }
@@ -51,7 +71,7 @@ template <class T> class ChunkedList {
     Iter& operator--() {
       if (o_ == 0) {
         --c_;
-        o_ = l_->chunks_[c_].size() - 1;
+        o_ = l_->sp().chunks[c_]->size() - 1;
       } else {
         --o_;
       }
@@ -62,8 +82,16 @@ template <class T> class ChunkedList {
       --*this;
       return t;
     }
-    std::size_t index() const { return c_ < l_->starts_.size() ? l_->starts_[c_] + o_ : l_->size_; }
-    Iter& operator+=(difference_type n) { return *this = l_->iter_at(index() + n); }
+    std::size_t index() const {
+      const Spine& s = l_->sp();
+      return c_ < s.starts.size() ? s.starts[c_] + o_ : s.size;
+    }
+    Iter& operator+=(difference_type n) {
+      auto [c, o] = l_->locate_end(index() + n);
+      c_ = c;
+      o_ = o;
+      return *this;
+    }
     Iter& operator-=(difference_type n) { return *this += -n; }
     friend Iter operator+(Iter it, difference_type n) { return it += n; }
     friend Iter operator+(difference_type n, Iter it) { return it += n; }
@@ -88,117 +116,206 @@ template <class T> class ChunkedList {
   using reference = T&;
   using const_reference = const T&;
 
-  ChunkedList() = default;
-  ChunkedList(std::initializer_list<T> init) {
+  ChunkedList() : spine_(empty_spine()) {}
+  ChunkedList(std::initializer_list<T> init) : ChunkedList() {
     for (const T& x : init) push_back(x);
   }
-  template <class It> ChunkedList(It first, It last) {
+  template <class It> ChunkedList(It first, It last) : ChunkedList() {
     for (; first != last; ++first) push_back(*first);
   }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return sp().size; }
+  bool empty() const { return sp().size == 0; }
   void reserve(std::size_t) {}
-  void clear() {
-    chunks_.clear();
-    starts_.clear();
-    size_ = 0;
+  void clear() { spine_ = empty_spine(); }
+  // True when both lists are the same shared list (a copy not changed since).
+  bool same_storage(const ChunkedList& o) const { return ptr_eq(spine_, o.spine_); }
+  // True when element i of both lists lives in the same shared chunk (and so is the same element).
+  bool shares_chunk_at(const ChunkedList& o, std::size_t i) const {
+    if (i >= size() || i >= o.size()) return false;
+    auto [c, oi] = locate(i);
+    auto [d, oj] = o.locate(i);
+    return oi == oj && ptr_eq(sp().chunks[c], o.sp().chunks[d]);
   }
 
   T& operator[](std::size_t i) {
     auto [c, o] = locate(i);
-    return chunks_[c][o];
+    return chunk_mut(c)[o];
   }
   const T& operator[](std::size_t i) const {
     auto [c, o] = locate(i);
-    return chunks_[c][o];
+    return (*sp().chunks[c])[o];
   }
-  T& front() { return chunks_.front().front(); }
-  const T& front() const { return chunks_.front().front(); }
-  T& back() { return chunks_.back().back(); }
-  const T& back() const { return chunks_.back().back(); }
+  T& front() { return chunk_mut(0).front(); }
+  const T& front() const { return sp().chunks.front()->front(); }
+  T& back() { return chunk_mut(sp().chunks.size() - 1).back(); }
+  const T& back() const { return sp().chunks.back()->back(); }
 
   iterator begin() { return iterator(this, 0, 0); }
-  iterator end() { return iterator(this, chunks_.size(), 0); }
+  iterator end() { return iterator(this, sp().chunks.size(), 0); }
   const_iterator begin() const { return const_iterator(this, 0, 0); }
-  const_iterator end() const { return const_iterator(this, chunks_.size(), 0); }
+  const_iterator end() const { return const_iterator(this, sp().chunks.size(), 0); }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
   reverse_iterator rend() { return reverse_iterator(begin()); }
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
   void push_back(T x) {
-    if (chunks_.empty() || chunks_.back().size() >= kMaxChunk) {
-      starts_.push_back(size_);
-      chunks_.emplace_back().reserve(16);
+    Spine& s = spine_mut();
+    if (s.chunks.empty() || s.chunks.back()->size() >= kMaxChunk) {
+      s.starts.push_back(s.size);
+      Chunk fresh;
+      fresh.reserve(16);
+      s.chunks.push_back(SharedChunk::make(std::move(fresh)));
     }
-    chunks_.back().push_back(std::move(x));
-    ++size_;
+    unique(s.chunks.back()).push_back(std::move(x));
+    ++s.size;
   }
 
   iterator insert(const_iterator pos, T x) {
     std::size_t i = pos.index();
-    if (i >= size_) {
+    if (i >= size()) {
       push_back(std::move(x));
-      return iter_at(size_ - 1);
+      return iter_at(size() - 1);
     }
     auto [c, o] = locate(i);
-    auto& chunk = chunks_[c];
+    Spine& s = spine_mut();
+    Chunk& chunk = unique(s.chunks[c]);
     chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(o), std::move(x));
-    ++size_;
-    for (std::size_t k = c + 1; k < starts_.size(); ++k) ++starts_[k];
+    ++s.size;
+    for (std::size_t k = c + 1; k < s.starts.size(); ++k) ++s.starts[k];
     if (chunk.size() > kMaxChunk) split(c);
+    return iter_at(i);
+  }
+
+  // Inserts [first, last) before pos: whole chunks are built for long runs, so the cost grows
+  // with the inserted length and the number of chunks, not with the list's length times it.
+  template <class It> iterator insert(const_iterator pos, It first, It last) {
+    std::size_t i = pos.index();
+    std::vector<T> items(first, last);
+    if (items.empty()) return iter_at(i);
+    if (items.size() < 64) {
+      for (std::size_t k = 0; k < items.size(); ++k) insert(iter_at_end(i + k), std::move(items[k]));
+      return iter_at(i);
+    }
+    // Split the chunk at i, then place the new elements as chunks of their own between the halves.
+    std::size_t at = split_before(i);
+    Spine& s = spine_mut();
+    std::vector<SharedChunk> fresh;
+    for (std::size_t k = 0; k < items.size(); k += kMaxChunk / 2) {
+      std::size_t e = std::min(items.size(), k + kMaxChunk / 2);
+      fresh.push_back(SharedChunk::make(Chunk(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(k)),
+                                              std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(e)))));
+    }
+    s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
+                    std::make_move_iterator(fresh.end()));
+    s.size += items.size();
+    renumber(s);
     return iter_at(i);
   }
 
   iterator erase(const_iterator pos) {
     std::size_t i = pos.index();
     auto [c, o] = locate(i);
-    auto& chunk = chunks_[c];
+    Spine& s = spine_mut();
+    Chunk& chunk = unique(s.chunks[c]);
     chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(o));
-    --size_;
-    for (std::size_t k = c + 1; k < starts_.size(); ++k) --starts_[k];
+    --s.size;
+    for (std::size_t k = c + 1; k < s.starts.size(); ++k) --s.starts[k];
     if (chunk.empty()) {
-      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
-      starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(c));
+      s.chunks.erase(s.chunks.begin() + static_cast<std::ptrdiff_t>(c));
+      s.starts.erase(s.starts.begin() + static_cast<std::ptrdiff_t>(c));
     }
     return iter_at(i);
   }
+  // Erases [first, last): whole chunks inside the range are dropped without being copied.
   iterator erase(const_iterator first, const_iterator last) {
     std::size_t a = first.index(), b = last.index();
-    for (std::size_t n = b; n > a; --n) erase(iter_at(n - 1));
+    if (a >= b) return iter_at(a);
+    if (b - a < 64) {
+      for (std::size_t n = b; n > a; --n) erase(iter_at(n - 1));
+      return iter_at(a);
+    }
+    std::size_t ca = split_before(a);
+    std::size_t cb = split_before(b);
+    Spine& s = spine_mut();
+    s.chunks.erase(s.chunks.begin() + static_cast<std::ptrdiff_t>(ca), s.chunks.begin() + static_cast<std::ptrdiff_t>(cb));
+    s.size -= b - a;
+    renumber(s);
     return iter_at(a);
   }
 
  private:
+  static const loom::Arc<Spine>& empty_spine() {
+    static const loom::Arc<Spine> empty = loom::Arc<Spine>::make();
+    return empty;
+  }
+  const Spine& sp() const { return *spine_; }
+  Spine& spine_mut() {
+    if (spine_.strong_count() == 1) return const_cast<Spine&>(*spine_);  // sole holder; never weakly held
+    return spine_.make_mut();
+  }
+  static Chunk& unique(SharedChunk& c) {
+    if (c.strong_count() == 1) return const_cast<Chunk&>(*c);  // sole holder; never weakly held
+    return c.make_mut();
+  }
+  Chunk& chunk_mut(std::size_t c) { return unique(spine_mut().chunks[c]); }
+
   std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
-    std::size_t c = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-    return {c, i - starts_[c]};
+    const Spine& s = sp();
+    std::size_t c = static_cast<std::size_t>(std::upper_bound(s.starts.begin(), s.starts.end(), i) - s.starts.begin()) - 1;
+    return {c, i - s.starts[c]};
+  }
+  // Like `locate`, but an index at or past the end gives the end position.
+  std::pair<std::size_t, std::size_t> locate_end(std::size_t i) const {
+    if (i >= size()) return {sp().chunks.size(), 0};
+    return locate(i);
   }
   iterator iter_at(std::size_t i) {
-    if (i >= size_) return end();
-    auto [c, o] = locate(i);
+    auto [c, o] = locate_end(i);
     return iterator(this, c, o);
   }
-  const_iterator iter_at(std::size_t i) const {
-    if (i >= size_) return end();
-    auto [c, o] = locate(i);
+  const_iterator iter_at_end(std::size_t i) const {
+    auto [c, o] = locate_end(i);
     return const_iterator(this, c, o);
   }
+  static void renumber(Spine& s) {
+    s.starts.resize(s.chunks.size());
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < s.chunks.size(); ++k) {
+      s.starts[k] = n;
+      n += s.chunks[k]->size();
+    }
+  }
+  // Makes index i the first element of a chunk (or the end) and returns that chunk's number.
+  std::size_t split_before(std::size_t i) {
+    if (i >= size()) return sp().chunks.size();
+    auto [c, o] = locate(i);
+    if (o == 0) return c;
+    Spine& s = spine_mut();
+    const Chunk& chunk = *s.chunks[c];
+    Chunk head(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(o));
+    Chunk tail(chunk.begin() + static_cast<std::ptrdiff_t>(o), chunk.end());
+    s.chunks[c] = SharedChunk::make(std::move(head));
+    s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, SharedChunk::make(std::move(tail)));
+    s.starts.insert(s.starts.begin() + static_cast<std::ptrdiff_t>(c) + 1, s.starts[c] + o);
+    return c + 1;
+  }
   void split(std::size_t c) {
-    auto& chunk = chunks_[c];
+    Spine& s = spine_mut();
+    Chunk& chunk = unique(s.chunks[c]);
     std::size_t half = chunk.size() / 2;
-    std::vector<T> tail(std::make_move_iterator(chunk.begin() + static_cast<std::ptrdiff_t>(half)),
-                        std::make_move_iterator(chunk.end()));
+    Chunk tail(std::make_move_iterator(chunk.begin() + static_cast<std::ptrdiff_t>(half)),
+               std::make_move_iterator(chunk.end()));
     chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(half), chunk.end());
-    std::size_t start = starts_[c] + half;
-    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(tail));
-    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(c) + 1, start);
+    std::size_t start = s.starts[c] + half;
+    s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, SharedChunk::make(std::move(tail)));
+    s.starts.insert(s.starts.begin() + static_cast<std::ptrdiff_t>(c) + 1, start);
   }
 
-  std::vector<std::vector<T>> chunks_;
-  std::vector<std::size_t> starts_;  // index of each chunk's first element
-  std::size_t size_ = 0;
+  loom::Arc<Spine> spine_;
 };
 
 }  // namespace penloom::doc

@@ -13,7 +13,10 @@
 
 namespace penloom::doc {
 
+LOOM_JSON_COMPILED(TableRegion)
+LOOM_JSON_COMPILED(TableStyleParts)
 LOOM_JSON_COMPILED(Style)
+LOOM_JSON_COMPILED(Level)
 LOOM_JSON_COMPILED(StyleSheet)
 LOOM_JSON_COMPILED(AbstractNum)
 LOOM_JSON_COMPILED(Num)

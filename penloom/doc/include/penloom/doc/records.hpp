@@ -4,6 +4,7 @@
 // that own them, and are kept here in the form those components need so far.
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "loom/base/arc.hpp"
 #include "penloom/doc/block.hpp"
 #include "penloom/doc/char_props.hpp"
+#include "penloom/doc/change.hpp"
+#include "penloom/doc/error.hpp"
+#include "penloom/doc/number_format.hpp"
 #include "penloom/doc/para_props.hpp"
 #include "penloom/doc/section_props.hpp"
 
@@ -21,6 +25,54 @@ using MediaBytes = loom::Arc<std::vector<uint8_t>>;
 
 enum class StyleKind : uint8_t { paragraph, character, table, numbering };
 LOOM_ENUM_NAMES(StyleKind, "StyleKind", "paragraph", "character", "table", "numbering");
+
+// The formatting of one table region.
+struct TableRegion {
+  CharProps chr;
+  std::optional<Rgb> fill;
+  std::optional<Borders> borders;
+  std::optional<Align> align;
+  std::optional<CellVAlign> vAlign;
+  friend bool operator==(const TableRegion&, const TableRegion&) = default;
+};
+
+enum class TableRegionKind : uint8_t {
+  wholeTable, firstRow, lastRow, firstCol, lastCol, band1Vert, band2Vert, band1Horz, band2Horz,
+  neCell, nwCell, seCell, swCell
+};
+LOOM_ENUM_NAMES(TableRegionKind, "TableRegionKind", "wholeTable", "firstRow", "lastRow", "firstCol", "lastCol",
+                "band1Vert", "band2Vert", "band1Horz", "band2Horz", "neCell", "nwCell", "seCell", "swCell");
+
+// A table style's formatting: the main regions' format in named fields, alignments and the
+// other regions in `regions`. The empty record stands for no table formatting.
+struct TableStyleParts {
+  std::optional<Borders> borders;
+  std::optional<Rgb> fill;
+  std::optional<std::array<float, 4>> cellMargins;
+  std::optional<Rgb> headerFill;
+  CharProps headerChr;
+  std::optional<Borders> headerBorders;
+  std::optional<Rgb> bandFill;
+  CharProps bandChr;
+  std::optional<Borders> bandBorders;
+  std::optional<uint32_t> bandSize;
+  std::optional<uint32_t> colBandSize;
+  CharProps firstColChr;
+  CharProps totalChr;
+  std::optional<Border> totalBorderTop;
+  std::optional<Rgb> firstColFill;
+  std::optional<Borders> firstColBorders;
+  std::optional<Rgb> lastColFill;
+  CharProps lastColChr;
+  std::optional<Borders> lastColBorders;
+  std::optional<Rgb> totalFill;
+  std::optional<Borders> totalBorders;
+  std::optional<Rgb> colBandFill;
+  CharProps colBandChr;
+  std::optional<Borders> colBandBorders;
+  std::map<TableRegionKind, TableRegion> regions;
+  friend bool operator==(const TableStyleParts&, const TableStyleParts&) = default;
+};
 
 struct Style {
   std::string id;
@@ -36,10 +88,15 @@ struct Style {
   bool hidden = false;
   bool builtin = false;
   bool locked = false;
+  Owned<PropChange<ParaProps>> paraChange;
+  Owned<PropChange<CharProps>> chrChange;
   bool default_ = false;
+  std::optional<TableStyleParts> table;
   friend bool operator==(const Style&, const Style&) = default;
 };
 
+// Styles are looked up in list order: the first match counts, so duplicate ids read from files
+// are tolerated. No operation fails.
 struct StyleSheet {
   CharProps defaultChr;
   ParaProps defaultPara;
@@ -49,22 +106,84 @@ struct StyleSheet {
 
   // The sheet of a new document.
   static StyleSheet builtin();
-  const Style* find(std::string_view id) const;
+  // The style with this id, else the first whose name equals the key with A-Z folded.
+  const Style* find(std::string_view key) const;
+  // The first style with exactly this id.
+  const Style* get(std::string_view id) const;
+  // Replaces the first style with the same id in place, or appends.
+  void set_style(Style style);
+  // Removes the first style with this id; styles based on it take its parent, and `next` and
+  // `linked` references to it are dropped.
+  std::optional<Style> remove_style(std::string_view id);
+  // The letters and digits of the name (or "Style"), with the smallest numeric suffix that no
+  // style uses (past 9,999 only on a sheet holding that many styles of one base).
+  std::string unique_style_id(std::string_view name) const;
   friend bool operator==(const StyleSheet&, const StyleSheet&) = default;
+};
+
+enum class LevelSuffix : uint8_t { tab, space, nothing };
+LOOM_ENUM_NAMES(LevelSuffix, "LevelSuffix", "tab", "space", "nothing");
+
+// One level of a list definition.
+struct Level {
+  uint32_t start = 1;
+  NumFormat format = NumFormat::Decimal;
+  std::string text;
+  Align align = Align::left;
+  float indent = 0;
+  float hanging = 0;
+  LevelSuffix suffix = LevelSuffix::tab;
+  CharProps chr;
+  bool restart = true;
+  std::optional<uint8_t> restartAfter;
+  std::optional<float> tab;
+  bool legal = false;
+  std::optional<std::string> style;
+  friend bool operator==(const Level&, const Level&) = default;
 };
 
 struct AbstractNum {
   uint32_t id = 0;
+  std::optional<std::string> name;
+  std::vector<Level> levels;
+  std::optional<std::string> nsid;
+  std::optional<std::string> tmpl;
+  std::optional<std::string> multi_level_type;
+  bool restart_after_section_break = false;
   friend bool operator==(const AbstractNum&, const AbstractNum&) = default;
 };
 struct Num {
   uint32_t id = 0;
   uint32_t abstractId = 0;
+  std::vector<std::pair<uint8_t, uint32_t>> startOverrides;
+  std::vector<std::pair<uint8_t, Level>> levelOverrides;
   friend bool operator==(const Num&, const Num&) = default;
 };
+
+// The list kinds the list commands name.
+struct ListKind {
+  enum class Base : uint8_t { bullet, numbered, numberedParen, outline, upperLetter, lowerLetter, lowerLetterDot, lowerRoman, legal };
+  Base base = Base::bullet;
+  std::optional<char32_t> bullet;  // a custom bullet character
+  static std::optional<ListKind> parse(std::string_view name);
+  // The nine levels 0..8 of a new list of this kind.
+  std::vector<Level> default_levels() const;
+  friend bool operator==(const ListKind&, const ListKind&) = default;
+};
+
 struct Numbering {
   std::vector<AbstractNum> abstracts;
   std::vector<Num> nums;
+
+  DocResult<uint32_t> add_list_with_levels(std::optional<std::string> name, std::vector<Level> levels);
+  DocResult<uint32_t> add_list(const ListKind& kind);
+  uint32_t add_list_or_zero(const ListKind& kind);
+  std::optional<uint32_t> find_list_of_kind(const ListKind& kind) const;
+  std::optional<uint32_t> restart_list(uint32_t num);
+  const Num* num(uint32_t id) const;
+  const AbstractNum* abstract(uint32_t id) const;
+  // The effective definition of a level of a list instance: its override, else the abstract's.
+  const Level* effective_level(uint32_t num, std::size_t level) const;
   friend bool operator==(const Numbering&, const Numbering&) = default;
 };
 
