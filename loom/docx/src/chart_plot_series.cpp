@@ -15,6 +15,8 @@ namespace {
 
 // Longest label number format kept.
 constexpr std::size_t kMaxLabelFormat = 128;
+// Longest number format code of a cache kept.
+constexpr std::size_t kMaxFormatCode = 255;
 
 xml::XmlElement child(xml::XmlElement e, std::string_view name) { return docx_xml_child(e, name); }
 
@@ -75,6 +77,18 @@ std::optional<int64_t> parse_signed(std::string_view t) {
   const auto v = parse_unsigned(t, uint64_t{1} << 40);
   if (!v) return std::nullopt;
   return neg ? -static_cast<int64_t>(*v) : static_cast<int64_t>(*v);
+}
+
+// The first descendant of that name, depth-first, within a bounded walk.
+xml::XmlElement find_descendant(xml::XmlElement e, std::string_view name, int depth = 0) {
+  if (!e || depth > 64) return {};
+  for (const auto& c : e.children()) {
+    const xml::XmlElement ce = c.element();
+    if (!ce) continue;
+    if (ce.name() == name) return ce;
+    if (const auto found = find_descendant(ce, name, depth + 1)) return found;
+  }
+  return {};
 }
 
 std::optional<uint8_t> scheme_slot(std::string_view n) {
@@ -173,13 +187,16 @@ wm::Rgb color_shade_linear(wm::Rgb c, double s) {
 std::pair<std::vector<std::optional<double>>, std::optional<std::string>> docx_read_plot_values(xml::XmlElement element,
                                                                                                  std::size_t limit) {
   if (!element) return {};
-  xml::XmlElement cache = child(element, "c:numLit");
-  if (!cache) cache = child(child(element, "c:numRef"), "c:numCache");
+  xml::XmlElement cache = find_descendant(element, "c:numCache");
+  if (!cache) cache = find_descendant(element, "c:numLit");
   if (!cache) return {};
   std::optional<std::string> format;
-  if (const xml::XmlElement code = child(cache, "c:formatCode")) format = text_of(code);
+  if (const xml::XmlElement code = child(cache, "c:formatCode")) {
+    std::string f = text_of(code);
+    if (!f.empty() && f.size() <= kMaxFormatCode) format = std::move(f);
+  }
   std::size_t n = 0;
-  if (const auto v = attr(child(cache, "c:ptCount"), "val")) n = static_cast<std::size_t>(parse_unsigned(*v, limit).value_or(limit));
+  if (const auto v = attr(child(cache, "c:ptCount"), "val")) n = static_cast<std::size_t>(std::min<uint64_t>(parse_unsigned(*v, uint64_t{1} << 40).value_or(0), limit));
   n = std::min(n, limit);
   std::vector<std::optional<double>> values(n);
   for (const auto& c : cache.children()) {

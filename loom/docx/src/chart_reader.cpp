@@ -239,18 +239,25 @@ std::vector<wm::ChartSeries> docx_read_chart_series(xml::XmlElement chart_type, 
 }
 
 void docx_read_chart_axes(xml::XmlElement plot_area, bool scatter, wm::ChartAxis& cat, wm::ChartAxis& val) {
-  if (scatter) {
-    std::vector<xml::XmlElement> axes;
-    for (const auto& c : plot_area.children()) {
-      const xml::XmlElement ce = c.element();
-      if (ce && ce.name() == "c:valAx" && axes.size() < 2) axes.push_back(ce);
+  xml::XmlElement first, second;
+  for (const auto& c : plot_area.children()) {
+    const xml::XmlElement ce = c.element();
+    if (!ce) continue;
+    const std::string_view n = ce.name();
+    if (scatter) {
+      if (n != "c:valAx") continue;
+      const auto pos = val_of(child(ce, "c:axPos"));
+      const bool horizontal = pos == std::optional<std::string_view>("t") || pos == std::optional<std::string_view>("b");
+      if (horizontal && !first) first = ce;
+      else if (!second) second = ce;
+    } else if ((n == "c:catAx" || n == "c:dateAx") && !first) {
+      first = ce;
+    } else if (n == "c:valAx" && !second) {
+      second = ce;
     }
-    cat = read_axis(axes.size() > 0 ? axes[0] : xml::XmlElement());
-    val = read_axis(axes.size() > 1 ? axes[1] : xml::XmlElement());
-    return;
   }
-  cat = read_axis(child(plot_area, "c:catAx"));
-  val = read_axis(child(plot_area, "c:valAx"));
+  cat = read_axis(first);
+  val = read_axis(second);
 }
 
 std::optional<wm::ChartSpec> docx_read_chart_space(xml::XmlElement root) {
