@@ -164,7 +164,7 @@ class ParagraphConverter {
     }
     if (own.tabs && !own.tabs->empty()) {
       k.tabs = *own.tabs;
-      if (doc_.settings.odf.value_or(false))
+      if (doc_.settings.odf && doc_.settings.odf->tabsFromIndent)
         for (auto& t : *k.tabs) t.pos = std::clamp(t.pos - eff.indentLeft, -1584.0f, 1584.0f);
     }
     k.outlineLevel = style_kept ? (own.outlineLevel ? own.outlineLevel : eff.outlineLevel) : own.outlineLevel;

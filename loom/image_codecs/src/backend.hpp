@@ -61,7 +61,6 @@ CodecResult<ImageBuffer> hdr_decode(std::span<const uint8_t> bytes, const Decode
 CodecResult<BackendProbe> ico_probe(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 CodecResult<ImageBuffer> ico_decode(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 
-CodecResult<std::vector<uint8_t>> gif_encode(const ImageBuffer& image);
 struct EncodeOptions;
 CodecResult<std::vector<uint8_t>> tiff_encode(const ImageBuffer& image, SampleType type, ColorModel model,
                                               const EncodeOptions& options);

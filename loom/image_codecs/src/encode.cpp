@@ -272,7 +272,6 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
     case F::Png: return png_encode(image, type, model, options);
     case F::Jpeg: return jpeg_encode(image, type, model, options);
     case F::WebP: return webp_encode(image, type, model, options);
-    case F::Gif: return gif_encode(image);
     case F::Tiff: return tiff_encode(image, type, model, options);
     case F::Bmp: {
       auto out = bmp_encode(image, type, model);
@@ -280,7 +279,6 @@ CodecResult<std::vector<uint8_t>> image_encode_by_format(const ImageBuffer& imag
       return out;
     }
     case F::Pnm: return pnm_encode(image, type, model);
-    case F::Tiff: return tiff_encode(image, type, model, options);
     case F::Dds: return dds_encode_image(image, model, options);
     case F::Dpx: return dpx_write_image(image, type, model, options);
     case F::Cineon: return cineon_write_image(image, type, model);
