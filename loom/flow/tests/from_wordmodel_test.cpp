@@ -526,4 +526,62 @@ TEST(FlowExportTables, CellFormatGoesBeneathTheCellsOwnFormatting) {
   EXPECT_TRUE(ptr_eq(out2[0], nested));
 }
 
+TEST(FlowExportFidelity, KeptRunPropertiesAndNamedCharacterStyles) {
+  wm::WordDocument d = doc_of({});
+  wm::CharProps emph;
+  emph.style = std::string("Emphasis");
+  wm::CharProps link;
+  link.style = std::string("Hyperlink");
+  wm::CharProps scaled;
+  scaled.scale = 90;
+  scaled.border = wm::Border{wm::BorderStyle::Single, 0, wm::Rgb{1, 2, 3}, 0};
+  wm::CharProps plain_scale;
+  plain_scale.scale = 100;
+  set_body(d, {wm::make_block(pieces({{"e", emph, {}}, {"h", link, {}}, {"s", scaled, {}}, {"p", plain_scale, {}}}))});
+  auto b = convert(d, {.run_fidelity = true});
+  const auto& il = fpara(b, 0).inlines;
+  ASSERT_EQ(il.size(), 4u);
+  const auto& e = il[0].get_if<fl::inl::Text>()->style;
+  ASSERT_TRUE(e.char_props);
+  EXPECT_EQ(*e.char_props->style, "Emphasis");
+  EXPECT_EQ(e.italic, fl::FlowTri::Unset);  // the style's formatting stays with the style
+  const auto& h = il[1].get_if<fl::inl::Text>()->style;
+  EXPECT_FALSE(h.char_props && h.char_props->style);
+  const auto& s = il[2].get_if<fl::inl::Text>()->style;
+  EXPECT_EQ(s.char_props->scale, 90);
+  EXPECT_EQ(s.char_props->border->width, 0.125f);
+  EXPECT_FALSE(s.char_props->border->color);
+  EXPECT_FALSE(il[3].get_if<fl::inl::Text>()->style.char_props);
+}
+
+TEST(FlowExportFidelity, KeptParagraphPropertiesAndMarkFormatting) {
+  wm::WordDocument d = doc_of({});
+  d.settings.odf = true;
+  wm::Paragraph tabs = para("t");
+  tabs.props.indentLeft = 36;
+  tabs.props.tabs = std::vector<wm::TabStop>{{20}, {2000}};
+  tabs.props.dropCap = 1;
+  wm::Paragraph empty;
+  wm::CharProps big;
+  big.size = 14;
+  big.bold = true;
+  empty.mark = big;
+  wm::Paragraph text = para("x");
+  text.mark = big;
+  wm::Paragraph nothing = para("n");
+  nothing.props.keepLines = false;
+  nothing.props.widowControl = true;
+  set_body(d, {wm::make_block(tabs), wm::make_block(empty), wm::make_block(text), wm::make_block(nothing)});
+  auto b = convert(d, {.fidelity = true});
+  const auto& k = *fpara(b, 0).kept_props;
+  ASSERT_TRUE(k.tabs);
+  EXPECT_EQ((*k.tabs)[0].pos, -16);
+  EXPECT_EQ((*k.tabs)[1].pos, 1584);
+  EXPECT_FALSE(k.dropCap);
+  EXPECT_EQ(fpara(b, 1).mark_props->size, 14);
+  EXPECT_FALSE(fpara(b, 2).mark_props);
+  EXPECT_FALSE(fpara(b, 3).kept_props);
+  EXPECT_FALSE(fpara(convert(d), 0).kept_props);
+}
+
 }  // namespace
