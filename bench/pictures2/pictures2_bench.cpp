@@ -17,6 +17,7 @@
 #ifdef BENCH_HAVE_REFERENCES
 #include <Imath/half.h>
 #include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfArray.h>
 #include <jxl/encode.h>
 #endif
 
@@ -212,6 +213,37 @@ void BM_ExrWriteOpenExrCxx(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(px.size()));
 }
 
+// OpenEXR reading: our reader (OpenEXRCore, from memory) against the C++ RGBA reader (from a
+// file) on the same half RGBA ZIP file.
+void BM_ExrReadOurs(benchmark::State& state) {
+  auto image = *image_from_raw_buffer(kW, kH, ColorModel::Rgba, SampleType::F16, half_rgba());
+  const auto file = *image_encode_by_format(image, ImageFormat::OpenExr, EncodeOptions{});
+  const DecodeLimits limits{uint64_t{1} << 30, uint64_t{1} << 32, 1 << 16, 1 << 16, false};
+  for (auto _ : state) {
+    auto out = image_decode_by_format(ImageFormat::OpenExr, file, limits);
+    benchmark::DoNotOptimize(out->pixels.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(uint64_t(kW) * kH * 8));
+}
+
+void BM_ExrReadOpenExrCxx(benchmark::State& state) {
+  auto image = *image_from_raw_buffer(kW, kH, ColorModel::Rgba, SampleType::F16, half_rgba());
+  const auto bytes = *image_encode_by_format(image, ImageFormat::OpenExr, EncodeOptions{});
+  const std::string path = "/tmp/pictures2_bench_read_" + std::to_string(getpid()) + ".exr";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  for (auto _ : state) {
+    Imf::RgbaInputFile file(path.c_str(), 1);
+    std::vector<Imf::Rgba> px(uint64_t(kW) * kH);
+    file.setFrameBuffer(px.data(), 1, kW);
+    file.readPixels(0, int(kH) - 1);
+    benchmark::DoNotOptimize(px.data());
+  }
+  std::remove(path.c_str());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(uint64_t(kW) * kH * 8));
+}
+
 // JPEG XL: our writer (libjxl through dlopen, lossless, bare codestream) against libjxl called
 // directly with the same settings.
 void BM_JxlWriteOurs(benchmark::State& state) {
@@ -261,6 +293,8 @@ void BM_JxlWriteLibjxl(benchmark::State& state) {
 
 BENCHMARK(BM_ExrWriteOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExrWriteOpenExrCxx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExrReadOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExrReadOpenExrCxx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JxlWriteOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JxlWriteLibjxl)->Unit(benchmark::kMillisecond);
 #endif

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "loom/image_codecs/exr_channels.hpp"
+#include "loom/image_codecs/limits.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -45,6 +46,8 @@ std::vector<ExrChannelKind> exr_deep_channel_kinds(const std::vector<ExrChannel>
 }
 
 std::optional<std::vector<ExrDeepChannelBuffer>> exr_deep_channel_buffers(const std::vector<ExrChannel>& channels, uint64_t n) {
+  // No decode may ask for more than the largest allocation of any picture.
+  if (saturating_mul(saturating_mul(n, 4), std::max<uint64_t>(channels.size(), 1)) > limits::kProbeMaxAlloc) return std::nullopt;
   std::vector<ExrDeepChannelBuffer> out;
   try {
     for (const auto& c : channels) out.push_back({latin1_to_utf8(c.name), std::vector<uint32_t>(n, 0), type_of(c.type)});

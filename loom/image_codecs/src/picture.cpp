@@ -19,6 +19,7 @@
 #include "loom/image_codecs/jpegls.hpp"
 #include "loom/image_codecs/iff.hpp"
 #include "loom/image_codecs/jp2.hpp"
+#include "loom/image_codecs/exr_read.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -161,6 +162,7 @@ CodecResult<ImageBuffer> image_decode_by_format(ImageFormat format, std::span<co
     case F::JpegLs: decoded = jpeg_ls_decode(bytes, limits); break;
     case F::Iff: decoded = iff_decode(bytes, limits); break;
     case F::Jp2: decoded = jp2_read_image(bytes, limits); break;
+    case F::OpenExr: decoded = exr_decode(bytes, limits); break;
     case F::Heif: return fail(CodecError::unsupported(format, "HEIC/HEIF support isn't included in this build"));
     case F::Jxl: return fail(CodecError::unsupported(format, "JPEG XL support isn't included in this build"));
     case F::SunRaster:

@@ -123,3 +123,93 @@ TEST(PictureExrWrite, Refusals) {
   EXPECT_EQ(exr_encode(u8, SampleType::U8, ColorModel::Rgb, EncodeOptions{}).error().message(),
             "OpenExr: encode failed: unsupported sample U8");
 }
+
+#include "loom/image_codecs/exr_read.hpp"
+
+TEST(PictureExrRead, ChannelArrangements) {
+  struct Case {
+    std::vector<std::string> names;
+    std::optional<ColorModel> model;
+    std::vector<std::size_t> indices;
+  } cases[] = {
+      {{"A", "B", "G", "R"}, ColorModel::Rgba, {3, 2, 1, 0}},
+      {{"diffuse.B", "diffuse.G", "diffuse.R", "Y"}, ColorModel::Rgb, {2, 1, 0}},
+      {{"B", "G", "R", "left.A", "left.B", "left.G", "left.R"}, ColorModel::Rgba, {6, 5, 4, 3}},
+      {{"a.Y", "b.R", "b.G", "b.B"}, ColorModel::Rgb, {1, 2, 3}},
+      {{"a.Y", "a.A", "b.Y"}, ColorModel::GrayA, {0, 1}},
+      {{"a.Y", "b.Y"}, ColorModel::Gray, {0}},
+      {{"depth"}, ColorModel::Gray, {0}},
+      {{"depth", "id"}, std::nullopt, {}},
+      {{".R", "R.", "Y.", "red"}, std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    auto a = exr_choose_channels(c.names);
+    ASSERT_EQ(a.has_value(), c.model.has_value()) << c.names[0];
+    if (a) {
+      EXPECT_EQ(a->model, *c.model) << c.names[0];
+      EXPECT_EQ(a->indices, c.indices) << c.names[0];
+    }
+  }
+  EXPECT_EQ(exr_choose_part({{"Y"}, {"R", "G", "B"}}), 1u);
+  EXPECT_EQ(exr_choose_part({{"R", "G", "B"}, {"R", "G", "B"}}), 0u);
+}
+
+TEST(PictureExrRead, DecodesWhatTheWriterWrote) {
+  if (!exr_available()) GTEST_SKIP() << "OpenEXRCore is not installed";
+  const DecodeLimits roomy{uint64_t{1} << 30, uint64_t{1} << 32, 1 << 16, 1 << 16, false};
+  for (ColorModel m : {ColorModel::Gray, ColorModel::GrayA, ColorModel::Rgb, ColorModel::Rgba})
+    for (SampleType t : {SampleType::F16, SampleType::F32}) {
+      SCOPED_TRACE(testing::Message() << color_model_name(m) << " " << sample_type_name(t));
+      const uint32_t w = 23, h = 40;
+      Buf px(uint64_t(w) * h * channel_count(m) * sample_bytes(t));
+      for (std::size_t i = 0; i < px.size(); i += sample_bytes(t)) {
+        if (t == SampleType::F32) {
+          const float v = float(i % 101) / 7.0f;
+          std::memcpy(&px[i], &v, 4);
+        } else {
+          const uint16_t half = uint16_t(0x3400 + (i / 2) % 999);
+          std::memcpy(&px[i], &half, 2);
+        }
+      }
+      auto image = *image_from_raw_buffer(w, h, m, t, px);
+      auto file = *image_encode_by_format(image, ImageFormat::OpenExr, EncodeOptions{});
+      auto back = image_decode_by_format(ImageFormat::OpenExr, file, roomy);
+      ASSERT_TRUE(back) << back.error().message();
+      EXPECT_EQ(back->color_model, m);
+      EXPECT_EQ(back->sample_type, t);
+      EXPECT_EQ(back->pixels, px);
+      auto size = exr_probe_dimensions(file, roomy);
+      ASSERT_TRUE(size) << size.error().message();
+      EXPECT_EQ(*size, (std::pair<uint32_t, uint32_t>{w, h}));
+    }
+  // Budgets before any pixel.
+  auto big = *image_from_raw_buffer(500, 501, ColorModel::Gray, SampleType::F16, Buf(500 * 501 * 2));
+  auto file = *image_encode_by_format(big, ImageFormat::OpenExr, EncodeOptions{});
+  DecodeLimits tight = roomy;
+  tight.max_alloc = 4'000'000;
+  EXPECT_EQ(exr_decode(file, tight).error().message(), "limit exceeded: 4008000 bytes exceed max_alloc 4000000");
+  tight.max_alloc = 1'000'000;
+  EXPECT_EQ(exr_decode(file, tight).error().message(), "limit exceeded: 1002000 bytes exceed max_alloc 1000000");
+  // A file cut inside its header.
+  EXPECT_EQ(exr_decode(Buf(file.begin(), file.begin() + 40), roomy).error().kind, CodecError::Kind::Malformed);
+}
+
+TEST(PictureExrRead, PreviewPrescan) {
+  // Magic, version 2, one "preview" attribute of 64 x 64 declaring `size` bytes.
+  auto file = [](int32_t size) {
+    Buf b = {0x76, 0x2F, 0x31, 0x01, 2, 0, 0, 0};
+    for (char ch : std::string("preview")) b.push_back(uint8_t(ch));
+    b.push_back(0);
+    for (char ch : std::string("preview")) b.push_back(uint8_t(ch));
+    b.push_back(0);
+    for (int s = 0; s < 32; s += 8) b.push_back(uint8_t(uint32_t(size) >> s));
+    Buf value(std::size_t(size), 0);
+    value[0] = 64, value[4] = 64;
+    b.insert(b.end(), value.begin(), value.end());
+    b.push_back(0);
+    return b;
+  };
+  EXPECT_EQ(exr_check_previews(file(16391)).error().message(),
+            "OpenExr: malformed data: a preview attribute declares more pixels than it holds");
+  EXPECT_TRUE(exr_check_previews(file(16392)));
+}
