@@ -1,6 +1,7 @@
 // The package walk: relationships, the main part, the optional parts around it (theme, styles,
 // settings, notes, comments, headers and footers, core properties) and the finishing fix-ups.
 #include <algorithm>
+#include <cctype>
 #include <fmt/format.h>
 
 #include "loom/base/log.hpp"
@@ -207,23 +208,101 @@ void read_notes(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, bool 
   }
 }
 
-void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
+std::string_view local_name(std::string_view name) {
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::optional<std::string_view> attr_by_local(xml::XmlElement e, std::string_view local) {
+  for (const auto a : e.attributes())
+    if (local_name(a.name) == local) return a.value;
+  return std::nullopt;
+}
+
+// Comments, then the companions that give replies, resolution and durable ids. Comments are
+// numbered by their id when it is a free 32-bit number, else by the next free number.
+void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, const std::optional<std::string>& extended,
+                   const std::optional<std::string>& ids) {
+  uint32_t counter = 0;
+  std::map<std::string, uint32_t> by_para_id;
   for (auto n : root.children()) {
     const auto e = n.element();
     if (e.name() != "w:comment") continue;
-    const auto id = docx_xml_attr(e, "w:id");
-    if (!id || r.comment_ids.contains(std::string(*id)) || r.story_parts >= kDocxMaxStoryParts) continue;
+    if (r.story_parts >= kDocxMaxStoryParts) break;
+    const std::string id(docx_xml_attr(e, "w:id").value_or(""));
+    if (r.comment_ids.contains(id)) continue;
+    std::optional<uint32_t> number;
+    std::string_view digits = id;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (!digits.empty() && digits.size() <= 40 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      uint64_t v = 0;
+      for (char c : digits) v = std::min<uint64_t>(v * 10 + static_cast<uint64_t>(c - '0'), uint64_t{1} << 33);
+      if (v <= 0xFFFFFFFF && !r.doc.comments.contains(static_cast<uint32_t>(v))) number = static_cast<uint32_t>(v);
+    }
+    if (!number) {
+      while (r.doc.comments.contains(counter) && counter < 0xFFFFFFFF) ++counter;
+      number = counter;
+    }
+    r.doc.comments[*number] = wm::Comment{};
     ++r.story_parts;
     wm::BlockList blocks = read::read_blocks(r, e, rels, 0);
+    if (blocks.empty()) blocks.push_back(wm::make_block(wm::Paragraph()));
+    xml::XmlElement last_para;
+    for (auto c : e.children())
+      if (c.element().name() == "w:p") last_para = c.element();
+    for (const auto a : last_para.attributes())
+      if (a.name == "w14:paraId") by_para_id[std::string(a.value)] = *number;
     wm::Comment comment;
     comment.author = std::string(docx_xml_attr(e, "w:author").value_or(""));
     comment.initials = std::string(docx_xml_attr(e, "w:initials").value_or(""));
     comment.date = std::string(docx_xml_attr(e, "w:date").value_or(""));
     comment.part = r.doc.add_part_id(wm::PartKind::Comment, std::move(blocks));
-    const auto number = static_cast<uint32_t>(r.comment_ids.size());
-    r.comment_ids[std::string(*id)] = number;
-    r.doc.comments[number] = std::move(comment);
+    r.doc.comments[*number] = std::move(comment);
+    r.comment_ids[id] = *number;
   }
+  if (extended)
+    if (auto doc = read::read_part_xml(*r.package, *extended); doc && *doc) {
+      for (auto n : (*doc)->root().children()) {
+        const auto e = n.element();
+        if (local_name(e.name()) != "commentEx") continue;
+        const auto para = docx_xml_attr(e, "w15:paraId");
+        const auto it = para ? by_para_id.find(std::string(*para)) : by_para_id.end();
+        if (it == by_para_id.end()) continue;
+        std::optional<uint32_t> parent;
+        if (auto p = docx_xml_attr(e, "w15:paraIdParent"))
+          if (auto pit = by_para_id.find(std::string(*p)); pit != by_para_id.end()) parent = pit->second;
+        const auto done = docx_xml_attr(e, "w15:done");
+        if (auto c = r.doc.comments.find(it->second); c != r.doc.comments.end()) {
+          c->second.parent = parent && *parent != it->second ? parent : std::nullopt;
+          c->second.resolved = done && (*done == "true" || *done == "1");
+        }
+      }
+    }
+  if (ids)
+    if (auto doc = read::read_part_xml(*r.package, *ids); doc && *doc) {
+      for (auto n : (*doc)->root().children()) {
+        const auto e = n.element();
+        if (local_name(e.name()) != "commentId") continue;
+        const auto para = attr_by_local(e, "paraId");
+        const auto it = para ? by_para_id.find(std::string(*para)) : by_para_id.end();
+        if (it == by_para_id.end()) continue;
+        auto durable = attr_by_local(e, "durableId");
+        if (!durable) continue;
+        std::string_view hex = *durable;
+        if (hex.starts_with('+')) hex.remove_prefix(1);
+        if (durable->empty() || durable->size() > 8 || hex.empty() ||
+            !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+          continue;
+        const uint64_t value = std::stoull(std::string(hex), nullptr, 16);
+        if (value < 1 || value > 0x7FFFFFFE) continue;
+        if (auto c = r.doc.comments.find(it->second); c != r.doc.comments.end()) {
+          std::string upper(*durable);
+          for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+          c->second.durableId = upper;
+        }
+      }
+    }
 }
 
 void read_core(Reader& r, xml::XmlElement root) {
@@ -372,7 +451,9 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   if (auto comments = part_by_kind(r, "comments", "")) {
     r.current_part = *comments;
     const auto rels = opc::opc_part_rels(package.package, *comments);
-    with_part(r, comments, "comments", [&](xml::XmlElement e) { read_comments(r, e, rels); });
+    const auto extended = part_by_kind(r, "commentsExtended", "");
+    const auto ids = part_by_kind(r, "commentsIds", "");
+    with_part(r, comments, "comments", [&](xml::XmlElement e) { read_comments(r, e, rels, extended, ids); });
   }
   if (auto notes = part_by_kind(r, "footnotes", "word/footnotes.xml")) {
     r.current_part = *notes;
