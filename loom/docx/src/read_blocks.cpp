@@ -58,6 +58,29 @@ uint32_t Reader::revision(std::string_view kind, xml::XmlElement change, std::op
   return position;
 }
 
+void Reader::move_range(xml::XmlElement e) {
+  constexpr std::size_t kMaxOpen = 64, kMaxNames = 100'000;
+  const auto name = e.name();
+  const int kind = name.starts_with("w:moveFrom") ? 0 : 1;
+  const bool start = name.ends_with("RangeStart");
+  const std::string id(docx_xml_attr(e, "w:id").value_or("").substr(0, 64));
+  auto& open = open_moves[kind];
+  if (start) {
+    const std::string move_name(docx_xml_attr(e, "w:name").value_or("").substr(0, 256));
+    if (open.size() < kMaxOpen) open.emplace_back(id, move_name);
+    if (move_register.contains(move_name) || move_register.size() < kMaxNames)
+      move_register[move_name] |= static_cast<uint8_t>(kind == 0 ? 1 : 4);
+    return;
+  }
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    if (it->first == id) {
+      if (auto reg = move_register.find(it->second); reg != move_register.end())
+        reg->second |= static_cast<uint8_t>(kind == 0 ? 2 : 8);
+      open.erase(std::next(it).base());
+      return;
+    }
+}
+
 namespace {
 
 // Prefixes whose markup this reader understands inside `mc:Choice`.
@@ -414,7 +437,12 @@ class ParagraphReader {
       } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
         const wm::CharProps saved = base_;
         const bool ins = name == "w:ins" || name == "w:moveTo";
-        const uint32_t id = r_.revision(ins ? "insert" : "delete", e);
+        std::optional<std::string> move_name;
+        if (name == "w:moveTo" || name == "w:moveFrom") {
+          const auto& open = r_.open_moves[name == "w:moveFrom" ? 0 : 1];
+          if (!open.empty()) move_name = open.back().second;
+        }
+        const uint32_t id = r_.revision(ins ? "insert" : "delete", e, move_name);
         if (ins) base_.ins = id;
         else base_.del = id;
         content(e, depth + 1);
@@ -446,6 +474,9 @@ class ParagraphReader {
           append_object(wm::ObjPermStart{static_cast<uint32_t>(*id), std::string(docx_xml_attr(e, "w:edGrp").value_or("")),
                                        std::string(docx_xml_attr(e, "w:ed").value_or(""))},
                       mark_props());
+      } else if (name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" || name == "w:moveToRangeStart" ||
+                 name == "w:moveToRangeEnd") {
+        r_.move_range(e);
       } else if (name == "w:permEnd") {
         if (auto id = docx_parse_int(docx_xml_attr(e, "w:id").value_or("")); id && *id >= 0 && *id <= 0xFFFFFFFF)
           append_object(wm::ObjPermEnd{static_cast<uint32_t>(*id)}, mark_props());
@@ -805,6 +836,9 @@ class BlockReader {
         if (auto b = r_.bookmark_names.find(std::string(docx_xml_attr(e, "w:id").value_or("")));
             b != r_.bookmark_names.end())
           pending_end(out, wm::ObjBookmarkEnd{b->second});
+      } else if (name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" || name == "w:moveToRangeStart" ||
+                 name == "w:moveToRangeEnd") {
+        r_.move_range(e);
       } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd") {
         if (auto c = r_.comment_ids.find(std::string(docx_xml_attr(e, "w:id").value_or(""))); c != r_.comment_ids.end()) {
           if (name == "w:commentRangeStart") pending_.push_back(wm::ObjCommentStart{c->second});

@@ -40,6 +40,11 @@ struct Reader {
   std::map<std::string, std::string> bookmark_names;
   uint64_t story_parts = 0;
   uint32_t text_box_depth = 0;
+  // Move ranges open per kind (0 moves-from, 1 moves-to): (id, name) in start order; and the
+  // range marks met per move name (bits: from start, from end, to start, to end).
+  std::vector<std::pair<std::string, std::string>> open_moves[2];
+  std::map<std::string, uint8_t> move_register;
+  void move_range(xml::XmlElement marker);
   // Formats met lately: runs of equal formats share one record, as the model wants, and the
   // reader allocates once per distinct format rather than once per run.
   std::vector<loom::Shared<wm::CharProps>> recent_formats;

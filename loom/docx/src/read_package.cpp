@@ -368,7 +368,21 @@ void read_glossary_part(Reader& r) {
   r.doc.glossary = std::move(entries);
 }
 
+// A move name stays on its revisions only when both sides carry it and all four range marks
+// were read.
+void fix_move_names(Reader& r) {
+  std::map<std::string, uint8_t> sides;
+  for (const auto& rev : r.doc.revisions)
+    if (!rev.move_name.empty()) sides[rev.move_name] |= static_cast<uint8_t>(rev.kind == "delete" ? 1 : 2);
+  for (auto& rev : r.doc.revisions) {
+    if (rev.move_name.empty()) continue;
+    const auto reg = r.move_register.find(rev.move_name);
+    if (sides[rev.move_name] != 3 || reg == r.move_register.end() || reg->second != 15) rev.move_name.clear();
+  }
+}
+
 void finish(Reader& r) {
+  fix_move_names(r);
   for (const auto& name : r.package ? r.package->package.unreadable() : std::vector<std::string>{})
     r.doc.report.add("unreadable", "unreadable package entry", name);
   r.doc.ensure_trailing_paragraphs();

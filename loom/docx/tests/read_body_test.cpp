@@ -131,5 +131,28 @@ TEST(DocxReadBody, Revisions) {
   EXPECT_EQ(p.props.fmtChange->old.align, wordmodel::Align::Right);
 }
 
+TEST(DocxReadBody, MoveNames) {
+  const auto moved = [](bool to_end) {
+    return docx_read_document_xml(testing::document_xml(
+        std::string("<w:moveFromRangeStart w:id=\"1\" w:name=\"m\"/><w:p><w:moveFrom w:author=\"A\"><w:r><w:t>x</w:t>"
+                    "</w:r></w:moveFrom></w:p><w:moveFromRangeEnd w:id=\"1\"/>"
+                    "<w:moveToRangeStart w:id=\"2\" w:name=\"m\"/><w:p><w:moveTo w:author=\"A\"><w:r><w:t>x</w:t>"
+                    "</w:r></w:moveTo></w:p>") +
+        (to_end ? "<w:moveToRangeEnd w:id=\"2\"/>" : "")));
+  };
+  auto whole = moved(true);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->revisions.size(), 2u);
+  EXPECT_EQ(whole->revisions[0].kind, "delete");
+  EXPECT_EQ(whole->revisions[0].move_name, "m");
+  EXPECT_EQ(whole->revisions[1].move_name, "m");
+  // A to-range without its end loses the name; the revisions stay.
+  auto open = moved(false);
+  ASSERT_TRUE(open);
+  ASSERT_EQ(open->revisions.size(), 2u);
+  EXPECT_EQ(open->revisions[0].move_name, "");
+  EXPECT_EQ(open->revisions[1].move_name, "");
+}
+
 }  // namespace
 }  // namespace loom::docx
