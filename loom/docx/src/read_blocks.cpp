@@ -575,6 +575,12 @@ class ParagraphReader {
   }
 
   void text(std::string_view t, const loom::Shared<wm::CharProps>& props) {
+    // Most text needs no cleaning: pass it on without a copy.
+    if (std::none_of(t.begin(), t.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return u < 0x20 || u == 0xEF;
+        }))
+      return push_text(t, props);
     std::string clean;
     clean.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
