@@ -30,6 +30,25 @@ loom::Shared<wm::CharProps> Reader::share_format(wm::CharProps props) {
   return shared;
 }
 
+std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id) {
+  const auto* rel = opc::opc_rels_by_id(rels, rel_id);
+  if (!rel || rel->external || !r.package) return std::nullopt;
+  const auto stored = opc::opc_find_part(r.package->package, rel->target_part);
+  if (!stored) return std::nullopt;
+  if (auto it = r.media_by_part.find(*stored); it != r.media_by_part.end()) return it->second;
+  // Named after the part's file; parts of the same file name in other folders get a number.
+  const auto slash = stored->rfind('/');
+  const std::string file = slash == std::string::npos ? *stored : stored->substr(slash + 1);
+  std::string name = file;
+  for (uint32_t n = 2; r.doc.media.contains(name); ++n) name = std::to_string(n) + "-" + file;
+  r.media_by_part.emplace(*stored, name);
+  const opc::PartBytes* bytes = r.package->package.part(*stored);
+  if (!bytes) return std::nullopt;
+  const auto& buf = **bytes;
+  r.doc.media.insert_or_assign(name, wm::SharedBytes::make(std::vector<uint8_t>(buf.data(), buf.data() + buf.size())));
+  return name;
+}
+
 uint32_t Reader::revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name) {
   auto cut = [](std::string_view text, std::size_t chars) {
     std::size_t i = 0, n = 0;
@@ -651,21 +670,7 @@ class ParagraphReader {
     }
   }
 
-  // A DrawingML picture: its blip's relationship resolved to a media entry.
-  std::optional<std::string> media_of(std::string_view rel_id) {
-    const auto* rel = opc::opc_rels_by_id(rels_, rel_id);
-    if (!rel || rel->external || !r_.package) return std::nullopt;
-    const auto slash = rel->target_part.rfind('/');
-    std::string name = slash == std::string::npos ? rel->target_part : rel->target_part.substr(slash + 1);
-    if (r_.doc.media.contains(name)) return name;
-    const auto stored = opc::opc_find_part(r_.package->package, rel->target_part);
-    if (!stored) return std::nullopt;
-    const opc::PartBytes* bytes = r_.package->package.part(*stored);
-    if (!bytes) return std::nullopt;
-    const auto& buf = **bytes;
-    r_.doc.media.insert_or_assign(name, wm::SharedBytes::make(std::vector<uint8_t>(buf.data(), buf.data() + buf.size())));
-    return name;
-  }
+  std::optional<std::string> media_of(std::string_view rel_id) { return resolve_picture(r_, rels_, rel_id); }
 
   static float emu(xml::XmlElement e, std::string_view attr) {
     const auto v = docx_parse_int(docx_xml_attr(e, attr).value_or(""));

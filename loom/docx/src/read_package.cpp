@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fmt/format.h>
 
+#include "loom/base/enum_names.hpp"
 #include "loom/base/log.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
@@ -140,43 +141,106 @@ void read_theme(Reader& r, xml::XmlElement root) {
   read_set(docx_xml_child(fonts, "a:minorFont"), r.props.minor, r.doc.settings.minorFont);
 }
 
-void read_settings(Reader& r, xml::XmlElement root) {
+std::optional<wm::NumFormat> num_format_of(xml::XmlElement note_pr) {
+  const auto v = docx_xml_attr(docx_xml_child(note_pr, "w:numFmt"), "w:val");
+  if (!v) return std::nullopt;
+  const auto& names = EnumNames<wm::NumFormat>::names;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == *v) return static_cast<wm::NumFormat>(i);
+  return wm::NumFormat::Decimal;
+}
+
+void read_settings(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
   auto& s = r.doc.settings;
+  const auto measure = [](xml::XmlElement e) { return docx_attr_float(e, "w:val"); };
   for (auto n : root.children()) {
     const auto e = n.element();
     const auto name = e.name();
-    if (name == "w:defaultTabStop") {
-      if (auto v = docx_attr_float(e, "w:val")) s.defaultTab = *v;
+    if (name == "w:zoom") {
+      std::string_view pct = docx_xml_attr(e, "w:percent").value_or("");
+      while (pct.ends_with('%')) pct.remove_suffix(1);
+      const auto v = docx_parse_int(pct);
+      const uint32_t percent = v ? static_cast<uint32_t>(std::clamp<int64_t>(*v, 10, 500)) : 100;
+      const auto val = docx_xml_attr(e, "w:val").value_or("");
+      std::optional<std::string> fit;
+      if (val == "fullPage") fit = "onePage";
+      else if (val == "bestFit") fit = "pageWidth";
+      else if (val == "textFit") fit = "textWidth";
+      if (percent == 100 && !fit) s.zoom.reset();
+      else s.zoom = wm::Zoom{percent, fit};
+    } else if (name == "w:defaultTabStop") {
+      if (auto v = measure(e); v && *v > 0) s.defaultTab = std::clamp(*v, 1.0f, 1584.0f);
+    } else if (name == "w:drawingGridHorizontalSpacing") {
+      if (auto v = measure(e); v && *v > 0) s.gridH = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (name == "w:drawingGridVerticalSpacing") {
+      if (auto v = measure(e); v && *v > 0) s.gridV = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (name == "w:hyphenationZone") {
+      if (auto v = measure(e); v && *v >= 0) s.hyphenationZone = std::min(*v, 1584.0f);
     } else if (name == "w:evenAndOddHeaders") {
       s.evenOddHeaders = docx_toggle_val(e);
     } else if (name == "w:mirrorMargins") {
       s.mirrorMargins = docx_toggle_val(e);
     } else if (name == "w:gutterAtTop") {
       s.gutterAtTop = docx_toggle_val(e);
+    } else if (name == "w:linkStyles") {
+      s.linkStyles = docx_toggle_val(e);
     } else if (name == "w:trackRevisions") {
       s.trackChanges = docx_toggle_val(e);
+    } else if (name == "w:doNotTrackMoves") {
+      s.trackMoves = !docx_toggle_val(e);
     } else if (name == "w:autoHyphenation") {
       s.autoHyphenation = docx_toggle_val(e);
     } else if (name == "w:doNotHyphenateCaps") {
       s.hyphenateCaps = !docx_toggle_val(e);
-    } else if (name == "w:hyphenationZone") {
-      if (auto v = docx_attr_float(e, "w:val")) s.hyphenationZone = *v;
+    } else if (name == "w:removePersonalInformation") {
+      s.removePersonalInfo = docx_toggle_val(e);
+    } else if (name == "w:removeDateAndTime") {
+      s.removeDateTime = docx_toggle_val(e);
+    } else if (name == "w:hideSpellingErrors") {
+      s.hideSpellingErrors = docx_toggle_val(e);
+    } else if (name == "w:hideGrammaticalErrors") {
+      s.hideGrammarErrors = docx_toggle_val(e);
     } else if (name == "w:consecutiveHyphenLimit") {
-      if (auto v = docx_parse_int(docx_xml_attr(e, "w:val").value_or("")); v && *v >= 0 && *v <= 32767)
-        s.consecutiveHyphenLimit = static_cast<uint32_t>(*v);
+      if (auto v = docx_parse_int(docx_xml_attr(e, "w:val").value_or("")))
+        s.consecutiveHyphenLimit = static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, 32767));
     } else if (name == "w:attachedTemplate") {
-      if (auto rid = docx_xml_attr(e, "r:id")) (void)rid;  // the template's path is a relationship of the settings
+      s.attachedTemplate.reset();
+      if (auto rid = docx_xml_attr(e, "r:id"))
+        if (const auto* rel = opc::opc_rels_by_id(rels, *rid)) {
+          const auto target = docx_trim(rel->target);
+          if (!target.empty() && target.size() <= 32768) s.attachedTemplate = std::string(target);
+        }
     } else if (name == "w:compat") {
+      s.allowSpaceOfSameStyleInTable = docx_toggle_val(docx_xml_child(e, "w:allowSpaceOfSameStyleInTable")) &&
+                                       docx_xml_child(e, "w:allowSpaceOfSameStyleInTable");
+      s.sumParagraphSpacing = false;
+      s.doNotExpandShiftReturn = false;
+      bool mode_seen = false;
       for (auto c : e.children()) {
         const auto ce = c.element();
-        if (ce.name() == "w:compatSetting" && docx_xml_attr(ce, "w:name") == "compatibilityMode")
-          if (auto v = docx_parse_int(docx_xml_attr(ce, "w:val").value_or("")); v && *v > 0 && *v < 1000)
-            s.compatMode = static_cast<uint32_t>(*v);
+        if (ce.name() == "w:doNotUseHTMLParagraphAutoSpacing" && docx_toggle_val(ce)) s.sumParagraphSpacing = true;
+        if (ce.name() == "w:doNotExpandShiftReturn" && docx_toggle_val(ce)) s.doNotExpandShiftReturn = true;
+        if (!mode_seen && ce.name() == "w:compatSetting" && docx_xml_attr(ce, "w:name") == "compatibilityMode") {
+          const auto uri = docx_xml_attr(ce, "w:uri");
+          if (uri && *uri != "http://schemas.microsoft.com/office/word") continue;
+          mode_seen = true;
+          if (auto v = docx_parse_int(docx_xml_attr(ce, "w:val").value_or("")))
+            s.compatMode = static_cast<uint32_t>(std::clamp<int64_t>(*v, 11, 99));
+        }
       }
     } else if (name == "w:footnotePr") {
+      if (auto f = num_format_of(e)) s.footnoteFormat = *f;
       s.footnotePr = docx_read_note_props(e, true);
     } else if (name == "w:endnotePr") {
+      if (auto f = num_format_of(e)) s.endnoteFormat = *f;
       s.endnotePr = docx_read_note_props(e, true);
+    } else if (name == "w:documentProtection") {
+      const auto enforced = docx_xml_attr(e, "w:enforcement");
+      if (enforced && !docx_is_off_value(docx_trim(*enforced))) {
+        if (auto edit = docx_xml_attr(e, "w:edit")) s.protection = std::string(*edit);
+        const auto formatting = docx_xml_attr(e, "w:formatting");
+        s.protectFormatting = formatting && !docx_is_off_value(docx_trim(*formatting));
+      }
     }
   }
 }
@@ -460,8 +524,10 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   with_part(r, part_by_kind(r, "numbering", "word/numbering.xml"), "numbering",
             [&](xml::XmlElement e) { read::read_numbering(r, e); });
   r.doc.settings.compatMode.reset();
-  with_part(r, part_by_kind(r, "settings", "word/settings.xml"), "settings",
-            [&](xml::XmlElement e) { read_settings(r, e); });
+  if (auto settings = part_by_kind(r, "settings", "word/settings.xml")) {
+    const auto rels = opc::opc_part_rels(package.package, *settings);
+    with_part(r, settings, "settings", [&](xml::XmlElement e) { read_settings(r, e, rels); });
+  }
   if (auto comments = part_by_kind(r, "comments", "")) {
     r.current_part = *comments;
     const auto rels = opc::opc_part_rels(package.package, *comments);
@@ -481,9 +547,18 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   }
   r.current_part = r.main_part;
 
-  if (auto background = docx_xml_child(root, "w:background"))
+  if (auto background = docx_xml_child(root, "w:background")) {
     if (auto color = parse_hex_rgb(docx_xml_attr(background, "w:color").value_or("")))
       r.doc.settings.pageColor = color;
+    const auto fill = docx_xml_child(docx_xml_child(background, "v:background"), "v:fill");
+    std::optional<std::string_view> rid;
+    for (std::string_view attr : {"r:id", "r:embed", "o:relid"})
+      if ((rid = docx_xml_attr(fill, attr))) break;
+    if (rid)
+      if (auto media = read::resolve_picture(r, r.main_rels, *rid))
+        r.doc.settings.pagePicture = wm::PagePicture{*media, std::string(docx_xml_attr(fill, "type").value_or("").substr(0, 32)),
+                                                    std::string(docx_xml_attr(fill, "o:title").value_or("").substr(0, 255))};
+  }
 
   if (auto body = docx_xml_child(root, "w:body")) {
     r.doc.body = read::read_blocks(r, body, r.main_rels, limits.blockDepthBase);

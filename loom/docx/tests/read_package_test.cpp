@@ -387,6 +387,39 @@ TEST(DocxReadPackage, HostileNesting) {
 }
 
 // A part whose declared size is 500 MB: refused before anything is inflated.
+TEST(DocxReadPackage, SettingsAndPageBackground) {
+  const std::string ns(testing::kNs);
+  auto doc = read_docx_package(package_of({
+      {"word/document.xml",
+       bytes_of("<w:document" + ns + "><w:background w:color=\"#00FF00\"><v:background><v:fill r:id=\"rP\" type=\"tile\" "
+                "o:title=\"bg\"/></v:background></w:background><w:body/></w:document>")},
+      {"word/_rels/document.xml.rels",
+       bytes_of(rels_xml({{"rS", "settings", "settings.xml"}, {"rP", "image", "media/a.png"}, {"rQ", "image", "other/a.png"}}))},
+      {"word/settings.xml",
+       bytes_of("<w:settings" + ns + "><w:zoom w:percent=\"900%\"/><w:defaultTabStop w:val=\"0\"/>"
+                "<w:doNotTrackMoves/><w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>"
+                "<w:attachedTemplate r:id=\"rT\"/><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat></w:settings>")},
+      {"word/_rels/settings.xml.rels", bytes_of(rels_xml({{"rT", "attachedTemplate", "file:///Normal.dotm"}}))},
+      {"word/media/a.png", bytes_of("one")},
+      {"word/other/a.png", bytes_of("two")},
+  }));
+  ASSERT_TRUE(doc) << doc.error().message();
+  const auto& s = doc->settings;
+  ASSERT_TRUE(s.zoom);
+  EXPECT_EQ(s.zoom->percent, 500u);
+  EXPECT_EQ(s.defaultTab, 36.0f);  // zero is not a tab width
+  EXPECT_FALSE(s.trackMoves);
+  EXPECT_EQ(s.protection, "readOnly");
+  EXPECT_EQ(s.attachedTemplate, "file:///Normal.dotm");
+  EXPECT_EQ(s.compatMode, 15u);
+  EXPECT_EQ(s.pageColor, (wm::Rgb{0, 0xFF, 0}));
+  ASSERT_TRUE(s.pagePicture);
+  EXPECT_EQ(s.pagePicture->media, "a.png");
+  EXPECT_EQ(s.pagePicture->fill_type, "tile");
+  EXPECT_EQ(s.pagePicture->title, "bg");
+}
+
 TEST(DocxReadPackage, ClaimedSize) {
   auto bytes = package_of({{"word/document.xml", bytes_of(kHello)}});
   const std::string name = "word/document.xml";
