@@ -49,6 +49,104 @@ std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, 
   return name;
 }
 
+namespace {
+
+constexpr std::size_t kMaxListItems = 1'000;
+constexpr std::size_t kMaxControlText = 4'096;
+
+std::string control_text(std::optional<std::string_view> v) {
+  return std::string(v.value_or("").substr(0, kMaxControlText));
+}
+
+char32_t hex_char(std::optional<std::string_view> v, char32_t fallback) {
+  if (!v || v->empty() || v->size() > 6) return fallback;
+  uint32_t cp = 0;
+  for (char c : *v) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return fallback;
+    cp = cp * 16 + static_cast<uint32_t>(d);
+  }
+  return cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? fallback : static_cast<char32_t>(cp);
+}
+
+std::vector<wm::ListItem> list_items(xml::XmlElement list) {
+  std::vector<wm::ListItem> items;
+  for (auto n : list.children()) {
+    const auto e = n.element();
+    if (e.name() != "w:listItem" || items.size() >= kMaxListItems) continue;
+    items.push_back(wm::ListItem{control_text(docx_xml_attr(e, "w:displayText")), control_text(docx_xml_attr(e, "w:value"))});
+  }
+  return items;
+}
+
+}  // namespace
+
+// A content control's properties (`w:sdtPr`): identity, lock, placeholder and its kind.
+wm::ContentControl read_control_props(Reader& r, xml::XmlElement pr, bool block) {
+  wm::ContentControl control;
+  control.block = block;
+  if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
+  control.tag = control_text(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val"));
+  control.title = control_text(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val"));
+  const auto lock = docx_xml_attr(docx_xml_child(pr, "w:lock"), "w:val").value_or("");
+  control.lock = lock == "sdtLocked"          ? wm::ControlLock::SdtLocked
+                 : lock == "contentLocked"    ? wm::ControlLock::ContentLocked
+                 : lock == "sdtContentLocked" ? wm::ControlLock::SdtContentLocked
+                                              : wm::ControlLock::Unlocked;
+  control.placeholder = control_text(docx_xml_attr(docx_xml_child(docx_xml_child(pr, "w:placeholder"), "w:docPart"), "w:val"));
+  control.showingPlaceholder = docx_xml_child(pr, "w:showingPlcHdr") && docx_toggle_val(docx_xml_child(pr, "w:showingPlcHdr"));
+  control.temporary = docx_xml_child(pr, "w:temporary") && docx_toggle_val(docx_xml_child(pr, "w:temporary"));
+  if (auto rpr = docx_xml_child(pr, "w:rPr")) control.runProps = docx_read_run_props(r.props, rpr);
+  for (auto n : pr.children()) {
+    const auto e = n.element();
+    const auto name = e.name();
+    if (name == "w:richText") {
+      control.kind = wm::CtlRichText{};
+    } else if (name == "w:text") {
+      const auto multi = docx_xml_attr(e, "w:multiLine");
+      control.kind = wm::CtlText{multi && !docx_is_off_value(docx_trim(*multi))};
+    } else if (name == "w14:checkbox") {
+      wm::CtlCheckBox box;
+      box.checked = docx_xml_child(e, "w14:checked") && docx_toggle_val(docx_xml_child(e, "w14:checked"));
+      const auto on = docx_xml_child(e, "w14:checkedState"), off = docx_xml_child(e, "w14:uncheckedState");
+      box.checkedChar = hex_char(docx_xml_attr(on, "w14:val"), box.checkedChar);
+      box.checkedFont = control_text(docx_xml_attr(on, "w14:font"));
+      box.uncheckedChar = hex_char(docx_xml_attr(off, "w14:val"), box.uncheckedChar);
+      box.uncheckedFont = control_text(docx_xml_attr(off, "w14:font"));
+      control.kind = std::move(box);
+    } else if (name == "w:comboBox") {
+      control.kind = wm::CtlComboBox{list_items(e), control_text(docx_xml_attr(e, "w:lastValue"))};
+    } else if (name == "w:dropDownList") {
+      control.kind = wm::CtlDropDown{list_items(e), control_text(docx_xml_attr(e, "w:lastValue"))};
+    } else if (name == "w:date") {
+      wm::CtlDate date;
+      date.fullDate = control_text(docx_xml_attr(e, "w:fullDate"));
+      date.format = control_text(docx_xml_attr(docx_xml_child(e, "w:dateFormat"), "w:val"));
+      date.lid = control_text(docx_xml_attr(docx_xml_child(e, "w:lid"), "w:val"));
+      date.calendar = control_text(docx_xml_attr(docx_xml_child(e, "w:calendar"), "w:val"));
+      date.storeAs = control_text(docx_xml_attr(docx_xml_child(e, "w:storeMappedDataAs"), "w:val"));
+      control.kind = std::move(date);
+    } else if (name == "w:picture") {
+      control.kind = wm::CtlPicture{};
+    } else if (name == "w:docPartObj" || name == "w:docPartList") {
+      wm::CtlGallery gallery;
+      gallery.list = name == "w:docPartList";
+      gallery.gallery = control_text(docx_xml_attr(docx_xml_child(e, "w:docPartGallery"), "w:val"));
+      gallery.category = control_text(docx_xml_attr(docx_xml_child(e, "w:docPartCategory"), "w:val"));
+      gallery.unique = static_cast<bool>(docx_xml_child(e, "w:docPartUnique"));
+      control.kind = std::move(gallery);
+    } else if (name == "w15:repeatingSection") {
+      wm::CtlRepeatingSection section;
+      section.title = control_text(docx_xml_attr(docx_xml_child(e, "w15:sectionTitle"), "w15:val"));
+      section.noInsertDelete = static_cast<bool>(docx_xml_child(e, "w15:doNotAllowInsertDeleteSection"));
+      control.kind = std::move(section);
+    } else if (name == "w15:repeatingSectionItem") {
+      control.kind = wm::CtlRepeatingSectionItem{};
+    }
+  }
+  return control;
+}
+
 uint32_t Reader::revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name) {
   auto cut = [](std::string_view text, std::size_t chars) {
     std::size_t i = 0, n = 0;
@@ -520,14 +618,7 @@ class ParagraphReader {
   }
 
   void inline_control(xml::XmlElement sdt, int depth) {
-    wm::ContentControl control;
-    const auto pr = docx_xml_child(sdt, "w:sdtPr");
-    if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
-    control.tag = std::string(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val").value_or(""));
-    control.title = std::string(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val").value_or(""));
-    control.showingPlaceholder = static_cast<bool>(docx_xml_child(pr, "w:showingPlcHdr"));
-    control.temporary = static_cast<bool>(docx_xml_child(pr, "w:temporary"));
-    append_object(wm::ObjControlStart{std::move(control)}, mark_props());
+    append_object(wm::ObjControlStart{read_control_props(r_, docx_xml_child(sdt, "w:sdtPr"), false)}, mark_props());
     content(docx_xml_child(sdt, "w:sdtContent"), depth + 1);
     append_object(wm::ObjControlEnd{}, mark_props());
   }
@@ -895,14 +986,7 @@ class BlockReader {
 
   void wrap_control(xml::XmlElement sdt, std::vector<wm::BlockRef>& out, std::size_t first) {
     if (out.size() == first) return;
-    wm::ContentControl control;
-    const auto pr = docx_xml_child(sdt, "w:sdtPr");
-    if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
-    control.tag = std::string(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val").value_or(""));
-    control.title = std::string(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val").value_or(""));
-    control.showingPlaceholder = static_cast<bool>(docx_xml_child(pr, "w:showingPlcHdr"));
-    control.temporary = static_cast<bool>(docx_xml_child(pr, "w:temporary"));
-    control.block = true;
+    wm::ContentControl control = read_control_props(r_, docx_xml_child(sdt, "w:sdtPr"), true);
     if (wm::Table* t = out[first].make_mut().table()) t->controls.open.push_back(std::move(control));
     else if (wm::Paragraph* p = out[first].make_mut().para()) append_object(*p, wm::ObjControlStart{std::move(control)}, true);
     if (wm::Table* t = out.back().make_mut().table()) ++t->controls.close;

@@ -75,6 +75,8 @@ void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, 
 // The media name of a picture relationship, its bytes added to the document's media once.
 std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id);
 
+wm::ContentControl read_control_props(Reader& r, xml::XmlElement sdt_pr, bool block);
+
 // The styles part into the document's style sheet.
 void read_styles(Reader& r, xml::XmlElement root);
 // The building blocks of a glossary part.

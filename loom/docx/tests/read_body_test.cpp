@@ -131,6 +131,32 @@ TEST(DocxReadBody, Revisions) {
   EXPECT_EQ(p.props.fmtChange->old.align, wordmodel::Align::Right);
 }
 
+TEST(DocxReadBody, ContentControlKinds) {
+  auto doc = docx_read_document_xml(testing::document_xml(
+      "<w:p><w:sdt><w:sdtPr><w:lock w:val=\"sdtLocked\"/><w14:checkbox><w14:checked w14:val=\"1\"/>"
+      "<w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/></w14:checkbox></w:sdtPr><w:sdtContent><w:r>"
+      "<w:t>X</w:t></w:r></w:sdtContent></w:sdt>"
+      "<w:sdt><w:sdtPr><w:dropDownList w:lastValue=\"b\"><w:listItem w:displayText=\"A\" w:value=\"a\"/>"
+      "<w:listItem w:displayText=\"B\" w:value=\"b\"/></w:dropDownList></w:sdtPr><w:sdtContent><w:r><w:t>B</w:t></w:r>"
+      "</w:sdtContent></w:sdt></w:p>"));
+  ASSERT_TRUE(doc);
+  const auto& p = *doc->body[0]->para();
+  ASSERT_EQ(p.objects.size(), 4u);
+  const auto& box = *p.objects[0].get_if<wordmodel::ObjControlStart>()->control;
+  EXPECT_EQ(box.lock, wordmodel::ControlLock::SdtLocked);
+  const auto* check = std::get_if<wordmodel::CtlCheckBox>(&box.kind);
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(check->checked);
+  EXPECT_EQ(check->checkedChar, U'\u2612');
+  EXPECT_EQ(check->checkedFont, "MS Gothic");
+  const auto& list = *p.objects[2].get_if<wordmodel::ObjControlStart>()->control;
+  const auto* drop = std::get_if<wordmodel::CtlDropDown>(&list.kind);
+  ASSERT_TRUE(drop);
+  ASSERT_EQ(drop->items.size(), 2u);
+  EXPECT_EQ(drop->items[1].display, "B");
+  EXPECT_EQ(drop->lastValue, "b");
+}
+
 TEST(DocxReadBody, MoveNames) {
   const auto moved = [](bool to_end) {
     return docx_read_document_xml(testing::document_xml(
