@@ -30,6 +30,123 @@ loom::Shared<wm::CharProps> Reader::share_format(wm::CharProps props) {
   return shared;
 }
 
+std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id) {
+  const auto* rel = opc::opc_rels_by_id(rels, rel_id);
+  if (!rel || rel->external || !r.package) return std::nullopt;
+  const auto stored = opc::opc_find_part(r.package->package, rel->target_part);
+  if (!stored) return std::nullopt;
+  if (auto it = r.media_by_part.find(*stored); it != r.media_by_part.end()) return it->second;
+  // Named after the part's file; parts of the same file name in other folders get a number.
+  const auto slash = stored->rfind('/');
+  const std::string file = slash == std::string::npos ? *stored : stored->substr(slash + 1);
+  std::string name = file;
+  for (uint32_t n = 2; r.doc.media.contains(name); ++n) name = std::to_string(n) + "-" + file;
+  r.media_by_part.emplace(*stored, name);
+  const opc::PartBytes* bytes = r.package->package.part(*stored);
+  if (!bytes) return std::nullopt;
+  const auto& buf = **bytes;
+  r.doc.media.insert_or_assign(name, wm::SharedBytes::make(std::vector<uint8_t>(buf.data(), buf.data() + buf.size())));
+  return name;
+}
+
+namespace {
+
+constexpr std::size_t kMaxListItems = 1'000;
+constexpr std::size_t kMaxControlText = 4'096;
+
+std::string control_text(std::optional<std::string_view> v) {
+  return std::string(v.value_or("").substr(0, kMaxControlText));
+}
+
+char32_t hex_char(std::optional<std::string_view> v, char32_t fallback) {
+  if (!v || v->empty() || v->size() > 6) return fallback;
+  uint32_t cp = 0;
+  for (char c : *v) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return fallback;
+    cp = cp * 16 + static_cast<uint32_t>(d);
+  }
+  return cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? fallback : static_cast<char32_t>(cp);
+}
+
+std::vector<wm::ListItem> list_items(xml::XmlElement list) {
+  std::vector<wm::ListItem> items;
+  for (auto n : list.children()) {
+    const auto e = n.element();
+    if (e.name() != "w:listItem" || items.size() >= kMaxListItems) continue;
+    items.push_back(wm::ListItem{control_text(docx_xml_attr(e, "w:displayText")), control_text(docx_xml_attr(e, "w:value"))});
+  }
+  return items;
+}
+
+}  // namespace
+
+// A content control's properties (`w:sdtPr`): identity, lock, placeholder and its kind.
+wm::ContentControl read_control_props(Reader& r, xml::XmlElement pr, bool block) {
+  wm::ContentControl control;
+  control.block = block;
+  if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
+  control.tag = control_text(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val"));
+  control.title = control_text(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val"));
+  const auto lock = docx_xml_attr(docx_xml_child(pr, "w:lock"), "w:val").value_or("");
+  control.lock = lock == "sdtLocked"          ? wm::ControlLock::SdtLocked
+                 : lock == "contentLocked"    ? wm::ControlLock::ContentLocked
+                 : lock == "sdtContentLocked" ? wm::ControlLock::SdtContentLocked
+                                              : wm::ControlLock::Unlocked;
+  control.placeholder = control_text(docx_xml_attr(docx_xml_child(docx_xml_child(pr, "w:placeholder"), "w:docPart"), "w:val"));
+  control.showingPlaceholder = docx_xml_child(pr, "w:showingPlcHdr") && docx_toggle_val(docx_xml_child(pr, "w:showingPlcHdr"));
+  control.temporary = docx_xml_child(pr, "w:temporary") && docx_toggle_val(docx_xml_child(pr, "w:temporary"));
+  if (auto rpr = docx_xml_child(pr, "w:rPr")) control.runProps = docx_read_run_props(r.props, rpr);
+  for (auto n : pr.children()) {
+    const auto e = n.element();
+    const auto name = e.name();
+    if (name == "w:richText") {
+      control.kind = wm::CtlRichText{};
+    } else if (name == "w:text") {
+      const auto multi = docx_xml_attr(e, "w:multiLine");
+      control.kind = wm::CtlText{multi && !docx_is_off_value(docx_trim(*multi))};
+    } else if (name == "w14:checkbox") {
+      wm::CtlCheckBox box;
+      box.checked = docx_xml_child(e, "w14:checked") && docx_toggle_val(docx_xml_child(e, "w14:checked"));
+      const auto on = docx_xml_child(e, "w14:checkedState"), off = docx_xml_child(e, "w14:uncheckedState");
+      box.checkedChar = hex_char(docx_xml_attr(on, "w14:val"), box.checkedChar);
+      box.checkedFont = control_text(docx_xml_attr(on, "w14:font"));
+      box.uncheckedChar = hex_char(docx_xml_attr(off, "w14:val"), box.uncheckedChar);
+      box.uncheckedFont = control_text(docx_xml_attr(off, "w14:font"));
+      control.kind = std::move(box);
+    } else if (name == "w:comboBox") {
+      control.kind = wm::CtlComboBox{list_items(e), control_text(docx_xml_attr(e, "w:lastValue"))};
+    } else if (name == "w:dropDownList") {
+      control.kind = wm::CtlDropDown{list_items(e), control_text(docx_xml_attr(e, "w:lastValue"))};
+    } else if (name == "w:date") {
+      wm::CtlDate date;
+      date.fullDate = control_text(docx_xml_attr(e, "w:fullDate"));
+      date.format = control_text(docx_xml_attr(docx_xml_child(e, "w:dateFormat"), "w:val"));
+      date.lid = control_text(docx_xml_attr(docx_xml_child(e, "w:lid"), "w:val"));
+      date.calendar = control_text(docx_xml_attr(docx_xml_child(e, "w:calendar"), "w:val"));
+      date.storeAs = control_text(docx_xml_attr(docx_xml_child(e, "w:storeMappedDataAs"), "w:val"));
+      control.kind = std::move(date);
+    } else if (name == "w:picture") {
+      control.kind = wm::CtlPicture{};
+    } else if (name == "w:docPartObj" || name == "w:docPartList") {
+      wm::CtlGallery gallery;
+      gallery.list = name == "w:docPartList";
+      gallery.gallery = control_text(docx_xml_attr(docx_xml_child(e, "w:docPartGallery"), "w:val"));
+      gallery.category = control_text(docx_xml_attr(docx_xml_child(e, "w:docPartCategory"), "w:val"));
+      gallery.unique = static_cast<bool>(docx_xml_child(e, "w:docPartUnique"));
+      control.kind = std::move(gallery);
+    } else if (name == "w15:repeatingSection") {
+      wm::CtlRepeatingSection section;
+      section.title = control_text(docx_xml_attr(docx_xml_child(e, "w15:sectionTitle"), "w15:val"));
+      section.noInsertDelete = static_cast<bool>(docx_xml_child(e, "w15:doNotAllowInsertDeleteSection"));
+      control.kind = std::move(section);
+    } else if (name == "w15:repeatingSectionItem") {
+      control.kind = wm::CtlRepeatingSectionItem{};
+    }
+  }
+  return control;
+}
+
 uint32_t Reader::revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name) {
   auto cut = [](std::string_view text, std::size_t chars) {
     std::size_t i = 0, n = 0;
@@ -56,6 +173,29 @@ uint32_t Reader::revision(std::string_view kind, xml::XmlElement change, std::op
   doc.revisions.push_back(std::move(rev));
   revision_index.emplace(std::move(key), position);
   return position;
+}
+
+void Reader::move_range(xml::XmlElement e) {
+  constexpr std::size_t kMaxOpen = 64, kMaxNames = 100'000;
+  const auto name = e.name();
+  const int kind = name.starts_with("w:moveFrom") ? 0 : 1;
+  const bool start = name.ends_with("RangeStart");
+  const std::string id(docx_xml_attr(e, "w:id").value_or("").substr(0, 64));
+  auto& open = open_moves[kind];
+  if (start) {
+    const std::string move_name(docx_xml_attr(e, "w:name").value_or("").substr(0, 256));
+    if (open.size() < kMaxOpen) open.emplace_back(id, move_name);
+    if (move_register.contains(move_name) || move_register.size() < kMaxNames)
+      move_register[move_name] |= static_cast<uint8_t>(kind == 0 ? 1 : 4);
+    return;
+  }
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    if (it->first == id) {
+      if (auto reg = move_register.find(it->second); reg != move_register.end())
+        reg->second |= static_cast<uint8_t>(kind == 0 ? 2 : 8);
+      open.erase(std::next(it).base());
+      return;
+    }
 }
 
 namespace {
@@ -414,7 +554,12 @@ class ParagraphReader {
       } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
         const wm::CharProps saved = base_;
         const bool ins = name == "w:ins" || name == "w:moveTo";
-        const uint32_t id = r_.revision(ins ? "insert" : "delete", e);
+        std::optional<std::string> move_name;
+        if (name == "w:moveTo" || name == "w:moveFrom") {
+          const auto& open = r_.open_moves[name == "w:moveFrom" ? 0 : 1];
+          if (!open.empty()) move_name = open.back().second;
+        }
+        const uint32_t id = r_.revision(ins ? "insert" : "delete", e, move_name);
         if (ins) base_.ins = id;
         else base_.del = id;
         content(e, depth + 1);
@@ -446,6 +591,9 @@ class ParagraphReader {
           append_object(wm::ObjPermStart{static_cast<uint32_t>(*id), std::string(docx_xml_attr(e, "w:edGrp").value_or("")),
                                        std::string(docx_xml_attr(e, "w:ed").value_or(""))},
                       mark_props());
+      } else if (name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" || name == "w:moveToRangeStart" ||
+                 name == "w:moveToRangeEnd") {
+        r_.move_range(e);
       } else if (name == "w:permEnd") {
         if (auto id = docx_parse_int(docx_xml_attr(e, "w:id").value_or("")); id && *id >= 0 && *id <= 0xFFFFFFFF)
           append_object(wm::ObjPermEnd{static_cast<uint32_t>(*id)}, mark_props());
@@ -470,14 +618,7 @@ class ParagraphReader {
   }
 
   void inline_control(xml::XmlElement sdt, int depth) {
-    wm::ContentControl control;
-    const auto pr = docx_xml_child(sdt, "w:sdtPr");
-    if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
-    control.tag = std::string(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val").value_or(""));
-    control.title = std::string(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val").value_or(""));
-    control.showingPlaceholder = static_cast<bool>(docx_xml_child(pr, "w:showingPlcHdr"));
-    control.temporary = static_cast<bool>(docx_xml_child(pr, "w:temporary"));
-    append_object(wm::ObjControlStart{std::move(control)}, mark_props());
+    append_object(wm::ObjControlStart{read_control_props(r_, docx_xml_child(sdt, "w:sdtPr"), false)}, mark_props());
     content(docx_xml_child(sdt, "w:sdtContent"), depth + 1);
     append_object(wm::ObjControlEnd{}, mark_props());
   }
@@ -544,6 +685,12 @@ class ParagraphReader {
   }
 
   void text(std::string_view t, const loom::Shared<wm::CharProps>& props) {
+    // Most text needs no cleaning: pass it on without a copy.
+    if (std::none_of(t.begin(), t.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return u < 0x20 || u == 0xEF;
+        }))
+      return push_text(t, props);
     std::string clean;
     clean.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -614,21 +761,7 @@ class ParagraphReader {
     }
   }
 
-  // A DrawingML picture: its blip's relationship resolved to a media entry.
-  std::optional<std::string> media_of(std::string_view rel_id) {
-    const auto* rel = opc::opc_rels_by_id(rels_, rel_id);
-    if (!rel || rel->external || !r_.package) return std::nullopt;
-    const auto slash = rel->target_part.rfind('/');
-    std::string name = slash == std::string::npos ? rel->target_part : rel->target_part.substr(slash + 1);
-    if (r_.doc.media.contains(name)) return name;
-    const auto stored = opc::opc_find_part(r_.package->package, rel->target_part);
-    if (!stored) return std::nullopt;
-    const opc::PartBytes* bytes = r_.package->package.part(*stored);
-    if (!bytes) return std::nullopt;
-    const auto& buf = **bytes;
-    r_.doc.media.insert_or_assign(name, wm::SharedBytes::make(std::vector<uint8_t>(buf.data(), buf.data() + buf.size())));
-    return name;
-  }
+  std::optional<std::string> media_of(std::string_view rel_id) { return resolve_picture(r_, rels_, rel_id); }
 
   static float emu(xml::XmlElement e, std::string_view attr) {
     const auto v = docx_parse_int(docx_xml_attr(e, attr).value_or(""));
@@ -805,6 +938,9 @@ class BlockReader {
         if (auto b = r_.bookmark_names.find(std::string(docx_xml_attr(e, "w:id").value_or("")));
             b != r_.bookmark_names.end())
           pending_end(out, wm::ObjBookmarkEnd{b->second});
+      } else if (name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" || name == "w:moveToRangeStart" ||
+                 name == "w:moveToRangeEnd") {
+        r_.move_range(e);
       } else if (name == "w:commentRangeStart" || name == "w:commentRangeEnd") {
         if (auto c = r_.comment_ids.find(std::string(docx_xml_attr(e, "w:id").value_or(""))); c != r_.comment_ids.end()) {
           if (name == "w:commentRangeStart") pending_.push_back(wm::ObjCommentStart{c->second});
@@ -850,14 +986,7 @@ class BlockReader {
 
   void wrap_control(xml::XmlElement sdt, std::vector<wm::BlockRef>& out, std::size_t first) {
     if (out.size() == first) return;
-    wm::ContentControl control;
-    const auto pr = docx_xml_child(sdt, "w:sdtPr");
-    if (auto id = docx_parse_int(docx_xml_attr(docx_xml_child(pr, "w:id"), "w:val").value_or(""))) control.id = *id;
-    control.tag = std::string(docx_xml_attr(docx_xml_child(pr, "w:tag"), "w:val").value_or(""));
-    control.title = std::string(docx_xml_attr(docx_xml_child(pr, "w:alias"), "w:val").value_or(""));
-    control.showingPlaceholder = static_cast<bool>(docx_xml_child(pr, "w:showingPlcHdr"));
-    control.temporary = static_cast<bool>(docx_xml_child(pr, "w:temporary"));
-    control.block = true;
+    wm::ContentControl control = read_control_props(r_, docx_xml_child(sdt, "w:sdtPr"), true);
     if (wm::Table* t = out[first].make_mut().table()) t->controls.open.push_back(std::move(control));
     else if (wm::Paragraph* p = out[first].make_mut().para()) append_object(*p, wm::ObjControlStart{std::move(control)}, true);
     if (wm::Table* t = out.back().make_mut().table()) ++t->controls.close;

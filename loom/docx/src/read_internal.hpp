@@ -39,7 +39,13 @@ struct Reader {
   // Bookmark names by id as written, for the ends that name only the id.
   std::map<std::string, std::string> bookmark_names;
   uint64_t story_parts = 0;
+  std::map<std::string, std::string> media_by_part;  // stored part name -> media name
   uint32_t text_box_depth = 0;
+  // Move ranges open per kind (0 moves-from, 1 moves-to): (id, name) in start order; and the
+  // range marks met per move name (bits: from start, from end, to start, to end).
+  std::vector<std::pair<std::string, std::string>> open_moves[2];
+  std::map<std::string, uint8_t> move_register;
+  void move_range(xml::XmlElement marker);
   // Formats met lately: runs of equal formats share one record, as the model wants, and the
   // reader allocates once per distinct format rather than once per run.
   std::vector<loom::Shared<wm::CharProps>> recent_formats;
@@ -65,6 +71,11 @@ wm::BlockList read_blocks(Reader& r, xml::XmlElement story, const opc::OpcRels& 
 // A `w:altChunk`: the blocks of a nested package appended to `out`.
 void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, std::vector<wm::BlockRef>& out,
                     uint64_t depth);
+
+// The media name of a picture relationship, its bytes added to the document's media once.
+std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id);
+
+wm::ContentControl read_control_props(Reader& r, xml::XmlElement sdt_pr, bool block);
 
 // The styles part into the document's style sheet.
 void read_styles(Reader& r, xml::XmlElement root);

@@ -1,8 +1,10 @@
 // The package walk: relationships, the main part, the optional parts around it (theme, styles,
 // settings, notes, comments, headers and footers, core properties) and the finishing fix-ups.
 #include <algorithm>
+#include <cctype>
 #include <fmt/format.h>
 
+#include "loom/base/enum_names.hpp"
 #include "loom/base/log.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
@@ -139,43 +141,106 @@ void read_theme(Reader& r, xml::XmlElement root) {
   read_set(docx_xml_child(fonts, "a:minorFont"), r.props.minor, r.doc.settings.minorFont);
 }
 
-void read_settings(Reader& r, xml::XmlElement root) {
+std::optional<wm::NumFormat> num_format_of(xml::XmlElement note_pr) {
+  const auto v = docx_xml_attr(docx_xml_child(note_pr, "w:numFmt"), "w:val");
+  if (!v) return std::nullopt;
+  const auto& names = EnumNames<wm::NumFormat>::names;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == *v) return static_cast<wm::NumFormat>(i);
+  return wm::NumFormat::Decimal;
+}
+
+void read_settings(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
   auto& s = r.doc.settings;
+  const auto measure = [](xml::XmlElement e) { return docx_attr_float(e, "w:val"); };
   for (auto n : root.children()) {
     const auto e = n.element();
     const auto name = e.name();
-    if (name == "w:defaultTabStop") {
-      if (auto v = docx_attr_float(e, "w:val")) s.defaultTab = *v;
+    if (name == "w:zoom") {
+      std::string_view pct = docx_xml_attr(e, "w:percent").value_or("");
+      while (pct.ends_with('%')) pct.remove_suffix(1);
+      const auto v = docx_parse_int(pct);
+      const uint32_t percent = v ? static_cast<uint32_t>(std::clamp<int64_t>(*v, 10, 500)) : 100;
+      const auto val = docx_xml_attr(e, "w:val").value_or("");
+      std::optional<std::string> fit;
+      if (val == "fullPage") fit = "onePage";
+      else if (val == "bestFit") fit = "pageWidth";
+      else if (val == "textFit") fit = "textWidth";
+      if (percent == 100 && !fit) s.zoom.reset();
+      else s.zoom = wm::Zoom{percent, fit};
+    } else if (name == "w:defaultTabStop") {
+      if (auto v = measure(e); v && *v > 0) s.defaultTab = std::clamp(*v, 1.0f, 1584.0f);
+    } else if (name == "w:drawingGridHorizontalSpacing") {
+      if (auto v = measure(e); v && *v > 0) s.gridH = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (name == "w:drawingGridVerticalSpacing") {
+      if (auto v = measure(e); v && *v > 0) s.gridV = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (name == "w:hyphenationZone") {
+      if (auto v = measure(e); v && *v >= 0) s.hyphenationZone = std::min(*v, 1584.0f);
     } else if (name == "w:evenAndOddHeaders") {
       s.evenOddHeaders = docx_toggle_val(e);
     } else if (name == "w:mirrorMargins") {
       s.mirrorMargins = docx_toggle_val(e);
     } else if (name == "w:gutterAtTop") {
       s.gutterAtTop = docx_toggle_val(e);
+    } else if (name == "w:linkStyles") {
+      s.linkStyles = docx_toggle_val(e);
     } else if (name == "w:trackRevisions") {
       s.trackChanges = docx_toggle_val(e);
+    } else if (name == "w:doNotTrackMoves") {
+      s.trackMoves = !docx_toggle_val(e);
     } else if (name == "w:autoHyphenation") {
       s.autoHyphenation = docx_toggle_val(e);
     } else if (name == "w:doNotHyphenateCaps") {
       s.hyphenateCaps = !docx_toggle_val(e);
-    } else if (name == "w:hyphenationZone") {
-      if (auto v = docx_attr_float(e, "w:val")) s.hyphenationZone = *v;
+    } else if (name == "w:removePersonalInformation") {
+      s.removePersonalInfo = docx_toggle_val(e);
+    } else if (name == "w:removeDateAndTime") {
+      s.removeDateTime = docx_toggle_val(e);
+    } else if (name == "w:hideSpellingErrors") {
+      s.hideSpellingErrors = docx_toggle_val(e);
+    } else if (name == "w:hideGrammaticalErrors") {
+      s.hideGrammarErrors = docx_toggle_val(e);
     } else if (name == "w:consecutiveHyphenLimit") {
-      if (auto v = docx_parse_int(docx_xml_attr(e, "w:val").value_or("")); v && *v >= 0 && *v <= 32767)
-        s.consecutiveHyphenLimit = static_cast<uint32_t>(*v);
+      if (auto v = docx_parse_int(docx_xml_attr(e, "w:val").value_or("")))
+        s.consecutiveHyphenLimit = static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, 32767));
     } else if (name == "w:attachedTemplate") {
-      if (auto rid = docx_xml_attr(e, "r:id")) (void)rid;  // the template's path is a relationship of the settings
+      s.attachedTemplate.reset();
+      if (auto rid = docx_xml_attr(e, "r:id"))
+        if (const auto* rel = opc::opc_rels_by_id(rels, *rid)) {
+          const auto target = docx_trim(rel->target);
+          if (!target.empty() && target.size() <= 32768) s.attachedTemplate = std::string(target);
+        }
     } else if (name == "w:compat") {
+      s.allowSpaceOfSameStyleInTable = docx_toggle_val(docx_xml_child(e, "w:allowSpaceOfSameStyleInTable")) &&
+                                       docx_xml_child(e, "w:allowSpaceOfSameStyleInTable");
+      s.sumParagraphSpacing = false;
+      s.doNotExpandShiftReturn = false;
+      bool mode_seen = false;
       for (auto c : e.children()) {
         const auto ce = c.element();
-        if (ce.name() == "w:compatSetting" && docx_xml_attr(ce, "w:name") == "compatibilityMode")
-          if (auto v = docx_parse_int(docx_xml_attr(ce, "w:val").value_or("")); v && *v > 0 && *v < 1000)
-            s.compatMode = static_cast<uint32_t>(*v);
+        if (ce.name() == "w:doNotUseHTMLParagraphAutoSpacing" && docx_toggle_val(ce)) s.sumParagraphSpacing = true;
+        if (ce.name() == "w:doNotExpandShiftReturn" && docx_toggle_val(ce)) s.doNotExpandShiftReturn = true;
+        if (!mode_seen && ce.name() == "w:compatSetting" && docx_xml_attr(ce, "w:name") == "compatibilityMode") {
+          const auto uri = docx_xml_attr(ce, "w:uri");
+          if (uri && *uri != "http://schemas.microsoft.com/office/word") continue;
+          mode_seen = true;
+          if (auto v = docx_parse_int(docx_xml_attr(ce, "w:val").value_or("")))
+            s.compatMode = static_cast<uint32_t>(std::clamp<int64_t>(*v, 11, 99));
+        }
       }
     } else if (name == "w:footnotePr") {
+      if (auto f = num_format_of(e)) s.footnoteFormat = *f;
       s.footnotePr = docx_read_note_props(e, true);
     } else if (name == "w:endnotePr") {
+      if (auto f = num_format_of(e)) s.endnoteFormat = *f;
       s.endnotePr = docx_read_note_props(e, true);
+    } else if (name == "w:documentProtection") {
+      const auto enforced = docx_xml_attr(e, "w:enforcement");
+      if (enforced && !docx_is_off_value(docx_trim(*enforced))) {
+        if (auto edit = docx_xml_attr(e, "w:edit")) s.protection = std::string(*edit);
+        const auto formatting = docx_xml_attr(e, "w:formatting");
+        s.protectFormatting = formatting && !docx_is_off_value(docx_trim(*formatting));
+      }
     }
   }
 }
@@ -207,23 +272,101 @@ void read_notes(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, bool 
   }
 }
 
-void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
+std::string_view local_name(std::string_view name) {
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::optional<std::string_view> attr_by_local(xml::XmlElement e, std::string_view local) {
+  for (const auto a : e.attributes())
+    if (local_name(a.name) == local) return a.value;
+  return std::nullopt;
+}
+
+// Comments, then the companions that give replies, resolution and durable ids. Comments are
+// numbered by their id when it is a free 32-bit number, else by the next free number.
+void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, const std::optional<std::string>& extended,
+                   const std::optional<std::string>& ids) {
+  uint32_t counter = 0;
+  std::map<std::string, uint32_t> by_para_id;
   for (auto n : root.children()) {
     const auto e = n.element();
     if (e.name() != "w:comment") continue;
-    const auto id = docx_xml_attr(e, "w:id");
-    if (!id || r.comment_ids.contains(std::string(*id)) || r.story_parts >= kDocxMaxStoryParts) continue;
+    if (r.story_parts >= kDocxMaxStoryParts) break;
+    const std::string id(docx_xml_attr(e, "w:id").value_or(""));
+    if (r.comment_ids.contains(id)) continue;
+    std::optional<uint32_t> number;
+    std::string_view digits = id;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (!digits.empty() && digits.size() <= 40 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      uint64_t v = 0;
+      for (char c : digits) v = std::min<uint64_t>(v * 10 + static_cast<uint64_t>(c - '0'), uint64_t{1} << 33);
+      if (v <= 0xFFFFFFFF && !r.doc.comments.contains(static_cast<uint32_t>(v))) number = static_cast<uint32_t>(v);
+    }
+    if (!number) {
+      while (r.doc.comments.contains(counter) && counter < 0xFFFFFFFF) ++counter;
+      number = counter;
+    }
+    r.doc.comments[*number] = wm::Comment{};
     ++r.story_parts;
     wm::BlockList blocks = read::read_blocks(r, e, rels, 0);
+    if (blocks.empty()) blocks.push_back(wm::make_block(wm::Paragraph()));
+    xml::XmlElement last_para;
+    for (auto c : e.children())
+      if (c.element().name() == "w:p") last_para = c.element();
+    for (const auto a : last_para.attributes())
+      if (a.name == "w14:paraId") by_para_id[std::string(a.value)] = *number;
     wm::Comment comment;
     comment.author = std::string(docx_xml_attr(e, "w:author").value_or(""));
     comment.initials = std::string(docx_xml_attr(e, "w:initials").value_or(""));
     comment.date = std::string(docx_xml_attr(e, "w:date").value_or(""));
     comment.part = r.doc.add_part_id(wm::PartKind::Comment, std::move(blocks));
-    const auto number = static_cast<uint32_t>(r.comment_ids.size());
-    r.comment_ids[std::string(*id)] = number;
-    r.doc.comments[number] = std::move(comment);
+    r.doc.comments[*number] = std::move(comment);
+    r.comment_ids[id] = *number;
   }
+  if (extended)
+    if (auto doc = read::read_part_xml(*r.package, *extended); doc && *doc) {
+      for (auto n : (*doc)->root().children()) {
+        const auto e = n.element();
+        if (local_name(e.name()) != "commentEx") continue;
+        const auto para = docx_xml_attr(e, "w15:paraId");
+        const auto it = para ? by_para_id.find(std::string(*para)) : by_para_id.end();
+        if (it == by_para_id.end()) continue;
+        std::optional<uint32_t> parent;
+        if (auto p = docx_xml_attr(e, "w15:paraIdParent"))
+          if (auto pit = by_para_id.find(std::string(*p)); pit != by_para_id.end()) parent = pit->second;
+        const auto done = docx_xml_attr(e, "w15:done");
+        if (auto c = r.doc.comments.find(it->second); c != r.doc.comments.end()) {
+          c->second.parent = parent && *parent != it->second ? parent : std::nullopt;
+          c->second.resolved = done && (*done == "true" || *done == "1");
+        }
+      }
+    }
+  if (ids)
+    if (auto doc = read::read_part_xml(*r.package, *ids); doc && *doc) {
+      for (auto n : (*doc)->root().children()) {
+        const auto e = n.element();
+        if (local_name(e.name()) != "commentId") continue;
+        const auto para = attr_by_local(e, "paraId");
+        const auto it = para ? by_para_id.find(std::string(*para)) : by_para_id.end();
+        if (it == by_para_id.end()) continue;
+        auto durable = attr_by_local(e, "durableId");
+        if (!durable) continue;
+        std::string_view hex = *durable;
+        if (hex.starts_with('+')) hex.remove_prefix(1);
+        if (durable->empty() || durable->size() > 8 || hex.empty() ||
+            !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+          continue;
+        const uint64_t value = std::stoull(std::string(hex), nullptr, 16);
+        if (value < 1 || value > 0x7FFFFFFE) continue;
+        if (auto c = r.doc.comments.find(it->second); c != r.doc.comments.end()) {
+          std::string upper(*durable);
+          for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+          c->second.durableId = upper;
+        }
+      }
+    }
 }
 
 void read_core(Reader& r, xml::XmlElement root) {
@@ -289,7 +432,21 @@ void read_glossary_part(Reader& r) {
   r.doc.glossary = std::move(entries);
 }
 
+// A move name stays on its revisions only when both sides carry it and all four range marks
+// were read.
+void fix_move_names(Reader& r) {
+  std::map<std::string, uint8_t> sides;
+  for (const auto& rev : r.doc.revisions)
+    if (!rev.move_name.empty()) sides[rev.move_name] |= static_cast<uint8_t>(rev.kind == "delete" ? 1 : 2);
+  for (auto& rev : r.doc.revisions) {
+    if (rev.move_name.empty()) continue;
+    const auto reg = r.move_register.find(rev.move_name);
+    if (sides[rev.move_name] != 3 || reg == r.move_register.end() || reg->second != 15) rev.move_name.clear();
+  }
+}
+
 void finish(Reader& r) {
+  fix_move_names(r);
   for (const auto& name : r.package ? r.package->package.unreadable() : std::vector<std::string>{})
     r.doc.report.add("unreadable", "unreadable package entry", name);
   r.doc.ensure_trailing_paragraphs();
@@ -367,12 +524,16 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   with_part(r, part_by_kind(r, "numbering", "word/numbering.xml"), "numbering",
             [&](xml::XmlElement e) { read::read_numbering(r, e); });
   r.doc.settings.compatMode.reset();
-  with_part(r, part_by_kind(r, "settings", "word/settings.xml"), "settings",
-            [&](xml::XmlElement e) { read_settings(r, e); });
+  if (auto settings = part_by_kind(r, "settings", "word/settings.xml")) {
+    const auto rels = opc::opc_part_rels(package.package, *settings);
+    with_part(r, settings, "settings", [&](xml::XmlElement e) { read_settings(r, e, rels); });
+  }
   if (auto comments = part_by_kind(r, "comments", "")) {
     r.current_part = *comments;
     const auto rels = opc::opc_part_rels(package.package, *comments);
-    with_part(r, comments, "comments", [&](xml::XmlElement e) { read_comments(r, e, rels); });
+    const auto extended = part_by_kind(r, "commentsExtended", "");
+    const auto ids = part_by_kind(r, "commentsIds", "");
+    with_part(r, comments, "comments", [&](xml::XmlElement e) { read_comments(r, e, rels, extended, ids); });
   }
   if (auto notes = part_by_kind(r, "footnotes", "word/footnotes.xml")) {
     r.current_part = *notes;
@@ -386,9 +547,18 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   }
   r.current_part = r.main_part;
 
-  if (auto background = docx_xml_child(root, "w:background"))
+  if (auto background = docx_xml_child(root, "w:background")) {
     if (auto color = parse_hex_rgb(docx_xml_attr(background, "w:color").value_or("")))
       r.doc.settings.pageColor = color;
+    const auto fill = docx_xml_child(docx_xml_child(background, "v:background"), "v:fill");
+    std::optional<std::string_view> rid;
+    for (std::string_view attr : {"r:id", "r:embed", "o:relid"})
+      if ((rid = docx_xml_attr(fill, attr))) break;
+    if (rid)
+      if (auto media = read::resolve_picture(r, r.main_rels, *rid))
+        r.doc.settings.pagePicture = wm::PagePicture{*media, std::string(docx_xml_attr(fill, "type").value_or("").substr(0, 32)),
+                                                    std::string(docx_xml_attr(fill, "o:title").value_or("").substr(0, 255))};
+  }
 
   if (auto body = docx_xml_child(root, "w:body")) {
     r.doc.body = read::read_blocks(r, body, r.main_rels, limits.blockDepthBase);

@@ -131,5 +131,54 @@ TEST(DocxReadBody, Revisions) {
   EXPECT_EQ(p.props.fmtChange->old.align, wordmodel::Align::Right);
 }
 
+TEST(DocxReadBody, ContentControlKinds) {
+  auto doc = docx_read_document_xml(testing::document_xml(
+      "<w:p><w:sdt><w:sdtPr><w:lock w:val=\"sdtLocked\"/><w14:checkbox><w14:checked w14:val=\"1\"/>"
+      "<w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/></w14:checkbox></w:sdtPr><w:sdtContent><w:r>"
+      "<w:t>X</w:t></w:r></w:sdtContent></w:sdt>"
+      "<w:sdt><w:sdtPr><w:dropDownList w:lastValue=\"b\"><w:listItem w:displayText=\"A\" w:value=\"a\"/>"
+      "<w:listItem w:displayText=\"B\" w:value=\"b\"/></w:dropDownList></w:sdtPr><w:sdtContent><w:r><w:t>B</w:t></w:r>"
+      "</w:sdtContent></w:sdt></w:p>"));
+  ASSERT_TRUE(doc);
+  const auto& p = *doc->body[0]->para();
+  ASSERT_EQ(p.objects.size(), 4u);
+  const auto& box = *p.objects[0].get_if<wordmodel::ObjControlStart>()->control;
+  EXPECT_EQ(box.lock, wordmodel::ControlLock::SdtLocked);
+  const auto* check = std::get_if<wordmodel::CtlCheckBox>(&box.kind);
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(check->checked);
+  EXPECT_EQ(check->checkedChar, U'\u2612');
+  EXPECT_EQ(check->checkedFont, "MS Gothic");
+  const auto& list = *p.objects[2].get_if<wordmodel::ObjControlStart>()->control;
+  const auto* drop = std::get_if<wordmodel::CtlDropDown>(&list.kind);
+  ASSERT_TRUE(drop);
+  ASSERT_EQ(drop->items.size(), 2u);
+  EXPECT_EQ(drop->items[1].display, "B");
+  EXPECT_EQ(drop->lastValue, "b");
+}
+
+TEST(DocxReadBody, MoveNames) {
+  const auto moved = [](bool to_end) {
+    return docx_read_document_xml(testing::document_xml(
+        std::string("<w:moveFromRangeStart w:id=\"1\" w:name=\"m\"/><w:p><w:moveFrom w:author=\"A\"><w:r><w:t>x</w:t>"
+                    "</w:r></w:moveFrom></w:p><w:moveFromRangeEnd w:id=\"1\"/>"
+                    "<w:moveToRangeStart w:id=\"2\" w:name=\"m\"/><w:p><w:moveTo w:author=\"A\"><w:r><w:t>x</w:t>"
+                    "</w:r></w:moveTo></w:p>") +
+        (to_end ? "<w:moveToRangeEnd w:id=\"2\"/>" : "")));
+  };
+  auto whole = moved(true);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->revisions.size(), 2u);
+  EXPECT_EQ(whole->revisions[0].kind, "delete");
+  EXPECT_EQ(whole->revisions[0].move_name, "m");
+  EXPECT_EQ(whole->revisions[1].move_name, "m");
+  // A to-range without its end loses the name; the revisions stay.
+  auto open = moved(false);
+  ASSERT_TRUE(open);
+  ASSERT_EQ(open->revisions.size(), 2u);
+  EXPECT_EQ(open->revisions[0].move_name, "");
+  EXPECT_EQ(open->revisions[1].move_name, "");
+}
+
 }  // namespace
 }  // namespace loom::docx

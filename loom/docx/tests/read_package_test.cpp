@@ -272,6 +272,39 @@ TEST(DocxReadPackage, MacroProjectAnchorsAndLinks) {
   EXPECT_EQ(image->float_.dist_top, 1.0f);
 }
 
+TEST(DocxReadPackage, CommentRepliesAndIds) {
+  const std::string ns(testing::kNs);
+  auto doc = read_docx_package(package_of({
+      {"word/document.xml",
+       bytes_of(document_xml("<w:p><w:commentRangeStart w:id=\"x\"/><w:r><w:t>a</w:t></w:r><w:commentRangeEnd w:id=\"x\"/></w:p>"))},
+      {"word/_rels/document.xml.rels",
+       bytes_of(rels_xml({{"rC", "comments", "comments.xml"}, {"rE", "commentsExtended", "commentsExtended.xml"},
+                          {"rI", "commentsIds", "commentsIds.xml"}}))},
+      {"word/comments.xml",
+       bytes_of("<w:comments" + ns + " xmlns:w14=\"w14\"><w:comment w:id=\"7\" w:author=\"A\"><w:p w14:paraId=\"AA\"/></w:comment>"
+                "<w:comment w:id=\"x\" w:author=\"B\"><w:p w14:paraId=\"BB\"/></w:comment>"
+                "<w:comment w:id=\"0\" w:author=\"C\"><w:p/></w:comment></w:comments>")},
+      {"word/commentsExtended.xml",
+       bytes_of("<w15:commentsEx xmlns:w15=\"w15\"><w15:commentEx w15:paraId=\"AA\" w15:done=\"1\"/>"
+                "<w15:commentEx w15:paraId=\"BB\" w15:paraIdParent=\"AA\"/></w15:commentsEx>")},
+      {"word/commentsIds.xml",
+       bytes_of("<w16cid:commentsIds xmlns:w16cid=\"c\"><w16cid:commentId w16cid:paraId=\"BB\" w16cid:durableId=\"1a2b\"/>"
+                "<w16cid:commentId w16cid:paraId=\"AA\" w16cid:durableId=\"7FFFFFFF\"/></w16cid:commentsIds>")},
+  }));
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_EQ(doc->comments.size(), 3u);
+  EXPECT_EQ(doc->comments.at(7).author, "A");
+  EXPECT_TRUE(doc->comments.at(7).resolved);
+  EXPECT_EQ(doc->comments.at(7).durableId, "");  // out of range
+  EXPECT_EQ(doc->comments.at(0).author, "B");   // not a number: the first free number
+  EXPECT_EQ(doc->comments.at(0).parent, 7u);
+  EXPECT_EQ(doc->comments.at(0).durableId, "1A2B");
+  EXPECT_EQ(doc->comments.at(1).author, "C");   // 0 is taken
+  const auto& p = *doc->body[0]->para();
+  ASSERT_TRUE(p.objects[0].get_if<wm::ObjCommentStart>());
+  EXPECT_EQ(p.objects[0].get_if<wm::ObjCommentStart>()->id, 0u);
+}
+
 // Headers whose relationships lead back to themselves are read once each.
 TEST(DocxReadPackage, RelationshipCycles) {
   const std::string hdr_body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rBack\"/></w:sectPr>"
@@ -354,6 +387,39 @@ TEST(DocxReadPackage, HostileNesting) {
 }
 
 // A part whose declared size is 500 MB: refused before anything is inflated.
+TEST(DocxReadPackage, SettingsAndPageBackground) {
+  const std::string ns(testing::kNs);
+  auto doc = read_docx_package(package_of({
+      {"word/document.xml",
+       bytes_of("<w:document" + ns + "><w:background w:color=\"#00FF00\"><v:background><v:fill r:id=\"rP\" type=\"tile\" "
+                "o:title=\"bg\"/></v:background></w:background><w:body/></w:document>")},
+      {"word/_rels/document.xml.rels",
+       bytes_of(rels_xml({{"rS", "settings", "settings.xml"}, {"rP", "image", "media/a.png"}, {"rQ", "image", "other/a.png"}}))},
+      {"word/settings.xml",
+       bytes_of("<w:settings" + ns + "><w:zoom w:percent=\"900%\"/><w:defaultTabStop w:val=\"0\"/>"
+                "<w:doNotTrackMoves/><w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>"
+                "<w:attachedTemplate r:id=\"rT\"/><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat></w:settings>")},
+      {"word/_rels/settings.xml.rels", bytes_of(rels_xml({{"rT", "attachedTemplate", "file:///Normal.dotm"}}))},
+      {"word/media/a.png", bytes_of("one")},
+      {"word/other/a.png", bytes_of("two")},
+  }));
+  ASSERT_TRUE(doc) << doc.error().message();
+  const auto& s = doc->settings;
+  ASSERT_TRUE(s.zoom);
+  EXPECT_EQ(s.zoom->percent, 500u);
+  EXPECT_EQ(s.defaultTab, 36.0f);  // zero is not a tab width
+  EXPECT_FALSE(s.trackMoves);
+  EXPECT_EQ(s.protection, "readOnly");
+  EXPECT_EQ(s.attachedTemplate, "file:///Normal.dotm");
+  EXPECT_EQ(s.compatMode, 15u);
+  EXPECT_EQ(s.pageColor, (wm::Rgb{0, 0xFF, 0}));
+  ASSERT_TRUE(s.pagePicture);
+  EXPECT_EQ(s.pagePicture->media, "a.png");
+  EXPECT_EQ(s.pagePicture->fill_type, "tile");
+  EXPECT_EQ(s.pagePicture->title, "bg");
+}
+
 TEST(DocxReadPackage, ClaimedSize) {
   auto bytes = package_of({{"word/document.xml", bytes_of(kHello)}});
   const std::string name = "word/document.xml";
