@@ -556,7 +556,7 @@ TEST(FlowExportFidelity, KeptRunPropertiesAndNamedCharacterStyles) {
 
 TEST(FlowExportFidelity, KeptParagraphPropertiesAndMarkFormatting) {
   wm::WordDocument d = doc_of({});
-  d.settings.odf = true;
+  d.settings.odf = wm::OdfLayout{.tabsFromIndent = true};
   wm::Paragraph tabs = para("t");
   tabs.props.indentLeft = 36;
   tabs.props.tabs = std::vector<wm::TabStop>{{20}, {2000}};
