@@ -53,6 +53,8 @@ struct HistoryStep {
   doc::Document doc;
   Pos anchor;
   Pos focus;
+  std::optional<doc::CharProps> pending_props;
+  std::optional<Pos> pending_props_at;
 };
 using StepRef = loom::Arc<HistoryStep>;
 
@@ -78,6 +80,9 @@ struct DocState {
   std::optional<SecretText> password;
   Pos anchor;
   Pos focus;
+  // Character properties the next typed text gets, and the caret they belong to.
+  std::optional<doc::CharProps> pending_props;
+  std::optional<Pos> pending_props_at;
   std::string citation_style = "APA";
   History history;
   // The paragraph last typed into and the byte range of the word that ends at the caret.
@@ -126,6 +131,19 @@ class Session {
 
   // The selection made valid for the current document.
   void normalize_selection();
+
+  // Selection queries.
+  // The pending properties while they still belong to the caret.
+  std::optional<doc::CharProps> valid_pending_props() const;
+  void clear_pending_props();
+  // What text typed at the focus gets: the pending properties, else those of the run before the
+  // caret (a link extended only from inside it), never a note reference's style.
+  doc::CharProps typing_props() const;
+  // The plain text between the selection's ends, in document order.
+  std::string selection_text() const;
+  bool selection_covers_story() const;
+  // Walks back through the recent edit positions, skipping the caret's own.
+  std::optional<Pos> go_back();
 
   // Open documents (the active one is `cur`; `open_order` keeps the order they were opened in).
   std::size_t document_count() const { return 1 + background.size(); }
