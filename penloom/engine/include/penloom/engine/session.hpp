@@ -111,6 +111,26 @@ std::string now_timestamp_text();
 // now: the newest record of the same kind, author and second, or a new one; its index.
 uint32_t revision_timestamp(Session& session, std::string_view kind);
 
+// A locale as far as paper and units need it: language and region ("en", "US").
+struct Locale {
+  std::string language = "en";
+  std::string region = "US";
+  friend bool operator==(const Locale&, const Locale&) = default;
+};
+// "pl-PL", "de_DE.UTF-8", "en_US@euro": language, then a two-letter region when one follows.
+Locale locale_parse(std::string_view tag);
+
+// The paper documents made without a page size follow.
+struct RegionSettings {
+  enum class Paper : uint8_t { FollowRegion, A4, Letter };
+  enum class Measurement : uint8_t { FollowRegion, Metric, UsCustomary };
+  Locale locale;
+  Paper paper = Paper::FollowRegion;
+  Measurement measurement = Measurement::FollowRegion;
+};
+// Letter in BZ, CA, CL, CO, CR, GT, MX, NI, PA, PH, PR, SV, US and VE; A4 elsewhere.
+bool region_uses_letter(std::string_view region);
+
 // The process-wide document-id counter's next value (ids start at 1 and are never reused).
 uint64_t peek_next_document_id();
 
@@ -161,6 +181,8 @@ class Session {
   void replace_document(doc::Document document);
   // Nothing when the active document is a pristine blank one that may be replaced.
   std::optional<std::string> replaceable_reason() const;
+  // A new empty document on the paper of the session's region.
+  doc::Document new_blank_document() const;
   // The next untitled number (staying at the largest once reached).
   uint32_t next_untitled_number();
 
@@ -179,6 +201,7 @@ class Session {
   std::vector<DocState> background;
   std::vector<uint64_t> open_order;
   uint32_t untitled_count = 1;
+  RegionSettings region;
   std::string author = "Penloom User";
   std::string initials;
   std::deque<Tree> events;
