@@ -23,10 +23,16 @@ CliError missing_argument() {
   return cli_error_fixed(std::move(message));
 }
 
+Session cli_new_session(doc::Document document) {
+  Session s = Session::create(std::move(document));
+  s.region = cli_paper_region();
+  return s;
+}
+
 loom::Result<Session, CliError> cli_open_document(const std::string& path, const std::optional<std::string>& password) {
   auto opened = engine::open_document(path, std::nullopt, password);
   if (!opened) return loom::fail(cli_error_from_text(opened.error()));
-  Session s = Session::create(std::move(opened->doc));
+  Session s = cli_new_session(std::move(opened->doc));
   s.cur.path = path;
   if (opened->encrypted && password) s.cur.password = engine::SecretText(*password);
   return s;
@@ -128,7 +134,7 @@ CliOutcome opening_flow(Subcommand subcommand, const CommandLine& line) {
 CliOutcome commands_flow(const CommandLine& line) {
   if (auto refused = cli_check_options("commands", line.arguments, option_table(Subcommand::Commands)))
     return loom::fail(cli_error_fixed(std::move(*refused)));
-  Session s = Session::create(doc::Document());
+  Session s = cli_new_session(doc::Document());
   if (cli_has_flag(line.arguments, "--json")) return print_line(engine::catalog_json(*s.catalog));
   std::string text = engine::catalog_text(*s.catalog);
   text += "validate" + std::string(24, ' ') + " Structural integrity check\n";
@@ -175,7 +181,7 @@ CliOutcome run_flow(const CommandLine& line) {
     if (!opened) return loom::fail(std::move(opened.error()));
     session.emplace(std::move(*opened));
   } else {
-    session.emplace(Session::create(doc::Document()));
+    session.emplace(cli_new_session(doc::Document()));
     const uint64_t blank = session->cur.id;
     Tree params = Tree::object();
     if (tmpl) params.insert("template", Tree::string(*tmpl));

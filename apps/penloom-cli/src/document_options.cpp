@@ -114,4 +114,44 @@ loom::Result<std::optional<double>, std::string> scale_option(std::string_view s
   return std::optional<double>(value);
 }
 
+namespace {
+
+std::optional<std::string> usable_env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !valid_utf8(v)) return std::nullopt;
+  std::string_view t(v);
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
+  if (t.empty() || t.starts_with("C.")) return std::nullopt;
+  std::string lower(t);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "c" || lower == "posix") return std::nullopt;
+  return std::string(t);
+}
+
+}  // namespace
+
+engine::RegionSettings cli_paper_region() {
+  engine::RegionSettings r;
+  for (const char* whole : {"PENLOOM_REGION", "LC_ALL"}) {
+    if (auto v = usable_env(whole)) {
+      r.locale = engine::locale_parse(*v);
+      return r;
+    }
+  }
+  // The platform's preferred languages are not consulted on this system: without a base the
+  // locale stays en-US.
+  if (auto v = usable_env("LC_NUMERIC")) r.locale = engine::locale_parse(*v);
+  else if (auto l = usable_env("LANG")) r.locale = engine::locale_parse(*l);
+  if (auto paper = usable_env("LC_PAPER"))
+    r.paper = engine::region_uses_letter(engine::locale_parse(*paper).region) ? engine::RegionSettings::Paper::Letter
+                                                                             : engine::RegionSettings::Paper::A4;
+  if (auto m = usable_env("LC_MEASUREMENT")) {
+    const std::string region = engine::locale_parse(*m).region;
+    r.measurement = region == "LR" || region == "MM" || region == "US" ? engine::RegionSettings::Measurement::UsCustomary
+                                                                        : engine::RegionSettings::Measurement::Metric;
+  }
+  return r;
+}
+
 }  // namespace penloom::cli

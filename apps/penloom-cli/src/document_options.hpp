@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "loom/base/result.hpp"
+#include "penloom/engine/session.hpp"
 
 namespace penloom::cli {
 
@@ -21,5 +22,10 @@ loom::Result<std::optional<uint64_t>, std::string> page_option(std::string_view 
                                                                std::span<const std::string> arguments);
 loom::Result<std::optional<double>, std::string> scale_option(std::string_view subcommand,
                                                               std::span<const std::string> arguments);
+
+// The paper and measurement region from the environment, read afresh on every call:
+// PENLOOM_REGION, then LC_ALL, then LC_NUMERIC or LANG as the base with LC_PAPER and
+// LC_MEASUREMENT over it; "C", "POSIX" and "C.*" do not count.
+engine::RegionSettings cli_paper_region();
 
 }  // namespace penloom::cli

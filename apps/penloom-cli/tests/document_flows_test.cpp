@@ -286,3 +286,42 @@ TEST(CliPageScale, Values) {
 
 }  // namespace
 }  // namespace penloom::cli
+
+namespace penloom::cli {
+namespace {
+
+TEST(CliPaperRegion, EnvironmentOrder) {
+  const char* names[] = {"PENLOOM_REGION", "LC_ALL", "LC_NUMERIC", "LANG", "LC_PAPER", "LC_MEASUREMENT"};
+  auto with = [&](std::vector<std::pair<const char*, const char*>> env) {
+    for (const char* n : names) ::unsetenv(n);
+    for (auto [n, v] : env) ::setenv(n, v, 1);
+    auto r = cli_paper_region();
+    for (const char* n : names) ::unsetenv(n);
+    return r;
+  };
+  using Paper = engine::RegionSettings::Paper;
+  auto r = with({});
+  EXPECT_EQ(r.locale, (engine::Locale{"en", "US"}));
+  r = with({{"LANG", "C.UTF-8"}, {"LC_ALL", "POSIX"}});
+  EXPECT_EQ(r.locale, (engine::Locale{"en", "US"}));
+  r = with({{"LANG", "de_DE.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}});
+  EXPECT_EQ(r.locale, (engine::Locale{"de", "DE"}));
+  EXPECT_EQ(r.paper, Paper::Letter);
+  r = with({{"PENLOOM_REGION", "en-GB"}, {"LC_ALL", "en_US.UTF-8"}});
+  EXPECT_EQ(r.locale, (engine::Locale{"en", "GB"}));
+  EXPECT_EQ(r.paper, Paper::FollowRegion);
+  r = with({{"LC_NUMERIC", " pl_PL "}, {"LANG", "fr_FR"}, {"LC_MEASUREMENT", "en_LR"}});
+  EXPECT_EQ(r.locale, (engine::Locale{"pl", "PL"}));
+  EXPECT_EQ(r.measurement, engine::RegionSettings::Measurement::UsCustomary);
+  // New documents follow the region's paper.
+  engine::Session s = engine::Session::create(doc::Document());
+  s.region = with({{"PENLOOM_REGION", "en-GB"}});
+  EXPECT_FLOAT_EQ(s.new_blank_document().lastSection.pageW, 595.3f);
+  s.region = with({{"LANG", "es_MX.UTF-8"}});
+  EXPECT_FLOAT_EQ(s.new_blank_document().lastSection.pageW, 612.0f);
+  EXPECT_TRUE(s.execute("file.new", loom::json::Tree::object()));
+  EXPECT_FLOAT_EQ(s.cur.doc.lastSection.pageW, 612.0f);
+}
+
+}  // namespace
+}  // namespace penloom::cli

@@ -27,6 +27,7 @@ struct BeforeCopy {
   doc::Document take_doc() { return own ? std::move(*own) : (*step)->doc; }
   Pos anchor;
   Pos focus;
+  std::optional<doc::CharProps> pending_props;
   std::vector<StepRef> undo;
   std::vector<StepRef> redo;
   bool typing_step_open = false;
@@ -73,7 +74,35 @@ void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const P
 
 }  // namespace
 
-CmdResult Session::execute(std::string_view id, const Tree& params) { return dispatch(id, params); }
+namespace {
+
+// Pending properties that no longer belong to the caret are dropped before and after a command.
+void drop_stale_pending(Session& s) {
+  if (!s.cur.pending_props) s.cur.pending_props_at.reset();
+  else if (!s.valid_pending_props()) s.clear_pending_props();
+}
+
+}  // namespace
+
+CmdResult Session::execute(std::string_view id, const Tree& params) {
+  drop_stale_pending(*this);
+  const auto at0 = cur.pending_props_at;
+  const auto props0 = cur.pending_props;
+  const uint64_t id0 = cur.id;
+  CmdResult r = dispatch(id, params);
+  if (!r) {
+    // A failed command never loses the properties chosen for the next typed text.
+    if (cur.id == id0) {
+      cur.pending_props_at = at0;
+      cur.pending_props = props0;
+    }
+    return r;
+  }
+  // Properties changed in place belong to where the caret now is.
+  if (at0 && cur.pending_props_at == at0 && cur.pending_props != props0) cur.pending_props_at = cur.focus;
+  drop_stale_pending(*this);
+  return r;
+}
 
 CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   const bool continuing = cur.continues_step;
@@ -105,7 +134,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
 
   std::optional<BeforeCopy> before;
   if (mutates) {
-    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.history.undo, cur.history.redo,
+    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.pending_props, cur.history.undo, cur.history.redo,
                         cur.history.typing_step_open, cur.history.dropped, cur.dirty};
   }
   const bool typing = id == "text.insert" || id == "equation.type";
@@ -181,7 +210,8 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     cur.doc.ensure_final_paragraphs();
     cur.doc.remove_orphan_text_boxes();
-    changed = !(cur.doc.content_eq(before->doc()) && cur.anchor == before->anchor && cur.focus == before->focus);
+    changed = !(cur.doc.content_eq(before->doc()) && cur.anchor == before->anchor && cur.focus == before->focus &&
+                cur.pending_props == before->pending_props);
     if (changed) {
       ++cur.revision;
       cur.dirty = true;

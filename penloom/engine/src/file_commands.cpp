@@ -54,7 +54,7 @@ Tree documents_list(const Session& s) {
 CmdResult file_new(Session& s, const Tree& params) {
   if (auto t = params_str(params, "template"); t && *t != "blank")
     return loom::fail(CmdError::bad_params("`template` " + std::string(*t) + " is not available yet"));
-  s.open_beside(doc::Document(), s.next_untitled_number());
+  s.open_beside(s.new_blank_document(), s.next_untitled_number());
   return selection_result(s);
 }
 

@@ -16,6 +16,8 @@ void exchange(DocState& s, StepRef& step) {
   std::swap(s.doc, h.doc);
   std::swap(s.anchor, h.anchor);
   std::swap(s.focus, h.focus);
+  std::swap(s.pending_props, h.pending_props);
+  std::swap(s.pending_props_at, h.pending_props_at);
 }
 
 }  // namespace
@@ -28,7 +30,8 @@ bool Session::history_push(std::string_view label) {
   } else {
     h.typing_step_open = false;
   }
-  h.undo.push_back(StepRef::make(HistoryStep{std::string(label), cur.doc, cur.anchor, cur.focus}));
+  h.undo.push_back(StepRef::make(
+      HistoryStep{std::string(label), cur.doc, cur.anchor, cur.focus, cur.pending_props, cur.pending_props_at}));
   if (h.undo.size() > History::kMaxSteps) {
     h.undo.erase(h.undo.begin());
     ++h.dropped;

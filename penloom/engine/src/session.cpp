@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <string_view>
 #include <filesystem>
 #include <limits>
 
@@ -92,6 +93,41 @@ void Session::normalize_selection() {
   cur.focus = cur.doc.clamp_pos(cur.focus);
 }
 
+Locale locale_parse(std::string_view tag) {
+  Locale l;
+  auto cut = tag.find_first_of("_-.@");
+  std::string lang(tag.substr(0, cut));
+  for (char& c : lang) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lang.empty()) return l;
+  l.language = lang;
+  l.region.clear();
+  if (cut != std::string_view::npos && (tag[cut] == '_' || tag[cut] == '-')) {
+    std::string_view rest = tag.substr(cut + 1);
+    std::string_view region = rest.substr(0, rest.find_first_of("_-.@"));
+    if (region.size() == 2 && std::isalpha(static_cast<unsigned char>(region[0])) && std::isalpha(static_cast<unsigned char>(region[1])))
+      for (char c : region) l.region += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return l;
+}
+
+bool region_uses_letter(std::string_view region) {
+  for (std::string_view r : {"BZ", "CA", "CL", "CO", "CR", "GT", "MX", "NI", "PA", "PH", "PR", "SV", "US", "VE"})
+    if (region == r) return true;
+  return false;
+}
+
+doc::Document Session::new_blank_document() const {
+  doc::Document d;
+  const bool letter = region.paper == RegionSettings::Paper::Letter ||
+                      (region.paper == RegionSettings::Paper::FollowRegion && region_uses_letter(region.locale.region));
+  if (!letter) {
+    // A4 as word processors store it: 11906 by 16838 twips.
+    d.lastSection.pageW = 595.3f;
+    d.lastSection.pageH = 841.9f;
+  }
+  return d;
+}
+
 uint32_t Session::next_untitled_number() {
   if (untitled_count < std::numeric_limits<uint32_t>::max()) ++untitled_count;
   return untitled_count;
@@ -144,7 +180,7 @@ loom::Result<void, CmdError> Session::close_document(uint64_t id) {
     close_background(id);
     return {};
   }
-  doc::Document blank;
+  doc::Document blank = new_blank_document();
   blank.ensure_final_paragraphs();
   cur = DocState::make(std::move(blank), next_untitled_number());
   open_order = {cur.id};

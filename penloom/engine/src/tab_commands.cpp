@@ -62,7 +62,12 @@ CmdResult type_tab(Session& s, std::string_view id) {
   }
   const doc::Paragraph* p = d.doc.paragraph_at(d.focus.story, d.focus.path);
   if (!p) return loom::fail(CmdError::message(std::string(id) + ": the caret is in no paragraph"));
-  doc::CharProps props = p->text.empty() ? p->mark : p->props_at(d.focus.off == 0 ? 0 : d.focus.off - 1);
+  doc::CharProps props = s.typing_props();
+  props.fmtChange = {};
+  props.rtl.reset();
+  props.del.reset();
+  if (d.doc.settings.trackChanges) props.ins = revision_timestamp(s, "insert");
+  else props.ins.reset();
   auto r = d.doc.insert_text(d.focus, "\t", props);
   if (!r) return loom::fail(doc_error(id, r.error()));
   d.anchor = d.focus = *r;

@@ -33,10 +33,6 @@ CmdError doc_error(std::string_view id, const doc::DocError& e) {
   return CmdError::message(std::string(id) + ": " + e.message());
 }
 
-const doc::CharProps& props_for_typing(const doc::Paragraph& p, std::size_t off) {
-  if (p.text.empty()) return p.mark;
-  return p.props_at(off == 0 ? 0 : off - 1);
-}
 
 // Removes the selected text; the caret stands where it was.
 loom::Result<void, CmdError> clear_selection(Session& s, std::string_view id) {
@@ -134,12 +130,9 @@ loom::Result<doc::Pos, CmdError> start_paragraph_at(Session& s, std::string_view
 // paragraphs, U+000B becomes a line break; with change tracking the text is a tracked insertion.
 loom::Result<void, CmdError> insert_at_selection(Session& s, std::string_view id, std::string_view text, bool typing) {
   DocState& d = s.cur;
-  doc::CharProps props;
-  {
-    const doc::Paragraph* p = d.doc.paragraph_at(d.focus.story, d.focus.path);
-    if (!p) return loom::fail(CmdError::message(std::string(id) + ": the caret is in no paragraph"));
-    props = props_for_typing(*p, d.focus.off);
-  }
+  if (!d.doc.paragraph_at(d.focus.story, d.focus.path))
+    return loom::fail(CmdError::message(std::string(id) + ": the caret is in no paragraph"));
+  doc::CharProps props = s.typing_props();
   if (!typing) props.symFont.reset();
   if (auto r = clear_selection(s, id); !r) return r;
   props.fmtChange = {};

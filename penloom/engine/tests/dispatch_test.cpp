@@ -274,3 +274,70 @@ TEST(EngineDocuments, OpenActivateCloseAndReplace) {
 
 }  // namespace
 }  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+TEST(EngineSelection, TypingPropsAndQueries) {
+  doc::Document d = doc_of({"ab link cd", "second"});
+  {
+    doc::Paragraph* p = *d.paragraph_mut(doc::StoryRef::body(), {0});
+    ASSERT_TRUE(p->update_runs_in_range(3, 7, [](doc::CharProps& c) {
+      c.link = "https://example.org";
+      c.style = "Hyperlink";
+    }));
+    ASSERT_TRUE(p->update_runs_in_range(0, 2, [](doc::CharProps& c) { c.style = "FootnoteReference"; c.bold = true; }));
+  }
+  Session s = Session::create(std::move(d));
+  auto typed_at = [&](std::size_t off) {
+    s.cur.anchor = s.cur.focus = at(0, off);
+    return s.typing_props();
+  };
+  EXPECT_EQ(typed_at(5).link, "https://example.org");  // inside a link: extends it
+  EXPECT_FALSE(typed_at(7).link);                        // at its end: does not
+  EXPECT_FALSE(typed_at(7).style);
+  EXPECT_FALSE(typed_at(2).style);                       // no note reference style
+  EXPECT_EQ(typed_at(2).bold, true);
+  // Pending properties belong to their caret.
+  s.cur.anchor = s.cur.focus = at(1, 3);
+  doc::CharProps italic;
+  italic.italic = true;
+  s.cur.pending_props = italic;
+  s.cur.pending_props_at = at(1, 3);
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"X"})")));
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {1})->runs[1].props.italic, true);
+  EXPECT_FALSE(s.cur.pending_props);  // the caret moved on: dropped
+  // A failing command keeps them.
+  s.cur.pending_props = italic;
+  s.cur.pending_props_at = s.cur.focus;
+  ASSERT_FALSE(s.execute("edit.undoTo", params(R"({"count":0})")));
+  EXPECT_TRUE(s.cur.pending_props);
+
+  s.cur.anchor = at(0, 3);
+  s.cur.focus = at(1, 2);
+  EXPECT_EQ(s.selection_text(), "link cd\nse");
+  EXPECT_FALSE(s.selection_covers_story());
+  s.cur.anchor = at(0, 0);
+  s.cur.focus = s.cur.doc.story_end(doc::StoryRef::body());
+  EXPECT_TRUE(s.selection_covers_story());
+}
+
+TEST(EngineSelection, GoBackWalksRecentEdits) {
+  Session s = Session::create(doc_of({"a", "b", "c"}));
+  EXPECT_FALSE(s.go_back());
+  for (uint32_t i = 0; i < 3; ++i) {
+    s.cur.anchor = s.cur.focus = at(i, 0);
+    ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
+  }
+  // The caret stands at the newest edit: going back skips it.
+  EXPECT_EQ(s.go_back(), at(1, 1));
+  s.cur.anchor = s.cur.focus = at(1, 1);
+  EXPECT_EQ(s.go_back(), at(0, 1));
+  s.cur.anchor = s.cur.focus = at(0, 1);
+  EXPECT_EQ(s.go_back(), at(2, 1));  // and round again
+}
+
+}  // namespace
+}  // namespace penloom::engine

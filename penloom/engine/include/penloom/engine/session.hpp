@@ -53,6 +53,8 @@ struct HistoryStep {
   doc::Document doc;
   Pos anchor;
   Pos focus;
+  std::optional<doc::CharProps> pending_props;
+  std::optional<Pos> pending_props_at;
 };
 using StepRef = loom::Arc<HistoryStep>;
 
@@ -78,6 +80,9 @@ struct DocState {
   std::optional<SecretText> password;
   Pos anchor;
   Pos focus;
+  // Character properties the next typed text gets, and the caret they belong to.
+  std::optional<doc::CharProps> pending_props;
+  std::optional<Pos> pending_props_at;
   std::string citation_style = "APA";
   History history;
   // The paragraph last typed into and the byte range of the word that ends at the caret.
@@ -106,6 +111,26 @@ std::string now_timestamp_text();
 // now: the newest record of the same kind, author and second, or a new one; its index.
 uint32_t revision_timestamp(Session& session, std::string_view kind);
 
+// A locale as far as paper and units need it: language and region ("en", "US").
+struct Locale {
+  std::string language = "en";
+  std::string region = "US";
+  friend bool operator==(const Locale&, const Locale&) = default;
+};
+// "pl-PL", "de_DE.UTF-8", "en_US@euro": language, then a two-letter region when one follows.
+Locale locale_parse(std::string_view tag);
+
+// The paper documents made without a page size follow.
+struct RegionSettings {
+  enum class Paper : uint8_t { FollowRegion, A4, Letter };
+  enum class Measurement : uint8_t { FollowRegion, Metric, UsCustomary };
+  Locale locale;
+  Paper paper = Paper::FollowRegion;
+  Measurement measurement = Measurement::FollowRegion;
+};
+// Letter in BZ, CA, CL, CO, CR, GT, MX, NI, PA, PH, PR, SV, US and VE; A4 elsewhere.
+bool region_uses_letter(std::string_view region);
+
 // The process-wide document-id counter's next value (ids start at 1 and are never reused).
 uint64_t peek_next_document_id();
 
@@ -127,6 +152,19 @@ class Session {
   // The selection made valid for the current document.
   void normalize_selection();
 
+  // Selection queries.
+  // The pending properties while they still belong to the caret.
+  std::optional<doc::CharProps> valid_pending_props() const;
+  void clear_pending_props();
+  // What text typed at the focus gets: the pending properties, else those of the run before the
+  // caret (a link extended only from inside it), never a note reference's style.
+  doc::CharProps typing_props() const;
+  // The plain text between the selection's ends, in document order.
+  std::string selection_text() const;
+  bool selection_covers_story() const;
+  // Walks back through the recent edit positions, skipping the caret's own.
+  std::optional<Pos> go_back();
+
   // Open documents (the active one is `cur`; `open_order` keeps the order they were opened in).
   std::size_t document_count() const { return 1 + background.size(); }
   // Opens a document beside the others and makes it active; its id.
@@ -143,6 +181,8 @@ class Session {
   void replace_document(doc::Document document);
   // Nothing when the active document is a pristine blank one that may be replaced.
   std::optional<std::string> replaceable_reason() const;
+  // A new empty document on the paper of the session's region.
+  doc::Document new_blank_document() const;
   // The next untitled number (staying at the largest once reached).
   uint32_t next_untitled_number();
 
@@ -161,6 +201,7 @@ class Session {
   std::vector<DocState> background;
   std::vector<uint64_t> open_order;
   uint32_t untitled_count = 1;
+  RegionSettings region;
   std::string author = "Penloom User";
   std::string initials;
   std::deque<Tree> events;
