@@ -62,11 +62,19 @@ struct Limits {
 };
 
 // A secondary story, [start, end) relative to its story's first CP, as blocks.
+// Headers and footers lose the empty paragraph of their closing mark, unless a table would
+// then come last or it is the story's only paragraph.
 Result<wordmodel::BlockList, DocBinaryError> story_blocks(const StoryInputs& in, uint32_t story, uint32_t start, uint32_t end,
-                                                         const Limits& limits) {
+                                                         const Limits& limits, bool header = false) {
   if (start > kMaxCp - story || end > kMaxCp - story) return wordmodel::BlockList{};
   auto paragraphs = build_story_paragraphs(in, story + start, story + end);
   if (limits.paragraphs.exceeded) return fail(paragraph_limit_error());
+  auto plain = [](const StoryParagraph& p) { return !p.table || !(p.table->in_table || p.table->row_end || p.table->cell_end); };
+  if (header && paragraphs.size() >= 2) {
+    const auto& last = paragraphs.back();
+    if (last.paragraph.text.empty() && last.paragraph.objects.empty() && plain(last) && plain(paragraphs[paragraphs.size() - 2]))
+      paragraphs.pop_back();
+  }
   auto blocks = assemble_tables(std::move(paragraphs));
   wordmodel::BlockList list;
   list.assign(blocks);
@@ -243,7 +251,7 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
         if (index >= ranges.size()) break;
         const uint32_t end = std::min(ranges[index].end, fib->ccp_hdd);
         if (ranges[index].start >= end || doc.parts.size() >= kMaxParts) continue;
-        auto blocks = story_blocks(in, header_start, ranges[index].start, end, limits);
+        auto blocks = story_blocks(in, header_start, ranges[index].start, end, limits, true);
         if (!blocks) return fail(blocks.error());
         if (blocks->empty()) continue;
         const bool header = j == 0 || j == 1 || j == 4;
