@@ -301,6 +301,7 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
       doc.last_section = std::move(props);
       break;
     }
+    if (sections[i].end_cp >= fib->ccp_text) continue;
     while (next < paragraphs.size() && paragraphs[next].end_cp < sections[i].end_cp) ++next;
     if (next < paragraphs.size() && paragraphs[next].end_cp == sections[i].end_cp && !paragraphs[next].table) {
       paragraphs[next].paragraph.section = std::move(props);
