@@ -194,6 +194,15 @@ std::optional<std::string> MediaStore::read_fbse_picture(std::span<const uint8_t
   return name;
 }
 
+std::optional<std::string> MediaStore::picture_for_pib(uint32_t pib, std::span<const std::span<const uint8_t>> blip_store,
+                                                      std::span<const uint8_t> delay) {
+  if (auto it = pib_cache_.find(pib); it != pib_cache_.end()) return it->second;
+  if (pib_cache_.size() + picf_cache_.size() > kMaxPictures || pib == 0 || pib > blip_store.size()) return std::nullopt;
+  auto name = read_fbse_picture(blip_store[pib - 1], delay);
+  pib_cache_[pib] = name;
+  return name;
+}
+
 std::optional<std::size_t> find_picture_start(std::span<const uint8_t> bytes) {
   for (std::size_t o : {0, 8, 12, 16, 20, 22, 24, 32}) {
     if (o > bytes.size()) continue;
@@ -214,7 +223,7 @@ std::string_view picture_extension(std::span<const uint8_t> bytes) {
 
 std::optional<InlinePicture> MediaStore::inline_picture_at(std::span<const uint8_t> data, uint32_t a) {
   if (auto it = picf_cache_.find(a); it != picf_cache_.end()) return it->second;
-  if (picf_cache_.size() > kMaxPictures) return std::nullopt;
+  if (picf_cache_.size() + pib_cache_.size() > kMaxPictures) return std::nullopt;
   auto& slot = picf_cache_[a];
   const uint64_t n = data.size();
   if (remaining_media_budget() == 0 || a > n || n - a < 36) return std::nullopt;

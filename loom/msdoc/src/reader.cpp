@@ -9,6 +9,8 @@
 #include "loom/msdoc/bin_table.hpp"
 #include "loom/msdoc/decryption.hpp"
 #include "loom/msdoc/fib.hpp"
+#include "loom/msdoc/floating.hpp"
+#include "loom/msdoc/officeart.hpp"
 #include "loom/msdoc/lists.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/revisions.hpp"
@@ -60,11 +62,19 @@ struct Limits {
 };
 
 // A secondary story, [start, end) relative to its story's first CP, as blocks.
+// Headers and footers lose the empty paragraph of their closing mark, unless a table would
+// then come last or it is the story's only paragraph.
 Result<wordmodel::BlockList, DocBinaryError> story_blocks(const StoryInputs& in, uint32_t story, uint32_t start, uint32_t end,
-                                                         const Limits& limits) {
+                                                         const Limits& limits, bool header = false) {
   if (start > kMaxCp - story || end > kMaxCp - story) return wordmodel::BlockList{};
   auto paragraphs = build_story_paragraphs(in, story + start, story + end);
   if (limits.paragraphs.exceeded) return fail(paragraph_limit_error());
+  auto plain = [](const StoryParagraph& p) { return !p.table || !(p.table->in_table || p.table->row_end || p.table->cell_end); };
+  if (header && paragraphs.size() >= 2) {
+    const auto& last = paragraphs.back();
+    if (last.paragraph.text.empty() && last.paragraph.objects.empty() && plain(last) && plain(paragraphs[paragraphs.size() - 2]))
+      paragraphs.pop_back();
+  }
   auto blocks = assemble_tables(std::move(paragraphs));
   wordmodel::BlockList list;
   list.assign(blocks);
@@ -199,10 +209,39 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
   in.paragraphs = &limits.paragraphs;
   in.copies = &limits.copies;
 
-  // Secondary stories: headers and footers, then footnotes and endnotes, each a part.
+  // Secondary stories: text boxes, then headers and footers, then footnotes and endnotes,
+  // each a part.
   const uint32_t footnote_start = fib->ccp_text;
   const uint32_t header_start = add_sat(footnote_start, fib->ccp_ftn);
   const uint32_t endnote_start = add_sat(add_sat(header_start, fib->ccp_hdd), fib->ccp_atn);
+  const uint32_t text_box_start = add_sat(endnote_start, fib->ccp_edn);
+  const uint32_t header_text_box_start = add_sat(text_box_start, fib->ccp_txbx);
+  OfficeArtData art;
+  if (auto dgg = fc_lcb_pair(fib->fc_lcb, 50); dgg && fib->fc_lcb.size() >= 102 &&
+                                                 static_cast<uint64_t>(dgg->first) + dgg->second <= table.size())
+    art = read_officeart_data(std::span<const uint8_t>(table).subspan(dgg->first, dgg->second));
+  std::map<uint32_t, uint32_t> text_box_parts;
+  const struct {
+    std::size_t pair;
+    uint32_t start, length;
+  } boxes[] = {{56, text_box_start, fib->ccp_txbx}, {58, header_text_box_start, fib->ccp_hdr_txbx}};
+  for (const auto& pass : boxes) {
+    for (const TextBoxLink& link : read_text_box_links(table, fc_lcb_pair(fib->fc_lcb, pass.pair))) {
+      const uint32_t end = std::min(link.cp_end, pass.length);
+      if (link.cp_start >= end || doc.parts.size() >= kMaxParts || text_box_parts.count(link.spid)) continue;
+      auto blocks = story_blocks(in, pass.start, link.cp_start, end, limits);
+      if (!blocks) return fail(blocks.error());
+      text_box_parts[link.spid] = doc.add_part_id(wordmodel::PartKind::TextBox, std::move(*blocks));
+    }
+  }
+  FloatingContext floating{table, w, &art, &text_box_parts, &media};
+  std::vector<AnchoredObject> drawn = read_floating_objects(floating, fib->fc_lcb.size() >= 82 ? fc_lcb_pair(fib->fc_lcb, 40) : std::nullopt,
+                                                            0, art.main_shapes);
+  auto header_drawn = read_floating_objects(floating, fib->fc_lcb.size() >= 84 ? fc_lcb_pair(fib->fc_lcb, 41) : std::nullopt,
+                                            header_start, art.header_shapes);
+  drawn.insert(drawn.end(), std::make_move_iterator(header_drawn.begin()), std::make_move_iterator(header_drawn.end()));
+  std::stable_sort(drawn.begin(), drawn.end(), [](const AnchoredObject& a, const AnchoredObject& b) { return a.cp < b.cp; });
+  in.drawn = drawn;
   std::vector<HeaderRef> header_refs;
   {
     const auto ranges = read_header_story_ranges(table, fib->fc_lcb);
@@ -212,7 +251,7 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
         if (index >= ranges.size()) break;
         const uint32_t end = std::min(ranges[index].end, fib->ccp_hdd);
         if (ranges[index].start >= end || doc.parts.size() >= kMaxParts) continue;
-        auto blocks = story_blocks(in, header_start, ranges[index].start, end, limits);
+        auto blocks = story_blocks(in, header_start, ranges[index].start, end, limits, true);
         if (!blocks) return fail(blocks.error());
         if (blocks->empty()) continue;
         const bool header = j == 0 || j == 1 || j == 4;
@@ -262,6 +301,7 @@ Result<WordDocument, DocBinaryError> doc_binary_read(std::span<const uint8_t> by
       doc.last_section = std::move(props);
       break;
     }
+    if (sections[i].end_cp >= fib->ccp_text) continue;
     while (next < paragraphs.size() && paragraphs[next].end_cp < sections[i].end_cp) ++next;
     if (next < paragraphs.size() && paragraphs[next].end_cp == sections[i].end_cp && !paragraphs[next].table) {
       paragraphs[next].paragraph.section = std::move(props);

@@ -524,6 +524,15 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
         }
         break;
       }
+      case 0x08: {
+        auto it = std::lower_bound(in_.drawn.begin(), in_.drawn.end(), cp,
+                                   [](const AnchoredObject& o, uint32_t at) { return o.cp < at; });
+        for (; it != in_.drawn.end() && it->cp == cp; ++it) {
+          if (!charge_copy(*in_.copies, shape_copy_cost(it->object), LossNote::ShapeDropped)) continue;
+          push_object(it->object, revision_props(cp));
+        }
+        break;
+      }
       case 0x09:
       case 0x0E:
         push_text_char(c, cp);
@@ -552,6 +561,15 @@ std::vector<StoryParagraph> Walker::run(uint32_t first, uint32_t end) {
 }
 
 }  // namespace
+
+uint64_t shape_copy_cost(const wordmodel::InlineObject& object) {
+  uint64_t cost = 376;
+  auto add = [&](uint64_t n) { cost = n > UINT64_MAX - cost ? UINT64_MAX : cost + n; };
+  if (const auto* image = object.get_if<wordmodel::ObjImage>()) add(image->alt.size());
+  if (const auto* group = object.get_if<wordmodel::ObjGroup>())
+    for (const auto& child : group->children) add(shape_copy_cost(child.obj));
+  return cost;
+}
 
 std::optional<uint16_t> prm0_sprm(uint8_t isprm) {
   switch (isprm) {

@@ -52,6 +52,52 @@ template <class T, class F> void per_cell(const std::vector<std::pair<uint8_t, T
     if (index == i) set(value);
 }
 
+uint32_t span_from(const ParagraphTableInfo& t, std::size_t i) {
+  std::size_t n = 0;
+  for (const auto& [first, end] : t.merges) {
+    if (++n > kMaxMerges) break;
+    if (first == i && end > first) return std::min<uint32_t>(end - first, 63);
+  }
+  return 1;
+}
+
+std::optional<float> edge_width(const ParagraphTableInfo& t, std::size_t i) {
+  if (i + 1 >= t.cell_edges.size()) return std::nullopt;
+  return std::max(0.0f, t.cell_edges[i + 1] - t.cell_edges[i]);
+}
+
+// The cell's properties before a tracked change of its row, compared with the new ones; the
+// width counts the cell edges when no width is given.
+void cell_change(wordmodel::CellProps& p, std::size_t i, const ParagraphTableInfo& t) {
+  const ParagraphTableInfo& prev = *t.previous;
+  wordmodel::CellProps old;
+  per_cell(prev.vmerges, i, [&](VMerge v) { old.vmerge = model_vmerge(v); });
+  per_cell(prev.widths, i, [&](float w) { old.width = w; });
+  per_cell(prev.width_pcts, i, [&](float w) { old.widthPct = w; });
+  per_cell(prev.shading, i, [&](const std::optional<wordmodel::Rgb>& c) {
+    if (c) old.shading = *c;
+  });
+  per_cell(prev.valigns, i, [&](CellVAlign v) { old.valign = model_valign(v); });
+  old.span = span_from(prev, i);
+  wordmodel::CellProps now = p;
+  now.span = span_from(t, i);
+  const std::optional<float> old_w = old.width ? old.width : edge_width(prev, i);
+  const std::optional<float> new_w = now.width ? now.width : edge_width(t, i);
+  bool record = false;
+  if (old.width.has_value() != now.width.has_value()) {
+    record = true;
+    old.width = old_w;
+  } else if (old.width) {
+    record = *old.width != *now.width || !(old == now);
+  } else if (old_w.has_value() != new_w.has_value() || (old_w && *old_w != *new_w)) {
+    record = true;
+    old.width = old_w;
+  } else {
+    record = !(old == now);
+  }
+  if (record) p.fmtChange = wordmodel::PropChange<wordmodel::CellProps>{*t.revision, std::move(old)};
+}
+
 wordmodel::RowProps row_props_of(const ParagraphTableInfo& t) {
   wordmodel::RowProps p;
   p.height = t.height;
@@ -77,9 +123,21 @@ class Assembler {
       for (std::size_t i = 0; i + 1 < t.cell_edges.size() && i < kMaxTableCells; ++i)
         grid_.push_back(std::max(0.0f, t.cell_edges[i + 1] - t.cell_edges[i]));
     }
-    if (t.borders && !props_.borders) props_.borders = model_borders(*t.borders);
-    if (t.align && !props_.align) props_.align = model_align(*t.align);
-    if (t.indent && !props_.indent) props_.indent = t.indent;
+    if (t.borders) {
+      if (!props_.borders) props_.borders = model_borders(*t.borders);
+      if (t.previous && !(t.previous->borders == t.borders))
+        note_change(t, old_borders_, t.previous->borders ? std::optional<wordmodel::Borders>(model_borders(*t.previous->borders))
+                                                         : std::nullopt);
+    }
+    if (t.align) {
+      if (!props_.align) props_.align = model_align(*t.align);
+      if (t.previous && t.previous->align != t.align)
+        note_change(t, old_align_, t.previous->align ? std::optional<wordmodel::Align>(model_align(*t.previous->align)) : std::nullopt);
+    }
+    if (t.indent) {
+      if (!props_.indent) props_.indent = t.indent;
+      if (t.previous && t.previous->indent != t.indent) note_change(t, old_indent_, t.previous->indent);
+    }
     if (!t.cell_end) {
       cell_.push_back(wordmodel::make_block(std::move(sp.paragraph)));
     } else if (!t.row_end) {
@@ -110,6 +168,25 @@ class Assembler {
   std::vector<wordmodel::Row> rows_;
   std::vector<wordmodel::Cell> cells_;
   std::vector<BlockRef> cell_;
+  // A tracked change of the table-wide properties: its revision and the old values recorded.
+  bool changed_ = false;
+  uint32_t change_rev_ = 0;
+  std::optional<std::optional<wordmodel::Borders>> old_borders_;
+  std::optional<std::optional<wordmodel::Align>> old_align_;
+  std::optional<std::optional<float>> old_indent_;
+
+  // The first difference sets the change's revision; differences under another revision are
+  // ignored. Each property keeps the first old value seen, the first difference's included.
+  template <class T> void note_change(const ParagraphTableInfo& t, std::optional<T>& slot, T old) {
+    if (!t.revision) return;
+    if (!changed_) {
+      changed_ = true;
+      change_rev_ = *t.revision;
+    } else if (change_rev_ != *t.revision) {
+      return;
+    }
+    if (!slot) slot = std::move(old);
+  }
 
   void finish_cell() {
     wordmodel::Cell cell;
@@ -129,6 +206,7 @@ class Assembler {
         if (c) p.shading = *c;
       });
       per_cell(t.valigns, i, [&](CellVAlign v) { p.valign = model_valign(v); });
+      if (t.previous && t.revision) cell_change(p, i, t);
     }
     std::size_t taken = 0;
     for (const auto& [first, end] : t.merges) {
@@ -157,7 +235,9 @@ class Assembler {
 
   void finish_table() {
     if (!cells_.empty() || !cell_.empty()) {
-      finish_cell();
+      // Only a cell with content is closed here: an empty one would add a column the file
+      // never had.
+      if (!cell_.empty()) finish_cell();
       wordmodel::Row row = build_row(std::move(cells_), ParagraphTableInfo{});
       cells_.clear();
       for (std::size_t i = 0; i < row.cells.size(); ++i) {
@@ -165,6 +245,14 @@ class Assembler {
         if (!p.width && p.span <= 1 && i < grid_.size()) p.width = grid_[i];
       }
       rows_.push_back(std::move(row));
+    }
+    if (changed_) {
+      wordmodel::TableProps old = props_;
+      old.fmtChange = nullptr;
+      if (old_borders_) old.borders = *old_borders_;
+      if (old_align_) old.align = *old_align_;
+      if (old_indent_) old.indent = *old_indent_;
+      props_.fmtChange = wordmodel::PropChange<wordmodel::TableProps>{change_rev_, std::move(old)};
     }
     if (!rows_.empty()) {
       if (depth_ >= 2) {
@@ -184,6 +272,10 @@ class Assembler {
     props_ = wordmodel::TableProps{};
     depth_ = 0;
     in_table_ = false;
+    changed_ = false;
+    old_borders_.reset();
+    old_align_.reset();
+    old_indent_.reset();
   }
 };
 

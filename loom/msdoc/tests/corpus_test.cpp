@@ -23,7 +23,7 @@ using namespace loom::msdoc;
 TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
   const std::filesystem::path folder(LOOM_CORPUS_DEV);
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus-dev is not here: " << folder;
-  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0, models = 0, model_texts = 0, with_lists = 0, with_pictures = 0;
+  int documents = 0, texts = 0, sheets = 0, summaries = 0, with_sections = 0, drawings = 0, models = 0, model_texts = 0, with_lists = 0, with_pictures = 0, with_drawn = 0;
   std::map<std::string, int> errors;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".doc") continue;
@@ -34,7 +34,18 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     if (auto doc = doc_binary_read(bytes, std::nullopt)) {
       ++models;
       std::string all;
-      for (const auto& block : doc->body) loom::wordmodel::for_each_paragraph(*block, [&](const auto& p) { all += p.text; });
+      bool drawn = false;
+      for (const auto& block : doc->body)
+        loom::wordmodel::for_each_paragraph(*block, [&](const loom::wordmodel::Paragraph& p) {
+          all += p.text;
+          for (const auto& o : p.objects) {
+            const auto* image = o.get_if<loom::wordmodel::ObjImage>();
+            if (o.get_if<loom::wordmodel::ObjShape>() || o.get_if<loom::wordmodel::ObjGroup>() ||
+                (image && image->float_.wrap != loom::wordmodel::WrapKind::Inline))
+              drawn = true;
+          }
+        });
+      if (drawn) ++with_drawn;
       EXPECT_TRUE(loom::utf8::is_valid(all)) << item.path().filename();
       EXPECT_FALSE(doc->body.empty()) << item.path().filename();
       if (!all.empty()) ++model_texts;
@@ -101,8 +112,8 @@ TEST(MsdocCorpus, EveryDocumentReadsItsTextOrEndsInAnError) {
     EXPECT_TRUE(loom::utf8::is_valid(text));
     if (!text.empty()) ++texts;
   }
-  std::printf("%d read into the model (%d with text, %d with lists, %d with pictures); errors:\n", models, model_texts, with_lists,
-              with_pictures);
+  std::printf("%d read into the model (%d with text, %d with lists, %d with pictures, %d with floating objects); errors:\n", models,
+              model_texts, with_lists, with_pictures, with_drawn);
   for (const auto& [message, count] : errors) std::printf("  %d x %s\n", count, message.c_str());
   std::printf("%d legacy documents, %d with main text read, %d style sheets, %d summaries, %d with sections, %d with drawings\n",
               documents, texts, sheets, summaries, with_sections, drawings);

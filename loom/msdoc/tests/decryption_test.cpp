@@ -4,6 +4,8 @@
 #include "loom/crypto/protection_hash.hpp"
 #include "loom/crypto/rc4.hpp"
 #include "loom/msdoc/decryption.hpp"
+#include "loom/msdoc/reader.hpp"
+#include "loom/msdoc/streams.hpp"
 #include "msdoc_test_util.hpp"
 
 using namespace loom::msdoc;
@@ -101,4 +103,33 @@ TEST(MsdocDecryption, XorObfuscation) {
   Bytes exact(68, 0x44);
   decrypt_stream(*d, exact, 68);
   EXPECT_EQ(exact, Bytes(68, 0x44));
+}
+
+TEST(MsdocDecryption, EncryptedDocumentReadsWithItsPassword) {
+  auto d = rich_document(u"secret text\r", {{0, {0x35, 0x08, 0x01}}}, {});
+  const Bytes header = cryptoapi_header("pw");
+  // The encryption header opens the table stream: every table offset moves past it.
+  for (std::size_t pair : {12, 13, 33}) {
+    const std::size_t at = 154 + 8 * pair;
+    put32(d.word_document, at, static_cast<uint32_t>(d.word_document[at] | (d.word_document[at + 1] << 8) |
+                                                     (d.word_document[at + 2] << 16)) +
+                                   static_cast<uint32_t>(header.size()));
+  }
+  Bytes table = header;
+  table.insert(table.end(), d.table.begin(), d.table.end());
+  d.word_document[11] |= 0x01;  // fEncrypted
+  auto key = std::get<Rc4Decryptor>(*open_decryptor(0x0100, 0, header, "pw")).key;
+  loom::crypto::rc4_decrypt_stream(key, d.word_document, 68);  // RC4 both ways: this encrypts
+  loom::crypto::rc4_decrypt_stream(key, table, header.size());
+  const Bytes file = compound({{"WordDocument", d.word_document}, {"1Table", table}});
+  EXPECT_TRUE(doc_is_encrypted(file));
+
+  const auto doc = doc_binary_read(file, std::string_view("pw"));
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_EQ(doc->body.size(), 1u);
+  EXPECT_EQ(doc->body[0]->para()->text, "secret text");
+  EXPECT_EQ(doc->body[0]->para()->runs[0].props->bold, true);
+  EXPECT_EQ(doc_binary_read(file, std::string_view("PW")).error().kind, DocBinaryError::Kind::WrongPassword);
+  EXPECT_EQ(doc_binary_read(file, std::string_view("")).error().kind, DocBinaryError::Kind::WrongPassword);
+  EXPECT_EQ(doc_binary_read(file, std::nullopt).error().kind, DocBinaryError::Kind::PasswordRequired);
 }

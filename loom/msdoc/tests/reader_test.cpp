@@ -197,3 +197,33 @@ TEST(MsdocReader, FootnotesBecomePartsWithTheirReferences) {
   ASSERT_FALSE(part.blocks.empty());
   EXPECT_EQ(part.blocks[0]->para()->text, "note");
 }
+
+TEST(MsdocReader, HeadersLoseTheirClosingParagraph) {
+  // Main text "body\r" with one section; the header story holds the note separators' six
+  // empty ranges, then the section's default header "Top\r\r" and the closing mark.
+  auto d = rich_document(u"body\rTop\r\r\r", {}, {});
+  put32(d.word_document, 76, 5);  // ccp_text
+  put32(d.word_document, 84, 6);  // ccp_hdd
+  // PlcfHdd: 6 separator ranges (empty), then even header (empty) and default header (0-5).
+  const std::vector<uint32_t> hdd = {0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 6};
+  Bytes plc(4 * hdd.size());
+  for (std::size_t i = 0; i < hdd.size(); ++i) put32(plc, 4 * i, hdd[i]);
+  put32(d.word_document, 154 + 8 * 11, static_cast<uint32_t>(d.table.size()));
+  put32(d.word_document, 154 + 8 * 11 + 4, static_cast<uint32_t>(plc.size()));
+  d.table.insert(d.table.end(), plc.begin(), plc.end());
+  // PlcfSed: one section over the main text, its SEPX absent.
+  Bytes sed(4 * 2 + 12, 0);
+  put32(sed, 4, 5);
+  put32(sed, 8 + 2, 0xFFFFFFFF);
+  put32(d.word_document, 154 + 8 * 6, static_cast<uint32_t>(d.table.size()));
+  put32(d.word_document, 154 + 8 * 6 + 4, static_cast<uint32_t>(sed.size()));
+  d.table.insert(d.table.end(), sed.begin(), sed.end());
+  const auto doc = doc_binary_read(file_of(d), std::nullopt);
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_TRUE(doc->last_section.headers.default_);
+  const auto& part = doc->parts.at(*doc->last_section.headers.default_);
+  EXPECT_EQ(part.kind, wm::PartKind::Header);
+  ASSERT_EQ(part.blocks.size(), 1u);
+  EXPECT_EQ(part.blocks[0]->para()->text, "Top");
+  EXPECT_FALSE(doc->last_section.headers.even);
+}

@@ -44,6 +44,9 @@ class MediaStore {
   uint64_t remaining_media_budget() const { return bytes_used_ >= kMediaBudget ? 0 : kMediaBudget - bytes_used_; }
   std::optional<std::string> register_picture(std::vector<uint8_t> bytes, std::string_view extension, bool cannot_draw);
   std::optional<std::string> read_fbse_picture(std::span<const uint8_t> fbse, std::span<const uint8_t> delay);
+  // Entry `pib` (1-based) of the drawing's BLIP store, its BLIP embedded or in `delay`.
+  std::optional<std::string> picture_for_pib(uint32_t pib, std::span<const std::span<const uint8_t>> blip_store,
+                                             std::span<const uint8_t> delay);
   std::optional<InlinePicture> inline_picture_at(std::span<const uint8_t> data, uint32_t offset);
   std::map<std::string, wordmodel::SharedBytes> take_media() && { return std::move(media_); }
   const std::map<std::string, wordmodel::SharedBytes>& media() const { return media_; }
@@ -57,6 +60,7 @@ class MediaStore {
   uint64_t undrawable_warnings_ = 0;
   std::map<std::tuple<const uint8_t*, uint32_t, uint64_t>, std::optional<std::string>> blip_cache_;
   std::map<uint32_t, std::optional<InlinePicture>> picf_cache_;
+  std::map<uint32_t, std::optional<std::string>> pib_cache_;
 };
 
 std::optional<DecodedPicture> decode_blip(std::span<const uint8_t> body, uint16_t instance, uint16_t type, uint64_t limit,

@@ -9,6 +9,7 @@
 
 #include "loom/msdoc/bin_table.hpp"
 #include "loom/msdoc/doc_error.hpp"
+#include "loom/msdoc/floating.hpp"
 #include "loom/msdoc/media.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/revisions.hpp"
@@ -37,6 +38,7 @@ struct StoryInputs {
   std::span<const StdEntry> styles;
   std::span<const NoteRef> note_refs;        // sorted by CP
   std::span<const BookmarkEvent> bookmarks;  // sorted by CP
+  std::span<const AnchoredObject> drawn;     // sorted by CP
   std::span<const uint32_t> section_ends;    // sorted
   RevisionTable* revisions = nullptr;
   MediaStore* media = nullptr;  // none: inline pictures are left out
@@ -50,6 +52,9 @@ struct StoryParagraph {
   std::optional<ParagraphTableInfo> table;
   uint32_t end_cp = 0;
 };
+
+// What copying a drawn object costs against the copy budget.
+uint64_t shape_copy_cost(const wordmodel::InlineObject& object);
 
 // The sprm code a one-byte piece modifier stands for, when the format gives it one.
 std::optional<uint16_t> prm0_sprm(uint8_t isprm);
