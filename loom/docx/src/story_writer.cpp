@@ -10,6 +10,7 @@
 #include "loom/docx/sdt_writer.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
+#include "loom/math/omml.hpp"
 
 namespace loom::docx {
 
@@ -61,6 +62,23 @@ wm::CharProps link_free(const wm::CharProps& props) {
   r.linkTooltip.reset();
   r.linkHistory.reset();
   return r;
+}
+
+// An equation: its kept Office Math while that still reads, else the tree built from its linear
+// form (or, without one, from its run texts).
+void write_equation(std::string& out, const wm::ObjEquation& eq) {
+  math::Math m;
+  if (!eq.math.omml.empty()) {
+    auto read = math::omml_read_first_math(eq.math.omml);
+    if (read && *read) m = std::move(**read);
+  }
+  if (eq.math.jc) m.jc = static_cast<math::Jc>(static_cast<uint8_t>(*eq.math.jc));
+  m.linear = eq.math.linear;
+  std::string linear = eq.linear;
+  if (linear.empty())
+    for (const auto& node : eq.math.nodes)
+      if (const auto* r = std::get_if<wm::MRun>(&node)) linear += r->text;
+  math::omml_write_equation(out, linear, eq.display, m, std::nullopt);
 }
 
 class ParagraphWriter {
@@ -286,6 +304,10 @@ class ParagraphWriter {
       out_ += "<w:r>";
       xml_push_empty_tag(out_, "w:commentReference", {{"w:id", id}});
       out_ += "</w:r>";
+    } else if (const auto* eq = obj.get_if<wm::ObjEquation>()) {
+      // Office Math stands between runs, outside hyperlinks and tracked changes.
+      close_all();
+      write_equation(out_, *eq);
     } else if (const auto* t = obj.get_if<wm::ObjPositionalTab>()) {
       (void)t;
       open(props);

@@ -176,3 +176,30 @@ TEST(DocxWriteStory, ContentControlPlanEdges) {
 
 }  // namespace
 }  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+TEST(DocxWriteStory, Equations) {
+  wm::ObjEquation inline_eq;
+  inline_eq.linear = "x^2";
+  wm::ObjEquation kept;
+  kept.math.omml = "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>";
+  kept.linear = "y";
+  wm::ObjEquation display;
+  display.display = true;
+  display.math.nodes = {wm::MRun{"z"}};
+  display.math.jc = wm::MathJc::Left;
+  wm::Paragraph p = with_objects("a b", {{1, inline_eq}, {2, kept}});
+  const std::string body = body_of(one(std::move(p)));
+  EXPECT_NE(body.find("<w:r><w:t>a</w:t></w:r><m:oMath><m:sSup>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>"), std::string::npos) << body;
+  const std::string shown = body_of(one(with_objects("", {{0, display}})));
+  EXPECT_EQ(shown,
+            "<w:p><m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath><m:r><w:rPr><w:rFonts "
+            "w:ascii=\"Cambria Math\" w:hAnsi=\"Cambria Math\"/></w:rPr><m:t xml:space=\"preserve\">z</m:t></m:r>"
+            "</m:oMath></m:oMathPara></w:p>");
+}
+
+}  // namespace
+}  // namespace loom::docx
