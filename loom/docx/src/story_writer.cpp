@@ -5,6 +5,7 @@
 #include <array>
 
 #include "loom/docx/parts.hpp"
+#include "loom/docx/bidi_split.hpp"
 #include "loom/docx/props_writer.hpp"
 #include "loom/docx/sdt_plan.hpp"
 #include "loom/docx/sdt_writer.hpp"
@@ -107,10 +108,29 @@ class ParagraphWriter {
     else
       out_ += "</w:pPr>";
     std::size_t offset = 0, object = 0;
-    for (const auto& run : p.runs) {
-      const std::string_view text = std::string_view(p.text).substr(offset, run.len);
-      write_run(p, *run.props, text, offset, object);
-      offset += run.len;
+    if (ctx_.doc && docx_has_rtl_chars(p.text)) {
+      // Right-to-left text is marked run by run: runs are cut where the direction changes.
+      const wm::StyleSheet& sheet = *ctx_.doc->styles;
+      const std::optional<std::string_view> style =
+          p.props.style ? std::optional<std::string_view>(*p.props.style) : std::nullopt;
+      bool rtl = p.props.bidi.value_or(false);
+      if (!p.props.bidi) {
+        const std::string_view id = style.value_or("Normal");
+        rtl = wm::wordmodel_resolve_paragraph_style(sheet.styles, id, sheet.defaultPara, sheet.defaultChr)
+                  .para.bidi.value_or(false);
+      }
+      const auto pieces = docx_split_bidi_runs(p.text, rtl, p.runs, sheet, docx_style_has_bidi_lang(sheet, style));
+      for (const auto& piece : pieces) {
+        cacheable_ = !piece.owned;
+        write_run(p, piece.props(), std::string_view(p.text).substr(piece.start, piece.len), piece.start, object);
+      }
+      cacheable_ = true;
+    } else {
+      for (const auto& run : p.runs) {
+        const std::string_view text = std::string_view(p.text).substr(offset, run.len);
+        write_run(p, *run.props, text, offset, object);
+        offset += run.len;
+      }
     }
     close_all();
     out_ += "</w:p>";
@@ -207,6 +227,12 @@ class ParagraphWriter {
   void write_rpr_cached(const wm::CharProps& props) {
     // Formats past this many are written each time: a document of unshared formats gains nothing.
     constexpr std::size_t kMaxCachedFormats = 4096;
+    if (!cacheable_) {
+      // A piece's own amended copy: its address is not a lasting key.
+      if (props.link || props.linkTooltip) write_rpr_if_not_empty(out_, link_free(props));
+      else write_rpr_if_not_empty(out_, props);
+      return;
+    }
     if (auto it = ctx_.rpr_cache.find(&props); it != ctx_.rpr_cache.end()) {
       out_ += it->second;
       return;
@@ -354,6 +380,7 @@ class ParagraphWriter {
   PartRels& rels_;
   const std::vector<std::size_t>* inline_sdt_;
   bool open_ = false;
+  bool cacheable_ = true;  // the run's properties may be cached by address
   // The open hyperlink (by the link text of the run that opened it) and tracked change.
   const std::string* link_ = nullptr;
   std::string link_target_, link_tooltip_;
