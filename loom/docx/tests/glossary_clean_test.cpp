@@ -53,3 +53,61 @@ TEST(DocxWriteGlossaryClean, RefusalsAndNames) {
 
 }  // namespace
 }  // namespace loom::docx
+
+#include "loom/docx/package.hpp"
+
+namespace loom::docx {
+namespace {
+
+namespace wm = wordmodel;
+
+void keep(wm::WordDocument& doc, const std::string& key, std::string value) {
+  doc.passthrough.insert_or_assign(key, Arc<std::string>::make(std::move(value)));
+}
+
+std::string part(const std::vector<PackagePart>& parts, std::string_view name) {
+  for (const auto& p : parts)
+    if (p.name == name) return p.data;
+  return "(missing)";
+}
+
+wm::WordDocument with_kept_glossary(std::string document) {
+  wm::WordDocument doc;
+  keep(doc, "word/glossary/document.xml", std::move(document));
+  keep(doc, "word/glossary/media/image1.png", "\x89PNG w:author=\"x\"");
+  keep(doc, "penloom:embedded.parts",
+       "P\tword/glossary/document.xml\tapplication/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml\n"
+       "P\tword/glossary/media/image1.png\timage/png\n"
+       "R\tword/glossary/document.xml\trId1\thttp://schemas.openxmlformats.org/officeDocument/2006/relationships/image\t"
+       "word/glossary/media/image1.png\tI\n");
+  keep(doc, "penloom:unmodelled.roots",
+       "D\thttp://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument\tword/glossary/document.xml\n");
+  return doc;
+}
+
+TEST(DocxWriteGlossaryClean, KeptGlossaryInThePackage) {
+  const std::string source =
+      "<w:glossaryDocument xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:ins w:author=\"Ann\" w:date=\"2024-01-01\"/></w:glossaryDocument>";
+  wm::WordDocument doc = with_kept_glossary(source);
+  auto kept = docx_write_parts(doc, DocxKind::Document);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(part(*kept, "word/glossary/document.xml"), source);
+
+  doc.settings.removePersonalInfo = true;
+  auto cleaned = docx_write_parts(doc, DocxKind::Document);
+  ASSERT_TRUE(cleaned);
+  EXPECT_NE(part(*cleaned, "word/glossary/document.xml").find("<w:ins w:author=\"Author\" w:date=\"2024-01-01\"/>"),
+            std::string::npos);
+  EXPECT_EQ(part(*cleaned, "word/glossary/media/image1.png"), "\x89PNG w:author=\"x\"");
+
+  wm::WordDocument broken = with_kept_glossary("<w:glossaryDocument><w:ins>");
+  broken.settings.removeDateTime = true;
+  auto left_out = docx_write_parts(broken, DocxKind::Document);
+  ASSERT_TRUE(left_out);
+  EXPECT_EQ(part(*left_out, "word/glossary/document.xml"), "(missing)");
+  EXPECT_EQ(part(*left_out, "word/_rels/document.xml.rels").find("glossaryDocument"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace loom::docx
