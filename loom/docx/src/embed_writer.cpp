@@ -1,6 +1,10 @@
 #include "loom/docx/embed_writer.hpp"
 
+#include <set>
+
 #include "loom/base/ascii.hpp"
+#include "loom/base/log.hpp"
+#include "loom/docx/glossary_clean.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/opc/relationships.hpp"
 #include "relationships.hpp"
@@ -11,6 +15,10 @@ namespace {
 
 constexpr std::string_view kFallbackName = "word/embeddings/part.xml";
 constexpr std::size_t kMaxRootLines = 2048;
+// Parts of a kept glossary visited when it is cleaned.
+constexpr std::size_t kMaxGlossaryParts = 4096;
+constexpr std::string_view kGlossaryType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
+constexpr std::string_view kTarget = "loom_docx::write";
 constexpr std::string_view kCustomXmlType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 
 std::string replace_escape(std::string segment, std::string_view escape) {
@@ -155,7 +163,8 @@ std::optional<std::string> EmbedWriter::kept_part_write(std::string_view source,
       part.rels.push_back({rel.id, rel.type, opc::opc_relative_target(new_name, target_name), false});
     }
     part.content_type = record.content_type.empty() ? "application/octet-stream" : record.content_type;
-    part.bytes = *kept_.at(name);
+    if (const auto r = replacements_.find(name); r != replacements_.end()) part.bytes = r->second;
+    else part.bytes = *kept_.at(name);
     queue_.push_back(std::move(part));
   }
   return first;
@@ -191,10 +200,64 @@ void EmbedWriter::kept_roots_write(bool custom_xml, char source, PartRels& rels)
     }
     if (count != 3 || f[0].size() != 1 || f[0][0] != source) continue;
     if (custom_xml && !docx_same_part_name(f[1], kCustomXmlType)) continue;
+    if (!custom_xml && skip_glossary_ && docx_same_part_name(f[1], kGlossaryType)) continue;
     const auto name = kept_part_write(f[2], renames_);
     if (!name) continue;
     rels.add(f[1], source == 'D' ? opc::opc_relative_target("word/document.xml", *name) : *name);
   }
+}
+
+namespace {
+
+// The part names of the kept glossary roots: "D" lines of the unmodelled roots whose type is the
+// glossary document's.
+std::vector<std::string> glossary_roots(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0, lines = 0;
+  while (start < text.size() && lines++ < kMaxRootLines) {
+    const auto end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto t1 = line.find('\t');
+    const auto t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string_view::npos || line.find('\t', t2 + 1) != std::string_view::npos) continue;
+    if (line.substr(0, t1) != "D" || !docx_same_part_name(line.substr(t1 + 1, t2 - t1 - 1), kGlossaryType)) continue;
+    out.emplace_back(line.substr(t2 + 1));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool EmbedWriter::kept_glossary_pending() const {
+  for (const std::string& root : glossary_roots(kept_text(kept_, "penloom:unmodelled.roots")))
+    if (renames_.contains(root) || is_kept_part(root)) return true;
+  return false;
+}
+
+bool EmbedWriter::kept_glossary_clean(bool remove_personal, bool remove_dates) {
+  if (!kept_.contains("penloom:unmodelled.roots")) return true;
+  std::vector<std::string> stack = glossary_roots(kept_text(kept_, "penloom:unmodelled.roots"));
+  std::set<std::string> seen;
+  while (!stack.empty()) {
+    std::string name = std::move(stack.back());
+    stack.pop_back();
+    if (seen.size() >= kMaxGlossaryParts || !seen.insert(name).second) continue;
+    if (!is_kept_part(name)) continue;
+    for (const auto& rel : records_.at(name).rels)
+      if (!rel.external) stack.push_back(rel.target);
+    if (!docx_kept_part_is_xml(name)) continue;
+    auto cleaned = docx_clean_kept_xml(*kept_.at(name), remove_personal, remove_dates);
+    if (!cleaned) {
+      log::warn(kTarget, "docx: the glossary's part " + name +
+                             " can't be cleaned of personal information; the glossary is written from its entries, "
+                             "without what Penloom doesn't model");
+      return false;
+    }
+    replacements_[name] = std::move(*cleaned);
+  }
+  return true;
 }
 
 }  // namespace loom::docx

@@ -446,6 +446,11 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     }
   }
 
+  // A kept glossary is cleaned when the settings ask for it; one that cannot be is not written
+  // back (the glossary then comes from its entries).
+  if (doc.settings.removePersonalInfo || doc.settings.removeDateTime)
+    if (!embed.kept_glossary_clean(doc.settings.removePersonalInfo, doc.settings.removeDateTime))
+      embed.leave_out_kept_glossary();
   // Kept custom XML and unmodelled parts come back with their relationships, then every queued part.
   embed.kept_roots_write(true, 'D', doc_rels);
   embed.kept_roots_write(true, 'P', package_rels);

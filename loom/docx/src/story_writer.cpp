@@ -5,9 +5,13 @@
 #include <array>
 
 #include "loom/docx/parts.hpp"
+#include "loom/docx/bidi_split.hpp"
 #include "loom/docx/props_writer.hpp"
+#include "loom/docx/sdt_plan.hpp"
+#include "loom/docx/sdt_writer.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
+#include "loom/math/omml.hpp"
 
 namespace loom::docx {
 
@@ -32,15 +36,15 @@ void write_reference(StoryWriterContext& ctx, std::string& out, std::optional<ui
 }
 
 // Text of one run without its object markers, tabs and breaks: as "w:t" elements.
-void write_text(std::string& out, std::string_view text) {
+// Deleted text is "w:delText".
+void write_text(std::string& out, std::string_view text, bool deleted = false) {
   if (text.empty()) return;
   const bool preserve = text.front() == ' ' || text.back() == ' ';
-  if (preserve)
-    out += "<w:t xml:space=\"preserve\">";
-  else
-    out += "<w:t>";
+  out += deleted ? "<w:delText" : "<w:t";
+  if (preserve) out += " xml:space=\"preserve\"";
+  out += '>';
   xml_escape(out, text);
-  out += "</w:t>";
+  out += deleted ? "</w:delText>" : "</w:t>";
 }
 
 // Bytes that end a stretch of plain run text: tab, breaks, and the lead byte of U+FFFC.
@@ -51,9 +55,37 @@ constexpr std::array<bool, 256> make_run_stops() {
 }
 constexpr std::array<bool, 256> kRunStop = make_run_stops();
 
+// The run formatting of a linked run: the link goes into the hyperlink around it (its character
+// style stays).
+wm::CharProps link_free(const wm::CharProps& props) {
+  wm::CharProps r = props;
+  r.link.reset();
+  r.linkTooltip.reset();
+  r.linkHistory.reset();
+  return r;
+}
+
+// An equation: its kept Office Math while that still reads, else the tree built from its linear
+// form (or, without one, from its run texts).
+void write_equation(std::string& out, const wm::ObjEquation& eq) {
+  math::Math m;
+  if (!eq.math.omml.empty()) {
+    auto read = math::omml_read_first_math(eq.math.omml);
+    if (read && *read) m = std::move(**read);
+  }
+  if (eq.math.jc) m.jc = static_cast<math::Jc>(static_cast<uint8_t>(*eq.math.jc));
+  m.linear = eq.math.linear;
+  std::string linear = eq.linear;
+  if (linear.empty())
+    for (const auto& node : eq.math.nodes)
+      if (const auto* r = std::get_if<wm::MRun>(&node)) linear += r->text;
+  math::omml_write_equation(out, linear, eq.display, m, std::nullopt);
+}
+
 class ParagraphWriter {
  public:
-  ParagraphWriter(StoryWriterContext& ctx, std::string& out) : ctx_(ctx), out_(out) {}
+  ParagraphWriter(StoryWriterContext& ctx, std::string& out, PartRels& rels, const std::vector<std::size_t>* inline_sdt)
+      : ctx_(ctx), out_(out), rels_(rels), inline_sdt_(inline_sdt) {}
 
   void write(const wm::Paragraph& p) {
     if (ctx_.count_words) {
@@ -76,35 +108,144 @@ class ParagraphWriter {
     else
       out_ += "</w:pPr>";
     std::size_t offset = 0, object = 0;
-    for (const auto& run : p.runs) {
-      const std::string_view text = std::string_view(p.text).substr(offset, run.len);
-      offset += run.len;
-      write_run(p, *run.props, text, object);
+    if (ctx_.doc && docx_has_rtl_chars(p.text)) {
+      // Right-to-left text is marked run by run: runs are cut where the direction changes.
+      const wm::StyleSheet& sheet = *ctx_.doc->styles;
+      const std::optional<std::string_view> style =
+          p.props.style ? std::optional<std::string_view>(*p.props.style) : std::nullopt;
+      bool rtl = p.props.bidi.value_or(false);
+      if (!p.props.bidi) {
+        const std::string_view id = style.value_or("Normal");
+        rtl = wm::wordmodel_resolve_paragraph_style(sheet.styles, id, sheet.defaultPara, sheet.defaultChr)
+                  .para.bidi.value_or(false);
+      }
+      const auto pieces = docx_split_bidi_runs(p.text, rtl, p.runs, sheet, docx_style_has_bidi_lang(sheet, style));
+      for (const auto& piece : pieces) {
+        cacheable_ = !piece.owned;
+        write_run(p, piece.props(), std::string_view(p.text).substr(piece.start, piece.len), piece.start, object);
+      }
+      cacheable_ = true;
+    } else {
+      for (const auto& run : p.runs) {
+        const std::string_view text = std::string_view(p.text).substr(offset, run.len);
+        write_run(p, *run.props, text, offset, object);
+        offset += run.len;
+      }
     }
+    close_all();
     out_ += "</w:p>";
   }
 
  private:
   void open(const wm::CharProps& props) {
+    wrap(props);
     if (open_) return;
     out_ += "<w:r>";
     write_rpr_cached(props);
     open_ = true;
   }
 
+  // The hyperlink (outer) and tracked change (inner) that the run with `props` sits in: opened,
+  // closed or changed before its run.
+  void wrap(const wm::CharProps& props) {
+    const std::string* link = props.link ? &*props.link : nullptr;
+    const std::string* tooltip = props.linkTooltip ? &**props.linkTooltip : nullptr;
+    const bool same_link = (link == nullptr) == (link_ == nullptr) &&
+                           (!link || (*link == link_target_ && (tooltip ? *tooltip : std::string()) == link_tooltip_ &&
+                                      props.linkHistory == link_history_));
+    if (!same_link) {
+      close_all();
+      if (link) open_link(*link, tooltip, props.linkHistory);
+    }
+    const std::optional<uint32_t> ins = props.del ? std::nullopt : props.ins;
+    if (ins != ins_ || props.del != del_) {
+      close();
+      close_revision();
+      if (props.del) open_revision(*props.del, true);
+      else if (ins) open_revision(*ins, false);
+    }
+  }
+
+  void open_link(const std::string& target, const std::string* tooltip, std::optional<wm::LinkHistory> history) {
+    link_ = &target;
+    link_target_ = target;
+    link_tooltip_ = tooltip ? *tooltip : std::string();
+    link_history_ = history;
+    XmlAttr attrs[4];
+    std::size_t n = 0;
+    std::string_view id;
+    if (target.starts_with('#')) {
+      attrs[n++] = {"w:anchor", std::string_view(target).substr(1)};
+    } else {
+      id = rels_.add(std::string(kRelNs) + "hyperlink", target, true);
+      attrs[n++] = {"r:id", id};
+    }
+    if (tooltip && !tooltip->empty()) attrs[n++] = {"w:tooltip", *tooltip};
+    if (!history) attrs[n++] = {"w:history", "1"};
+    else if (*history == wm::LinkHistory::Off) attrs[n++] = {"w:history", "0"};
+    xml_push_start_tag(out_, "w:hyperlink", std::span<const XmlAttr>(attrs, n));
+  }
+
+  void open_revision(uint32_t rev, bool deleted) {
+    const wm::Revision* r = ctx_.doc && rev < ctx_.doc->revisions.size() ? &ctx_.doc->revisions[rev] : nullptr;
+    std::string_view element = deleted ? "w:del" : "w:ins";
+    if (r && r->kind == "moveFrom") element = "w:moveFrom";
+    if (r && r->kind == "moveTo") element = "w:moveTo";
+    const bool personal = ctx_.doc && ctx_.doc->settings.removePersonalInfo;
+    const bool dates = ctx_.doc && ctx_.doc->settings.removeDateTime;
+    const std::string id = int_text(ctx_.next_bookmark_id++);
+    XmlAttr attrs[3];
+    std::size_t n = 0;
+    attrs[n++] = {"w:id", id};
+    attrs[n++] = {"w:author", personal                    ? std::string_view("Author")
+                              : !r || r->author.empty() ? std::string_view("Unknown")
+                                                        : std::string_view(r->author)};
+    if (r && !r->date.empty() && !dates) attrs[n++] = {"w:date", r->date};
+    xml_push_start_tag(out_, element, std::span<const XmlAttr>(attrs, n));
+    revision_element_ = element;
+    if (deleted) del_ = rev;
+    else ins_ = rev;
+  }
+
+  void close_revision() {
+    if (revision_element_.empty()) return;
+    xml_push_end_tag(out_, revision_element_);
+    revision_element_ = {};
+    ins_.reset();
+    del_.reset();
+  }
+
+  void close_all() {
+    close();
+    close_revision();
+    if (link_) {
+      out_ += "</w:hyperlink>";
+      link_ = nullptr;
+    }
+  }
+
   void write_rpr_cached(const wm::CharProps& props) {
     // Formats past this many are written each time: a document of unshared formats gains nothing.
     constexpr std::size_t kMaxCachedFormats = 4096;
+    if (!cacheable_) {
+      // A piece's own amended copy: its address is not a lasting key.
+      if (props.link || props.linkTooltip) write_rpr_if_not_empty(out_, link_free(props));
+      else write_rpr_if_not_empty(out_, props);
+      return;
+    }
     if (auto it = ctx_.rpr_cache.find(&props); it != ctx_.rpr_cache.end()) {
       out_ += it->second;
       return;
     }
     if (ctx_.rpr_cache.size() >= kMaxCachedFormats) {
-      write_rpr_if_not_empty(out_, props);
+      if (props.link || props.linkTooltip) write_rpr_if_not_empty(out_, link_free(props));
+      else write_rpr_if_not_empty(out_, props);
       return;
     }
     std::string text;
-    write_rpr_if_not_empty(text, props);
+    // The link is written as the hyperlink around the run, not as run formatting.
+    if (props.link || props.linkTooltip) write_rpr_if_not_empty(text, link_free(props));
+    else write_rpr_if_not_empty(text, props);
     out_ += text;
     ctx_.rpr_cache.emplace(&props, std::move(text));
   }
@@ -114,7 +255,8 @@ class ParagraphWriter {
     open_ = false;
   }
 
-  void write_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text, std::size_t& object) {
+  void write_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text, std::size_t run_offset,
+                 std::size_t& object) {
     std::size_t start = 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -124,10 +266,10 @@ class ParagraphWriter {
       if (c != '\t' && c != '\n' && c != '\v' && !marker) continue;
       if (i > start) {
         open(props);
-        write_text(out_, text.substr(start, i - start));
+        write_text(out_, text.substr(start, i - start), del_.has_value());
       }
       if (marker) {
-        if (object < p.objects.size()) write_object(p.objects[object], props);
+        if (object < p.objects.size()) write_object(p.objects[object], props, run_offset + i);
         ++object;
         i += 2;
       } else {
@@ -138,13 +280,27 @@ class ParagraphWriter {
     }
     if (start < text.size()) {
       open(props);
-      write_text(out_, text.substr(start));
+      write_text(out_, text.substr(start), del_.has_value());
     }
     close();
   }
 
-  void write_object(const wm::InlineObject& obj, const wm::CharProps& props) {
-    if (const auto* b = obj.get_if<wm::ObjBookmarkStart>()) {
+  bool inline_sdt_at(std::size_t offset) const {
+    return inline_sdt_ && std::binary_search(inline_sdt_->begin(), inline_sdt_->end(), offset);
+  }
+
+  void write_object(const wm::InlineObject& obj, const wm::CharProps& props, std::size_t offset) {
+    if (const auto* cs = obj.get_if<wm::ObjControlStart>()) {
+      // Only controls planned inside this paragraph; the others are written around blocks or
+      // not at all (unmatched).
+      if (!cs->control || !inline_sdt_at(offset)) return;
+      close_all();
+      docx_write_sdt_start(out_, *cs->control);
+    } else if (obj.get_if<wm::ObjControlEnd>()) {
+      if (!inline_sdt_at(offset)) return;
+      close_all();
+      out_ += "</w:sdtContent></w:sdt>";
+    } else if (const auto* b = obj.get_if<wm::ObjBookmarkStart>()) {
       close();
       const uint32_t id = bookmark_id(b->name);
       const std::string ids = int_text(id);
@@ -154,11 +310,12 @@ class ParagraphWriter {
       const std::string ids = int_text(bookmark_id(e->name));
       xml_push_empty_tag(out_, "w:bookmarkEnd", {{"w:id", ids}});
     } else if (const auto* f = obj.get_if<wm::ObjField>()) {
+      wrap(props);
       close();
       xml_push_start_tag(out_, "w:fldSimple", {{"w:instr", f->instr}});
       out_ += "<w:r>";
-      write_rpr_if_not_empty(out_, props);
-      write_text(out_, f->result);
+      write_rpr_cached(props);
+      write_text(out_, f->result, del_.has_value());
       out_ += "</w:r></w:fldSimple>";
     } else if (const auto* n = obj.get_if<wm::ObjNoteRef>()) {
       write_note_ref(*n, props);
@@ -173,6 +330,10 @@ class ParagraphWriter {
       out_ += "<w:r>";
       xml_push_empty_tag(out_, "w:commentReference", {{"w:id", id}});
       out_ += "</w:r>";
+    } else if (const auto* eq = obj.get_if<wm::ObjEquation>()) {
+      // Office Math stands between runs, outside hyperlinks and tracked changes.
+      close_all();
+      write_equation(out_, *eq);
     } else if (const auto* t = obj.get_if<wm::ObjPositionalTab>()) {
       (void)t;
       open(props);
@@ -184,6 +345,7 @@ class ParagraphWriter {
 
   void write_note_ref(const wm::ObjNoteRef& n, const wm::CharProps& props) {
     const bool foot = n.kind == wm::NoteKind::Footnote;
+    wrap(props);
     close();
     out_ += "<w:r>";
     write_rpr_cached(props);
@@ -215,7 +377,16 @@ class ParagraphWriter {
 
   StoryWriterContext& ctx_;
   std::string& out_;
+  PartRels& rels_;
+  const std::vector<std::size_t>* inline_sdt_;
   bool open_ = false;
+  bool cacheable_ = true;  // the run's properties may be cached by address
+  // The open hyperlink (by the link text of the run that opened it) and tracked change.
+  const std::string* link_ = nullptr;
+  std::string link_target_, link_tooltip_;
+  std::optional<wm::LinkHistory> link_history_;
+  std::optional<uint32_t> ins_, del_;
+  std::string_view revision_element_;
 };
 
 void write_table(StoryWriterContext& ctx, std::string& out, const wm::Table& t, PartRels& rels) {
@@ -247,11 +418,17 @@ void write_table(StoryWriterContext& ctx, std::string& out, const wm::Table& t, 
 }  // namespace
 
 void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wm::BlockList& blocks, PartRels& rels) {
-  for (const auto& ref : blocks) {
-    if (const auto* p = ref->para())
-      ParagraphWriter(ctx, out).write(*p);
-    else if (const auto* t = ref->table())
+  const SdtPlan plan = docx_plan_sdt(blocks);
+  std::size_t i = 0;
+  for (auto it = blocks.begin(); it != blocks.end(); ++it, ++i) {
+    for (const wm::ContentControl* c : plan.open_before[i]) docx_write_sdt_start(out, *c);
+    if (const auto* p = (*it)->para()) {
+      const auto& offsets = plan.inline_offsets[i];
+      ParagraphWriter(ctx, out, rels, offsets.empty() ? nullptr : &offsets).write(*p);
+    } else if (const auto* t = (*it)->table()) {
       write_table(ctx, out, *t, rels);
+    }
+    for (uint32_t k = 0; k < plan.close_after[i]; ++k) out += "</w:sdtContent></w:sdt>";
   }
 }
 

@@ -43,6 +43,15 @@ class EmbedWriter {
 
   std::vector<PendingPart>& queued() { return queue_; }
 
+  // Kept glossary parts cleaned on save when the settings ask to remove personal information or
+  // dates: false (with a warning) when one of its XML parts cannot be cleaned. Cleaned bytes
+  // replace the kept ones; parts cleaned before a failure keep theirs.
+  bool kept_glossary_clean(bool remove_personal, bool remove_dates);
+  // Whether a kept glossary is already being written back or can be.
+  bool kept_glossary_pending() const;
+  // The kept glossary root is left out of the unmodelled roots written back.
+  void leave_out_kept_glossary() { skip_glossary_ = true; }
+
  private:
   const wordmodel::KeptData& kept_;
   std::map<std::string, KeptPartRecord> records_;
@@ -50,6 +59,8 @@ class EmbedWriter {
   std::map<std::string, uint32_t> counters_;
   std::map<std::string, std::string> renames_;
   std::vector<PendingPart> queue_;
+  std::map<std::string, std::string> replacements_;  // cleaned bytes by source part name
+  bool skip_glossary_ = false;
 };
 
 bool is_reserved_part_name(std::string_view lower_name);
