@@ -184,6 +184,11 @@ struct Document {
   std::vector<Block> adopt_fragment(const Fragment& f, AdoptionReport* report = nullptr);
   // Pastes at pos; returns the caret after the pasted content.
   DocResult<Pos> paste(const Pos& pos, const Fragment& f);
+  // Takes in what another document holds document-wide (media, lists, styles, revisions, notes,
+  // comments) under ids free here, and returns its body as a fragment whose references follow.
+  Fragment import_as_fragment(Document inserted);
+  // One more than the largest permission-range id of any story (saturating); 0 when none.
+  uint32_t next_perm_id() const;
 
   // Content controls.
   std::vector<ControlSpan> content_controls(const StoryRef& story) const;
