@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "penloom/doc/content_json.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 
 namespace penloom::doc {
@@ -72,6 +73,17 @@ TEST(DocShapeExtras, ShapeExtraKeys) {
   round_trip(warp);
   EXPECT_EQ(warp_adjustment(warp, "adj"), -5);
   EXPECT_FALSE(warp_adjustment(warp, "ADJ"));
+}
+
+TEST(DocShapeExtras, ShapeCarriesItsExtras) {
+  object::Shape plain;
+  EXPECT_EQ(lj::to_compact(plain).find("extra"), std::string::npos);
+  object::Shape line;
+  line.extra.arrowEnd = true;
+  line.extra.end = ConnEnd{4, 2};
+  std::string text = lj::to_compact(line);
+  EXPECT_TRUE(text.ends_with(R"("extra":{"end":{"id":4,"site":2},"arrowEnd":true}})")) << text;
+  round_trip(line);
 }
 
 TEST(DocShapeExtras, CustomDashLengths) {
