@@ -9,6 +9,15 @@
 // also copies a paragraph on write; in the large document those paragraphs are cold in the
 // cache, which the figures show too.
 //
+// PasteFragment pastes a 100-paragraph fragment into the middle of a document copied from a
+// pristine one (as after an undo step); it must cost the same at 1,000 and 100,000 paragraphs.
+// Copying a document before and after an edit of a shared paragraph is CloneDocument and
+// InsertChar/shared:1.
+//
+// WriteJson and ReadJson write and read a document of about 4 MB with varied formats; the
+// reference is a pass that pulls every token of the same text (TokenPass): the printed speed
+// ratios should be at least 0.9 (writing) and 0.6 (reading).
+//
 // ReadUnknownKey reads a document whose unknown key holds n numbers beyond the float range:
 // skipping them must cost the same per number at 10,000 and 100,000 (`ns_per_number`).
 
@@ -16,8 +25,11 @@
 
 #include <string>
 
+#include "loom/json/reader.hpp"
 #include "penloom/doc/document.hpp"
 #include "penloom/doc/document_json.hpp"
+#include "penloom/doc/fragment.hpp"
+#include "ratio_reporter.hpp"
 
 using namespace penloom::doc;
 
@@ -102,6 +114,124 @@ void ReadUnknownKey(benchmark::State& st) {
                                                                                  benchmark::Counter::kInvert);
 }
 
+void PasteFragment(benchmark::State& st) {
+  const std::size_t n = static_cast<std::size_t>(st.range(0));
+  Document pristine = make_doc(n);
+  Fragment f;
+  for (int i = 0; i < 100; ++i) f.blocks.emplace_back(Paragraph::from_text("Pasted paragraph " + std::to_string(i), CharProps{}));
+  for (auto _ : st) {
+    st.PauseTiming();
+    Document d = pristine;
+    st.ResumeTiming();
+    auto r = d.paste(Pos{kBody, {static_cast<uint32_t>(n / 2)}, 3}, f);
+    benchmark::DoNotOptimize(r);
+    st.PauseTiming();
+    d = Document{};
+    st.ResumeTiming();
+  }
+}
+
+// About 4 MB: paragraphs of four runs in a few formats, a table every 50 paragraphs.
+Document json_doc() {
+  Document d;
+  d.body.clear();
+  CharProps formats[4];
+  formats[1].bold = true;
+  formats[2].italic = true;
+  formats[3].size = 14;
+  formats[3].font = "Georgia";
+  for (std::size_t i = 0; d.body.size() < 12000; ++i) {
+    Paragraph p;
+    for (int k = 0; k < 4; ++k)
+      (void)p.insert_text(p.text.size(), "Words of run " + std::to_string(k) + " in paragraph " + std::to_string(i) + ". ", formats[k]);
+    if (i % 3 == 0) p.props.style = "Heading1";
+    d.body.push_back(share(std::move(p)));
+    if (i % 50 == 49) {
+      Table t = Table::new_grid(2, 3, 400);
+      d.body.push_back(share(std::move(t)));
+      d.body.push_back(share(Paragraph{}));
+    }
+  }
+  return d;
+}
+
+const Document& bench_doc() {
+  static const Document d = json_doc();
+  return d;
+}
+const std::string& bench_text() {
+  static const std::string t = write_document_json(bench_doc());
+  return t;
+}
+
+bool pull(loom::json::Reader& r) {
+  std::string_view s;
+  int state = 0;
+  switch (r.peek()) {
+    case '"': return r.string(s);
+    case 'n': return r.literal("ull");
+    case 't': return r.literal("rue");
+    case 'f': return r.literal("alse");
+    case '[':
+      if (!r.enter()) return false;
+      r.bump();
+      for (bool first = true;; first = false) {
+        if (!r.array_next(first, state)) return false;
+        if (state == 0) break;
+        if (!pull(r)) return false;
+      }
+      r.leave();
+      return r.close_array();
+    case '{':
+      if (!r.enter()) return false;
+      r.bump();
+      for (bool first = true;; first = false) {
+        if (!r.object_next(first, state)) return false;
+        if (state == 0) break;
+        if (!r.string(s) || !r.colon() || !pull(r)) return false;
+      }
+      r.leave();
+      return r.close_object();
+    default: {
+      loom::json::Number n;
+      return r.number(n, false);
+    }
+  }
+}
+
+void TokenPass(benchmark::State& st) {
+  const std::string& text = bench_text();
+  for (auto _ : st) {
+    loom::json::Reader r(text);
+    bool ok = pull(r) && r.finish();
+    if (!ok) st.SkipWithError("token pass failed");
+    benchmark::DoNotOptimize(ok);
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+}
+
+void WriteJson(benchmark::State& st) {
+  const Document& d = bench_doc();
+  for (auto _ : st) {
+    std::string out = write_document_json(d);
+    benchmark::DoNotOptimize(out);
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * bench_text().size()));
+}
+
+void ReadJson(benchmark::State& st) {
+  const std::string& text = bench_text();
+  for (auto _ : st) {
+    auto d = read_document_json(text);
+    if (!d) st.SkipWithError(d.error().c_str());
+    benchmark::DoNotOptimize(d);
+    st.PauseTiming();
+    d = Document{};  // freeing is not reading
+    st.ResumeTiming();
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+}
+
 }  // namespace
 
 // Arguments: paragraphs in the document; 1 when the edited paragraph is still shared.
@@ -110,4 +240,17 @@ BENCHMARK(SplitParagraph)->ArgNames({"paras", "shared"})->ArgsProduct({{1000, 10
 BENCHMARK(DeleteRange)->ArgNames({"paras", "shared"})->ArgsProduct({{1000, 100000}, {0, 1}});
 BENCHMARK(CloneDocument)->Arg(1000)->Arg(100000);
 BENCHMARK(ReadUnknownKey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(PasteFragment)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TokenPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadJson)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  return run_benchmarks(argc, argv, [](RatioReporter& reporter) {
+    std::printf("\nJSON input: %zu bytes\n", bench_text().size());
+    reporter.ratio("WriteJson", "TokenPass");
+    reporter.ratio("ReadJson", "TokenPass");
+    reporter.ratio("CloneDocument/1000", "CloneDocument/100000");
+    reporter.ratio("PasteFragment/1000", "PasteFragment/100000");
+  });
+}

@@ -10,6 +10,7 @@
 #include "penloom/doc/inline_object.hpp"
 #include "penloom/doc/paragraph.hpp"
 #include "json_props_tables.hpp"
+#include "penloom/doc/shape_extras_json.hpp"
 #include "penloom/doc/content_json.hpp"
 
 namespace penloom::doc {
@@ -36,12 +37,14 @@ inline constexpr lj::Field graphic_obj_json[] = {LOOM_JSON_KEY(Graphic, w, "w", 
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_obj_json); }
 
 inline bool effects_unset(const Shape& s) { return !s.effects || *s.effects == ShapeEffects{}; }
+inline bool extra_unset(const Shape& s) { return s.extra == ShapeExtra{}; }
 inline constexpr lj::Field shape_json[] = {
     LOOM_JSON_KEY(Shape, kind, "kind", dflt) LOOM_JSON_KEY(Shape, w, "w", dflt)
     LOOM_JSON_KEY(Shape, h, "h", dflt) LOOM_JSON_KEY(Shape, fill, "fill", dflt)
     LOOM_JSON_KEY(Shape, stroke, "stroke", dflt) LOOM_JSON_KEY(Shape, stroke_width, "stroke_width", dflt)
     LOOM_JSON_KEY(Shape, float_, "float", dflt) LOOM_JSON_KEY(Shape, story, "story", dflt)
-    lj::field_if<&Shape::effects, &effects_unset>("effects")};
+    lj::field_if<&Shape::effects, &effects_unset>("effects"),
+    lj::field_if<&Shape::extra, &extra_unset>("extra")};
 constexpr lj::RecordDesc json_record(const Shape*) { return lj::record("Shape", shape_json); }
 
 inline constexpr lj::Field group_json[] = {LOOM_JSON_KEY(Group, w, "w", dflt) LOOM_JSON_KEY(Group, h, "h", dflt)

@@ -85,7 +85,8 @@ constexpr lj::RecordDesc json_record(const Numbering*) { return lj::record("Numb
 
 inline constexpr lj::Field comment_json[] = {LOOM_JSON_KEY(Comment, part, "part", dflt) LOOM_JSON_KEY(Comment, author, "author", dflt)
                                              LOOM_JSON_KEY(Comment, initials, "initials", dflt)
-                                             LOOM_JSON_KEY(Comment, date, "date", dflt)};
+                                             LOOM_JSON_KEY(Comment, date, "date", dflt)
+                                             LOOM_JSON_KEY(Comment, parent, "parent", opt)};
 constexpr lj::RecordDesc json_record(const Comment*) { return lj::record("Comment", comment_json); }
 
 inline constexpr lj::Field revision_json[] = {LOOM_JSON_KEY(Revision, kind, "kind", dflt) LOOM_JSON_KEY(Revision, author, "author", dflt)

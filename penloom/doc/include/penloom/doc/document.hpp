@@ -55,6 +55,9 @@ struct ControlSpan {
   Pos end;
 };
 
+struct Fragment;
+struct AdoptionReport;
+
 using ParaPropsEdit = std::function<void(ParaProps&)>;
 
 // The text boxes a descending walk is inside. A box is entered only when it is not already on
@@ -167,6 +170,25 @@ struct Document {
   std::vector<BlockPath> selected_paragraphs(const Pos& a, const Pos& b) const;
   DocResult<void> update_paragraphs_in_range(const Pos& a, const Pos& b, const ParaPropsEdit& edit);
   DocResult<void> update_runs_in_range(const Pos& a, const Pos& b, const CharPropsEdit& edit);
+
+  // Copy and paste (fragment.hpp). Copies never change the document.
+  Fragment copy_range(const Pos& a, const Pos& b) const;
+  std::optional<Fragment> copy_block(const StoryRef& story, const BlockPath& path) const;
+  Fragment copy_body() const;
+  std::vector<Block> copy_paragraphs(const Pos& a, const Pos& b) const;
+  // Stores bytes under a fresh "image<n>.<ext>" name, or the name identical bytes already have.
+  std::string add_media(MediaBytes bytes, std::string_view ext);
+  // Merges media; returns old name -> new name for the names that clashed.
+  std::map<std::string, std::string> merge_media(const std::map<std::string, MediaBytes>& media);
+  // Blocks ready for insertion here: media merged, text boxes copied into new parts.
+  std::vector<Block> adopt_fragment(const Fragment& f, AdoptionReport* report = nullptr);
+  // Pastes at pos; returns the caret after the pasted content.
+  DocResult<Pos> paste(const Pos& pos, const Fragment& f);
+  // Takes in what another document holds document-wide (media, lists, styles, revisions, notes,
+  // comments) under ids free here, and returns its body as a fragment whose references follow.
+  Fragment import_as_fragment(Document inserted);
+  // One more than the largest permission-range id of any story (saturating); 0 when none.
+  uint32_t next_perm_id() const;
 
   // Content controls.
   std::vector<ControlSpan> content_controls(const StoryRef& story) const;

@@ -16,6 +16,7 @@
 #include "penloom/doc/char_props.hpp"
 #include "penloom/doc/content_control.hpp"
 #include "penloom/doc/para_props.hpp"
+#include "penloom/doc/shape_extras.hpp"
 #include "penloom/doc/text_effects.hpp"
 
 namespace penloom::doc {
@@ -89,6 +90,7 @@ struct Shape {
   Float float_;
   std::optional<uint32_t> story;  // text-box part
   std::optional<ShapeEffects> effects;
+  ShapeExtra extra;  // rarer properties: line ends, connector glue, warp, dash...
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 struct GroupChild;

@@ -192,6 +192,7 @@ struct Comment {
   std::string author;
   std::string initials;
   std::string date;
+  std::optional<uint32_t> parent;  // the comment this one answers
   friend bool operator==(const Comment&, const Comment&) = default;
 };
 
