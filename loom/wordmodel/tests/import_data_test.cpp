@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "loom/wordmodel/document.hpp"
+#include "loom/wordmodel/fingerprint.hpp"
 
 namespace wm = loom::wordmodel;
 
@@ -95,6 +96,62 @@ TEST(WordmodelKeptSource, KeepsWithinTheLimitAndFirstNameWins) {
   wm::WordDocument copy = doc;
   copy.kept_source->make_mut().keep_text("more", "z");
   EXPECT_FALSE((*doc.kept_source)->named_texts.contains("more"));
+}
+
+loom::Shared<wm::CharProps> plain() { return loom::Shared<wm::CharProps>(wm::CharProps{}); }
+
+TEST(WordmodelKeptSource, SettlingKeysMarkupByContent) {
+  auto a = wm::Paragraph::from_text("same", plain());
+  auto b = wm::Paragraph::from_text("same", plain());
+  auto c = wm::Paragraph::from_text("left out", plain());
+  wm::KeptSource k;
+  k.keep_paragraph_xml(a.stamp, wm::SharedText::make("<p>a</p>"));
+  k.keep_paragraph_xml(b.stamp, wm::SharedText::make("<p>b</p>"));
+  k.keep_paragraph_xml(c.stamp, wm::SharedText::make("<p>c</p>"));
+  std::optional<loom::Arc<wm::KeptSource>> kept = loom::Arc<wm::KeptSource>::make(std::move(k));
+  auto shared = kept;
+  wm::KeptSource::settle_paragraph_xml(kept, {&a, &b});
+  const auto& settled = **kept;
+  EXPECT_TRUE(settled.pending_paragraph_xml.empty());
+  ASSERT_EQ(settled.paragraph_xml.size(), 1u);
+  EXPECT_EQ(*settled.paragraph_xml.at(wm::paragraph_fingerprint(a)), "<p>a</p>");
+  EXPECT_EQ((*shared)->pending_paragraph_xml.size(), 3u);  // the other holder kept its copy
+}
+
+TEST(WordmodelKeptSource, WriterChecksOfStoriesAndAnnotations) {
+  wm::WordDocument doc;
+  uint32_t box = doc.add_part_id(wm::PartKind::TextBox, {});
+  wm::Paragraph with_shape;
+  wm::ObjShape s;
+  s.story = box;
+  (void)with_shape.insert_object(0, s, plain());
+  wm::Paragraph with_note;
+  wm::ObjNoteRef n;
+  n.id = box;
+  (void)with_note.insert_object(0, n, plain());
+  wm::KeptSource k;
+  k.story_fingerprints[box] = wm::story_fingerprint(doc, box);
+  EXPECT_TRUE(k.stories_unchanged(doc, with_shape));
+  EXPECT_FALSE(k.stories_unchanged(doc, with_note));  // no page fingerprint kept
+  k.page_fingerprint = wm::page_fingerprint(doc);
+  EXPECT_TRUE(k.stories_unchanged(doc, with_note));
+  doc.parts.at(box).blocks = wm::BlockList{wm::make_block(wm::Paragraph::from_text("edited", plain()))};
+  EXPECT_FALSE(k.stories_unchanged(doc, with_shape));
+
+  wm::Paragraph bare = wm::Paragraph::from_text("text", plain());
+  EXPECT_FALSE(k.annotations_unchanged(doc, bare, "<text:p><office:annotation>x</office:annotation></text:p>"));
+  EXPECT_TRUE(k.annotations_unchanged(doc, bare, "<text:p/>"));
+  for (uint32_t i = 0; i < 3; ++i) {
+    wm::Comment c;
+    if (i) c.parent = 0;
+    doc.comments[i] = c;
+  }
+  wm::Paragraph anchored;
+  (void)anchored.insert_object(0, wm::ObjCommentStart{0}, plain());
+  k.comment_fingerprints[0] = wm::comment_thread_fingerprint(doc, 0).first;
+  std::string three = "<office:annotation>1</office:annotation><office:annotation a=''/><office:annotation>3";
+  EXPECT_TRUE(k.annotations_unchanged(doc, anchored, three));
+  EXPECT_FALSE(k.annotations_unchanged(doc, anchored, "<office:annotation>1"));
 }
 
 }  // namespace
