@@ -1,0 +1,96 @@
+// WordprocessingML value names of the character enumerations.
+
+#include "loom/wordmodel/ooxml_names.hpp"
+
+#include <utility>
+
+#include "num.hpp"
+
+namespace loom::wordmodel {
+
+namespace {
+template <class E, std::size_t N>
+std::optional<E> lookup(const std::pair<std::string_view, E> (&table)[N], std::string_view v) {
+  for (const auto& [name, e] : table)
+    if (name == v) return e;
+  return std::nullopt;
+}
+}  // namespace
+
+Underline wordmodel_underline_from_ooxml(std::string_view v) {
+  using U = Underline;
+  static constexpr std::pair<std::string_view, U> table[] = {
+      {"none", U::None},           {"0", U::None},
+      {"off", U::None},            {"false", U::None},
+      {"single", U::Single},       {"words", U::Words},
+      {"double", U::Double},       {"thick", U::Thick},
+      {"dotted", U::Dotted},       {"dottedHeavy", U::Dotted},
+      {"dash", U::Dash},           {"dashLong", U::Dash},
+      {"dashedHeavy", U::Dash},    {"dashLongHeavy", U::Dash},
+      {"thickDash", U::Dash},      {"dotDash", U::DotDash},
+      {"dashDotHeavy", U::DotDash}, {"dotDotDash", U::DotDotDash},
+      {"dashDotDotHeavy", U::DotDotDash}, {"wave", U::Wave},
+      {"wavyHeavy", U::Wave},      {"wavyDouble", U::DoubleWave}};
+  return lookup(table, v).value_or(U::Single);
+}
+
+std::optional<ThemeFont> wordmodel_theme_font_from_ooxml(std::string_view v) {
+  using T = ThemeFont;
+  static constexpr std::pair<std::string_view, T> table[] = {
+      {"majorEastAsia", T::MajorEastAsia}, {"majorBidi", T::MajorBidi}, {"majorAscii", T::MajorAscii},
+      {"majorHAnsi", T::MajorHAnsi},       {"minorEastAsia", T::MinorEastAsia}, {"minorBidi", T::MinorBidi},
+      {"minorAscii", T::MinorAscii},       {"minorHAnsi", T::MinorHAnsi}};
+  return lookup(table, v);
+}
+
+Highlight wordmodel_highlight_from_ooxml(std::string_view v) {
+  using H = Highlight;
+  static constexpr std::pair<std::string_view, H> table[] = {
+      {"none", H::None},         {"yellow", H::Yellow},       {"green", H::BrightGreen}, {"cyan", H::Turquoise},
+      {"magenta", H::Pink},      {"blue", H::Blue},           {"red", H::Red},           {"black", H::Black},
+      {"white", H::White},       {"darkBlue", H::DarkBlue},   {"darkCyan", H::Teal},     {"darkGreen", H::Green},
+      {"darkMagenta", H::Violet}, {"darkRed", H::DarkRed},    {"darkYellow", H::DarkYellow},
+      {"darkGray", H::Gray50},   {"lightGray", H::Gray25}};
+  return lookup(table, v).value_or(H::None);
+}
+
+EmphasisMark wordmodel_emphasis_from_ooxml(std::string_view v) {
+  using E = EmphasisMark;
+  static constexpr std::pair<std::string_view, E> table[] = {
+      {"none", E::None}, {"dot", E::Dot}, {"comma", E::Comma}, {"circle", E::Circle}, {"underDot", E::UnderDot}};
+  return lookup(table, trim_unicode_space(v)).value_or(E::None);
+}
+
+std::optional<CombineBrackets> wordmodel_combine_brackets_from_ooxml(std::string_view v) {
+  using C = CombineBrackets;
+  static constexpr std::pair<std::string_view, C> table[] = {
+      {"none", C::None}, {"round", C::Round}, {"square", C::Square}, {"angle", C::Angle}, {"curly", C::Curly}};
+  return lookup(table, v);
+}
+
+std::string wordmodel_ligatures_to_ooxml(const Ligatures& l) {
+  const bool flags[4] = {l.standard, l.contextual, l.historical, l.discretional};
+  static constexpr std::string_view names[4] = {"standard", "contextual", "historical", "discretional"};
+  int set = 0;
+  for (bool f : flags) set += f;
+  if (set == 0) return "none";
+  if (set == 4) return "all";
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    if (!flags[i]) continue;
+    std::string name(names[i]);
+    if (!out.empty()) name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    out += name;
+  }
+  return out;
+}
+
+std::optional<Ligatures> wordmodel_ligatures_from_ooxml(std::string_view v) {
+  for (int k = 0; k < 16; ++k) {
+    Ligatures l{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0, (k & 8) != 0};
+    if (wordmodel_ligatures_to_ooxml(l) == v) return l;
+  }
+  return std::nullopt;
+}
+
+}  // namespace loom::wordmodel

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "loom/wordmodel/ooxml_names.hpp"
+
+namespace wm = loom::wordmodel;
+
+namespace {
+
+TEST(WordmodelOoxmlNames, CharacterEnumerationValues) {
+  using U = wm::Underline;
+  const std::pair<const char*, U> underlines[] = {{"dashLongHeavy", U::Dash}, {"wavyHeavy", U::Wave},
+                                                  {"false", U::None},         {"true", U::Single},
+                                                  {"1", U::Single},           {"Double", U::Single},
+                                                  {"", U::Single},            {"wavyDouble", U::DoubleWave},
+                                                  {"dashDotDotHeavy", U::DotDotDash}};
+  for (auto [v, want] : underlines) EXPECT_EQ(wm::wordmodel_underline_from_ooxml(v), want) << v;
+  EXPECT_EQ(wm::wordmodel_theme_font_from_ooxml("minorHAnsi"), wm::ThemeFont::MinorHAnsi);
+  EXPECT_FALSE(wm::wordmodel_theme_font_from_ooxml("minorHansi"));
+  EXPECT_EQ(wm::wordmodel_highlight_from_ooxml("darkGray"), wm::Highlight::Gray50);
+  EXPECT_EQ(wm::wordmodel_highlight_from_ooxml("darkCyan"), wm::Highlight::Teal);
+  EXPECT_EQ(wm::wordmodel_highlight_from_ooxml("Yellow"), wm::Highlight::None);
+  EXPECT_EQ(wm::wordmodel_emphasis_from_ooxml(" dot "), wm::EmphasisMark::Dot);
+  EXPECT_EQ(wm::wordmodel_emphasis_from_ooxml("Dot"), wm::EmphasisMark::None);
+  EXPECT_EQ(wm::wordmodel_combine_brackets_from_ooxml("curly"), wm::CombineBrackets::Curly);
+  EXPECT_FALSE(wm::wordmodel_combine_brackets_from_ooxml(" round"));
+}
+
+TEST(WordmodelOoxmlNames, LigaturesBothWays) {
+  auto l = wm::wordmodel_ligatures_from_ooxml("standardContextual");
+  ASSERT_TRUE(l);
+  EXPECT_EQ(*l, (wm::Ligatures{true, true, false, false}));
+  EXPECT_FALSE(wm::wordmodel_ligatures_from_ooxml("contextualStandard"));
+  EXPECT_EQ(wm::wordmodel_ligatures_from_ooxml("all"), (wm::Ligatures{true, true, true, true}));
+  EXPECT_EQ(wm::wordmodel_ligatures_from_ooxml("none"), wm::Ligatures{});
+  EXPECT_EQ(wm::wordmodel_ligatures_to_ooxml({true, false, false, true}), "standardDiscretional");
+  EXPECT_EQ(wm::wordmodel_ligatures_to_ooxml({false, true, true, true}), "contextualHistoricalDiscretional");
+  for (int k = 0; k < 16; ++k) {
+    wm::Ligatures g{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0, (k & 8) != 0};
+    EXPECT_EQ(wm::wordmodel_ligatures_from_ooxml(wm::wordmodel_ligatures_to_ooxml(g)), g) << k;
+  }
+}
+
+}  // namespace
