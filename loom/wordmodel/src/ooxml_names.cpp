@@ -2,6 +2,7 @@
 
 #include "loom/wordmodel/ooxml_names.hpp"
 
+#include <new>
 #include <utility>
 
 #include "num.hpp"
@@ -91,6 +92,37 @@ std::optional<Ligatures> wordmodel_ligatures_from_ooxml(std::string_view v) {
     if (wordmodel_ligatures_to_ooxml(l) == v) return l;
   }
   return std::nullopt;
+}
+
+std::optional<PosTabAlign> wordmodel_ptab_align_from_name(std::string_view v) {
+  return enum_from_name<PosTabAlign>(v);
+}
+std::optional<PosTabBase> wordmodel_ptab_relative_from_name(std::string_view v) {
+  return enum_from_name<PosTabBase>(v);
+}
+std::optional<RubyAlign> wordmodel_ruby_align_from_name(std::string_view v) { return enum_from_name<RubyAlign>(v); }
+
+Result<StackingScan, std::string> StackingScan::create(uint64_t source_len) {
+  if (source_len > kMaxSource) return fail(std::string("stacking-order source exceeds 2 GiB"));
+  StackingScan s;
+  s.bits_ = source_len / 10 + 1;
+  s.set_.reset(new (std::nothrow) uint8_t[(s.bits_ + 7) / 8]());
+  if (!s.set_) return fail(std::string("stacking-order bitmap allocation failed"));
+  return s;
+}
+
+void StackingScan::mark(uint32_t value) {
+  uint64_t i = 4294967295u - value;
+  if (i < bits_) set_[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+}
+
+Result<std::optional<uint32_t>, std::string> StackingScan::finish() && {
+  auto set = std::move(set_);
+  auto bit = [&](uint64_t i) { return (set[i / 8] >> (i % 8)) & 1; };
+  if (!set || bits_ == 0 || !bit(0)) return std::optional<uint32_t>{};
+  for (uint64_t i = 1; i < bits_; ++i)
+    if (!bit(i)) return std::optional<uint32_t>{static_cast<uint32_t>(4294967295u - i)};
+  return fail(std::string("stacking-order scan did not cover its source"));
 }
 
 }  // namespace loom::wordmodel

@@ -40,4 +40,38 @@ TEST(WordmodelOoxmlNames, LigaturesBothWays) {
   }
 }
 
+TEST(WordmodelOoxmlNames, InlineObjectValuesAndStackingScan) {
+  EXPECT_EQ(wm::wordmodel_ptab_align_from_name("center"), wm::PosTabAlign::Center);
+  EXPECT_EQ(wm::wordmodel_ruby_align_from_name("center"), wm::RubyAlign::Center);
+  EXPECT_EQ(wm::wordmodel_ruby_align_from_name("rightVertical"), wm::RubyAlign::RightVertical);
+  for (const char* bad : {"Left", "centre", "", "rightVert"}) {
+    EXPECT_FALSE(wm::wordmodel_ptab_align_from_name(bad)) << bad;
+    EXPECT_FALSE(wm::wordmodel_ruby_align_from_name(bad)) << bad;
+  }
+  EXPECT_FALSE(wm::wordmodel_ptab_relative_from_name("page"));
+  EXPECT_EQ(wm::wordmodel_ptab_relative_from_name("indent"), wm::PosTabBase::Indent);
+
+  auto scan = wm::StackingScan::create(100);
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(scan->bits(), 11u);
+  scan->mark(4294967295u);
+  scan->mark(4294967294u);
+  scan->mark(251658240u);
+  auto free_value = std::move(*scan).finish();
+  ASSERT_TRUE(free_value);
+  EXPECT_EQ(*free_value, 4294967293u);
+  auto top_free = wm::StackingScan::create(100);
+  top_free->mark(4294967294u);
+  EXPECT_EQ(*std::move(*top_free).finish(), std::nullopt);
+  auto tiny = wm::StackingScan::create(0);
+  tiny->mark(4294967295u);
+  auto full = std::move(*tiny).finish();
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error(), "stacking-order scan did not cover its source");
+  auto huge = wm::StackingScan::create(2147483649ull);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error(), "stacking-order source exceeds 2 GiB");
+  EXPECT_TRUE(wm::StackingScan::create(2147483648ull));
+}
+
 }  // namespace
