@@ -125,4 +125,30 @@ Result<std::optional<uint32_t>, std::string> StackingScan::finish() && {
   return fail(std::string("stacking-order scan did not cover its source"));
 }
 
+namespace {
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+}  // namespace
+
+bool font_name_is_monospace(std::string_view name) {
+  std::string n = ascii_lower(name);
+  for (std::string_view m : {"courier", "mono", "consolas", "menlo", "code"})
+    if (n.find(m) != std::string::npos) return true;
+  return n == "monaco";
+}
+
+GenericFontFamily font_generic_family(std::string_view name) {
+  if (font_name_is_monospace(name)) return GenericFontFamily::Mono;
+  std::string n = ascii_lower(name);
+  for (std::string_view m : {"serif", "times", "georgia", "cambria", "caladea", "garamond", "palatino", "book", "roman",
+                             "libertine", "minion", "baskerville", "bodoni", "didot", "charter", "constantia"})
+    if (n.find(m) != std::string::npos)
+      return n.find("sans") != std::string::npos ? GenericFontFamily::Sans : GenericFontFamily::Serif;
+  return GenericFontFamily::Sans;
+}
+
 }  // namespace loom::wordmodel

@@ -74,4 +74,18 @@ TEST(WordmodelOoxmlNames, InlineObjectValuesAndStackingScan) {
   EXPECT_TRUE(wm::StackingScan::create(2147483648ull));
 }
 
+TEST(WordmodelFontNames, MonospaceAndGenericFamilies) {
+  using G = wm::GenericFontFamily;
+  const std::pair<const char*, G> cases[] = {
+      {"", G::Sans},           {"Courier New", G::Mono}, {"DejaVu Sans Mono", G::Mono}, {"Consolas", G::Mono},
+      {"Menlo", G::Mono},      {"Source Code Pro", G::Mono}, {"Monaco", G::Mono},      {"Monaco Sans", G::Sans},
+      {"MONO", G::Mono},       {"Barcode 39", G::Mono},  {"PT Serif", G::Serif},       {"Noto Sans", G::Sans},
+      {"Book Antiqua", G::Serif}, {"Open Sans Serif Book", G::Sans}, {"Times New Roman", G::Serif},
+      {"Courier Roman", G::Mono}, {"\u00C9COLE MONO", G::Mono}};
+  for (auto [name, want] : cases) {
+    EXPECT_EQ(wm::font_generic_family(name), want) << name;
+    EXPECT_EQ(wm::font_name_is_monospace(name), want == G::Mono) << name;
+  }
+}
+
 }  // namespace

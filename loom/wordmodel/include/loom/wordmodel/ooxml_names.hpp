@@ -28,6 +28,11 @@ std::optional<PosTabAlign> wordmodel_ptab_align_from_name(std::string_view v);
 std::optional<PosTabBase> wordmodel_ptab_relative_from_name(std::string_view v);
 std::optional<RubyAlign> wordmodel_ruby_align_from_name(std::string_view v);
 
+// Font kinds from the family name alone (ASCII letters compared case-blind, substrings).
+enum class GenericFontFamily : uint8_t { Serif, Sans, Mono };
+bool font_name_is_monospace(std::string_view name);
+GenericFontFamily font_generic_family(std::string_view name);
+
 // A free stacking value at the top of the 32-bit range: bit i marks 4294967295 - i in use, for
 // one bit per 10 bytes of scanned source (and one more).
 class StackingScan {
