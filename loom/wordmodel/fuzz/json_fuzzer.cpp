@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "loom/wordmodel/json/content.hpp"
+#include "loom/wordmodel/json/document.hpp"
 
 namespace wm = loom::wordmodel;
 namespace js = loom::json;
@@ -19,5 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   (void)js::from_text<wm::StyleSheet>(text);
   (void)js::from_text<wm::SectionProps>(text);
   (void)js::from_text<wm::InlineObject>(text);
+  if (auto n = js::from_text<wm::Numbering>(text)) {
+    // Labels of any read list definitions end without failing.
+    wm::ListCounterState st;
+    for (const auto& num : n->nums)
+      for (uint8_t l = 0; l < 10; ++l) (void)wm::wordmodel_next_list_label(st, *n, num.id, l);
+  }
+  (void)js::from_text<wm::Settings>(text);
+  (void)js::from_text<wm::Comment>(text);
   return 0;
 }

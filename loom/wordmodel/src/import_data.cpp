@@ -1,8 +1,10 @@
 // The import notes collector and the keep operations of the kept source record.
 
+#include <algorithm>
 #include <limits>
 
 #include "loom/base/utf8.hpp"
+#include "loom/wordmodel/document.hpp"
 #include "loom/wordmodel/fingerprint.hpp"
 #include "loom/wordmodel/import_data.hpp"
 
@@ -118,6 +120,88 @@ bool ImportExtras::keep_fragment(uint64_t stamp, SharedBytes bytes) {
   fragment_bytes = next;
   fragments.insert_or_assign(stamp, std::move(bytes));
   return true;
+}
+
+void KeptSource::settle_paragraph_xml(std::optional<Arc<KeptSource>>& kept,
+                                      const std::vector<const Paragraph*>& paragraphs) {
+  if (!kept || (*kept)->pending_paragraph_xml.empty()) return;
+  KeptSource& k = kept->make_mut();
+  for (const Paragraph* p : paragraphs) {
+    auto it = k.pending_paragraph_xml.find(p->stamp);
+    if (it == k.pending_paragraph_xml.end()) continue;
+    SharedText text = std::move(it->second);
+    k.pending_paragraph_xml.erase(it);
+    k.paragraph_xml.try_emplace(paragraph_fingerprint(*p), std::move(text));
+  }
+  k.pending_paragraph_xml.clear();
+}
+
+const KeptExtras* KeptSource::find_paragraph_extras(const Paragraph& p) const {
+  if (paragraph_extras.empty() && paragraph_extras_by_stamp.empty()) return nullptr;
+  uint64_t fp = paragraph_fingerprint(p);
+  if (auto it = paragraph_extras.find(fp); it != paragraph_extras.end()) return &it->second;
+  if (auto it = paragraph_extras_by_stamp.find({fp, p.stamp}); it != paragraph_extras_by_stamp.end())
+    return &it->second;
+  return nullptr;
+}
+
+bool KeptSource::page_unchanged(const WordDocument& doc) const {
+  return page_fingerprint && *page_fingerprint == memo_page_fingerprint(doc);
+}
+
+bool KeptSource::stories_unchanged(const WordDocument& doc, const Paragraph& p) const {
+  bool page_checked = false;
+  for (const auto& obj : p.objects) {
+    std::vector<uint32_t> ids;
+    if (auto* n = obj.get_if<ObjNoteRef>()) {
+      // Note numbering and separators belong to the page fingerprint.
+      if (!page_checked && !page_unchanged(doc)) return false;
+      page_checked = true;
+      ids.push_back(n->id);
+    } else {
+      int budget = 1000;
+      std::vector<const InlineObject*> stack{&obj};
+      while (!stack.empty() && budget-- > 0) {
+        const InlineObject* o = stack.back();
+        stack.pop_back();
+        if (auto* s = o->get_if<ObjShape>(); s && s->story) ids.push_back(*s->story);
+        if (auto* g = o->get_if<ObjGroup>())
+          for (auto c = g->children.rbegin(); c != g->children.rend(); ++c) stack.push_back(&c->obj);
+      }
+    }
+    for (uint32_t id : ids) {
+      auto it = story_fingerprints.find(id);
+      if (it == story_fingerprints.end() || it->second != story_fingerprint(doc, id)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+std::size_t count_occurrences(std::string_view hay, std::string_view needle) {
+  std::size_t n = 0;
+  for (std::size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + needle.size()))
+    ++n;
+  return n;
+}
+}  // namespace
+
+bool KeptSource::annotations_unchanged(const WordDocument& doc, const Paragraph& p, std::string_view markup) const {
+  uint64_t tags = count_occurrences(markup, "<office:annotation ") + count_occurrences(markup, "<office:annotation>");
+  if (p.objects.empty()) return tags == 0;
+  bool has_comment = std::any_of(p.objects.begin(), p.objects.end(),
+                                 [](const InlineObject& o) { return o.get_if<ObjCommentStart>() != nullptr; });
+  if (comment_fingerprints.empty()) return !has_comment && tags == 0;
+  uint64_t total = 0;
+  for (const auto& o : p.objects) {
+    auto* c = o.get_if<ObjCommentStart>();
+    if (!c) continue;
+    auto [fp, size] = memo_comment_thread_fingerprint(doc, c->id);
+    auto it = comment_fingerprints.find(c->id);
+    if (it == comment_fingerprints.end() || it->second != fp) return false;
+    total = add_sat(total, size);
+  }
+  return total == tags;
 }
 
 }  // namespace loom::wordmodel

@@ -257,14 +257,6 @@ inline constexpr js::Field float_json[] = {
     LOOM_JSON_KEY(Float, bare_turn, "bareTurn", skip_false)};
 constexpr js::RecordDesc json_record(const Float*) { return js::record("Float", float_json); }
 
-inline constexpr js::Field mrun_json[] = {LOOM_JSON_KEY(MRun, text, "text", dflt)};
-constexpr js::RecordDesc json_record(const MRun*) { return js::record("run", mrun_json); }
-inline constexpr js::Alt mnode_alts[] = {js::alt<MNode, 0>("run")};
-constexpr js::UnionDesc json_union(const MNode*) { return js::internal<MNode>("MNode", "t", mnode_alts); }
-inline constexpr js::Field math_json[] = {
-    LOOM_JSON_KEY(Math, nodes, "nodes", skip_empty) LOOM_JSON_KEY(Math, omml, "omml", skip_empty)
-    LOOM_JSON_KEY(Math, jc, "jc", opt) LOOM_JSON_KEY(Math, linear, "linear", skip_false)};
-constexpr js::RecordDesc json_record(const Math*) { return js::record("Math", math_json); }
 
 inline bool image_fx_default(const ObjImage& o) { return o.fx.is_default(); }
 inline constexpr js::Field obj_image_json[] = {

@@ -305,6 +305,42 @@ Float full_float() {
 }
 }  // namespace
 
+// An equation with a run of every property and one node of each structure.
+Math equation_sample() {
+  namespace lm = loom::math;
+  MRun x;
+  x.text = "x";
+  x.sty = lm::Sty::boldItalic;
+  x.scr = lm::Scr::fraktur;
+  x.nor = x.lit = true;
+  x.size = 10.5f;
+  x.color = lm::Rgb{1, 2, 3};
+  x.font = "Cambria Math";
+  x.brk = 2;
+  lm::MList one{lm::mrun_text("1")};
+  Math m;
+  m.nodes.push_back(x);
+  m.nodes.push_back(lm::MFrac{lm::FracKind::skewed, one, one});
+  m.nodes.push_back(lm::MScript{lm::ScriptKind::subSup, one, one, one});
+  m.nodes.push_back(lm::MRad{one, true, one});
+  m.nodes.push_back(lm::MNary{U'\u2211', lm::LimLoc::subSup, true, true, false, one, one, one});
+  m.nodes.push_back(lm::MDelim{U'[', std::nullopt, U'|', false, true, {one, one}});
+  m.nodes.push_back(lm::MFunc{{lm::mrun_text("sin")}, one});
+  m.nodes.push_back(lm::MLim{true, one, one});
+  m.nodes.push_back(lm::MAcc{U'\u0303', one});
+  m.nodes.push_back(lm::MBar{true, one});
+  m.nodes.push_back(lm::MBorderBox{{true, false, true, false}, {false, true, false, true}, one});
+  m.nodes.push_back(lm::MBoxed{one});
+  m.nodes.push_back(lm::MGroupChr{U'\u23DE', true, one});
+  m.nodes.push_back(lm::MEqArr{{one, one}});
+  m.nodes.push_back(lm::MMatrix{{{one, one}}, {lm::ColJc::left, lm::ColJc::right}});
+  m.nodes.push_back(lm::MPhant{false, true, true, true, one});
+  m.omml = "<m:oMath/>";
+  m.jc = MathJc::left;
+  m.linear = true;
+  return m;
+}
+
 std::vector<InlineObject> inline_objects() {
   std::vector<InlineObject> v;
   ObjImage im{"image1.png", 100, 50, "alt", full_float(), {1, 2, 3, 4}, PicFx{1, -2, 3, 12700}, std::nullopt};
@@ -382,7 +418,7 @@ std::vector<InlineObject> inline_objects() {
   v.emplace_back(ObjCommentEnd{1});
   v.emplace_back(ObjPermStart{2, "everyone", "someone"});
   v.emplace_back(ObjPermEnd{2});
-  v.emplace_back(ObjEquation{"x^2", true, Math{{MRun{"x"}}, "<m:oMath/>", MathJc::Left, true}});
+  v.emplace_back(ObjEquation{"x^2", true, equation_sample()});
   v.emplace_back(ObjRuby{"base", "ruby", RubyAlign::RightVertical, 5, 6, 10, "ja-JP", char_props(0)});
   v.emplace_back(ObjPositionalTab{PosTabAlign::Right, PosTabBase::Indent, TabLeader::Underscore});
   v.emplace_back(ObjOpaque{"docx", "<w:r><w:separator/></w:r>", "t"});

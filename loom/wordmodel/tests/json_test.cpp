@@ -130,6 +130,16 @@ TEST(WordmodelJsonWrite, DocumentRecordTexts) {
   auto bad = js::from_text<wm::Level>(R"({"suffix":"dash"})");
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().message().find("nothing"), std::string::npos) << bad.error().message();
+  // Equations carry the equation model's tree in its own JSON form.
+  wm::MRun x;
+  x.text = "x";
+  x.sty = loom::math::Sty::bold;
+  wm::Math m;
+  m.nodes.push_back(loom::math::MFrac{loom::math::FracKind::bar, {x}, {loom::math::mrun_text("2")}});
+  wm::InlineObject eq = wm::ObjEquation{"x/2", false, m};
+  EXPECT_EQ(js::to_compact(eq),
+            R"({"type":"equation","linear":"x/2","display":false,"math":{"nodes":[{"t":"frac","kind":"bar",)"
+            R"("num":[{"t":"run","text":"x","sty":"bold"}],"den":[{"t":"run","text":"2"}]}]}})");
   // Settings read from an empty object are the default settings.
   auto s = js::from_text<wm::Settings>("{}");
   ASSERT_TRUE(s);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "loom/wordmodel/debug_text.hpp"
 #include "loom/wordmodel/numbering.hpp"
 
 namespace wm = loom::wordmodel;
@@ -247,6 +248,26 @@ TEST(WordmodelListLabels, CountsRestartsAndOverrides) {
     wm::ListCounterState st;
     EXPECT_EQ(labels(st, k, {{1, 0}, {1, 0}}), (Labels{"4294967295.", "4294967295."}));
   }
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(WordmodelDebugText, RecordNameAndUnderscoreFieldNames) {
+  EXPECT_EQ(wm::debug_field_name("indentLeft"), "indent_left");
+  EXPECT_EQ(wm::debug_field_name("move_name"), "move_name");
+  wm::Comment c;
+  c.part = 7;
+  c.author = "A \"B\"";
+  EXPECT_EQ(wm::debug_text(c),
+            R"(Comment { author: "A \"B\"", initials: "", date: "", parent: null, resolved: false, part: 7 })");
+  wm::Num n;
+  n.id = 2;
+  n.startOverrides[1] = 4;
+  EXPECT_EQ(wm::debug_text(n), R"(Num { id: 2, abstract_id: 0, start_overrides: { 1: 4 }, level_overrides: [] })");
+  EXPECT_EQ(loom::enum_debug_name(F::DecimalFullWidth2), "DecimalFullWidth2");
 }
 
 }  // namespace

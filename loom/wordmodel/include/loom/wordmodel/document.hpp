@@ -197,6 +197,9 @@ class WordDocument {
   // "image<n>.<ext>" that no item uses.
   std::string intern_media(std::vector<uint8_t> bytes, std::string_view ext);
   void rebuild_media_index();
+  // Moves what the importer kept by paragraph stamp and table position to content hashes of the
+  // finished document; entries that cannot be placed are dropped.
+  void rebind_import_extras();
   // (index of the body block ending the section, its properties), the last section last.
   std::vector<std::pair<std::size_t, const SectionProps*>> sections() const;
   // The body, then every part by ascending id.

@@ -64,6 +64,9 @@ struct PairHash {
   }
 };
 
+class Paragraph;
+class WordDocument;
+
 struct KeptSource {
   static constexpr uint64_t kMaxKeptBytes = 64ull << 20;
   static constexpr std::size_t kMaxParagraphPairs = 100000;
@@ -96,6 +99,18 @@ struct KeptSource {
   void keep_text(const std::string& name, std::string text);   // the first text of a name wins
   // Inserts or replaces; the previous pair. Callers stop at kMaxParagraphPairs entries.
   std::optional<std::pair<uint32_t, uint32_t>> keep_paragraph_pair(uint64_t stamp, uint32_t first, uint32_t second);
+
+  // Moves pending paragraph markup to paragraph fingerprints (the first paragraph of a content
+  // keeps it); markup no paragraph of the sequence claims is dropped. No copy when nothing is
+  // pending.
+  static void settle_paragraph_xml(std::optional<Arc<KeptSource>>& kept,
+                                   const std::vector<const Paragraph*>& paragraphs);
+
+  // Writer checks: whether kept markup still describes the document.
+  const KeptExtras* find_paragraph_extras(const Paragraph& p) const;
+  bool page_unchanged(const WordDocument& doc) const;
+  bool stories_unchanged(const WordDocument& doc, const Paragraph& p) const;
+  bool annotations_unchanged(const WordDocument& doc, const Paragraph& p, std::string_view markup) const;
 
  private:
   bool admit(uint64_t size);

@@ -11,6 +11,7 @@
 
 #include "loom/base/arc.hpp"
 #include "loom/base/owned.hpp"
+#include "loom/math/tree.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/content_control.hpp"
 #include "loom/wordmodel/drawing.hpp"
@@ -44,22 +45,11 @@ struct Float {
   friend bool operator==(const Float&, const Float&) = default;
 };
 
-// An equation's run node; the other node kinds of the equation model are kept as their
-// JSON text until the equation model lands here.
-struct MRun {
-  std::string text;
-  friend bool operator==(const MRun&, const MRun&) = default;
-};
-enum class MathJc : uint8_t { CenterGroup, Center, Left, Right };
-LOOM_ENUM_NAMES(MathJc, "MathJc", "centerGroup", "center", "left", "right");
-using MNode = std::variant<MRun>;
-struct Math {
-  std::vector<MNode> nodes;
-  std::string omml;
-  std::optional<MathJc> jc;
-  bool linear = false;
-  friend bool operator==(const Math&, const Math&) = default;
-};
+// Equations are the equation model's trees.
+using loom::math::Math;
+using loom::math::MNode;
+using loom::math::MRun;
+using MathJc = loom::math::Jc;
 
 struct InlineObject;
 

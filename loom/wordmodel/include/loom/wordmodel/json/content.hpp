@@ -5,6 +5,7 @@
 // compiles each record's reader and writer once; this header declares those entry points.
 
 #include "loom/json/sharing.hpp"
+#include "loom/math/json.hpp"
 #include "loom/wordmodel/content_control.hpp"
 #include "loom/wordmodel/document.hpp"
 #include "loom/wordmodel/drawing.hpp"
@@ -67,9 +68,6 @@ LOOM_JSON_COMPILED(ContentControl)
 LOOM_JSON_COMPILED(ControlWrap)
 LOOM_JSON_COMPILED(AltText)
 LOOM_JSON_COMPILED(Float)
-LOOM_JSON_COMPILED(MRun)
-LOOM_JSON_COMPILED(MNode)
-LOOM_JSON_COMPILED(Math)
 LOOM_JSON_COMPILED(ObjImage)
 LOOM_JSON_COMPILED(ObjGraphic)
 LOOM_JSON_COMPILED(ObjShape)
