@@ -73,7 +73,7 @@ void write_equation(std::string& out, const wm::ObjEquation& eq) {
     auto read = math::omml_read_first_math(eq.math.omml);
     if (read && *read) m = std::move(**read);
   }
-  if (eq.math.jc) m.jc = static_cast<math::Jc>(static_cast<uint8_t>(*eq.math.jc));
+  m.jc = eq.math.jc;
   m.linear = eq.math.linear;
   std::string linear = eq.linear;
   if (linear.empty())

@@ -189,7 +189,7 @@ TEST(DocxWriteStory, Equations) {
   wm::ObjEquation display;
   display.display = true;
   display.math.nodes = {wm::MRun{"z"}};
-  display.math.jc = wm::MathJc::Left;
+  display.math.jc = wm::MathJc::left;
   wm::Paragraph p = with_objects("a b", {{1, inline_eq}, {2, kept}});
   const std::string body = body_of(one(std::move(p)));
   EXPECT_NE(body.find("<w:r><w:t>a</w:t></w:r><m:oMath><m:sSup>"), std::string::npos) << body;
