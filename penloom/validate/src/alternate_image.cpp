@@ -100,7 +100,10 @@ AlternateAssessment tiff_outcome(TiffWalkOutcome outcome, AlternateImageBudget& 
 
 AlternateAssessment assess_alternate_image(int format, PictureBytes bytes, AlternateImageBudget& budget,
                                            const std::string& part, ReportBuilder& report) {
-  if (!ic::image_probe_dimensions(bytes)) return graded(Grade::Unsound);
+  // A header that declares more than the codecs ever build is beyond the budget, not broken.
+  if (const auto probe = ic::image_probe_dimensions(bytes); !probe) {
+    return probe.error().kind == ic::CodecError::Kind::LimitExceeded ? bounded(kBudgetBound) : graded(Grade::Unsound);
+  }
   const PictureBytes stream = bytes.first(picture_stream_extent(format, bytes));
   const std::uint64_t factor = format == kPictureFormatJpeg ? kJpegInspectionFactor : kOtherInspectionFactor;
   const std::uint64_t inspection =
@@ -115,7 +118,9 @@ AlternateAssessment assess_alternate_image(int format, PictureBytes bytes, Alter
     return graded(Grade::Sound);
   }
   const auto size = ic::image_probe_dimensions(stream);
-  if (!size) return graded(Grade::Unsound);
+  if (!size) {
+    return size.error().kind == ic::CodecError::Kind::LimitExceeded ? bounded(kBudgetBound) : graded(Grade::Unsound);
+  }
   const DecodeEstimate estimate = estimate_decode_workspace(format, stream, size->width, size->height, std::nullopt);
   if (!estimate.ok) return bounded(kInspectionBound);
   if (!budget.charge(estimate.bytes)) return bounded(kBudgetBound);

@@ -181,12 +181,11 @@ TEST(ValidateHostile, AJpegClaimingTheLargestSidesIsNotDecoded) {
   const std::string jpeg("\xFF\xD8\xFF\xC0\x00\x0B\x08\xFF\xFF\xFF\xFF\x01\x01\x11\x00"
                          "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x00\x00\xFF\xD9", 29);
   const ValidationReport report = validate_docx_bytes(referenced_picture_package("x.png", jpeg));
-  const Finding* f = finding(report, "MEDIA-MAGIC");
-  if (f) {
-    EXPECT_EQ(f->severity, Severity::Error);
-  } else {
-    EXPECT_TRUE(has_note(report, "at a validator bound")) << report.coverage_notes.size();
-  }
+  // Not graded either way: the picture is beyond what any decode here may build.
+  EXPECT_EQ(finding(report, "MEDIA-MAGIC"), nullptr);
+  EXPECT_TRUE(has_note(report, "MEDIA-MAGIC: alternate image assessment stopped at word/media/x.png at a validator "
+                               "bound (alternate image decode budget)"));
+  EXPECT_EQ(report.verdict, Verdict::Incomplete);
 }
 
 TEST(ValidateHostile, ATiffWithABillionStripsIsMalformedNotWalked) {
