@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "loom/image_codecs/picture.hpp"
 #include "package_builder.hpp"
 #include "penloom/validate/validate.hpp"
 #include "definition_readers.hpp"
@@ -19,6 +20,24 @@ using testing::Rel;
 const std::string kSettingsType = "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
 const std::string kStylesType = "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
 const std::string kMainType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+// A small real PNG, to stand in a part that the package labels as another format.
+std::string png_picture() {
+  namespace ic = loom::image_codecs;
+  auto image = ic::image_from_raw_buffer(4, 3, ic::ColorModel::Rgb, ic::SampleType::U8, std::vector<std::uint8_t>(36, 200));
+  auto encoded = ic::image_encode_by_format(image.value(), ic::ImageFormat::Png, ic::EncodeOptions{});
+  return std::string(encoded.value().begin(), encoded.value().end());
+}
+
+PackageBuilder with_picture(const std::string& name, std::string bytes) {
+  PackageBuilder b;
+  b.default_type("png", "image/png")
+      .default_type("jpg", "image/jpeg")
+      .part("word/media/" + name, std::move(bytes))
+      .document_rel({"rId3", "image", "media/" + name})
+      .body("<w:p><w:r><a:blip r:embed=\"rId3\"/></w:r></w:p>");
+  return b;
+}
 
 std::string settings_xml(const std::string& inner) {
   return std::string("<w:settings xmlns:w=\"") + testing::kW + "\">" + inner + "</w:settings>";
@@ -474,6 +493,17 @@ const std::vector<FindingCase>& finding_cases() {
        },
        {"MEDIA-MAGIC", S::Error, E::Observed, "word/media/x.png",
         "word/media/x.png does not have the magic bytes of a png file"}},
+      {"MediaMagicDecodableOtherFormat", [] { return with_picture("x.jpg", png_picture()).build(); },
+       {"MEDIA-MAGIC", S::Warning, E::Observed, "word/media/x.jpg",
+        "word/media/x.jpg does not have the magic bytes of a jpeg file"}},
+      {"MediaMagicUndecodableOtherFormat",
+       [] {
+         std::string png = png_picture();
+         png.resize(png.size() / 2);  // cut inside the image data
+         return with_picture("x.jpg", png).build();
+       },
+       {"MEDIA-MAGIC", S::Error, E::Observed, "word/media/x.jpg",
+        "word/media/x.jpg does not have the magic bytes of a jpeg file"}},
   };
   return cases;
 }

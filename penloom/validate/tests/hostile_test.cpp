@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <array>
 #include <fstream>
 
 #include "package_builder.hpp"
@@ -164,6 +165,48 @@ TEST(ValidateHostile, PartsOverTheSizeLimitsAreSkippedWithANote) {
       validate_docx_bytes(PackageBuilder().part("customXml/big.xml", "<a>" + std::string(5000, 'x') + "</a>").build(), limits);
   EXPECT_TRUE(has_note(report, "part customXml/big.xml is larger than the 1000-byte per-part limit and was not checked"));
   EXPECT_EQ(report.verdict, Verdict::Incomplete);
+}
+
+std::vector<std::uint8_t> referenced_picture_package(const std::string& name, const std::string& bytes) {
+  return PackageBuilder()
+      .default_type("png", "image/png")
+      .part("word/media/" + name, bytes)
+      .document_rel({"rId3", "image", "media/" + name})
+      .body("<w:p><w:r><a:blip r:embed=\"rId3\"/></w:r></w:p>")
+      .build();
+}
+
+TEST(ValidateHostile, AJpegClaimingTheLargestSidesIsNotDecoded) {
+  // A baseline frame of 65,535 x 65,535 with one scan of almost no data.
+  const std::string jpeg("\xFF\xD8\xFF\xC0\x00\x0B\x08\xFF\xFF\xFF\xFF\x01\x01\x11\x00"
+                         "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x00\x00\xFF\xD9", 29);
+  const ValidationReport report = validate_docx_bytes(referenced_picture_package("x.png", jpeg));
+  // Not graded either way: the picture is beyond what any decode here may build.
+  EXPECT_EQ(finding(report, "MEDIA-MAGIC"), nullptr);
+  EXPECT_TRUE(has_note(report, "MEDIA-MAGIC: alternate image assessment stopped at word/media/x.png at a validator "
+                               "bound (alternate image decode budget)"));
+  EXPECT_EQ(report.verdict, Verdict::Incomplete);
+}
+
+TEST(ValidateHostile, ATiffWithABillionStripsIsMalformedNotWalked) {
+  std::string tiff("II*\0\x08\0\0\0", 8);
+  const auto le16 = [&](unsigned v) { tiff += char(v & 0xFF); tiff += char(v >> 8); };
+  const auto le32 = [&](std::uint32_t v) { le16(v & 0xFFFF); le16(v >> 16); };
+  le16(4);
+  for (const auto& [tag, type, count, value] : std::initializer_list<std::array<std::uint32_t, 4>>{
+           {256, 3, 1, 64}, {257, 3, 1, 64}, {273, 4, 1'000'000'000, 8}, {279, 4, 1'000'000'000, 8}}) {
+    le16(tag);
+    le16(type);
+    le32(count);
+    le32(value);
+  }
+  le32(0);
+  const ValidationReport report = validate_docx_bytes(referenced_picture_package("x.png", tiff));
+  const Finding* f = finding(report, "MEDIA-MAGIC");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->severity, Severity::Error);
+  EXPECT_TRUE(has_note(report, "because its directories are malformed or cyclic"));
+  EXPECT_EQ(report.verdict, Verdict::Fail);
 }
 
 }  // namespace
