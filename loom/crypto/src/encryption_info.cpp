@@ -1,10 +1,8 @@
 // Reading the EncryptionInfo stream: the version dispatch, the standard header and the agile XML.
 #include <fmt/format.h>
 
-#include <unicode/uchar.h>
-
-#include "loom/base/utf8.hpp"
 #include "loom/crypto/encryption_info.hpp"
+#include "unicode_trim.hpp"
 
 namespace loom::crypto {
 namespace {
@@ -24,25 +22,6 @@ std::optional<std::string_view> attr(const xml::XmlElement& e, std::string_view 
     if (a.name == name) return std::string_view(a.value);
   }
   return std::nullopt;
-}
-
-// Trims Unicode white space at both ends.
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e) {
-    std::size_t i = b;
-    char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    b = i;
-  }
-  while (e > b) {
-    std::size_t start = utf8::floor_char_boundary(s, e - 1);
-    std::size_t i = start;
-    char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
 }
 
 // An optional '+' and one or more ASCII digits, no overflow.
