@@ -7,6 +7,7 @@
 #include "loom/image_codecs/dpx.hpp"
 #include "loom/image_codecs/header_fields.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -75,12 +76,8 @@ CodecResult<ImageBuffer> cineon_decode(std::span<const uint8_t> bytes, const Dec
 }
 
 CodecResult<std::vector<uint8_t>> cineon_write_image(const ImageBuffer& source, SampleType type, ColorModel model) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::Rgb) return fail(failed(fmt::format("Cineon cannot store {}", color_model_name(m))));
   if (image->sample_type != SampleType::U16)

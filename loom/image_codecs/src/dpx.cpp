@@ -11,6 +11,7 @@
 #include "loom/image_codecs/header_fields.hpp"
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -235,12 +236,8 @@ uint8_t dpx_property_code(const EncodeOptions& options, const ImageBuffer& image
 
 CodecResult<std::vector<uint8_t>> dpx_write_image(const ImageBuffer& source, SampleType type, ColorModel model,
                                                   const EncodeOptions& options) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::Rgb && m != ColorModel::Rgba)
     return fail(failed(fmt::format("DPX cannot store {}", color_model_name(m))));

@@ -9,6 +9,7 @@
 
 #include "loom/image_codecs/exr_write.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -78,12 +79,8 @@ bool exr_available() { return exr_api().ok; }
 
 CodecResult<std::vector<uint8_t>> exr_encode(const ImageBuffer& source, SampleType type, ColorModel model,
                                              const EncodeOptions& options) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   static constexpr const char* kNames[4][4] = {{"Y"}, {"Y", "A"}, {"R", "G", "B"}, {"R", "G", "B", "A"}};
   if (m != ColorModel::Gray && m != ColorModel::GrayA && m != ColorModel::Rgb && m != ColorModel::Rgba)

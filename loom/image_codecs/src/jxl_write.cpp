@@ -12,6 +12,7 @@
 
 #include "loom/image_codecs/jxl.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -181,12 +182,8 @@ CodecResult<std::vector<uint8_t>> jxl_declare_alpha_16(std::span<const uint8_t> 
 }
 
 CodecResult<std::vector<uint8_t>> jxl_encode(const ImageBuffer& source, SampleType type, ColorModel model) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::GrayA && m != ColorModel::Rgb && m != ColorModel::Rgba)
     return fail(CodecError::unsupported(ImageFormat::Jxl, "JPEG XL export supports grayscale and RGB, with optional alpha"));
