@@ -2,8 +2,6 @@
 // static archive, and start-up must not pay for it). Lossless, bare codestream. A 16-bit RGBA
 // codestream whose alpha channel is declared with the default (8-bit) description gets that
 // declaration rewritten to 16 bits.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +10,7 @@
 
 #include "loom/image_codecs/jxl.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "dynamic_library.hpp"
 #include "writer_layout.hpp"
 
 namespace loom::image_codecs {
@@ -39,14 +38,10 @@ struct JxlApi {
 const JxlApi& jxl_api() {
   static const JxlApi api = [] {
     JxlApi a;
-    void* lib = nullptr;
-    for (const char* name : {"libjxl.so.0.7", "libjxl.so.0.8", "libjxl.so.0.9", "libjxl.so.0.10", "libjxl.so.0.11", "libjxl.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    void* lib = open_first_library(
+        {"libjxl.so.0.7", "libjxl.so.0.8", "libjxl.so.0.9", "libjxl.so.0.10", "libjxl.so.0.11", "libjxl.so"});
     if (!lib) return a;
-    auto load = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      return fn != nullptr;
-    };
+    auto load = [&](auto& fn, const char* name) { return load_symbol(lib, fn, name); };
     a.ok = load(a.create, "JxlEncoderCreate") && load(a.destroy, "JxlEncoderDestroy") &&
            load(a.settings, "JxlEncoderFrameSettingsCreate") && load(a.lossless, "JxlEncoderSetFrameLossless") &&
            load(a.init_info, "JxlEncoderInitBasicInfo") && load(a.set_info, "JxlEncoderSetBasicInfo") &&
