@@ -1,8 +1,8 @@
 // Reading the EncryptionInfo stream: the version dispatch, the standard header and the agile XML.
 #include <fmt/format.h>
 
+#include "loom/base/white_space.hpp"
 #include "loom/crypto/encryption_info.hpp"
-#include "unicode_trim.hpp"
 
 namespace loom::crypto {
 namespace {
@@ -184,7 +184,7 @@ Result<uint64_t, OffcryptoError> read_u64_attr(const xml::XmlElement& element, s
   auto bad = [&] { return OffcryptoError::damaged(fmt::format("bad {}", name)); };
   auto a = attr(element, name);
   if (!a) return fail(bad());
-  auto v = parse_unsigned(trim_unicode(*a));
+  auto v = parse_unsigned(utf8::trim_white_space(*a));
   if (!v) return fail(bad());
   return *v;
 }
@@ -281,7 +281,7 @@ Result<AgileEncryptionInfo, OffcryptoError> parse_agile_encryption_info(std::spa
   info.encryptedKey = std::move(*ek);
 
   auto spin_text = attr(key, "spinCount");
-  auto spin = spin_text ? parse_unsigned(trim_unicode(*spin_text)) : std::nullopt;
+  auto spin = spin_text ? parse_unsigned(utf8::trim_white_space(*spin_text)) : std::nullopt;
   if (!spin || *spin > UINT32_MAX) return fail(OffcryptoError::damaged("bad spinCount"));
   if (*spin > kMaxSpinCount) return fail(OffcryptoError::damaged(fmt::format("spinCount {} is over the allowed maximum", *spin)));
   info.spinCount = static_cast<uint32_t>(*spin);

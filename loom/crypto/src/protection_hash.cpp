@@ -1,14 +1,13 @@
 // Document protection password hashes: the current SHA-512 form and the legacy Word 2007 form.
 #include <fmt/format.h>
 
-#include <unicode/uchar.h>
 
 #include <cstring>
 
 #include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 #include "loom/crypto/encryption_info.hpp"
 #include "loom/crypto/protection_hash.hpp"
-#include "unicode_trim.hpp"
 
 namespace loom::crypto {
 namespace {
@@ -99,8 +98,8 @@ ProtectionCheck legacy_protection_hash_verify(uint32_t algorithm_id, std::string
     case 14: algorithm = HashAlgorithm::Sha512; break;
     default: return ProtectionCheck::Unverifiable;
   }
-  std::optional<std::string_view> s = salt ? std::optional(trim_unicode(*salt)) : std::nullopt;
-  std::optional<std::string_view> c = spin_count ? std::optional(trim_unicode(*spin_count)) : std::nullopt;
+  std::optional<std::string_view> s = salt ? std::optional(utf8::trim_white_space(*salt)) : std::nullopt;
+  std::optional<std::string_view> c = spin_count ? std::optional(utf8::trim_white_space(*spin_count)) : std::nullopt;
   const uint32_t l = legacy_password_hash(password);
   char text[9];
   for (int k = 0; k < 4; ++k) {
@@ -110,7 +109,7 @@ ProtectionCheck legacy_protection_hash_verify(uint32_t algorithm_id, std::string
     text[2 * k + 1] = kHex[byte & 15];
   }
   text[8] = 0;
-  ProtectionCheck result = protection_hash_verify(algorithm, trim_unicode(hash), s, c, std::string_view(text, 8));
+  ProtectionCheck result = protection_hash_verify(algorithm, utf8::trim_white_space(hash), s, c, std::string_view(text, 8));
   secure_zero(text, sizeof text);
   return result;
 }

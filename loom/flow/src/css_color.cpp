@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "loom/base/utf8.hpp"
-#include "white_space.hpp"
+#include "loom/base/white_space.hpp"
 
 namespace loom::flow {
 
@@ -16,8 +16,8 @@ using wordmodel::Rgb;
 
 namespace {
 
-using detail::is_space;
-using detail::trim;
+bool is_space(char32_t c) { return utf8::is_white_space(c); }
+std::string_view trim(std::string_view s) { return utf8::trim_white_space(s); }
 
 bool ends_with(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.substr(s.size() - t.size()) == t; }
 

@@ -4,14 +4,13 @@
 
 #include "loom/base/utf8.hpp"
 #include "loom/flow/text.hpp"
-#include "white_space.hpp"
+#include "loom/base/white_space.hpp"
 
 namespace loom::flow {
 
 namespace {
 
-using detail::is_space;
-using detail::trim;
+std::string_view trim(std::string_view s) { return utf8::trim_white_space(s); }
 
 int b64(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';

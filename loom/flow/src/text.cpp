@@ -8,7 +8,7 @@
 #include "loom/base/log.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/math/color.hpp"
-#include "white_space.hpp"
+#include "loom/base/white_space.hpp"
 
 namespace loom::flow {
 
@@ -21,7 +21,7 @@ bool same_text(const std::optional<SharedText>& a, const std::optional<SharedTex
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-using detail::is_space;
+bool is_space(char32_t c) { return utf8::is_white_space(c); }
 
 thread_local uint8_t t_notice_flags = 0;
 
