@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "arguments.hpp"
+#include "loom/base/utf8.hpp"
 
 namespace penloom::cli {
 
@@ -16,24 +17,6 @@ namespace {
 
 // A password file larger than this is no password file.
 constexpr std::size_t kMaxPasswordFileBytes = 1 << 20;
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n;
-  }
-  return true;
-}
 
 // The index of the value after the first `option` that has one, searching on past a last one.
 std::optional<std::size_t> value_index(std::span<const std::string> arguments, std::string_view option) {
@@ -72,11 +55,11 @@ loom::Result<std::optional<std::string>, std::string> cli_resolve_password(std::
       text.append(buf, static_cast<std::size_t>(f.gcount()));
       if (text.size() > kMaxPasswordFileBytes) return loom::fail("--password-file " + path + ": the file is too large");
     }
-    if (!valid_utf8(text)) return loom::fail("--password-file " + path + ": stream did not contain valid UTF-8");
+    if (!loom::utf8::is_valid(text)) return loom::fail("--password-file " + path + ": stream did not contain valid UTF-8");
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return std::optional<std::string>(std::move(text));
   }
-  if (const char* env = std::getenv("PENLOOM_PASSWORD"); env && *env && valid_utf8(env))
+  if (const char* env = std::getenv("PENLOOM_PASSWORD"); env && *env && loom::utf8::is_valid(env))
     return std::optional<std::string>(env);
   return std::optional<std::string>{};
 }
@@ -118,7 +101,7 @@ namespace {
 
 std::optional<std::string> usable_env(const char* name) {
   const char* v = std::getenv(name);
-  if (!v || !valid_utf8(v)) return std::nullopt;
+  if (!v || !loom::utf8::is_valid(v)) return std::nullopt;
   std::string_view t(v);
   while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);

@@ -7,32 +7,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "loom/base/utf8.hpp"
+
 namespace penloom::cli {
 
 using loom::json::Kind;
 using loom::json::Tree;
 
 namespace {
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (std::size_t k = 1; k < n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n;
-  }
-  return true;
-}
 
 std::string os_text(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
 
@@ -132,7 +114,7 @@ loom::Result<RunScript, std::string> load_run_script(const std::string& path, co
   }
   if (!bytes) return loom::fail(prefix + os_text(bytes.error()));
   if (bytes->size() > kMaxScriptBytes) return loom::fail(prefix + "script too large (over 4 MiB)");
-  if (!valid_utf8(*bytes)) return loom::fail(prefix + "not valid UTF-8");
+  if (!loom::utf8::is_valid(*bytes)) return loom::fail(prefix + "not valid UTF-8");
   auto script = parse_run_script(*bytes, base);
   if (!script) return loom::fail(prefix + script.error());
   return script;

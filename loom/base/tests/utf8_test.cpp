@@ -1,4 +1,5 @@
 #include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,3 +72,20 @@ TEST(Utf8, DecodingBrokenTextNeverReadsPastTheEnd) {
 }
 
 }  // namespace
+
+TEST(Utf8, TrimWhiteSpace) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\n", ""},
+      {"\u3000\u00A0x y\u2029\u0085", "x y"},   // ideographic, no-break, paragraph separator, next line
+      {"\u200Bx\u200B", "\u200Bx\u200B"},       // zero width space is not white space
+      {"\xFFx \xE2\x80", "\xFFx \xE2\x80"},    // invalid bytes are kept
+      {"\xE2\x80\x80" "a" "\xE2\x80\x8A", "a"},     // U+2000 and U+200A, the ends of the space range
+  };
+  for (const Case& c : cases) EXPECT_EQ(loom::utf8::trim_white_space(c.in), c.out) << c.in;
+  EXPECT_TRUE(loom::utf8::is_white_space(0x1680));
+  EXPECT_FALSE(loom::utf8::is_white_space(0x180E));
+}

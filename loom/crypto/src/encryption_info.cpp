@@ -1,9 +1,7 @@
 // Reading the EncryptionInfo stream: the version dispatch, the standard header and the agile XML.
 #include <fmt/format.h>
 
-#include <unicode/uchar.h>
-
-#include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 #include "loom/crypto/encryption_info.hpp"
 
 namespace loom::crypto {
@@ -24,25 +22,6 @@ std::optional<std::string_view> attr(const xml::XmlElement& e, std::string_view 
     if (a.name == name) return std::string_view(a.value);
   }
   return std::nullopt;
-}
-
-// Trims Unicode white space at both ends.
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e) {
-    std::size_t i = b;
-    char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    b = i;
-  }
-  while (e > b) {
-    std::size_t start = utf8::floor_char_boundary(s, e - 1);
-    std::size_t i = start;
-    char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
 }
 
 // An optional '+' and one or more ASCII digits, no overflow.
@@ -205,7 +184,7 @@ Result<uint64_t, OffcryptoError> read_u64_attr(const xml::XmlElement& element, s
   auto bad = [&] { return OffcryptoError::damaged(fmt::format("bad {}", name)); };
   auto a = attr(element, name);
   if (!a) return fail(bad());
-  auto v = parse_unsigned(trim_unicode(*a));
+  auto v = parse_unsigned(utf8::trim_white_space(*a));
   if (!v) return fail(bad());
   return *v;
 }
@@ -302,7 +281,7 @@ Result<AgileEncryptionInfo, OffcryptoError> parse_agile_encryption_info(std::spa
   info.encryptedKey = std::move(*ek);
 
   auto spin_text = attr(key, "spinCount");
-  auto spin = spin_text ? parse_unsigned(trim_unicode(*spin_text)) : std::nullopt;
+  auto spin = spin_text ? parse_unsigned(utf8::trim_white_space(*spin_text)) : std::nullopt;
   if (!spin || *spin > UINT32_MAX) return fail(OffcryptoError::damaged("bad spinCount"));
   if (*spin > kMaxSpinCount) return fail(OffcryptoError::damaged(fmt::format("spinCount {} is over the allowed maximum", *spin)));
   info.spinCount = static_cast<uint32_t>(*spin);

@@ -1,11 +1,11 @@
 // Document protection password hashes: the current SHA-512 form and the legacy Word 2007 form.
 #include <fmt/format.h>
 
-#include <unicode/uchar.h>
 
 #include <cstring>
 
 #include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 #include "loom/crypto/encryption_info.hpp"
 #include "loom/crypto/protection_hash.hpp"
 
@@ -25,24 +25,6 @@ constexpr uint16_t kXorMatrix[15][7] = {
     {0xAA51, 0x4483, 0x8906, 0x022D, 0x045A, 0x08B4, 0x1168}, {0x76B4, 0xED68, 0xCAF1, 0x85C3, 0x1BA7, 0x374E, 0x6E9C},
     {0x3730, 0x6E60, 0xDCC0, 0xA9A1, 0x4363, 0x86C6, 0x1DAD}, {0x3331, 0x6662, 0xCCC4, 0x89A9, 0x0373, 0x06E6, 0x0DCC},
     {0x1021, 0x2042, 0x4084, 0x8108, 0x1231, 0x2462, 0x48C4}};
-
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e) {
-    std::size_t i = b;
-    char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    b = i;
-  }
-  while (e > b) {
-    std::size_t start = utf8::floor_char_boundary(s, e - 1);
-    std::size_t i = start;
-    char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
 
 std::optional<uint32_t> parse_spin(std::string_view t) {
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
@@ -116,8 +98,8 @@ ProtectionCheck legacy_protection_hash_verify(uint32_t algorithm_id, std::string
     case 14: algorithm = HashAlgorithm::Sha512; break;
     default: return ProtectionCheck::Unverifiable;
   }
-  std::optional<std::string_view> s = salt ? std::optional(trim_unicode(*salt)) : std::nullopt;
-  std::optional<std::string_view> c = spin_count ? std::optional(trim_unicode(*spin_count)) : std::nullopt;
+  std::optional<std::string_view> s = salt ? std::optional(utf8::trim_white_space(*salt)) : std::nullopt;
+  std::optional<std::string_view> c = spin_count ? std::optional(utf8::trim_white_space(*spin_count)) : std::nullopt;
   const uint32_t l = legacy_password_hash(password);
   char text[9];
   for (int k = 0; k < 4; ++k) {
@@ -127,7 +109,7 @@ ProtectionCheck legacy_protection_hash_verify(uint32_t algorithm_id, std::string
     text[2 * k + 1] = kHex[byte & 15];
   }
   text[8] = 0;
-  ProtectionCheck result = protection_hash_verify(algorithm, trim_unicode(hash), s, c, std::string_view(text, 8));
+  ProtectionCheck result = protection_hash_verify(algorithm, utf8::trim_white_space(hash), s, c, std::string_view(text, 8));
   secure_zero(text, sizeof text);
   return result;
 }

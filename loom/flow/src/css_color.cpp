@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 
 namespace loom::flow {
 
@@ -15,26 +16,8 @@ using wordmodel::Rgb;
 
 namespace {
 
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim(std::string_view s) {
-  std::size_t a = 0;
-  while (a < s.size()) {
-    std::size_t j = a;
-    if (!is_space(utf8::decode(s, j))) break;
-    a = j;
-  }
-  std::size_t b = s.size();
-  while (b > a) {
-    std::size_t k = utf8::floor_char_boundary(s, b - 1), j = k;
-    if (!is_space(utf8::decode(s, j))) break;
-    b = k;
-  }
-  return s.substr(a, b - a);
-}
+bool is_space(char32_t c) { return utf8::is_white_space(c); }
+std::string_view trim(std::string_view s) { return utf8::trim_white_space(s); }
 
 bool ends_with(std::string_view s, std::string_view t) { return s.size() >= t.size() && s.substr(s.size() - t.size()) == t; }
 

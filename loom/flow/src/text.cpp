@@ -8,6 +8,7 @@
 #include "loom/base/log.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/math/color.hpp"
+#include "loom/base/white_space.hpp"
 
 namespace loom::flow {
 
@@ -20,11 +21,7 @@ bool same_text(const std::optional<SharedText>& a, const std::optional<SharedTex
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Unicode White_Space.
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+bool is_space(char32_t c) { return utf8::is_white_space(c); }
 
 thread_local uint8_t t_notice_flags = 0;
 

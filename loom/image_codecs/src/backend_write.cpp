@@ -10,6 +10,7 @@
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/png.hpp"
 #include "loom/image_codecs/small_formats.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -152,12 +153,8 @@ CodecResult<std::vector<uint8_t>> image_backend_encode(ImageFormat format, const
     return fail(CodecError::unsupported(format, "not handled by image backend"));
   const uint32_t cap = format == F::Gif ? 65535 : format == F::Ico ? 256 : 0;
   if (cap && (source.width > cap || source.height > cap)) return fail(failed(format, fmt::format("dimensions exceed {}x{}", cap, cap)));
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   if (format == F::Tga) return tga_encode(*image);
   const CM m = image->color_model;
   const ST t = image->sample_type;

@@ -7,6 +7,8 @@
 #include "loom/image_codecs/dpx.hpp"
 #include "loom/image_codecs/header_fields.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "film_file.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -75,12 +77,8 @@ CodecResult<ImageBuffer> cineon_decode(std::span<const uint8_t> bytes, const Dec
 }
 
 CodecResult<std::vector<uint8_t>> cineon_write_image(const ImageBuffer& source, SampleType type, ColorModel model) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::Rgb) return fail(failed(fmt::format("Cineon cannot store {}", color_model_name(m))));
   if (image->sample_type != SampleType::U16)
@@ -92,15 +90,9 @@ CodecResult<std::vector<uint8_t>> cineon_write_image(const ImageBuffer& source, 
   if (image->pixels.size() != uint64_t(count) * 2) return fail(failed("the image has the wrong number of samples"));
   const uint64_t line = (n + 2) / 3 * 4;
   const unsigned __int128 data = (unsigned __int128)line * image->height;
-  if (data > UINT64_MAX) return fail(failed("image too large"));
-  if (data + kCineonHeader >= (uint64_t{1} << 32)) return fail(failed("image too large for a Cineon file (4 GiB)"));
-  std::vector<uint8_t> out;
-  try {
-    out.reserve(kCineonHeader + uint64_t(data));
-  } catch (const std::exception&) {
-    return fail(failed("out of memory"));
-  }
-  out.assign(kCineonHeader, 0);
+  auto started = film_file_start(ImageFormat::Cineon, "Cineon", kCineonHeader, data);
+  if (!started) return fail(started.error());
+  std::vector<uint8_t> out = std::move(*started);
   auto put32 = [&](uint64_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * (3 - i)));
   };

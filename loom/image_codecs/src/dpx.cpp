@@ -11,6 +11,8 @@
 #include "loom/image_codecs/header_fields.hpp"
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
+#include "film_file.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -235,12 +237,8 @@ uint8_t dpx_property_code(const EncodeOptions& options, const ImageBuffer& image
 
 CodecResult<std::vector<uint8_t>> dpx_write_image(const ImageBuffer& source, SampleType type, ColorModel model,
                                                   const EncodeOptions& options) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::Rgb && m != ColorModel::Rgba)
     return fail(failed(fmt::format("DPX cannot store {}", color_model_name(m))));
@@ -254,15 +252,9 @@ CodecResult<std::vector<uint8_t>> dpx_write_image(const ImageBuffer& source, Sam
   if (image->pixels.size() != count * (bits == 8 ? 1 : 2)) return fail(failed("the image has the wrong number of samples"));
   const uint64_t line = dpx_line_bytes(n, bits, bits == 10 || bits == 12 ? 1 : 0);
   const unsigned __int128 data = (unsigned __int128)line * image->height;
-  if (data > UINT64_MAX) return fail(failed("image too large"));
-  if (data + kDpxHeader >= (uint64_t{1} << 32)) return fail(failed("image too large for a DPX file (4 GiB)"));
-  std::vector<uint8_t> out;
-  try {
-    out.reserve(kDpxHeader + uint64_t(data));
-  } catch (const std::exception&) {
-    return fail(failed("out of memory"));
-  }
-  out.assign(kDpxHeader, 0);
+  auto started = film_file_start(ImageFormat::Dpx, "DPX", kDpxHeader, data);
+  if (!started) return fail(started.error());
+  std::vector<uint8_t> out = std::move(*started);
   auto put32 = [&](uint64_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * (3 - i)));
   };
@@ -356,6 +348,21 @@ CodecResult<std::vector<uint8_t>> dpx_write_image(const ImageBuffer& source, Sam
     }
     out.resize(start + line, 0);
   }
+  return out;
+}
+
+CodecResult<std::vector<uint8_t>> film_file_start(ImageFormat format, std::string_view name, uint64_t header,
+                                                  unsigned __int128 data) {
+  auto failed = [&](std::string m) { return CodecError::encode_failed(format, std::move(m)); };
+  if (data > UINT64_MAX) return fail(failed("image too large"));
+  if (data + header >= (uint64_t{1} << 32)) return fail(failed(fmt::format("image too large for a {} file (4 GiB)", name)));
+  std::vector<uint8_t> out;
+  try {
+    out.reserve(header + uint64_t(data));
+  } catch (const std::exception&) {
+    return fail(failed("out of memory"));
+  }
+  out.assign(header, 0);
   return out;
 }
 

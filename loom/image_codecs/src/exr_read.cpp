@@ -1,8 +1,6 @@
 // OpenEXR reading: a pre-scan of preview attributes, the header list read by OpenEXRCore
 // (loaded on first use) under a memory budget over all parts, the choice of the part and of
 // its channels, and the decode of that part into one picture, placed on its display window.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <map>
 
@@ -13,6 +11,7 @@
 #include "loom/image_codecs/exr_read.hpp"
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/sample_conversions.hpp"
+#include "dynamic_library.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -47,14 +46,9 @@ struct Api {
 const Api& api() {
   static const Api a = [] {
     Api x;
-    void* lib = nullptr;
-    for (const char* name : {"libOpenEXRCore-3_1.so.30", "libOpenEXRCore-3_1.so", "libOpenEXRCore.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    void* lib = open_openexr_core();
     if (!lib) return x;
-    auto load = [&](auto& fn, const char* n) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, n));
-      return fn != nullptr;
-    };
+    auto load = [&](auto& fn, const char* n) { return load_symbol(lib, fn, n); };
     x.ok = load(x.start_read, "exr_start_read") && load(x.finish, "exr_finish") && load(x.count, "exr_get_count") &&
            load(x.storage, "exr_get_storage") && load(x.data_window, "exr_get_data_window") &&
            load(x.display_window, "exr_get_display_window") && load(x.channels, "exr_get_channels") &&

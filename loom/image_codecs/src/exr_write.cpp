@@ -1,7 +1,5 @@
 // OpenEXR writing through OpenEXRCore, loaded on the first picture that needs it (Debian ships
 // no static archive). One scan-line part, channels by colour model, half or float samples.
-#include <dlfcn.h>
-
 #include <cstring>
 
 #include <OpenEXR/openexr.h>
@@ -9,6 +7,8 @@
 
 #include "loom/image_codecs/exr_write.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "dynamic_library.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -39,14 +39,9 @@ struct ExrApi {
 const ExrApi& exr_api() {
   static const ExrApi api = [] {
     ExrApi a;
-    void* lib = nullptr;
-    for (const char* name : {"libOpenEXRCore-3_1.so.30", "libOpenEXRCore-3_1.so", "libOpenEXRCore.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    void* lib = open_openexr_core();
     if (!lib) return a;
-    auto load = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      return fn != nullptr;
-    };
+    auto load = [&](auto& fn, const char* name) { return load_symbol(lib, fn, name); };
     a.ok = load(a.start_write, "exr_start_write") && load(a.add_part, "exr_add_part") &&
            load(a.init_attrs, "exr_initialize_required_attr_simple") && load(a.add_channel, "exr_add_channel") &&
            load(a.write_header, "exr_write_header") && load(a.lines_per_chunk, "exr_get_scanlines_per_chunk") &&
@@ -78,12 +73,8 @@ bool exr_available() { return exr_api().ok; }
 
 CodecResult<std::vector<uint8_t>> exr_encode(const ImageBuffer& source, SampleType type, ColorModel model,
                                              const EncodeOptions& options) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   static constexpr const char* kNames[4][4] = {{"Y"}, {"Y", "A"}, {"R", "G", "B"}, {"R", "G", "B", "A"}};
   if (m != ColorModel::Gray && m != ColorModel::GrayA && m != ColorModel::Rgb && m != ColorModel::Rgba)

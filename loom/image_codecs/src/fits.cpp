@@ -10,6 +10,7 @@
 #include "loom/image_codecs/fits.hpp"
 #include "loom/image_codecs/header_fields.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -259,12 +260,8 @@ CodecResult<ImageBuffer> fits_decode(std::span<const uint8_t> b, const DecodeLim
 
 CodecResult<std::vector<uint8_t>> fits_encode(const ImageBuffer& source, SampleType type, ColorModel model,
                                               const EncodeOptions& options) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::Rgb) return fail(failed(fmt::format("FITS cannot store {}", color_model_name(m))));
   const SampleType t = image->sample_type;

@@ -6,6 +6,7 @@
 
 #include "loom/image_codecs/iff.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -165,12 +166,8 @@ CodecResult<ImageBuffer> iff_decode(std::span<const uint8_t> b, const DecodeLimi
 }
 
 CodecResult<std::vector<uint8_t>> iff_encode(const ImageBuffer& source, SampleType type, ColorModel model) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Rgb && m != ColorModel::Rgba) return fail(failed(fmt::format("IFF/ILBM cannot store {}", color_model_name(m))));
   if (image->sample_type != SampleType::U8)

@@ -9,6 +9,7 @@
 #include "loom/image_codecs/image_format.hpp"
 #include "loom/image_codecs/jpegls.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -399,12 +400,8 @@ CodecResult<ImageBuffer> jpeg_ls_decode(std::span<const uint8_t> b, const Decode
 }
 
 CodecResult<std::vector<uint8_t>> jpeg_ls_encode(const ImageBuffer& source, SampleType type, ColorModel model) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   auto failed = [](std::string m) { return CodecError::encode_failed(ImageFormat::JpegLs, std::move(m)); };
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::Rgb) return fail(failed(fmt::format("no JPEG-LS layout for {}", color_model_name(m))));

@@ -2,8 +2,6 @@
 // static archive, and start-up must not pay for it). Lossless, bare codestream. A 16-bit RGBA
 // codestream whose alpha channel is declared with the default (8-bit) description gets that
 // declaration rewritten to 16 bits.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +10,8 @@
 
 #include "loom/image_codecs/jxl.hpp"
 #include "loom/image_codecs/picture.hpp"
+#include "dynamic_library.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -38,14 +38,10 @@ struct JxlApi {
 const JxlApi& jxl_api() {
   static const JxlApi api = [] {
     JxlApi a;
-    void* lib = nullptr;
-    for (const char* name : {"libjxl.so.0.7", "libjxl.so.0.8", "libjxl.so.0.9", "libjxl.so.0.10", "libjxl.so.0.11", "libjxl.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    void* lib = open_first_library(
+        {"libjxl.so.0.7", "libjxl.so.0.8", "libjxl.so.0.9", "libjxl.so.0.10", "libjxl.so.0.11", "libjxl.so"});
     if (!lib) return a;
-    auto load = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      return fn != nullptr;
-    };
+    auto load = [&](auto& fn, const char* name) { return load_symbol(lib, fn, name); };
     a.ok = load(a.create, "JxlEncoderCreate") && load(a.destroy, "JxlEncoderDestroy") &&
            load(a.settings, "JxlEncoderFrameSettingsCreate") && load(a.lossless, "JxlEncoderSetFrameLossless") &&
            load(a.init_info, "JxlEncoderInitBasicInfo") && load(a.set_info, "JxlEncoderSetBasicInfo") &&
@@ -181,12 +177,8 @@ CodecResult<std::vector<uint8_t>> jxl_declare_alpha_16(std::span<const uint8_t> 
 }
 
 CodecResult<std::vector<uint8_t>> jxl_encode(const ImageBuffer& source, SampleType type, ColorModel model) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   const ColorModel m = image->color_model;
   if (m != ColorModel::Gray && m != ColorModel::GrayA && m != ColorModel::Rgb && m != ColorModel::Rgba)
     return fail(CodecError::unsupported(ImageFormat::Jxl, "JPEG XL export supports grayscale and RGB, with optional alpha"));

@@ -6,6 +6,7 @@
 
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/sample_conversions.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -183,6 +184,12 @@ ImageBuffer image_convert_layout(const ImageBuffer& image, ColorModel model, Sam
   out.color_model = model;
   out.sample_type = type;
   return out;
+}
+
+const ImageBuffer& in_layout(const ImageBuffer& source, ColorModel model, SampleType type, ImageBuffer& scratch) {
+  if (source.color_model == model && source.sample_type == type) return source;
+  scratch = image_convert_layout(source, model, type);
+  return scratch;
 }
 
 }  // namespace loom::image_codecs

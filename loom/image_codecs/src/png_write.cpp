@@ -16,6 +16,7 @@
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/png.hpp"
 #include "loom/image_metadata/metadata.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -283,12 +284,8 @@ std::optional<std::vector<CompressedStripe>> png_compress_stripes(std::span<cons
 
 CodecResult<std::vector<uint8_t>> png_encode(const ImageBuffer& source, SampleType type, ColorModel model,
                                              const EncodeOptions& options, unsigned threads) {
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   int color_type;
   switch (image->color_model) {
     case ColorModel::Gray: color_type = PNG_COLOR_TYPE_GRAY; break;

@@ -11,6 +11,7 @@
 #include "loom/base/utf8.hpp"
 #include "loom/image_codecs/picture.hpp"
 #include "loom/image_codecs/small_formats.hpp"
+#include "writer_layout.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -310,12 +311,8 @@ CodecResult<std::vector<uint8_t>> pnm_encode(const ImageBuffer& source, SampleTy
     return fail(failed(fmt::format("PFM cannot store {}", color_model_name(model))));
   if (model == ColorModel::Lab || model == ColorModel::LabA)
     return fail(failed(fmt::format("unsupported colour model {}", color_model_name(model))));
-  const ImageBuffer* image = &source;
   ImageBuffer converted;
-  if (source.color_model != model || source.sample_type != type) {
-    converted = image_convert_layout(source, model, type);
-    image = &converted;
-  }
+  const ImageBuffer* image = &in_layout(source, model, type, converted);
   std::string header;
   const uint64_t w = image->width, h = image->height;
   if (type == SampleType::F32) {

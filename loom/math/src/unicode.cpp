@@ -3,13 +3,11 @@
 #include <unicode/uchar.h>
 
 #include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 
 namespace loom::math::uni {
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
+bool is_white_space(char32_t c) { return utf8::is_white_space(c); }
 bool is_alphabetic(char32_t c) {
   if (c < 0x80) return is_ascii_letter(c);
   return u_isUAlphabetic(static_cast<UChar32>(c));
@@ -67,21 +65,7 @@ std::size_t length(std::string_view s) {
   }
   return n;
 }
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t j = b;
-    if (!is_white_space(utf8::decode(s, j))) break;
-    b = j;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t k = utf8::floor_char_boundary(s, e - 1), j = k;
-    if (!is_white_space(utf8::decode(s, j))) break;
-    e = k;
-  }
-  return s.substr(b, e - b);
-}
+std::string_view trim(std::string_view s) { return utf8::trim_white_space(s); }
 std::string_view trim_ascii(std::string_view s) {
   auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && ws(s.front())) s.remove_prefix(1);

@@ -20,6 +20,20 @@ namespace {
 
 bool finite32(double v) { return std::isfinite(float(v)); }
 
+// A device rectangle in picture units with its corners in order; a NaN edge takes the opposite one.
+std::optional<RectF> map_rect(double x0, double y0, double x1, double y1, const FrameMapping& m) {
+  double ax = (x0 - m.ox) * m.sx, bx = (x1 - m.ox) * m.sx;
+  double ay = (y0 - m.oy) * m.sy, by = (y1 - m.oy) * m.sy;
+  if (std::isnan(ax)) ax = bx;
+  if (std::isnan(bx)) bx = ax;
+  if (std::isnan(ay)) ay = by;
+  if (std::isnan(by)) by = ay;
+  double v[4] = {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+  for (double x : v)
+    if (!finite32(x)) return std::nullopt;
+  return RectF{float(v[0]), float(v[1]), float(v[2]), float(v[3])};
+}
+
 std::optional<PathSegment> map_segment(const CanvasSegment& s, const FrameMapping& m) {
   PathSegment out;
   out.kind = s.kind;
@@ -64,16 +78,9 @@ std::optional<ItemClip> map_item_clip(const CanvasClip& clip, const FrameMapping
     std::vector<RectF> rs;
     rs.reserve(clip.rects->size());
     for (const Rect& r : *clip.rects) {
-      double ax = (r.x0 - m.ox) * m.sx, bx = (r.x1 - m.ox) * m.sx;
-      double ay = (r.y0 - m.oy) * m.sy, by = (r.y1 - m.oy) * m.sy;
-      if (std::isnan(ax)) ax = bx;
-      if (std::isnan(bx)) bx = ax;
-      if (std::isnan(ay)) ay = by;
-      if (std::isnan(by)) by = ay;
-      double v[4] = {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
-      for (double x : v)
-        if (!finite32(x)) return std::nullopt;
-      rs.push_back({float(v[0]), float(v[1]), float(v[2]), float(v[3])});
+      auto mapped = map_rect(r.x0, r.y0, r.x1, r.y1, m);
+      if (!mapped) return std::nullopt;
+      rs.push_back(*mapped);
     }
     out.clip_rects = std::move(rs);
   }
@@ -147,16 +154,9 @@ std::optional<DrawingItem> assemble_item(CanvasItem& item, const FrameMapping& m
   for (double v : {tr.a, tr.b, tr.c, tr.d, tr.e, tr.f})
     if (!std::isfinite(v)) return std::nullopt;
   if (run.has_clip_rect) {
-    double ax = (run.clip_x0 - m.ox) * m.sx, bx = (run.clip_x1 - m.ox) * m.sx;
-    double ay = (run.clip_y0 - m.oy) * m.sy, by = (run.clip_y1 - m.oy) * m.sy;
-    if (std::isnan(ax)) ax = bx;
-    if (std::isnan(bx)) bx = ax;
-    if (std::isnan(ay)) ay = by;
-    if (std::isnan(by)) by = ay;
-    double v[4] = {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
-    for (double x : v)
-      if (!finite32(x)) return std::nullopt;
-    run.clip_x0 = float(v[0]), run.clip_y0 = float(v[1]), run.clip_x1 = float(v[2]), run.clip_y1 = float(v[3]);
+    auto mapped = map_rect(run.clip_x0, run.clip_y0, run.clip_x1, run.clip_y1, m);
+    if (!mapped) return std::nullopt;
+    run.clip_x0 = mapped->x0, run.clip_y0 = mapped->y0, run.clip_x1 = mapped->x1, run.clip_y1 = mapped->y1;
   }
   auto clip = map_item_clip(t.clip, m, caches);
   if (!clip) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "assembly.hpp"
 #include "bytes.hpp"
+#include "gdi_values.hpp"
 #include "loom/metafile/dib.hpp"
 #include "loom/metafile/geometry.hpp"
 #include "loom/metafile/limits.hpp"
@@ -18,15 +19,8 @@ using detail::le16;
 using detail::le32;
 using detail::les16;
 
-Rgba colorref(std::span<const uint8_t> r, std::size_t off) {
-  uint32_t v = le32(r, off);
-  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 255};
-}
-
-bool rop_uses_source(uint32_t rop) {
-  uint32_t r = (rop >> 16) & 0xFF;
-  return ((r ^ (r >> 2)) & 0x33) != 0;
-}
+using detail::colorref;
+using detail::rop_uses_source;
 
 struct Gatherer {
   enum class Phase { None, Collecting, Complete, Abandoned } phase = Phase::None;

@@ -11,6 +11,8 @@
 
 #include "le.hpp"
 #include "loom/base/log.hpp"
+#include "loom/image_codecs/picture.hpp"
+#include "loom/image_codecs/png.hpp"
 #include "loom/msdoc/officeart.hpp"
 
 namespace loom::msdoc {
@@ -19,6 +21,24 @@ namespace {
 constexpr uint64_t kMinDecodeBudget = 536'870'912;
 constexpr uint64_t kMaxDecodeBudget = 2'147'483'648;
 constexpr uint64_t kMaxWarnings = 10;
+// What a bitmap picture may take to become a PNG: its sides and its pixel memory.
+constexpr uint32_t kMaxBitmapSide = 16'384;
+constexpr uint64_t kMaxBitmapAlloc = 268'435'456;
+
+// A BMP file as PNG bytes of at most `limit`, or none when it does not decode or fit.
+std::optional<std::vector<uint8_t>> bmp_to_png(std::span<const uint8_t> bmp, uint64_t limit) {
+  namespace ic = loom::image_codecs;
+  const ic::DecodeLimits limits{uint64_t(kMaxBitmapSide) * kMaxBitmapSide, std::min(limit, kMaxBitmapAlloc),
+                                kMaxBitmapSide, kMaxBitmapSide, true};
+  auto image = ic::image_decode_by_format(ic::ImageFormat::Bmp, bmp, limits);
+  if (!image) return std::nullopt;
+  ic::EncodeOptions options;
+  options.png_compression = 1;
+  options.write_metadata = false;
+  auto png = ic::png_encode(*image, image->sample_type, image->color_model, options, 1);
+  if (!png || png->size() > limit) return std::nullopt;
+  return std::move(*png);
+}
 
 bool starts_with(std::span<const uint8_t> b, std::initializer_list<uint8_t> sig) {
   return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin());
@@ -108,7 +128,7 @@ std::optional<DecodedPicture> decode_blip(std::span<const uint8_t> body, uint16_
     case 0xF01E: return copied("png");
     case 0xF029: return copied("tiff");
     case 0xF01F: {
-      // A DIB gets the file header that makes it a BMP file; it is kept as such.
+      // A DIB gets the file header that makes it a BMP file, then becomes a PNG when it decodes.
       if (b <= u + 1) return std::nullopt;
       const auto dib = body.subspan(u + 1);
       const uint64_t d = dib.size();
@@ -137,7 +157,8 @@ std::optional<DecodedPicture> decode_blip(std::span<const uint8_t> body, uint16_
       if (d + 14 > limit || d > 4'294'967'281ull) return std::nullopt;
       const uint64_t pixels = width * height;
       const uint64_t work = width != 0 && height > (UINT64_MAX / 4) / width ? UINT64_MAX : std::max(d, pixels * 4);
-      if (!budget.take(work, "bitmap") && !budget.take(d, "bitmap")) return std::nullopt;
+      const bool convert = budget.take(work, "bitmap");
+      if (!convert && !budget.take(d, "bitmap")) return std::nullopt;
       const uint64_t offset = 14 + s + entries * per_entry + masks;
       if (offset > UINT32_MAX) return std::nullopt;
       std::vector<uint8_t> bmp(14);
@@ -147,6 +168,10 @@ std::optional<DecodedPicture> decode_blip(std::span<const uint8_t> body, uint16_
       std::memcpy(&bmp[2], &size, 4);
       std::memcpy(&bmp[10], &off, 4);
       bmp.insert(bmp.end(), dib.begin(), dib.end());
+      // Kept as BMP, which cannot be drawn, only when it does not decode or the work was refused.
+      if (convert) {
+        if (auto png = bmp_to_png(bmp, limit)) return DecodedPicture{std::move(*png), "png", false};
+      }
       return DecodedPicture{std::move(bmp), "bmp", true};
     }
     default: return std::nullopt;

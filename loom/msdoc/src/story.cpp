@@ -39,6 +39,22 @@ void read_prop_rmark(std::span<const uint8_t> op, std::optional<RevisionMark>& m
   }
 }
 
+// One character sprm of a CHPX or of a piece's modifier: 0x2A83 takes or drops the snapshot of the
+// properties before a revision, the property revision marks are read, the rest are applied.
+void char_sprm(CharProps& props, std::optional<CharProps>& snapshot, std::optional<RevisionMark>& mark,
+               std::span<const uint8_t> op, uint16_t code, std::span<const std::string> fonts) {
+  if (sprm_sgc(code) != 2) return;
+  if (code == 0x2A83) {
+    if (!op.empty() && op[0] != 0) snapshot = props;
+    else snapshot.reset();
+  } else if (code == 0xCA57 || code == 0xCA89) {
+    read_prop_rmark(op, mark);
+  } else {
+    static const CharProps empty;
+    apply_char_sprm(props, code, op, empty, fonts);
+  }
+}
+
 // The one open field: nested fields only count depth, their characters go where the open
 // field's go.
 struct OpenField {
@@ -187,18 +203,7 @@ uint32_t Walker::fc_in_piece(std::size_t piece, uint32_t cp) const {
 
 void Walker::apply_piece_char_sprms(CharProps& props, const PiecePrm& prm, std::optional<CharProps>& snapshot,
                                     std::optional<RevisionMark>& mark) {
-  const CharProps empty;
-  auto visit = [&](std::span<const uint8_t> op, uint16_t code) {
-    if (sprm_sgc(code) != 2) return;
-    if (code == 0x2A83) {
-      if (!op.empty() && op[0] != 0) snapshot = props;
-      else snapshot.reset();
-    } else if (code == 0xCA57 || code == 0xCA89) {
-      read_prop_rmark(op, mark);
-    } else {
-      apply_char_sprm(props, code, op, empty, in_.fonts);
-    }
-  };
+  auto visit = [&](std::span<const uint8_t> op, uint16_t code) { char_sprm(props, snapshot, mark, op, code, in_.fonts); };
   if (prm.kind == PiecePrm::Kind::Prm1 && prm.grpprl) {
     if (charge_copy(*in_.copies, prm.grpprl->size(), LossNote::PartialFormatting)) sprm_walk(*prm.grpprl, visit);
   } else if (prm.kind == PiecePrm::Kind::Prm0) {
@@ -213,18 +218,7 @@ CharProps Walker::char_props(std::span<const uint8_t> chpx, uint16_t prm_value) 
   CharProps props;
   std::optional<CharProps> snapshot;
   std::optional<RevisionMark> mark;
-  const CharProps empty;
-  sprm_walk(chpx, [&](std::span<const uint8_t> op, uint16_t code) {
-    if (sprm_sgc(code) != 2) return;
-    if (code == 0x2A83) {
-      if (!op.empty() && op[0] != 0) snapshot = props;
-      else snapshot.reset();
-    } else if (code == 0xCA57 || code == 0xCA89) {
-      read_prop_rmark(op, mark);
-    } else {
-      apply_char_sprm(props, code, op, empty, in_.fonts);
-    }
-  });
+  sprm_walk(chpx, [&](std::span<const uint8_t> op, uint16_t code) { char_sprm(props, snapshot, mark, op, code, in_.fonts); });
   const PiecePrm prm = PiecePrm::from(prm_value, *in_.pieces);
   apply_piece_char_sprms(props, prm, snapshot, mark);
   in_.revisions->apply_run_revisions(props, chpx, prm);

@@ -7,28 +7,11 @@
 #include <algorithm>
 
 #include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 #include "loom/msdoc/sprm.hpp"
 
 namespace loom::msdoc {
 namespace {
-
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e) {
-    std::size_t i = b;
-    const char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    b = i;
-  }
-  while (e > b) {
-    const std::size_t start = utf8::floor_char_boundary(s, e - 1);
-    std::size_t i = start;
-    const char32_t c = utf8::decode(s, i);
-    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -72,7 +55,7 @@ std::optional<std::string> font_name(std::span<const std::string> fonts, std::op
 }  // namespace
 
 std::optional<uint8_t> heading_level_of_name(std::string_view name) {
-  const std::string t = ascii_lower(trim_unicode(name));
+  const std::string t = ascii_lower(utf8::trim_white_space(name));
   constexpr std::string_view kPrefix = "heading ";
   if (!t.starts_with(kPrefix) || t.size() == kPrefix.size()) return std::nullopt;
   std::string_view rest = std::string_view(t).substr(kPrefix.size());
@@ -89,7 +72,7 @@ std::optional<uint8_t> heading_level_of_name(std::string_view name) {
 }
 
 std::string style_display_name(std::string_view name) {
-  const std::string_view trimmed = trim_unicode(name);
+  const std::string_view trimmed = utf8::trim_white_space(name);
   const std::string t = ascii_lower(trimmed);
   if (t == "title") return "Title";
   if (t == "normal") return "Normal";
@@ -163,7 +146,7 @@ wordmodel::StyleSheet build_style_sheet(std::span<const StdEntry> entries, std::
     if (e.sgc != 2 && e.sgc != 3 && e.sgc != 4 && !style.para.outlineLevel && level) {
       style.para.outlineLevel = static_cast<uint8_t>(*level - 1);
     }
-    const std::string t = ascii_lower(trim_unicode(e.name));
+    const std::string t = ascii_lower(utf8::trim_white_space(e.name));
     if (auto h = heading_level_of_name(t)) {
       style.name = "Heading " + std::to_string(*h);
     } else if (t == "body text") {

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include "loom/image_codecs/picture.hpp"
 #include "loom/msdoc/media.hpp"
 #include "msdoc_test_util.hpp"
 
@@ -45,13 +46,15 @@ Bytes metafile_body(const Bytes& plain, bool compress) {
   return b;
 }
 
-Bytes dib() {
-  Bytes d(40 + 4, 0);
+// A 24-bit bottom-up DIB (BITMAPINFOHEADER) with `bits` after the header.
+Bytes dib(uint32_t width = 1, uint32_t height = 1, const Bytes& bits = Bytes(4, 0)) {
+  Bytes d(40, 0);
   put32(d, 0, 40);
-  put32(d, 4, 1);
-  put32(d, 8, 1);
+  put32(d, 4, width);
+  put32(d, 8, height);
   put16(d, 12, 1);
   put16(d, 14, 24);
+  d.insert(d.end(), bits.begin(), bits.end());
   return d;
 }
 
@@ -74,7 +77,7 @@ TEST(MsdocMedia, BlipKinds) {
       {"stored emf", 0xF01A, 0, metafile_body(emf, false), "emf", false, 100},
       {"deflated wmf", 0xF01B, 0, metafile_body(emf, true), "wmf", false, 100},
       {"pict", 0xF01C, 0, metafile_body(emf, false), "pict", true, 100},
-      {"dib becomes a bmp file", 0xF01F, 0, blip_body(dib()), "bmp", true, dib().size() + 14},
+      {"a dib past the side limit stays a bmp file", 0xF01F, 0, blip_body(dib(20'000, 10)), "bmp", true, dib().size() + 14},
       {"unknown type", 0xF018, 0, blip_body(kPng), std::nullopt, false, 0},
       {"uid only", 0xF01E, 0, Bytes(17, 0), std::nullopt, false, 0},
       {"damaged deflate", 0xF01A, 0, [] {
@@ -92,6 +95,39 @@ TEST(MsdocMedia, BlipKinds) {
     EXPECT_EQ(got->cannot_draw, c.cannot_draw) << c.name;
     EXPECT_EQ(got->bytes.size(), c.size) << c.name;
   }
+}
+
+TEST(MsdocMedia, DibBecomesAPngWhenTheWorkFits) {
+  namespace ic = loom::image_codecs;
+  // 2 x 1: blue then red (stored blue, green, red), the row padded to 8 bytes.
+  const Bytes two = dib(2, 1, {255, 0, 0, 0, 0, 255, 0, 0});
+  DecodeBudget budget{1 << 20};
+  const auto png = decode_blip(blip_body(two), 0, 0xF01F, 1 << 20, budget);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->extension, "png");
+  EXPECT_FALSE(png->cannot_draw);
+  const ic::DecodeLimits limits{1 << 20, 1 << 20, 1024, 1024, true};
+  auto image = ic::image_decode_by_format(ic::ImageFormat::Png, png->bytes, limits);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 2u);
+  ASSERT_EQ(image->height, 1u);
+  auto rgb = ic::image_convert_layout(*image, ic::ColorModel::Rgb, ic::SampleType::U8);
+  EXPECT_EQ(rgb.pixels, (std::vector<uint8_t>{0, 0, 255, 255, 0, 0}));
+
+  // 100 x 100 at 24 bits: 30,040 bytes, 40,000 bytes of decode work. A budget between the two
+  // pays for the copy only, so the picture stays a BMP that cannot be drawn.
+  const Bytes big = dib(100, 100, Bytes(100 * 300, 7));
+  DecodeBudget tight{35'000};
+  const auto bmp = decode_blip(blip_body(big), 0, 0xF01F, 1 << 20, tight);
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(bmp->extension, "bmp");
+  EXPECT_TRUE(bmp->cannot_draw);
+  EXPECT_EQ(tight.remaining, 35'000u - big.size());
+  DecodeBudget ample{1 << 20};
+  const auto converted = decode_blip(blip_body(big), 0, 0xF01F, 1 << 20, ample);
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->extension, "png");
+  EXPECT_EQ(ample.remaining, (1u << 20) - 40'000u);
 }
 
 TEST(MsdocMedia, BudgetsBoundTheWork) {

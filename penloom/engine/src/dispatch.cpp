@@ -35,6 +35,17 @@ struct BeforeCopy {
   bool dirty = false;
 };
 
+// Puts the document, the selection and the history back as they were before a failed command.
+void put_back(DocState& cur, BeforeCopy& before) {
+  cur.doc = before.take_doc();
+  cur.anchor = before.anchor;
+  cur.focus = before.focus;
+  cur.history.undo = std::move(before.undo);
+  cur.history.redo = std::move(before.redo);
+  cur.history.typing_step_open = before.typing_step_open;
+  cur.history.dropped = before.dropped;
+}
+
 bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '\'' || c == '_'; }
 
 // The selection upkeep after a successful command on the same document.
@@ -173,13 +184,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
           if (d >= first_new_id && d != start_id) extra.push_back(d);
         for (uint64_t d : extra) (void)close_document(d);
         if (before) {
-          cur.doc = before->take_doc();
-          cur.anchor = before->anchor;
-          cur.focus = before->focus;
-          cur.history.undo = std::move(before->undo);
-          cur.history.redo = std::move(before->redo);
-          cur.history.typing_step_open = before->typing_step_open;
-          cur.history.dropped = before->dropped;
+          put_back(cur, *before);
         }
       }
       last_error = result.error().display();
@@ -189,13 +194,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
 
   if (!result) {
     if (before) {
-      cur.doc = before->take_doc();
-      cur.anchor = before->anchor;
-      cur.focus = before->focus;
-      cur.history.undo = std::move(before->undo);
-      cur.history.redo = std::move(before->redo);
-      cur.history.typing_step_open = before->typing_step_open;
-      cur.history.dropped = before->dropped;
+      put_back(cur, *before);
       if (pushed) cur.history.step_open = false;
     }
     if (mutates) {

@@ -174,6 +174,16 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
+// Without a path to save to, the front end is asked to open the Save As dialog; nothing is saved.
+Tree ask_for_path(Session& s) {
+  Tree event = Tree::object();
+  event.insert("open", Tree::string("saveAs"));
+  s.push_event(std::move(event));
+  Tree r = Tree::object();
+  r.insert("saved", Tree::boolean(false));
+  return r;
+}
+
 CmdResult file_save(Session& s, const Tree& params) {
   const bool copy = params_bool(params, "copy").value_or(false);
   auto path_param = params_str(params, "path");
@@ -184,12 +194,7 @@ CmdResult file_save(Session& s, const Tree& params) {
   } else if (s.cur.path) {
     target = *s.cur.path;
   } else {
-    Tree event = Tree::object();
-    event.insert("open", Tree::string("saveAs"));
-    s.push_event(std::move(event));
-    Tree r = Tree::object();
-    r.insert("saved", Tree::boolean(false));
-    return r;
+    return ask_for_path(s);
   }
   const std::string lowered = lower_ascii(target);
   if (params_bool(params, "strict").value_or(false) && !lowered.ends_with(".pdf") && !lowered.ends_with(".png"))
@@ -236,12 +241,7 @@ CmdResult file_save(Session& s, const Tree& params) {
 
 CmdResult file_save_as(Session& s, const Tree& params) {
   if (params_str(params, "path")) return file_save(s, params);
-  Tree event = Tree::object();
-  event.insert("open", Tree::string("saveAs"));
-  s.push_event(std::move(event));
-  Tree r = Tree::object();
-  r.insert("saved", Tree::boolean(false));
-  return r;
+  return ask_for_path(s);
 }
 
 CmdResult close_document(Session& s, const Tree& params) {

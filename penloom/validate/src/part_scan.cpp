@@ -45,6 +45,28 @@ IdFact decimal_fact(std::string_view value, std::string_view part) {
 
 namespace {
 
+// The digits of a numeric character reference, from `i` just after "&#": decimal, or hexadecimal
+// after an 'x'. Moves `i` past the digits; the value saturates at 2^32 - 1. None without a digit.
+std::optional<std::uint64_t> read_char_reference(std::string_view s, std::size_t& i) {
+  int base = 10;
+  if (i < s.size() && (s[i] == 'x' || s[i] == 'X')) {
+    base = 16;
+    ++i;
+  }
+  auto digit = [&](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (i >= s.size() || digit(s[i]) < 0) return std::nullopt;
+  std::uint64_t value = 0;
+  while (i < s.size() && digit(s[i]) >= 0) {
+    value = std::min<std::uint64_t>(value * base + digit(s[i]), 0xFFFFFFFFull);
+    ++i;
+  }
+  return value;
+}
 
 // Local names of the Office Math vocabulary, sorted: an element of unresolved namespace with
 // one of these names could be math.
@@ -375,27 +397,11 @@ void Scanner::check_attribute_references() {
     std::size_t at = value.find("&#");
     while (at != std::string::npos) {
       std::size_t i = at + 2;
-      int base = 10;
-      if (i < value.size() && (value[i] == 'x' || value[i] == 'X')) {
-        base = 16;
-        ++i;
-      }
-      auto digit = [&](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-      };
-      if (i < value.size() && digit(value[i]) >= 0) {
-        std::uint64_t number = 0;
-        while (i < value.size() && digit(value[i]) >= 0) {
-          number = std::min<std::uint64_t>(number * base + digit(value[i]), 0xFFFFFFFFull);
-          ++i;
-        }
-        if (i < value.size() && value[i] == ';' && !is_xml_char(static_cast<std::uint32_t>(number))) {
+      if (const auto number = read_char_reference(value, i)) {
+        if (i < value.size() && value[i] == ';' && !is_xml_char(static_cast<std::uint32_t>(*number))) {
           report_.add_finding("XML-INVALID-CHAR", std::string(part_),
                               std::string(part_) + " contains a character reference to U+" +
-                                  hex4(static_cast<std::uint32_t>(number)) + ", which is illegal in XML 1.0");
+                                  hex4(static_cast<std::uint32_t>(*number)) + ", which is illegal in XML 1.0");
           break;
         }
       }
@@ -808,24 +814,9 @@ int Scanner::classify_entity(const std::string& start) {
 Scanner::Flow Scanner::on_reference(std::string_view name) {
   if (name.starts_with("#")) {
     std::size_t i = 1;
-    int base = 10;
-    if (i < name.size() && (name[i] == 'x' || name[i] == 'X')) {
-      base = 16;
-      ++i;
-    }
-    auto digit = [&](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    if (i >= name.size() || digit(name[i]) < 0) return Flow::Continue;
-    std::uint64_t value = 0;
-    while (i < name.size() && digit(name[i]) >= 0) {
-      value = std::min<std::uint64_t>(value * base + digit(name[i]), 0xFFFFFFFFull);
-      ++i;
-    }
-    if (i != name.size()) return Flow::Continue;
+    const auto number = read_char_reference(name, i);
+    if (!number || i != name.size()) return Flow::Continue;
+    const std::uint64_t value = *number;
     if (!is_xml_char(static_cast<std::uint32_t>(value))) {
       report_.add_finding("XML-INVALID-CHAR", std::string(part_),
                           std::string(part_) + " contains a character reference to U+" + hex4(static_cast<std::uint32_t>(value)) +
