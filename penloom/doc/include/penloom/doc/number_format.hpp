@@ -27,13 +27,5 @@ inline NumFormat num_format_from_name(std::string_view s) {
 // The text of `n` in style `f`; never fails.
 std::string format_list_number(NumFormat f, uint32_t n);
 
-std::string roman_lower(uint32_t n);
-std::string english_number_words(uint32_t n);
-std::string capitalize_words(std::string_view text);
-std::string cardinal_text(uint32_t n);
-std::string ordinal_text(uint32_t n);
-std::string russian_letters(uint32_t n);
-std::string chicago_symbols(uint32_t n);
-std::string thai_numbers(uint32_t n);
 
 }  // namespace penloom::doc
