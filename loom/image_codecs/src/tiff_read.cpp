@@ -10,6 +10,7 @@
 
 #include "backend.hpp"
 #include "loom/image_codecs/limits.hpp"
+#include "tiff_samples.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -185,6 +186,38 @@ int on_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 }
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Palette, YCbCr, bilevel and the other layouts: libtiff's RGBA reader, 8 bits a sample.
+CodecResult<ImageBuffer> tiff_decode_rgba(TIFF* tif, uint32_t w, uint32_t h, const std::string& error) {
+  char message[1024] = {};
+  if (!TIFFRGBAImageOK(tif, message)) return fail(CodecError::unsupported(ImageFormat::Tiff, message));
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(malformed(message));
+  // Rows as stored: the orientation is applied by the dispatch with the rest of the metadata.
+  img.req_orientation = img.orientation;
+  auto raster = image_alloc_zeroed(uint64_t(w) * h * 4);
+  if (!raster) {
+    TIFFRGBAImageEnd(&img);
+    return fail(raster.error());
+  }
+  int ok = TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t*>(raster->data()), w, h);
+  bool alpha = img.alpha != 0 || img.samplesperpixel == 2 || img.samplesperpixel > 4;
+  TIFFRGBAImageEnd(&img);
+  if (!ok) return fail(malformed(error.empty() ? "cannot read the image data" : error));
+  // The raster is R, G, B, A per pixel in memory on this little-endian machine.
+  if (!alpha) {
+    uint64_t n = uint64_t(w) * h;
+    uint8_t* p = raster->data();
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint8_t r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
+      p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b;
+    }
+    raster->resize(n * 3);
+  }
+  auto image = image_from_raw_buffer(w, h, alpha ? ColorModel::Rgba : ColorModel::Rgb, SampleType::U8, std::move(*raster));
+  if (!image) return image;
+  return image;
+}
+
 }  // namespace
 
 CodecResult<TiffSummary> tiff_first_page_summary(std::span<const uint8_t> bytes) {
@@ -233,32 +266,12 @@ CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const Decod
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
   if (auto c = image_check_raw_size(limits, w, h, ColorModel::Rgba, SampleType::U8); !c) return fail(c.error());
-  char message[1024] = {};
-  if (!TIFFRGBAImageOK(tif, message)) return fail(CodecError::unsupported(ImageFormat::Tiff, message));
-  TIFFRGBAImage img;
-  if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(malformed(message));
-  // Rows as stored: the orientation is applied by the dispatch with the rest of the metadata.
-  img.req_orientation = img.orientation;
-  auto raster = image_alloc_zeroed(uint64_t(w) * h * 4);
-  if (!raster) {
-    TIFFRGBAImageEnd(&img);
-    return fail(raster.error());
+  CodecResult<ImageBuffer> image = fail(malformed("cannot read the image data"));
+  if (auto samples = tiff_decode_samples(tif, limits)) {
+    image = std::move(*samples);
+  } else {
+    image = tiff_decode_rgba(tif, w, h, memory.error);
   }
-  int ok = TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t*>(raster->data()), w, h);
-  bool alpha = img.alpha != 0 || img.samplesperpixel == 2 || img.samplesperpixel > 4;
-  TIFFRGBAImageEnd(&img);
-  if (!ok) return fail(malformed(memory.error.empty() ? "cannot read the image data" : memory.error));
-  // The raster is R, G, B, A per pixel in memory on this little-endian machine.
-  if (!alpha) {
-    uint64_t n = uint64_t(w) * h;
-    uint8_t* p = raster->data();
-    for (uint64_t i = 0; i < n; ++i) {
-      const uint8_t r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
-      p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b;
-    }
-    raster->resize(n * 3);
-  }
-  auto image = image_from_raw_buffer(w, h, alpha ? ColorModel::Rgba : ColorModel::Rgb, SampleType::U8, std::move(*raster));
   if (!image) return image;
   float xres = 0, yres = 0;
   uint16_t unit = RESUNIT_INCH;

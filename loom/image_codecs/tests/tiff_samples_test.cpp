@@ -1,0 +1,223 @@
+// TIFF pages read keeping their samples: every layout the writer makes read back unchanged, and
+// files made directly with libtiff for the stored kinds the writer does not make (32 and 64-bit
+// integers, doubles, WhiteIsZero, associated alpha, planar tiles, cut-off strips).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+
+#include <tiffio.h>
+#include <unistd.h>
+
+#include "loom/image_codecs/picture.hpp"
+
+using namespace loom::image_codecs;
+
+namespace {
+
+using Buf = std::vector<uint8_t>;
+const DecodeLimits kRoomy{uint64_t{1} << 30, uint64_t{1} << 32, 1 << 16, 1 << 16, true};
+
+template <typename T>
+Buf bytes_of(std::initializer_list<T> values) {
+  Buf b(values.size() * sizeof(T));
+  std::memcpy(b.data(), std::data(values), b.size());
+  return b;
+}
+
+struct Page {
+  uint32_t width = 2, height = 2;
+  uint16_t samples = 1, bits = 8, format = SAMPLEFORMAT_UINT, photometric = PHOTOMETRIC_MINISBLACK;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  std::vector<uint16_t> extra;
+  uint32_t tile = 0;          // tile edge, or 0 for one row a strip
+  std::vector<Buf> chunks;    // strips or tiles, written as they stand
+};
+
+// A little-endian file made by libtiff from raw chunks.
+Buf make_tiff(const Page& p) {
+  char name[] = "/tmp/loom-tiff-samples-XXXXXX";
+  int fd = mkstemp(name);
+  close(fd);
+  TIFF* t = TIFFOpen(name, "wl");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, p.samples);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits);
+  TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, p.format);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.photometric);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, p.planar);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  if (!p.extra.empty()) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(p.extra.size()), p.extra.data());
+  if (p.tile) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tile);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, p.tile);
+  } else {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
+  }
+  for (std::size_t i = 0; i < p.chunks.size(); ++i) {
+    Buf c = p.chunks[i];
+    if (p.tile) TIFFWriteEncodedTile(t, uint32_t(i), c.data(), tmsize_t(c.size()));
+    else TIFFWriteEncodedStrip(t, uint32_t(i), c.data(), tmsize_t(c.size()));
+  }
+  TIFFClose(t);
+  Buf out;
+  if (FILE* f = std::fopen(name, "rb")) {
+    int ch;
+    while ((ch = std::fgetc(f)) != EOF) out.push_back(uint8_t(ch));
+    std::fclose(f);
+  }
+  std::remove(name);
+  return out;
+}
+
+}  // namespace
+
+TEST(PictureTiffSamples, WriterLayoutsReadBackUnchanged) {
+  struct Layout {
+    ColorModel model;
+    SampleType type;
+  } layouts[] = {{ColorModel::Gray, SampleType::U8},   {ColorModel::GrayA, SampleType::U8}, {ColorModel::Rgb, SampleType::U16},
+                 {ColorModel::Rgba, SampleType::U16},  {ColorModel::GrayA, SampleType::U16}, {ColorModel::Cmyk, SampleType::U8},
+                 {ColorModel::Cmyk, SampleType::U16},  {ColorModel::Rgb, SampleType::F32},  {ColorModel::Gray, SampleType::F32},
+                 {ColorModel::Lab, SampleType::U8},    {ColorModel::Lab, SampleType::U16}};
+  const uint32_t w = 9, h = 5;
+  for (uint8_t compression = 0; compression < 4; ++compression)
+    for (const auto& l : layouts) {
+      SCOPED_TRACE(testing::Message() << int(compression) << " " << color_model_name(l.model) << " " << sample_type_name(l.type));
+      const uint64_t n = uint64_t(w) * h * channel_count(l.model);
+      Buf pixels(n * sample_bytes(l.type));
+      for (uint64_t i = 0; i < n; ++i) {
+        if (l.type == SampleType::U8) pixels[i] = uint8_t(i * 37 + 11);
+        else if (l.type == SampleType::F32) { float v = float(i) / 8 - 1; std::memcpy(&pixels[4 * i], &v, 4); }
+        else {
+          // Lab chroma in whole units (257 steps) so the signed storage keeps it exactly.
+          uint16_t v = l.model == ColorModel::Lab ? uint16_t(257 * (i % 250)) : uint16_t(i * 1237 + 5);
+          std::memcpy(&pixels[2 * i], &v, 2);
+        }
+      }
+      auto image = *image_from_raw_buffer(w, h, l.model, l.type, pixels);
+      EncodeOptions options;
+      options.tiff_compression = compression;
+      auto file = image_encode_by_format(image, ImageFormat::Tiff, options);
+      ASSERT_TRUE(file) << file.error().message();
+      auto back = image_decode_by_format(ImageFormat::Tiff, *file, kRoomy);
+      ASSERT_TRUE(back) << back.error().message();
+      EXPECT_EQ(back->color_model, l.model);
+      EXPECT_EQ(back->sample_type, l.type);
+      EXPECT_EQ(back->pixels, pixels);
+      EXPECT_TRUE(back->notes.empty());
+    }
+}
+
+TEST(PictureTiffSamples, StoredKindsAndTheirOutputs) {
+  struct Case {
+    const char* name;
+    Page page;
+    ColorModel model;
+    SampleType type;
+    Buf pixels;
+  };
+  auto page = [](uint16_t samples, uint16_t bits, uint16_t format, uint16_t photometric, std::vector<Buf> chunks) {
+    Page p;
+    p.width = 2, p.height = 1, p.samples = samples, p.bits = bits, p.format = format, p.photometric = photometric;
+    p.chunks = std::move(chunks);
+    return p;
+  };
+  std::vector<Case> cases = {
+      {"u32 grey keeps the upper half", page(1, 32, 1, 1, {bytes_of<uint32_t>({0x12345678, 0xFFFF0000})}), ColorModel::Gray,
+       SampleType::U16, bytes_of<uint16_t>({0x1234, 0xFFFF})},
+      {"u64 grey keeps the top 16 bits", page(1, 64, 1, 1, {bytes_of<uint64_t>({0xABCD000000000001ull, 7})}), ColorModel::Gray,
+       SampleType::U16, bytes_of<uint16_t>({0xABCD, 0})},
+      {"doubles become floats", page(1, 64, 3, 1, {bytes_of<double>({0.25, -3.5})}), ColorModel::Gray, SampleType::F32,
+       bytes_of<float>({0.25f, -3.5f})},
+      {"half floats as stored", page(1, 16, 3, 1, {bytes_of<uint16_t>({0x3C00, 0xC000})}), ColorModel::Gray, SampleType::F16,
+       bytes_of<uint16_t>({0x3C00, 0xC000})},
+      {"WhiteIsZero 16-bit is inverted", page(1, 16, 1, 0, {bytes_of<uint16_t>({0, 1000})}), ColorModel::Gray, SampleType::U16,
+       bytes_of<uint16_t>({65535, 64535})},
+      {"WhiteIsZero float is inverted", page(1, 32, 3, 0, {bytes_of<float>({0.25f, 1})}), ColorModel::Gray, SampleType::F32,
+       bytes_of<float>({0.75f, 0})},
+      {"grey and alpha without ExtraSamples", page(2, 8, 1, 1, {Buf{10, 20, 30, 40}}), ColorModel::GrayA, SampleType::U8,
+       Buf{10, 20, 30, 40}},
+      {"CMYK 8-bit", page(4, 8, 1, 5, {Buf{1, 2, 3, 4, 5, 6, 7, 8}}), ColorModel::Cmyk, SampleType::U8, Buf{1, 2, 3, 4, 5, 6, 7, 8}},
+      {"CIELab 8-bit chroma recentred", page(3, 8, 1, 8, {Buf{50, 0xFB, 0x05, 100, 0x80, 0x7F}}), ColorModel::Lab, SampleType::U8,
+       Buf{50, 123, 133, 100, 0, 255}},
+      {"CIELab 16-bit chroma rescaled", page(3, 16, 1, 8, {bytes_of<uint16_t>({9, uint16_t(-256), 256, 9, 0, 0x7F00})}),
+       ColorModel::Lab, SampleType::U16, bytes_of<uint16_t>({9, 32896 - 257, 32896 + 257, 9, 32896, 65535})},
+      {"ICCLab 16-bit chroma rescaled", page(3, 16, 1, 9, {bytes_of<uint16_t>({9, 32768 + 512, 32768, 9, 0, 65535})}),
+       ColorModel::Lab, SampleType::U16, bytes_of<uint16_t>({9, 32896 + 514, 32896, 9, 0, 65535})},
+  };
+  {
+    Page p = page(4, 16, 1, 2, {bytes_of<uint16_t>({1000, 2000, 0, 32768, 7, 7, 7, 0})});
+    p.extra = {EXTRASAMPLE_ASSOCALPHA};
+    cases.push_back({"associated alpha is divided out", p, ColorModel::Rgba, SampleType::U16,
+                     bytes_of<uint16_t>({2000, 4000, 0, 32768, 0, 0, 0, 0})});
+    p.extra = {EXTRASAMPLE_UNASSALPHA};
+    cases.push_back({"unassociated alpha is kept", p, ColorModel::Rgba, SampleType::U16,
+                     bytes_of<uint16_t>({1000, 2000, 0, 32768, 7, 7, 7, 0})});
+    p.extra = {EXTRASAMPLE_UNSPECIFIED};
+    cases.push_back({"an unspecified extra sample is not alpha", p, ColorModel::Rgb, SampleType::U16,
+                     bytes_of<uint16_t>({1000, 2000, 0, 7, 7, 7})});
+  }
+  {
+    // 3x3 RGB in 2x2 planar tiles: plane r, g, b each holds four tiles.
+    Page p;
+    p.width = p.height = 3, p.samples = 3, p.bits = 16, p.photometric = 2, p.planar = PLANARCONFIG_SEPARATE, p.tile = 16;
+    Buf expect(3 * 3 * 3 * 2);
+    for (uint16_t plane = 0; plane < 3; ++plane) {
+      std::vector<uint16_t> tile(16 * 16);
+      for (uint16_t y = 0; y < 3; ++y)
+        for (uint16_t x = 0; x < 3; ++x) {
+          const uint16_t v = uint16_t(1000 * plane + 10 * y + x);
+          tile[y * 16 + x] = v;
+          std::memcpy(&expect[((y * 3 + x) * 3 + plane) * 2], &v, 2);
+        }
+      Buf bytes(tile.size() * 2);
+      std::memcpy(bytes.data(), tile.data(), bytes.size());
+      p.chunks.push_back(bytes);
+    }
+    cases.push_back({"planar tiles", p, ColorModel::Rgb, SampleType::U16, expect});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = make_tiff(c.page);
+    ASSERT_FALSE(file.empty());
+    auto image = image_decode_by_format(ImageFormat::Tiff, file, kRoomy);
+    ASSERT_TRUE(image) << image.error().message();
+    EXPECT_EQ(image->color_model, c.model);
+    EXPECT_EQ(image->sample_type, c.type);
+    EXPECT_EQ(image->pixels, c.pixels);
+  }
+}
+
+TEST(PictureTiffSamples, CutOffStripsAndBudgets) {
+  Page p;
+  p.width = 2, p.height = 3, p.bits = 16;
+  p.chunks = {bytes_of<uint16_t>({1, 2}), bytes_of<uint16_t>({3, 4}), bytes_of<uint16_t>({5, 6})};
+  auto file = make_tiff(p);
+  auto whole = image_decode_by_format(ImageFormat::Tiff, file, kRoomy);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->pixels, bytes_of<uint16_t>({1, 2, 3, 4, 5, 6}));
+  // libtiff puts the strips right after the header, so the offsets table reads 8, 12, 16.
+  auto repoint = [&](std::vector<uint32_t> to) {
+    const Buf table = bytes_of<uint32_t>({8, 12, 16});
+    Buf out = file;
+    auto at = std::search(out.begin(), out.end(), table.begin(), table.end());
+    EXPECT_NE(at, out.end());
+    if (at != out.end()) std::memcpy(&*at, to.data(), 12);
+    return out;
+  };
+  auto partial = image_decode_by_format(ImageFormat::Tiff, repoint({8, 12, 0x7FFFFFF0}), kRoomy);
+  ASSERT_TRUE(partial) << partial.error().message();
+  EXPECT_EQ(partial->pixels, bytes_of<uint16_t>({1, 2, 3, 4, 0, 0}));
+  ASSERT_EQ(partial->notes.size(), 1u);
+  EXPECT_EQ(partial->notes[0].kind, uint8_t(DecodeNoteKind::IncompleteData));
+  auto none = image_decode_by_format(ImageFormat::Tiff, repoint({0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFF0}), kRoomy);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "Tiff: malformed data: the image data is missing (cut off or past the end of the file)");
+  // A 16-bit page is budgeted at two bytes a sample.
+  DecodeLimits tight = kRoomy;
+  tight.max_alloc = 2 * 3 * 2 - 1;
+  EXPECT_FALSE(image_decode_by_format(ImageFormat::Tiff, file, tight));
+}
