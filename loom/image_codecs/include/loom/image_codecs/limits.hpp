@@ -47,6 +47,14 @@ inline constexpr uint32_t kIcoMaxSide = 256;
 
 // TIFF directories: a walk reads at most one entry per 12 bytes of file, plus this many.
 inline constexpr uint64_t kTiffEntryBudgetSlack = 64;
+// The directory walk stops at this many directories, whatever the entry budget leaves.
+inline constexpr uint64_t kTiffMaxPages = 10'000;
+// SubIFDs followed per directory, and how deep SubIFDs of SubIFDs are followed.
+inline constexpr uint64_t kTiffMaxSubIfds = 256;
+inline constexpr unsigned kTiffMaxSubIfdDepth = 4;
+// ExtraSamples values listed per directory: the decoder takes at most 64 samples a pixel, and a
+// bound here keeps ten thousand directories sharing one huge table cheap to walk.
+inline constexpr uint64_t kTiffMaxExtraSamplesListed = 64;
 // TIFF strips and tiles: a file cannot hold more strips than it has bytes for their offsets;
 // the libtiff adapter refuses directories whose strip count exceeds this before reading them.
 inline constexpr uint64_t kTiffMaxStrips = 16'777'216;
