@@ -11,6 +11,7 @@
 #include "backend.hpp"
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/tiff_pages.hpp"
+#include "tiff_page_metadata.hpp"
 #include "tiff_samples.hpp"
 
 namespace loom::image_codecs {
@@ -369,20 +370,7 @@ CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const Decod
     image = tiff_decode_rgba(tif, w, h, memory.error);
   }
   if (!image) return image;
-  float xres = 0, yres = 0;
-  uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres) && xres > 0 &&
-      yres > 0 && unit != RESUNIT_NONE)
-    image->metadata.resolution = unit == RESUNIT_CENTIMETER ? Resolution{xres * 2.54f, yres * 2.54f} : Resolution{xres, yres};
-  uint32_t icc_len = 0;
-  void* icc = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &icc_len, &icc) && icc)
-    image->icc_profile = std::vector<uint8_t>(static_cast<uint8_t*>(icc), static_cast<uint8_t*>(icc) + icc_len);
-  uint32_t xmp_len = 0;
-  void* xmp = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &xmp_len, &xmp) && xmp)
-    image->metadata.xmp = std::string(static_cast<char*>(xmp), xmp_len);
+  tiff_read_page_metadata(tif, bytes, index == 0, *image);
   return image;
 }
 

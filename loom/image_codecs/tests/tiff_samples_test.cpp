@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <functional>
 
 #include <tiffio.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ struct Page {
   std::vector<uint16_t> extra;
   uint32_t tile = 0;          // tile edge, or 0 for one row a strip
   std::vector<Buf> chunks;    // strips or tiles, written as they stand
+  std::function<void(TIFF*)> tags;
 };
 
 // A little-endian file made by libtiff from raw chunks.
@@ -49,6 +51,7 @@ Buf make_tiff(const Page& p) {
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.photometric);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, p.planar);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  if (p.tags) p.tags(t);
   if (!p.extra.empty()) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(p.extra.size()), p.extra.data());
   if (p.tile) {
     TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tile);
@@ -220,4 +223,49 @@ TEST(PictureTiffSamples, CutOffStripsAndBudgets) {
   DecodeLimits tight = kRoomy;
   tight.max_alloc = 2 * 3 * 2 - 1;
   EXPECT_FALSE(image_decode_by_format(ImageFormat::Tiff, file, tight));
+}
+
+TEST(PictureTiffSamples, PageMetadata) {
+  auto decode = [](std::function<void(TIFF*)> tags) {
+    Page p;
+    p.width = 1, p.height = 1, p.bits = 16;
+    p.chunks = {bytes_of<uint16_t>({9})};
+    p.tags = std::move(tags);
+    auto image = image_decode_by_format(ImageFormat::Tiff, make_tiff(p), kRoomy);
+    EXPECT_TRUE(image);
+    return image ? image->metadata : ImageMetadata{};
+  };
+  auto cm = decode([](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 50.0f);
+    TIFFSetField(t, TIFFTAG_MAKE, "Camera");
+    TIFFSetField(t, TIFFTAG_ARTIST, "\xFF\xFE");  // not UTF-8: dropped
+    TIFFSetField(t, TIFFTAG_SOFTWARE, "");          // nothing left: dropped
+    TIFFSetField(t, TIFFTAG_COPYRIGHT, "\xC2\xA9 me");
+    static const char xmp[] = "<x:xmpmeta/>\0\0";
+    TIFFSetField(t, TIFFTAG_XMLPACKET, uint32_t(sizeof xmp), xmp);
+  });
+  ASSERT_TRUE(cm.resolution);
+  EXPECT_FLOAT_EQ(cm.resolution->x, 254.0f);
+  EXPECT_FLOAT_EQ(cm.resolution->y, 127.0f);
+  ASSERT_EQ(cm.text_entries.size(), 2u);
+  EXPECT_EQ(cm.text_entries[0].key, "Make");
+  EXPECT_EQ(cm.text_entries[0].value, "Camera");
+  EXPECT_EQ(cm.text_entries[1].key, "Copyright");
+  EXPECT_EQ(cm.text_entries[1].value, "\xC2\xA9 me");
+  EXPECT_EQ(cm.xmp, "<x:xmpmeta/>");
+  auto no_unit = decode([](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 72.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 72.0f);
+  });
+  EXPECT_FALSE(no_unit.resolution);
+  auto inch = decode([](TIFF* t) {
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0f);
+  });
+  ASSERT_TRUE(inch.resolution);
+  EXPECT_FLOAT_EQ(inch.resolution->x, 300.0f);
+  EXPECT_FLOAT_EQ(inch.resolution->y, 150.0f);
 }
