@@ -11,13 +11,13 @@
 namespace loom::image_codecs {
 namespace {
 
-enum class Kind { U8, U16, U32, U64, F16, F32, F64 };
+enum class Kind { Packed, U8, U16, U32, U64, F16, F32, F64 };
 
 CodecError malformed(std::string text) { return CodecError::malformed(ImageFormat::Tiff, std::move(text)); }
 
 unsigned stored_size(Kind k) {
   switch (k) {
-    case Kind::U8: return 1;
+    case Kind::Packed: case Kind::U8: return 1;
     case Kind::U16: case Kind::F16: return 2;
     case Kind::U32: case Kind::F32: return 4;
     default: return 8;
@@ -26,7 +26,7 @@ unsigned stored_size(Kind k) {
 
 SampleType output_type(Kind k) {
   switch (k) {
-    case Kind::U8: return SampleType::U8;
+    case Kind::Packed: case Kind::U8: return SampleType::U8;
     case Kind::U16: case Kind::U32: case Kind::U64: return SampleType::U16;
     case Kind::F16: return SampleType::F16;
     default: return SampleType::F32;
@@ -38,7 +38,7 @@ unsigned type_bytes(SampleType t) { return t == SampleType::U8 ? 1 : t == Sample
 // One stored sample (host byte order: libtiff swabs) written as the output type.
 void convert(Kind k, const uint8_t* src, uint8_t* dst) {
   switch (k) {
-    case Kind::U8: *dst = *src; return;
+    case Kind::Packed: case Kind::U8: *dst = *src; return;
     case Kind::U16: case Kind::F16: case Kind::F32: std::memcpy(dst, src, stored_size(k)); return;
     case Kind::U32: { uint32_t v; std::memcpy(&v, src, 4); uint16_t o = uint16_t(v >> 16); std::memcpy(dst, &o, 2); return; }
     case Kind::U64: { uint64_t v; std::memcpy(&v, src, 8); uint16_t o = uint16_t(v >> 48); std::memcpy(dst, &o, 2); return; }
@@ -145,23 +145,38 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   // Which pages keep their samples; the rest go to the RGBA reader as before.
   unsigned colours;
   switch (photometric) {
-    case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: colours = 1; break;
+    case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_PALETTE: colours = 1; break;
     case PHOTOMETRIC_RGB: case PHOTOMETRIC_CIELAB: case PHOTOMETRIC_ICCLAB: colours = 3; break;
     case PHOTOMETRIC_SEPARATED: if (inkset != INKSET_CMYK) return std::nullopt; colours = 4; break;
     default: return std::nullopt;
   }
   Kind kind;
-  if (format == SAMPLEFORMAT_UINT && bits == 8) kind = Kind::U8;
+  if (format == SAMPLEFORMAT_UINT && (bits == 1 || bits == 2 || bits == 4)) kind = Kind::Packed;
+  else if (format == SAMPLEFORMAT_UINT && bits == 8) kind = Kind::U8;
   else if (format == SAMPLEFORMAT_UINT && bits == 16) kind = Kind::U16;
   else if (format == SAMPLEFORMAT_UINT && bits == 32) kind = Kind::U32;
   else if (format == SAMPLEFORMAT_UINT && bits == 64) kind = Kind::U64;
   else if (format == SAMPLEFORMAT_IEEEFP && bits == 16) kind = Kind::F16;
   else if (format == SAMPLEFORMAT_IEEEFP && bits == 32) kind = Kind::F32;
   else if (format == SAMPLEFORMAT_IEEEFP && bits == 64) kind = Kind::F64;
-  else return std::nullopt;
+  else if (format == SAMPLEFORMAT_INT) return fail(CodecError::unsupported(ImageFormat::Tiff, "signed integer samples"));
+  else return fail(CodecError::unsupported(ImageFormat::Tiff, fmt::format("{}-bit samples (sample format {})", bits, format)));
+  if (samples < 1 || samples > 64) return fail(CodecError::unsupported(ImageFormat::Tiff, fmt::format("{} samples per pixel", samples)));
+  const bool palette = photometric == PHOTOMETRIC_PALETTE;
+  uint16_t *map_r = nullptr, *map_g = nullptr, *map_b = nullptr;
+  if (palette) {
+    if (samples != 1 || !(kind == Kind::Packed || kind == Kind::U8 || kind == Kind::U16))
+      return fail(CodecError::unsupported(ImageFormat::Tiff, fmt::format("palette image with {} samples of {} bits", samples, bits)));
+    if (planar == PLANARCONFIG_SEPARATE) return fail(malformed("fewer samples than the colour type needs"));
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &map_r, &map_g, &map_b) || !map_r || !map_g || !map_b)
+      return fail(malformed("palette image without a valid ColorMap"));
+  } else if (kind == Kind::Packed && !(colours == 1 && samples == 1)) {
+    return fail(CodecError::unsupported(ImageFormat::Tiff, fmt::format("{}-bit samples with {} samples per pixel", bits, samples)));
+  }
+  const uint64_t entries = uint64_t{1} << bits;
   // Old-style JPEG needs the RGBA reader's conversions.
   if (compression == COMPRESSION_OJPEG) return std::nullopt;
-  if (samples < colours || samples > 64) return std::nullopt;
+  if (samples < colours) return std::nullopt;
   // Alpha: the first extra sample marked associated (1) or unassociated (2), or, with no
   // ExtraSamples tag, the one sample past the colours.
   std::optional<unsigned> alpha;
@@ -176,13 +191,14 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
     alpha = colours;
   }
   ColorModel model;
-  switch (photometric) {
+  if (palette) alpha.reset();
+  switch (palette ? uint16_t(PHOTOMETRIC_RGB) : photometric) {
     case PHOTOMETRIC_RGB: model = alpha ? ColorModel::Rgba : ColorModel::Rgb; break;
     case PHOTOMETRIC_SEPARATED: model = alpha ? ColorModel::CmykA : ColorModel::Cmyk; break;
     case PHOTOMETRIC_CIELAB: case PHOTOMETRIC_ICCLAB: model = alpha ? ColorModel::LabA : ColorModel::Lab; break;
     default: model = alpha ? ColorModel::GrayA : ColorModel::Gray; break;
   }
-  const SampleType type = output_type(kind);
+  const SampleType type = palette && kind == Kind::Packed ? SampleType::U8 : output_type(kind);
   const unsigned c = channels_of(model), out_size = type_bytes(type), in_size = stored_size(kind);
   if (auto check = image_check_raw_size(limits, width, height, model, type); !check) return fail(check.error());
 
@@ -202,8 +218,9 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   const uint64_t per_plane = across * down;
   const uint64_t chunk_bytes = tiled ? uint64_t(TIFFTileSize64(tif)) : uint64_t(TIFFStripSize64(tif));
   const uint64_t stride_pixels = separate ? 1 : samples;
-  const uint64_t needed = uint64_t(chunk_w) * chunk_h * stride_pixels * in_size;
-  if (chunk_bytes == 0 || chunk_bytes < (tiled ? needed : uint64_t(chunk_w) * stride_pixels * in_size))
+  // Rows start on a byte: packed samples round each row up.
+  const uint64_t row_bytes = kind == Kind::Packed ? (uint64_t(chunk_w) * bits + 7) / 8 : uint64_t(chunk_w) * stride_pixels * in_size;
+  if (chunk_bytes == 0 || chunk_bytes < (tiled ? row_bytes * chunk_h : row_bytes))
     return fail(malformed("empty chunk row"));
   if (chunk_bytes > limits.max_alloc)
     return fail(CodecError::limit(fmt::format("a {} byte strip or tile", chunk_bytes)));
@@ -229,12 +246,28 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
         ++decoded;
         const uint64_t x0 = col * chunk_w, y0 = row * chunk_h;
         const uint64_t w = std::min<uint64_t>(chunk_w, width - x0);
-        const uint64_t row_bytes = uint64_t(chunk_w) * stride_pixels * in_size;
         const uint64_t rows = std::min<uint64_t>({uint64_t(got) / row_bytes, chunk_h, height - y0});
         for (uint64_t t = 0; t < rows; ++t) {
           const uint8_t* src = scratch->data() + t * row_bytes;
           uint8_t* dst = pixels->data() + ((y0 + t) * width + x0) * c * out_size;
           for (uint64_t x = 0; x < w; ++x) {
+            if (kind == Kind::Packed || palette) {
+              // One sample a pixel: a packed grey level or a palette index.
+              uint32_t v;
+              if (kind == Kind::Packed) v = (src[x * bits / 8] >> (8 - bits - x * bits % 8)) & ((1u << bits) - 1);
+              else if (kind == Kind::U8) v = src[x];
+              else { uint16_t u; std::memcpy(&u, src + 2 * x, 2); v = u; }
+              if (!palette) {
+                dst[x] = uint8_t(v * 255 / ((1u << bits) - 1));
+              } else if (v < entries) {
+                const uint16_t rgb[3] = {map_r[v], map_g[v], map_b[v]};
+                for (unsigned q = 0; q < 3; ++q) {
+                  if (type == SampleType::U16) std::memcpy(dst + (x * 3 + q) * 2, &rgb[q], 2);
+                  else dst[x * 3 + q] = uint8_t(rgb[q] >> 8);
+                }
+              }
+              continue;
+            }
             if (separate) {
               convert(kind, src + x * in_size, dst + (x * c + k) * out_size);
               continue;

@@ -182,6 +182,26 @@ TEST(PictureTiffSamples, StoredKindsAndTheirOutputs) {
     }
     cases.push_back({"planar tiles", p, ColorModel::Rgb, SampleType::U16, expect});
   }
+  {
+    Page p = page(1, 1, 1, 0, {Buf{0b10100000}});  // WhiteIsZero bilevel
+    p.width = 3;
+    cases.push_back({"1-bit WhiteIsZero", p, ColorModel::Gray, SampleType::U8, Buf{0, 255, 0}});
+    p = page(1, 2, 1, 1, {Buf{0b00011011}});
+    p.width = 4;
+    cases.push_back({"2-bit grey", p, ColorModel::Gray, SampleType::U8, Buf{0, 85, 170, 255}});
+  }
+  static std::vector<uint16_t> map4(48), map16(3 << 16);
+  for (unsigned i = 0; i < 16; ++i) map4[i] = uint16_t(i * 0x1111), map4[16 + i] = 0xAB00, map4[32 + i] = uint16_t(0xFFFF - i * 0x1000);
+  for (unsigned i = 0; i < 65536; ++i) map16[i] = uint16_t(i), map16[65536 + i] = 0x1234, map16[131072 + i] = uint16_t(~i);
+  {
+    Page p = page(1, 4, 1, 3, {Buf{0x1F}});
+    p.tags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_COLORMAP, map4.data(), map4.data() + 16, map4.data() + 32); };
+    cases.push_back({"4-bit palette", p, ColorModel::Rgb, SampleType::U8, Buf{0x11, 0xAB, 0xEF, 0xFF, 0xAB, 0x0F}});
+    p = page(1, 16, 1, 3, {bytes_of<uint16_t>({2, 65535})});
+    p.tags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_COLORMAP, map16.data(), map16.data() + 65536, map16.data() + 131072); };
+    cases.push_back({"16-bit palette keeps 16 bits", p, ColorModel::Rgb, SampleType::U16,
+                     bytes_of<uint16_t>({2, 0x1234, 65533, 65535, 0x1234, 0})});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto file = make_tiff(c.page);
@@ -268,4 +288,24 @@ TEST(PictureTiffSamples, PageMetadata) {
   ASSERT_TRUE(inch.resolution);
   EXPECT_FLOAT_EQ(inch.resolution->x, 300.0f);
   EXPECT_FLOAT_EQ(inch.resolution->y, 150.0f);
+}
+
+TEST(PictureTiffSamples, RefusedLayouts) {
+  struct Case {
+    const char* message;
+    uint16_t samples, bits, format, photometric;
+  } cases[] = {
+      {"Tiff: signed integer samples", 1, 16, 2, 1},
+      {"Tiff: 12-bit samples (sample format 1)", 1, 12, 1, 1},
+      {"Tiff: 4-bit samples with 3 samples per pixel", 3, 4, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Page p;
+    p.width = 1, p.height = 1, p.samples = c.samples, p.bits = c.bits, p.format = c.format, p.photometric = c.photometric;
+    p.chunks = {Buf(16)};
+    auto image = image_decode_by_format(ImageFormat::Tiff, make_tiff(p), kRoomy);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error().message(), c.message);
+  }
 }
