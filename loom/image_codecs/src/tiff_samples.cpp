@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/sample_conversions.hpp"
 
 namespace loom::image_codecs {
@@ -182,11 +183,10 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   std::optional<unsigned> alpha;
   bool associated = false;
   if (extra_count > 0) {
-    if ((extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA) && colours < samples)
-      alpha = colours, associated = extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    else
-      for (unsigned i = 1; i < extra_count; ++i)
-        if (extra[i] == EXTRASAMPLE_ASSOCALPHA || extra[i] == EXTRASAMPLE_UNASSALPHA) return std::nullopt;
+    // The first alpha entry, wherever it sits among the extra samples.
+    for (unsigned i = 0; i < extra_count && i < 64 && !alpha; ++i)
+      if ((extra[i] == EXTRASAMPLE_ASSOCALPHA || extra[i] == EXTRASAMPLE_UNASSALPHA) && colours + i < samples)
+        alpha = colours + i, associated = extra[i] == EXTRASAMPLE_ASSOCALPHA;
   } else if (samples == colours + 1) {
     alpha = colours;
   }
@@ -229,11 +229,33 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   if (!pixels) return fail(pixels.error());
   auto scratch = image_alloc_zeroed(chunk_bytes);
   if (!scratch) return fail(scratch.error());
+  // Samples that are neither colour nor the alpha channel become extra planes: the first
+  // sixteen, and none at all when they would break the memory budget.
+  std::vector<unsigned> extras;
+  uint64_t over_sixteen = 0, over_memory = 0;
+  for (unsigned k = std::min<unsigned>(colours, samples); k < samples && !palette; ++k) {
+    if (alpha && k == *alpha) continue;
+    if (extras.size() < limits::kTiffMaxExtraPlanes) extras.push_back(k);
+    else ++over_sixteen;
+  }
+  const uint64_t plane_bytes = uint64_t(width) * height * out_size;
+  if (!extras.empty() &&
+      saturating_mul(plane_bytes, c + 2 * extras.size()) > limits.max_alloc) {
+    over_memory = extras.size();
+    extras.clear();
+  }
+  std::vector<std::vector<uint8_t>> extra_planes;
+  for (std::size_t m = 0; m < extras.size(); ++m) {
+    auto plane = image_alloc_zeroed(plane_bytes);
+    if (!plane) return fail(plane.error());
+    extra_planes.push_back(std::move(*plane));
+  }
   uint64_t decoded = 0, truncated = 0;
-  const unsigned planes = separate ? c : 1;
+  // Planar pages: the model's channels, then each extra sample's own plane.
+  const unsigned planes = separate ? c + unsigned(extras.size()) : 1;
   for (unsigned k = 0; k < planes; ++k) {
     // In a planar page the alpha channel comes from the alpha sample's own plane.
-    const unsigned plane = separate && alpha && k + 1 == c ? *alpha : k;
+    const unsigned plane = !separate ? 0 : k >= c ? extras[k - c] : alpha && k + 1 == c ? *alpha : k;
     for (uint64_t row = 0; row < down; ++row)
       for (uint64_t col = 0; col < across; ++col) {
         const uint64_t index = (separate ? plane * per_plane : 0) + row * across + col;
@@ -268,14 +290,18 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
               }
               continue;
             }
+            const uint64_t at = (y0 + t) * width + x0 + x;
             if (separate) {
-              convert(kind, src + x * in_size, dst + (x * c + k) * out_size);
+              if (k < c) convert(kind, src + x * in_size, dst + (x * c + k) * out_size);
+              else convert(kind, src + x * in_size, extra_planes[k - c].data() + at * out_size);
               continue;
             }
             for (unsigned q = 0; q < c; ++q) {
               const unsigned from = alpha && q + 1 == c ? *alpha : q;
               convert(kind, src + (x * samples + from) * in_size, dst + (x * c + q) * out_size);
             }
+            for (std::size_t m = 0; m < extras.size(); ++m)
+              convert(kind, src + (x * samples + extras[m]) * in_size, extra_planes[m].data() + at * out_size);
           }
         }
       }
@@ -286,6 +312,16 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
     tiff_lab_convert_ab(*pixels, c, type, photometric == PHOTOMETRIC_CIELAB, false);
   auto image = image_from_raw_buffer(width, height, model, type, std::move(*pixels));
   if (!image) return image;
+  for (std::size_t m = 0; m < extras.size(); ++m) {
+    const unsigned at = extras[m] - colours;
+    const uint16_t code = extras[m] >= colours && at < extra_count && extra[at] <= 2 ? extra[at] : 0;
+    image->metadata.extra_planes.push_back(ExtraPlane{std::move(extra_planes[m]), code});
+  }
+  auto clamp32 = [](uint64_t v) { return uint32_t(std::min<uint64_t>(v, UINT32_MAX)); };
+  if (over_sixteen > 0)
+    image->notes.push_back(DecodeNote{uint8_t(DecodeNoteKind::ExtraSamplesOverSixteen), 0, clamp32(over_sixteen)});
+  if (over_memory > 0)
+    image->notes.push_back(DecodeNote{uint8_t(DecodeNoteKind::ExtraSamplesOverMemory), 0, clamp32(over_memory)});
   if (truncated > 0) image->notes.push_back(DecodeNote{uint8_t(DecodeNoteKind::IncompleteData), 0, uint32_t(std::min<uint64_t>(truncated, UINT32_MAX))});
   return image;
 }

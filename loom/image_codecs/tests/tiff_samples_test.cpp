@@ -309,3 +309,67 @@ TEST(PictureTiffSamples, RefusedLayouts) {
     EXPECT_EQ(image.error().message(), c.message);
   }
 }
+
+TEST(PictureTiffSamples, ExtraSamplesBecomePlanes) {
+  struct Case {
+    const char* name;
+    uint16_t samples, photometric, planar;
+    std::vector<uint16_t> extra;
+    ColorModel model;
+    std::vector<std::pair<uint16_t, uint16_t>> planes;  // (first pixel's value, code)
+  } cases[] = {
+      {"grey with two unnamed samples", 3, 1, 1, {}, ColorModel::Gray, {{1, 0}, {2, 0}}},
+      {"chunky RGB with an unspecified fourth", 4, 2, 1, {0}, ColorModel::Rgb, {{3, 0}}},
+      {"planar RGB, alpha then a mask", 5, 2, 2, {2, 0}, ColorModel::Rgba, {{4, 0}}},
+      {"chunky RGB, a mask then alpha", 5, 2, 1, {0, 2}, ColorModel::Rgba, {{3, 0}}},
+      {"planar CMYK, a mask then alpha", 6, 5, 2, {0, 1}, ColorModel::CmykA, {{4, 0}}},
+      {"RGB with twenty extras keeps sixteen", 23, 2, 1, std::vector<uint16_t>(20, 0), ColorModel::Rgb, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    p.width = 2, p.height = 1, p.bits = 16, p.samples = c.samples, p.photometric = c.photometric, p.planar = c.planar;
+    p.extra = c.extra;
+    // Sample k of pixel x holds 10 * x + k.
+    if (c.planar == 2) {
+      for (uint16_t k = 0; k < c.samples; ++k) p.chunks.push_back(bytes_of<uint16_t>({k, uint16_t(10 + k)}));
+    } else {
+      std::vector<uint16_t> v;
+      for (uint16_t x = 0; x < 2; ++x)
+        for (uint16_t k = 0; k < c.samples; ++k) v.push_back(uint16_t(10 * x + k));
+      Buf b(v.size() * 2);
+      std::memcpy(b.data(), v.data(), b.size());
+      p.chunks = {b};
+    }
+    auto image = image_decode_by_format(ImageFormat::Tiff, make_tiff(p), kRoomy);
+    ASSERT_TRUE(image) << image.error().message();
+    EXPECT_EQ(image->color_model, c.model);
+    const auto& planes = image->metadata.extra_planes;
+    if (c.samples == 23) {
+      ASSERT_EQ(planes.size(), 16u);
+      EXPECT_EQ(planes[15].samples, bytes_of<uint16_t>({18, 28}));
+      ASSERT_EQ(image->notes.size(), 1u);
+      EXPECT_EQ(image->notes[0].kind, uint8_t(DecodeNoteKind::ExtraSamplesOverSixteen));
+      EXPECT_EQ(image->notes[0].a, 4u);
+      continue;
+    }
+    ASSERT_EQ(planes.size(), c.planes.size());
+    for (std::size_t m = 0; m < planes.size(); ++m) {
+      EXPECT_EQ(planes[m].samples, bytes_of<uint16_t>({c.planes[m].first, uint16_t(10 + c.planes[m].first)}));
+      EXPECT_EQ(planes[m].code, c.planes[m].second);
+    }
+    EXPECT_TRUE(image->notes.empty());
+  }
+  // Extras that would break the budget are dropped with a note; the picture still decodes.
+  Page p;
+  p.width = 64, p.height = 64, p.bits = 16, p.samples = 5, p.photometric = 1, p.extra = {0, 0, 0, 0};
+  p.chunks.assign(64, Buf(64 * 5 * 2));
+  DecodeLimits tight = kRoomy;
+  tight.max_alloc = 64 * 64 * 2 * 4;
+  auto image = image_decode_by_format(ImageFormat::Tiff, make_tiff(p), tight);
+  ASSERT_TRUE(image) << image.error().message();
+  EXPECT_TRUE(image->metadata.extra_planes.empty());
+  ASSERT_EQ(image->notes.size(), 1u);
+  EXPECT_EQ(image->notes[0].kind, uint8_t(DecodeNoteKind::ExtraSamplesOverMemory));
+  EXPECT_EQ(image->notes[0].a, 4u);
+}

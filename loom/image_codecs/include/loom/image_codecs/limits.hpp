@@ -55,6 +55,8 @@ inline constexpr unsigned kTiffMaxSubIfdDepth = 4;
 // ExtraSamples values listed per directory: the decoder takes at most 64 samples a pixel, and a
 // bound here keeps ten thousand directories sharing one huge table cheap to walk.
 inline constexpr uint64_t kTiffMaxExtraSamplesListed = 64;
+// Extra samples kept as planes of a decoded TIFF page; the rest are counted in a note.
+inline constexpr std::size_t kTiffMaxExtraPlanes = 16;
 // TIFF strips and tiles: a file cannot hold more strips than it has bytes for their offsets;
 // the libtiff adapter refuses directories whose strip count exceeds this before reading them.
 inline constexpr uint64_t kTiffMaxStrips = 16'777'216;
