@@ -190,8 +190,10 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   } else if (samples == colours + 1) {
     alpha = colours;
   }
-  ColorModel model;
   if (palette) alpha.reset();
+  // Past every sample when there is no alpha.
+  const unsigned alpha_sample = alpha.has_value() ? alpha.value() : ~0u;
+  ColorModel model;
   switch (palette ? uint16_t(PHOTOMETRIC_RGB) : photometric) {
     case PHOTOMETRIC_RGB: model = alpha ? ColorModel::Rgba : ColorModel::Rgb; break;
     case PHOTOMETRIC_SEPARATED: model = alpha ? ColorModel::CmykA : ColorModel::Cmyk; break;
@@ -225,6 +227,26 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   if (chunk_bytes > limits.max_alloc)
     return fail(CodecError::limit(fmt::format("a {} byte strip or tile", chunk_bytes)));
 
+  // A few bytes cannot decode into a huge picture: refuse before reserving it.
+  {
+    const uint64_t file_size = uint64_t(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
+    const uint64_t chunks = per_plane * (separate ? samples : 1);
+    uint64_t allowance = 4096;
+    if (compression == COMPRESSION_PACKBITS) allowance = 130;
+    else if (compression == COMPRESSION_CCITTFAX4) allowance = std::min<uint64_t>(std::max<uint64_t>(chunk_w, 4096), 65535);
+    else if (compression == COMPRESSION_NONE) allowance = 4;
+    uint64_t available = 0;
+    for (uint64_t k = 0; k < chunks && available < file_size; ++k) {
+      const uint64_t offset = TIFFGetStrileOffset(tif, uint32_t(k));
+      const uint64_t count = TIFFGetStrileByteCount(tif, uint32_t(k));
+      available = saturating_add(available, std::min(count, offset < file_size ? file_size - offset : 0));
+    }
+    available = std::min(available, file_size);
+    const uint64_t decoded_size = saturating_mul(uint64_t(width) * height, uint64_t(c) * out_size);
+    if (saturating_add(saturating_mul(available, allowance), limits::kTiffPlausibilitySlack) < decoded_size)
+      return fail(malformed(fmt::format("the strips or tiles in this file hold {} bytes, too few for a {}x{} image", available,
+                                        width, height)));
+  }
   auto pixels = image_alloc_zeroed(uint64_t(width) * height * c * out_size);
   if (!pixels) return fail(pixels.error());
   auto scratch = image_alloc_zeroed(chunk_bytes);
@@ -234,7 +256,7 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   std::vector<unsigned> extras;
   uint64_t over_sixteen = 0, over_memory = 0;
   for (unsigned k = std::min<unsigned>(colours, samples); k < samples && !palette; ++k) {
-    if (alpha && k == *alpha) continue;
+    if (k == alpha_sample) continue;
     if (extras.size() < limits::kTiffMaxExtraPlanes) extras.push_back(k);
     else ++over_sixteen;
   }

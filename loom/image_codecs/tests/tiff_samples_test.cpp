@@ -239,6 +239,12 @@ TEST(PictureTiffSamples, CutOffStripsAndBudgets) {
   auto none = image_decode_by_format(ImageFormat::Tiff, repoint({0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFF0}), kRoomy);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message(), "Tiff: malformed data: the image data is missing (cut off or past the end of the file)");
+  // Eight bytes of strips cannot make a 4000x4000 16-bit page: refused before its pixels exist.
+  Page huge;
+  huge.width = huge.height = 4000, huge.bits = 16;
+  huge.chunks = {Buf(8)};
+  EXPECT_EQ(image_decode_by_format(ImageFormat::Tiff, make_tiff(huge), kRoomy).error().message(),
+            "Tiff: malformed data: the strips or tiles in this file hold 8 bytes, too few for a 4000x4000 image");
   // A 16-bit page is budgeted at two bytes a sample.
   DecodeLimits tight = kRoomy;
   tight.max_alloc = 2 * 3 * 2 - 1;

@@ -57,6 +57,8 @@ inline constexpr unsigned kTiffMaxSubIfdDepth = 4;
 inline constexpr uint64_t kTiffMaxExtraSamplesListed = 64;
 // Extra samples kept as planes of a decoded TIFF page; the rest are counted in a note.
 inline constexpr std::size_t kTiffMaxExtraPlanes = 16;
+// Decoded bytes a TIFF page may have beyond what its compressed data could expand to.
+inline constexpr uint64_t kTiffPlausibilitySlack = 1'048'576;
 // TIFF strips and tiles: a file cannot hold more strips than it has bytes for their offsets;
 // the libtiff adapter refuses directories whose strip count exceeds this before reading them.
 inline constexpr uint64_t kTiffMaxStrips = 16'777'216;
