@@ -59,32 +59,36 @@ CodecResult<Size> image_probe_dimensions(std::span<const uint8_t> bytes) {
       break;
     }
     case F::Tiff:
-    case F::WebP:
-    case F::Gif:
-    case F::Bmp: {
-      auto p = *format == F::Tiff ? tiff_probe_header(bytes, kProbeLimits)
-               : *format == F::WebP ? webp_probe(bytes, kProbeLimits)
-               : *format == F::Gif  ? gif_probe(bytes, kProbeLimits)
-                                    : bmp_probe(bytes, kProbeLimits);
+    case F::WebP: {
+      auto p = *format == F::Tiff ? tiff_probe_header(bytes, kProbeLimits) : webp_probe(bytes, kProbeLimits);
       if (!p) return fail(p.error());
       w = p->width, h = p->height;
       orientation = *format == F::Tiff ? p->orientation : exif_orientation(p->exif);
       break;
     }
+    case F::Gif:
+    case F::Bmp:
     case F::Tga:
-    case F::Qoi:
     case F::Ico:
+    case F::Qoi:
     case F::Hdr: {
-      auto p = *format == F::Tga ? tga_probe(bytes, kProbeLimits)
-               : *format == F::Qoi ? qoi_probe(bytes, kProbeLimits)
+      auto p = *format == F::Gif   ? gif_probe(bytes, kProbeLimits)
+               : *format == F::Bmp ? bmp_probe(bytes, kProbeLimits)
+               : *format == F::Tga ? tga_probe(bytes, kProbeLimits)
                : *format == F::Ico ? ico_probe(bytes, kProbeLimits)
+               : *format == F::Qoi ? qoi_probe(bytes, kProbeLimits)
                                    : hdr_probe(bytes, kProbeLimits);
       if (!p) return fail(p.error());
-      w = p->width, h = p->height;
+      w = p->width, h = p->height, orientation = exif_orientation(p->exif);
       break;
     }
-    case F::OpenExr:
-      return fail(CodecError::unsupported(*format, "decoding is not available for this format"));
+    case F::OpenExr: {
+      // Read as stored: the format carries no orientation.
+      auto p = exr_probe_dimensions(bytes, kProbeLimits);
+      if (!p) return fail(p.error());
+      w = p->first, h = p->second;
+      break;
+    }
     case F::Avif:
     case F::Heif:
     case F::Jxl:

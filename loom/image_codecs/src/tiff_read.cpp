@@ -10,6 +10,9 @@
 
 #include "backend.hpp"
 #include "loom/image_codecs/limits.hpp"
+#include "loom/image_codecs/tiff_pages.hpp"
+#include "tiff_page_metadata.hpp"
+#include "tiff_samples.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -17,9 +20,16 @@ namespace {
 CodecError malformed(std::string text) { return CodecError::malformed(ImageFormat::Tiff, std::move(text)); }
 
 struct Page {
+  std::optional<std::size_t> parent;  // the page whose SubIFDs list this one; none on the main chain
+  uint64_t offset = 0;
   uint32_t width = 0, height = 0;
   uint16_t orientation = 0;
   uint32_t subfile_type = 0;
+  uint16_t old_subfile_type = 0, sample_format = 1;
+  bool tiled = false;
+  std::optional<uint64_t> ink_set;
+  std::vector<uint64_t> extra_samples;
+  bool extra_unreadable = false;
   uint64_t strip_count = 0;  // values of StripOffsets or TileOffsets
   uint64_t strip_type_size = 4;
   uint32_t rows_per_strip = 0, tile_width = 0, tile_length = 0;
@@ -51,7 +61,7 @@ unsigned type_size(uint64_t type) {
   }
 }
 
-CodecResult<std::vector<Page>> read_pages(std::span<const uint8_t> b) {
+CodecResult<std::vector<Page>> read_pages(std::span<const uint8_t> b, bool* complete = nullptr) {
   const auto bad = [] { return fail(malformed("not a TIFF or BigTIFF header")); };
   if (b.size() < 4 || !((b[0] == 'I' && b[1] == 'I') || (b[0] == 'M' && b[1] == 'M'))) return bad();
   Walk w{b, b[0] == 'I'};
@@ -70,66 +80,118 @@ CodecResult<std::vector<Page>> read_pages(std::span<const uint8_t> b) {
   std::vector<Page> pages;
   std::set<uint64_t> visited;
   const unsigned count_size = w.big_tiff ? 8 : 2, entry_size = w.big_tiff ? 20 : 12, offset_size = w.big_tiff ? 8 : 4;
-  for (uint64_t at = first; at != 0;) {
-    if (at < (w.big_tiff ? 16u : 8u) || !w.has(at, count_size) || !visited.insert(at).second) {
-      w.complete = false;
-      break;
-    }
-    uint64_t n = w.get(at, count_size);
-    if (n > w.budget || !w.has(at + count_size, n * entry_size + offset_size)) {
-      w.complete = false;
-      break;
-    }
-    w.budget -= n;
-    Page page;
-    for (uint64_t i = 0; i < n; ++i) {
-      uint64_t e = at + count_size + i * entry_size;
-      uint64_t tag = w.get(e, 2), type = w.get(e + 2, 2);
-      uint64_t count = w.big_tiff ? w.get(e + 4, 8) : w.get(e + 4, 4);
-      uint64_t field = e + (w.big_tiff ? 12 : 8);
-      unsigned size = type_size(type);
-      auto value = [&]() -> uint64_t {
-        if (count == 0 || size == 0 || size > offset_size) return 0;
-        if (count * size <= offset_size) return w.get(field, size);
-        uint64_t off = w.get(field, offset_size);
-        return w.has(off, size) ? w.get(off, size) : 0;
-      };
-      switch (tag) {
-        case 254: page.subfile_type = uint32_t(value()); break;
-        case 256: page.width = uint32_t(value()); break;
-        case 257: page.height = uint32_t(value()); break;
-        case 274: page.orientation = uint16_t(value()); break;
-        case 277: page.samples = uint16_t(value()); break;
-        case 278: page.rows_per_strip = uint32_t(value()); break;
-        case 284: page.planar = uint16_t(value()); break;
-        case 258: page.bits = uint16_t(value()); break;
-        case 259: page.compression = uint16_t(value()); break;
-        case 262: page.photometric = uint16_t(value()); break;
-        case 322: page.tile_width = uint32_t(value()); break;
-        case 323: page.tile_length = uint32_t(value()); break;
-        case 273:
-        case 324:
-          page.strip_count = count;
-          page.strip_type_size = size ? size : 4;
-          if (count * page.strip_type_size > offset_size) {
-            // The table lives elsewhere: it must lie inside the file.
-            uint64_t off = w.get(field, offset_size), bytes;
-            if (__builtin_mul_overflow(count, page.strip_type_size, &bytes) || !w.has(off, bytes))
-              page.strip_count = UINT64_MAX;
-          }
-          break;
+  // Pre-order: a directory, its SubIFD trees, then the next directory of the same chain.
+  auto walk = [&](auto& self, uint64_t at, std::optional<std::size_t> parent, unsigned depth) -> void {
+    for (; at != 0;) {
+      if (pages.size() >= limits::kTiffMaxPages || at < (w.big_tiff ? 16u : 8u) || !w.has(at, count_size) ||
+          !visited.insert(at).second) {
+        w.complete = false;
+        return;
       }
+      uint64_t n = w.get(at, count_size);
+      if (n > w.budget || (w.big_tiff && n > 65535) || !w.has(at + count_size, n * entry_size + offset_size)) {
+        w.complete = false;
+        return;
+      }
+      w.budget -= n;
+      Page page;
+      page.parent = parent;
+      page.offset = at;
+      std::vector<uint64_t> children;
+      bool seen_sub_ifds = false;
+      for (uint64_t i = 0; i < n; ++i) {
+        uint64_t e = at + count_size + i * entry_size;
+        uint64_t tag = w.get(e, 2), type = w.get(e + 2, 2);
+        uint64_t count = w.big_tiff ? w.get(e + 4, 8) : w.get(e + 4, 4);
+        uint64_t field = e + (w.big_tiff ? 12 : 8);
+        unsigned size = type_size(type);
+        auto value = [&]() -> uint64_t {
+          if (count == 0 || size == 0 || size > offset_size) return 0;
+          if (count * size <= offset_size) return w.get(field, size);
+          uint64_t off = w.get(field, offset_size);
+          return w.has(off, size) ? w.get(off, size) : 0;
+        };
+        switch (tag) {
+          case 254: page.subfile_type = uint32_t(value()); break;
+          case 255: page.old_subfile_type = uint16_t(value()); break;
+          case 339: page.sample_format = uint16_t(value()); break;
+          case 332:
+            if (count > 0 && size > 0 && size <= offset_size) page.ink_set = value();
+            break;
+          case 338: {
+            if (size == 0 || size > 8) break;
+            const uint64_t start = count * size <= offset_size ? field : w.get(field, offset_size);
+            for (uint64_t k = 0; k < std::min<uint64_t>(count, limits::kTiffMaxExtraSamplesListed); ++k) {
+              if (!w.has(start, (k + 1) * size)) {
+                page.extra_unreadable = true;
+                break;
+              }
+              page.extra_samples.push_back(w.get(start + k * size, size));
+            }
+            break;
+          }
+          case 256: page.width = uint32_t(value()); break;
+          case 257: page.height = uint32_t(value()); break;
+          case 274: page.orientation = uint16_t(value()); break;
+          case 277: page.samples = uint16_t(value()); break;
+          case 278: page.rows_per_strip = uint32_t(value()); break;
+          case 284: page.planar = uint16_t(value()); break;
+          case 258: page.bits = uint16_t(value()); break;
+          case 259: page.compression = uint16_t(value()); break;
+          case 262: page.photometric = uint16_t(value()); break;
+          case 322: page.tile_width = uint32_t(value()); break;
+          case 323: page.tile_length = uint32_t(value()); break;
+          case 324:
+            page.tiled = true;
+            [[fallthrough]];
+          case 273:
+            page.strip_count = count;
+            page.strip_type_size = size ? size : 4;
+            if (count * page.strip_type_size > offset_size) {
+              // The table lives elsewhere: it must lie inside the file.
+              uint64_t off = w.get(field, offset_size), bytes;
+              if (__builtin_mul_overflow(count, page.strip_type_size, &bytes) || !w.has(off, bytes))
+                page.strip_count = UINT64_MAX;
+            }
+            break;
+          case 330: {
+            if (seen_sub_ifds || count > limits::kTiffMaxSubIfds) w.complete = false;
+            if (seen_sub_ifds) break;
+            seen_sub_ifds = true;
+            if (type != 4 && type != 13 && type != 16 && type != 18) {  // LONG, IFD, LONG8, IFD8
+              if (count > 0) w.complete = false;
+              break;
+            }
+            const uint64_t take = std::min<uint64_t>(count, limits::kTiffMaxSubIfds);
+            const uint64_t start = take * size <= offset_size ? field : w.get(field, offset_size);
+            for (uint64_t k = 0; k < take; ++k) {
+              if (!w.has(start, (k + 1) * size)) {
+                w.complete = false;
+                break;
+              }
+              if (uint64_t child = w.get(start + k * size, size)) children.push_back(child);
+            }
+            break;
+          }
+        }
+      }
+      const std::size_t index = pages.size();
+      pages.push_back(page);
+      if (!children.empty() && depth >= limits::kTiffMaxSubIfdDepth) w.complete = false;
+      else
+        for (uint64_t child : children) self(self, child, index, depth + 1);
+      at = w.get(at + count_size + n * entry_size, offset_size);
     }
-    pages.push_back(page);
-    at = w.get(at + count_size + n * entry_size, offset_size);
-  }
+  };
+  walk(walk, first, std::nullopt, 0);
+  if (complete) *complete = w.complete;
   if (pages.empty()) return fail(malformed("the first image directory is missing or cut off"));
   return pages;
 }
 
 std::size_t choose_page(const std::vector<Page>& pages) {
   for (std::size_t i = 0; i < pages.size(); ++i)
-    if ((pages[i].subfile_type & 5) == 0 && pages[i].width && pages[i].height) return i;
+    if (!pages[i].parent && (pages[i].subfile_type & 5) == 0 && pages[i].width && pages[i].height) return i;
   return 0;
 }
 
@@ -185,7 +247,68 @@ int on_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 }
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Palette, YCbCr, bilevel and the other layouts: libtiff's RGBA reader, 8 bits a sample.
+CodecResult<ImageBuffer> tiff_decode_rgba(TIFF* tif, uint32_t w, uint32_t h, const std::string& error) {
+  char message[1024] = {};
+  if (!TIFFRGBAImageOK(tif, message)) return fail(CodecError::unsupported(ImageFormat::Tiff, message));
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(malformed(message));
+  // Rows as stored: the orientation is applied by the dispatch with the rest of the metadata.
+  img.req_orientation = img.orientation;
+  auto raster = image_alloc_zeroed(uint64_t(w) * h * 4);
+  if (!raster) {
+    TIFFRGBAImageEnd(&img);
+    return fail(raster.error());
+  }
+  int ok = TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t*>(raster->data()), w, h);
+  bool alpha = img.alpha != 0 || img.samplesperpixel == 2 || img.samplesperpixel > 4;
+  TIFFRGBAImageEnd(&img);
+  if (!ok) return fail(malformed(error.empty() ? "cannot read the image data" : error));
+  // The raster is R, G, B, A per pixel in memory on this little-endian machine.
+  if (!alpha) {
+    uint64_t n = uint64_t(w) * h;
+    uint8_t* p = raster->data();
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint8_t r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
+      p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b;
+    }
+    raster->resize(n * 3);
+  }
+  auto image = image_from_raw_buffer(w, h, alpha ? ColorModel::Rgba : ColorModel::Rgb, SampleType::U8, std::move(*raster));
+  if (!image) return image;
+  return image;
+}
+
 }  // namespace
+
+CodecResult<TiffPageList> tiff_parse_header(std::span<const uint8_t> bytes) {
+  TiffPageList list;
+  auto pages = read_pages(bytes, &list.complete);
+  if (!pages) return fail(pages.error());
+  list.little_endian = bytes[0] == 'I';
+  list.big_tiff = bytes[2] + bytes[3] == 43;
+  for (const Page& p : *pages) {
+    TiffPage t;
+    t.parent = p.parent;
+    t.offset = p.offset;
+    t.width = p.width, t.height = p.height;
+    t.samples_per_pixel = p.samples, t.bits_per_sample = p.bits, t.sample_format = p.sample_format;
+    t.compression = p.compression;
+    t.photometric = p.photometric;
+    if (p.ink_set)
+      t.ink_set = TiffPage::Pair{uint16_t(*p.ink_set == 1 ? 0 : *p.ink_set == 2 ? 1 : 2),
+                                 uint16_t(std::min<uint64_t>(*p.ink_set, 65535))};
+    if (!p.extra_unreadable)
+      for (std::size_t i = 0; i < p.extra_samples.size() && i < p.samples; ++i)
+        t.extra_samples.push_back({uint16_t(std::min<uint64_t>(p.extra_samples[i], 3)),
+                                   uint16_t(std::min<uint64_t>(p.extra_samples[i], 65535))});
+    t.tiled = p.tiled;
+    t.planar = p.planar == 2;
+    t.subfile_kind = (p.subfile_type & 4) ? 2 : ((p.subfile_type & 1) || p.old_subfile_type == 2) ? 1 : 0;
+    list.pages.push_back(std::move(t));
+  }
+  return list;
+}
 
 CodecResult<TiffSummary> tiff_first_page_summary(std::span<const uint8_t> bytes) {
   auto pages = read_pages(bytes);
@@ -207,8 +330,15 @@ CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const Decod
                                      std::optional<uint32_t> page_number, uint16_t* orientation) {
   auto pages = read_pages(bytes);
   if (!pages) return fail(pages.error());
-  std::size_t index = page_number ? *page_number : choose_page(*pages);
-  if (index >= pages->size()) return fail(malformed(fmt::format("there is no page {}", index)));
+  // Page numbers count the main chain; SubIFDs are reached only by the automatic choice's rules.
+  std::size_t index = choose_page(*pages);
+  if (page_number) {
+    std::size_t seen = 0, found = pages->size();
+    for (std::size_t i = 0; i < pages->size() && found == pages->size(); ++i)
+      if (!(*pages)[i].parent && seen++ == *page_number) found = i;
+    if (found == pages->size()) return fail(malformed(fmt::format("there is no page {}", *page_number)));
+    index = found;
+  }
   const Page& p = (*pages)[index];
   if (auto c = image_check_raw_size(limits, p.width, p.height, ColorModel::Rgba, SampleType::U8); !c) return fail(c.error());
   if (auto c = check_strips(p, bytes.size()); !c) return fail(c.error());
@@ -228,52 +358,19 @@ CodecResult<ImageBuffer> tiff_decode(std::span<const uint8_t> bytes, const Decod
     ~Closer() { TIFFClose(t); }
   } closer{tif};
   // Opening reads the first directory already.
-  if (index != 0 && !TIFFSetDirectory(tif, tdir_t(index))) return fail(malformed(memory.error.empty() ? "cannot read the directory" : memory.error));
+  if (index != 0 && !TIFFSetSubDirectory(tif, (*pages)[index].offset)) return fail(malformed(memory.error.empty() ? "cannot read the directory" : memory.error));
   uint32_t w = 0, h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
   if (auto c = image_check_raw_size(limits, w, h, ColorModel::Rgba, SampleType::U8); !c) return fail(c.error());
-  char message[1024] = {};
-  if (!TIFFRGBAImageOK(tif, message)) return fail(CodecError::unsupported(ImageFormat::Tiff, message));
-  TIFFRGBAImage img;
-  if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(malformed(message));
-  // Rows as stored: the orientation is applied by the dispatch with the rest of the metadata.
-  img.req_orientation = img.orientation;
-  auto raster = image_alloc_zeroed(uint64_t(w) * h * 4);
-  if (!raster) {
-    TIFFRGBAImageEnd(&img);
-    return fail(raster.error());
+  CodecResult<ImageBuffer> image = fail(malformed("cannot read the image data"));
+  if (auto samples = tiff_decode_samples(tif, limits)) {
+    image = std::move(*samples);
+  } else {
+    image = tiff_decode_rgba(tif, w, h, memory.error);
   }
-  int ok = TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t*>(raster->data()), w, h);
-  bool alpha = img.alpha != 0 || img.samplesperpixel == 2 || img.samplesperpixel > 4;
-  TIFFRGBAImageEnd(&img);
-  if (!ok) return fail(malformed(memory.error.empty() ? "cannot read the image data" : memory.error));
-  // The raster is R, G, B, A per pixel in memory on this little-endian machine.
-  if (!alpha) {
-    uint64_t n = uint64_t(w) * h;
-    uint8_t* p = raster->data();
-    for (uint64_t i = 0; i < n; ++i) {
-      const uint8_t r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
-      p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b;
-    }
-    raster->resize(n * 3);
-  }
-  auto image = image_from_raw_buffer(w, h, alpha ? ColorModel::Rgba : ColorModel::Rgb, SampleType::U8, std::move(*raster));
   if (!image) return image;
-  float xres = 0, yres = 0;
-  uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres) && xres > 0 &&
-      yres > 0 && unit != RESUNIT_NONE)
-    image->metadata.resolution = unit == RESUNIT_CENTIMETER ? Resolution{xres * 2.54f, yres * 2.54f} : Resolution{xres, yres};
-  uint32_t icc_len = 0;
-  void* icc = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &icc_len, &icc) && icc)
-    image->icc_profile = std::vector<uint8_t>(static_cast<uint8_t*>(icc), static_cast<uint8_t*>(icc) + icc_len);
-  uint32_t xmp_len = 0;
-  void* xmp = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &xmp_len, &xmp) && xmp)
-    image->metadata.xmp = std::string(static_cast<char*>(xmp), xmp_len);
+  tiff_read_page_metadata(tif, bytes, index == 0, *image);
   return image;
 }
 

@@ -273,3 +273,20 @@ TEST(PictureDispatch, QoiTargaAndRadianceReaders) {
   EXPECT_FLOAT_EQ(f[3], 0.0f);
   EXPECT_EQ(*image_probe_dimensions(h), (Size{2, 1}));
 }
+
+TEST(PictureDispatch, ProbeAnswersEveryFormatWithADecoder) {
+  const uint32_t w = 7, h = 3;
+  auto image = *image_from_raw_buffer(w, h, ColorModel::Rgba, SampleType::U8, fixtures::Bytes(w * h * 4, 200));
+  for (ImageFormat format : {ImageFormat::Tga, ImageFormat::Ico, ImageFormat::Qoi, ImageFormat::Hdr,
+                             ImageFormat::OpenExr, ImageFormat::Gif, ImageFormat::Bmp}) {
+    SCOPED_TRACE(int(format));
+    auto file = image_encode_by_format(image, format, {});
+    ASSERT_TRUE(file) << file.error().message();
+    ASSERT_EQ(image_format_sniff(*file), format);
+    auto size = image_probe_dimensions(*file);
+    ASSERT_TRUE(size) << size.error().message();
+    EXPECT_EQ(*size, (Size{w, h}));
+    // Cut inside the header: an error, never a guessed size.
+    EXPECT_FALSE(image_probe_dimensions(std::span(file->data(), std::min<std::size_t>(file->size(), 12))));
+  }
+}

@@ -63,7 +63,7 @@ struct ImageMetadata {
 };
 
 enum class DecodeNoteKind : uint8_t { FrameCount = 0, PartCount = 2, CanvasPlacement = 3, IncompleteData = 4,
-                                      DeepSampleCount = 5 };
+                                      DeepSampleCount = 5, ExtraSamplesOverMemory = 8, ExtraSamplesOverSixteen = 9 };
 struct DecodeNote {
   uint8_t kind = 0;
   uint8_t extra = 0;

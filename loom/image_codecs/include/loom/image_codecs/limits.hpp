@@ -47,6 +47,18 @@ inline constexpr uint32_t kIcoMaxSide = 256;
 
 // TIFF directories: a walk reads at most one entry per 12 bytes of file, plus this many.
 inline constexpr uint64_t kTiffEntryBudgetSlack = 64;
+// The directory walk stops at this many directories, whatever the entry budget leaves.
+inline constexpr uint64_t kTiffMaxPages = 10'000;
+// SubIFDs followed per directory, and how deep SubIFDs of SubIFDs are followed.
+inline constexpr uint64_t kTiffMaxSubIfds = 256;
+inline constexpr unsigned kTiffMaxSubIfdDepth = 4;
+// ExtraSamples values listed per directory: the decoder takes at most 64 samples a pixel, and a
+// bound here keeps ten thousand directories sharing one huge table cheap to walk.
+inline constexpr uint64_t kTiffMaxExtraSamplesListed = 64;
+// Extra samples kept as planes of a decoded TIFF page; the rest are counted in a note.
+inline constexpr std::size_t kTiffMaxExtraPlanes = 16;
+// Decoded bytes a TIFF page may have beyond what its compressed data could expand to.
+inline constexpr uint64_t kTiffPlausibilitySlack = 1'048'576;
 // TIFF strips and tiles: a file cannot hold more strips than it has bytes for their offsets;
 // the libtiff adapter refuses directories whose strip count exceeds this before reading them.
 inline constexpr uint64_t kTiffMaxStrips = 16'777'216;
