@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "families.hpp"
+#include "loom/json/record.hpp"
+#include "penloom/doc/props_json.hpp"
 #include "penloom/engine/params.hpp"
 #include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
@@ -190,9 +192,73 @@ CmdResult indent_step(Session& s, bool in) {
 CmdResult indent(Session& s, const Tree&) { return indent_step(s, true); }
 CmdResult outdent(Session& s, const Tree&) { return indent_step(s, false); }
 
+constexpr float kMaxIndent = 1584;
+
+struct OnPage {
+  std::optional<doc::Align> align;
+  std::optional<float> left, right;
+};
+
+CmdResult para_set(Session& s, const Tree& params) {
+  const Tree* props_tree = params_member(params, "props");
+  auto props = loom::json::from_tree<doc::ParaProps>(props_tree ? *props_tree : Tree());
+  if (!props) return loom::fail(CmdError::bad_params(props.error().message()));
+  OnPage on;
+  if (const Tree* op = params_member(params, "onPage"); op && op->kind() == loom::json::Kind::object) {
+    if (auto a = params_str(*op, "align")) {
+      if (*a == "left") on.align = doc::Align::left;
+      else if (*a == "center") on.align = doc::Align::center;
+      else if (*a == "right") on.align = doc::Align::right;
+      else if (*a == "justify" || *a == "both") on.align = doc::Align::justify;
+      else if (*a == "distribute") on.align = doc::Align::distribute;
+      else return loom::fail(CmdError::bad_params("unknown alignment `" + std::string(*a) + "`"));
+    }
+    if (auto l = finite_f32(*op, "left")) on.left = std::clamp(*l, -kMaxIndent, kMaxIndent);
+    if (auto r = finite_f32(*op, "right")) on.right = std::clamp(*r, -kMaxIndent, kMaxIndent);
+  }
+  const doc::ParaProps& over = *props;
+  Selected sel = selected_paragraphs(s);
+  for (const auto& path : sel.paths) {
+    const doc::Paragraph* now = s.cur.doc.paragraph_at(sel.story, path);
+    if (!now) continue;
+    doc::ParaProps after = now->props;
+    after.apply(over);
+    const bool rtl = resolved_props(s.cur.doc, after).bidi.value_or(false);
+    std::optional<bool> kept_lock;
+    if (over.frame && !over.frame->anchorLock && now->props.frame) kept_lock = now->props.frame->anchorLock;
+    auto p = s.cur.doc.paragraph_mut(sel.story, path);
+    if (!p) return loom::fail(CmdError::message(p.error().message()));
+    doc::ParaProps& pp = (*p)->props;
+    pp.apply(over);
+    if (kept_lock && pp.frame) pp.frame->anchorLock = kept_lock;
+    if (on.align) {
+      doc::Align a = *on.align;
+      if (rtl && a == doc::Align::left) a = doc::Align::right;
+      else if (rtl && a == doc::Align::right) a = doc::Align::left;
+      pp.align = a;
+    }
+    if (on.left) (rtl ? pp.indentRight : pp.indentLeft) = on.left;
+    if (on.right) (rtl ? pp.indentLeft : pp.indentRight) = on.right;
+    (*p)->renew_stamp();
+    // A point indent set here wins over a character indent the paragraph would otherwise keep.
+    const doc::ParaProps eff = resolved_props(s.cur.doc, pp);
+    const bool left_set = over.indentLeft || (rtl ? on.right : on.left);
+    const bool right_set = over.indentRight || (rtl ? on.left : on.right);
+    if (left_set && !over.indentLeftChars && eff.indentLeftChars.value_or(0) != 0) pp.indentLeftChars = 0.0f;
+    if (right_set && !over.indentRightChars && eff.indentRightChars.value_or(0) != 0) pp.indentRightChars = 0.0f;
+    if (over.indentFirst && !over.indentFirstChars && eff.indentFirstChars.value_or(0) != 0) pp.indentFirstChars = 0.0f;
+  }
+  return selection_result(s);
+}
+
 constexpr std::string_view kBreaks = "Home › Paragraph › Line and Page Breaks";
 
 const CommandRecord kTable[] = {
+    {"para.set", "Paragraph Settings", "Home › Paragraph", "",
+     "{\"props\": ParaProps, \"onPage\"?: {\"align\"?: \"left|center|right|justify|distribute\", \"left\"?: pt, "
+     "\"right\"?: pt} (alignment and indents as seen on the page: each paragraph's own direction, after `props`, says "
+     "which edge is its start)}",
+     always_available, para_set, true},
     {"para.keepNext", "Keep with Next", kBreaks, "", "{\"value\"?: bool}", always_available, keep_next, true},
     {"para.keepLines", "Keep Lines Together", kBreaks, "", "{\"value\"?: bool}", always_available, keep_lines, true},
     {"para.pageBreakBefore", "Page Break Before", kBreaks, "", "{\"value\"?: bool}", always_available,

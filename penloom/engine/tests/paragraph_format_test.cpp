@@ -101,8 +101,30 @@ INSTANTIATE_TEST_SUITE_P(
         ParaCase{"ListOutdentLowersLevel", {list(1, true)}, at(0, 0), at(0, 0), "para.outdent", "{}", {list(0, false)}},
         ParaCase{"AsianFlagsSetOnlyGiven", {P([](auto& p) { p.kinsoku = false; })}, at(0, 0), at(0, 0),
                  "para.asianTypography", "{\"wordWrap\": false, \"kinsoku\": 1}",
-                 {P([](auto& p) { p.kinsoku = false; p.wordWrap = false; })}}),
+                 {P([](auto& p) { p.kinsoku = false; p.wordWrap = false; })}},
+        ParaCase{"SetMirrorsOnPageForRightToLeft", {kNone}, at(0, 0), at(0, 0), "para.set",
+                 "{\"props\": {\"bidi\": true}, \"onPage\": {\"align\": \"left\", \"left\": 10}}",
+                 {P([](auto& p) { p.bidi = true; p.align = doc::Align::right; p.indentRight = 10.0f; })}},
+        ParaCase{"SetBothIsJustify", {kNone}, at(0, 0), at(0, 0), "para.set",
+                 "{\"onPage\": {\"align\": \"both\"}, \"props\": {}}",
+                 {P([](auto& p) { p.align = doc::Align::justify; })}},
+        ParaCase{"SetPointIndentClearsCharIndent", {P([](auto& p) { p.indentLeftChars = 2.0f; })}, at(0, 0), at(0, 0),
+                 "para.set", "{\"props\": {\"indentLeft\": 18}}",
+                 {P([](auto& p) { p.indentLeft = 18.0f; p.indentLeftChars = 0.0f; })}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineParagraphFormat, SetRefusesBadParameters) {
+  for (const char* bad : {"{\"props\": {}, \"onPage\": {\"align\": \"middle\"}}", "{}"}) {
+    Session s = Session::create(doc_of({"a"}));
+    auto r = s.execute("para.set", params(bad));
+    ASSERT_FALSE(r) << bad;
+    EXPECT_EQ(r.error().kind, CmdError::Kind::BadParams);
+    EXPECT_TRUE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props.is_empty());
+  }
+  Session s = Session::create(doc_of({"a"}));
+  EXPECT_EQ(s.execute("para.set", params("{\"props\": {}, \"onPage\": {\"align\": \"middle\"}}")).error().display(),
+            "bad parameters: unknown alignment `middle`");
+}
 
 TEST(EngineParagraphFormat, LineSpacingNeedsANumber) {
   Session s = Session::create(doc_of({"a"}));
