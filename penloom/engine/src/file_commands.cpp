@@ -55,9 +55,8 @@ Tree documents_list(const Session& s) {
 CmdResult file_new(Session& s, const Tree& params) {
   // Only the exact template ids choose a built-in document; anything else is the blank one.
   const auto t = params_str(params, "template");
-  if (t && *t == "sample")
-    return loom::fail(CmdError::bad_params("`template` sample is not available yet"));
   doc::Document d = !t                ? s.new_blank_document()
+                    : *t == "sample" ? template_handbook()
                     : *t == "letter" ? template_letter(std::time(nullptr))
                     : *t == "report" ? template_report()
                     : *t == "resume" ? template_resume()

@@ -13,5 +13,7 @@ std::string letter_date_text(std::time_t when);
 doc::Document template_letter(std::time_t now);
 doc::Document template_report();
 doc::Document template_resume();
+// The sample handbook: styles, both kinds of list, a table, a header and a page-number footer.
+doc::Document template_handbook();
 
 }  // namespace penloom::engine

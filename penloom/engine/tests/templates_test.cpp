@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "../src/templates.hpp"
@@ -52,6 +53,39 @@ TEST(EngineTemplates, ResumeEntriesEndWithItalicDateExceptSkills) {
   EXPECT_EQ(skills->runs.size(), 1u);
 }
 
+TEST(EngineTemplates, HandbookTableListsHeaderAndFooter) {
+  doc::Document d = template_handbook();
+  EXPECT_EQ(d.core.title, "The Open Studio Handbook");
+  EXPECT_TRUE(d.is_normal());
+  const doc::Table* t = d.table_at(doc::StoryRef::body(), {13});
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->rows.size(), 5u);
+  for (std::size_t r = 0; r < 5; ++r) {
+    ASSERT_EQ(t->rows[r].cells.size(), 4u);
+    EXPECT_EQ(t->rows[r].props.header, r == 0);
+    for (const auto& c : t->rows[r].cells) EXPECT_EQ(c.blocks.size(), 1u);
+  }
+  EXPECT_EQ(t->props.style, "GridTable4AccentBlue");
+  const doc::Paragraph* item = d.paragraph_at(doc::StoryRef::body(), {7});
+  ASSERT_TRUE(item && item->props.numbering);
+  EXPECT_EQ(item->runs.size(), 2u);
+  EXPECT_EQ(item->runs[0].props.bold, true);
+  const doc::Paragraph* step = d.paragraph_at(doc::StoryRef::body(), {15});
+  ASSERT_TRUE(step && step->props.numbering);
+  EXPECT_NE(step->props.numbering->num, item->props.numbering->num);
+
+  ASSERT_TRUE(d.lastSection.headers.default_ && d.lastSection.footers.default_);
+  const doc::Paragraph* h = d.paragraph_at(doc::StoryRef::part(*d.lastSection.headers.default_), {0});
+  ASSERT_TRUE(h);
+  EXPECT_EQ(std::count(h->text.begin(), h->text.end(), '\t'), 2);
+  EXPECT_TRUE(h->objects.empty());
+  const doc::Paragraph* f = d.paragraph_at(doc::StoryRef::part(*d.lastSection.footers.default_), {0});
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->objects.size(), 1u);
+  EXPECT_EQ(std::get<doc::object::Field>(f->objects[0].value).instr, "PAGE");
+  EXPECT_EQ(f->props.align, doc::Align::center);
+}
+
 TEST(EngineTemplates, OnlyExactIdsChooseATemplate) {
   struct Case {
     const char* params;
@@ -59,6 +93,7 @@ TEST(EngineTemplates, OnlyExactIdsChooseATemplate) {
   };
   for (Case c : {Case{"{\"template\": \"letter\"}", 15}, Case{"{\"template\": \"report\"}", 11},
                  Case{"{\"template\": \"resume\"}", 9}, Case{"{\"template\": \"Letter\"}", 1},
+                 Case{"{\"template\": \"sample\"}", 41 /* 21 body paragraphs and 20 cells */}, Case{"{\"template\": \"Sample\"}", 1},
                  Case{"{\"template\": \"blank\"}", 1}, Case{"{\"template\": \"memo\"}", 1},
                  Case{"{\"template\": 3}", 1}, Case{"{}", 1}}) {
     Session s = Session::create(doc_of({"x"}));
