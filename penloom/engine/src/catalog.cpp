@@ -14,6 +14,8 @@ CommandCatalog CommandCatalog::build() {
       &caret_command_table,
       &edit_command_table,
       &file_command_table,
+      &paragraph_command_table,
+      &reference_command_table,
   };
   CommandCatalog c;
   for (Table t : kFamilies)

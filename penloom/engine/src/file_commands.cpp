@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "families.hpp"
+#include "templates.hpp"
 #include "loom/base/utf8.hpp"
 #include "penloom/engine/document_io.hpp"
 #include "penloom/engine/file_services.hpp"
@@ -52,9 +53,15 @@ Tree documents_list(const Session& s) {
 }
 
 CmdResult file_new(Session& s, const Tree& params) {
-  if (auto t = params_str(params, "template"); t && *t != "blank")
-    return loom::fail(CmdError::bad_params("`template` " + std::string(*t) + " is not available yet"));
-  s.open_beside(s.new_blank_document(), s.next_untitled_number());
+  // Only the exact template ids choose a built-in document; anything else is the blank one.
+  const auto t = params_str(params, "template");
+  doc::Document d = !t                ? s.new_blank_document()
+                    : *t == "sample" ? template_handbook()
+                    : *t == "letter" ? template_letter(std::time(nullptr))
+                    : *t == "report" ? template_report()
+                    : *t == "resume" ? template_resume()
+                                     : s.new_blank_document();
+  s.open_beside(std::move(d), s.next_untitled_number());
   return selection_result(s);
 }
 
