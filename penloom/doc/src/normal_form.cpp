@@ -80,16 +80,19 @@ void Document::repair() {
 }
 
 void Document::ensure_final_paragraphs() {
-  bool has_para = std::any_of(body.begin(), body.end(), [](const SharedBlock& b) { return b->is_para(); });
-  if (!has_para || !ends_with_paragraph(body)) body.push_back(share(Paragraph{}));
-  for (SharedBlock& sb : body) {
-    const Table* t = sb->table();
+  // Read through a const view: a mutable walk would unshare every chunk of a body that an undo
+  // copy still holds.
+  const Blocks& blocks = body;
+  bool has_para = std::any_of(blocks.begin(), blocks.end(), [](const SharedBlock& b) { return b->is_para(); });
+  if (!has_para || !ends_with_paragraph(blocks)) body.push_back(share(Paragraph{}));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const Table* t = blocks[i]->table();
     if (!t) continue;
     bool needs = false;
     for (const Row& r : t->rows)
       for (const Cell& c : r.cells) needs = needs || !ends_with_paragraph(c.blocks);
     if (!needs) continue;
-    for (Row& r : make_unique(sb).table()->rows)
+    for (Row& r : make_unique(body[i]).table()->rows)
       for (Cell& c : r.cells)
         if (!ends_with_paragraph(c.blocks)) c.blocks.push_back(share(Paragraph{}));
   }

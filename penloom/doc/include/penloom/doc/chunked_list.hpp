@@ -137,6 +137,13 @@ template <class T> class ChunkedList {
     auto [d, oj] = o.locate(i);
     return oi == oj && ptr_eq(sp().chunks[c], o.sp().chunks[d]);
   }
+  // How many elements from i on both lists hold in one shared chunk (0 when element i is not in
+  // a chunk they share): comparisons pass over such a run whole.
+  std::size_t shared_run_at(const ChunkedList& o, std::size_t i) const {
+    if (!shares_chunk_at(o, i)) return 0;
+    auto [c, oi] = locate(i);
+    return sp().chunks[c]->size() - oi;
+  }
 
   T& operator[](std::size_t i) {
     auto [c, o] = locate(i);
