@@ -5,6 +5,10 @@
 // one-cell table row) is read into the shared model, next to a plain pass over the same file:
 // the compound file opened, the streams read, the FIB and piece table read and every character
 // of the main text decoded. The ratio is the cost of building the model over reading the text.
+//
+// The same document is also written once as a DOCX package (from the model the legacy reader
+// built) and read back with the DOCX reader: reading the .doc should cost no more than reading
+// that DOCX.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include "loom/cfb/compound_writer.hpp"
+#include "loom/docx/package.hpp"
+#include "loom/docx/reader.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/piece_table.hpp"
 #include "loom/msdoc/reader.hpp"
@@ -201,12 +207,46 @@ void BM_PlainTextPass(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainTextPass)->Unit(benchmark::kMillisecond);
 
+// The benchmark document as DOCX: the model read from the .doc, written once. Empty when either
+// step fails (the benchmark then reports the error).
+const Bytes& docx_document() {
+  static const Bytes d = [] {
+    auto doc = loom::msdoc::doc_binary_read(document(), std::nullopt);
+    if (!doc) return Bytes{};
+    auto package = loom::docx::write_docx_package(*doc, loom::docx::DocxKind::Document);
+    return package ? std::move(*package) : Bytes{};
+  }();
+  return d;
+}
+
+void BM_ReadDocxIntoModel(benchmark::State& state) {
+  const Bytes& d = docx_document();
+  if (d.empty()) {
+    state.SkipWithError("the benchmark document could not be written as DOCX");
+    return;
+  }
+  for (auto _ : state) {
+    auto doc = loom::docx::read_docx_package(d);
+    if (!doc) state.SkipWithError(doc.error().message().c_str());
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.size()));
+}
+BENCHMARK(BM_ReadDocxIntoModel)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return run_benchmarks(argc, argv, [](RatioReporter& reporter) {
-    std::printf("\ndocument bytes: %zu\n", document().size());
+    std::printf("\ndocument bytes: %zu (.doc), %zu (DOCX)\n", document().size(), docx_document().size());
+    // Both reads must give the same body for the comparison to mean anything.
+    const auto from_doc = loom::msdoc::doc_binary_read(document(), std::nullopt);
+    const auto from_docx = loom::docx::read_docx_package(docx_document());
+    if (from_doc && from_docx)
+      std::printf("body blocks: %zu (.doc), %zu (DOCX)\n", from_doc->body.size(), from_docx->body.size());
     // Below 1: the model costs that much more than decoding the text alone.
     reporter.ratio("BM_ReadIntoModel", "BM_PlainTextPass");
+    // 1 or above: the .doc reads at least as fast as the same document as DOCX.
+    reporter.ratio("BM_ReadIntoModel", "BM_ReadDocxIntoModel");
   });
 }

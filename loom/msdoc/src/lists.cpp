@@ -92,6 +92,14 @@ wordmodel::Level convert_list_level(const LvlRecord& r, std::size_t level, std::
   out.start = r.start == 0 ? 1 : r.start;
   const uint8_t jc = r.flags & 3;
   out.align = jc == 1 ? wordmodel::Align::Center : jc == 2 ? wordmodel::Align::Right : wordmodel::Align::Left;
+  out.suffix = r.follow == 1 ? wordmodel::LevelSuffix::Space
+               : r.follow == 2 ? wordmodel::LevelSuffix::Nothing
+                               : wordmodel::LevelSuffix::Tab;
+  out.restart = (r.flags & 0x08) == 0;
+  out.legal = (r.flags & 0x04) != 0;
+  // The level's restart limit and tab position are not read, so they stay as the default level has them.
+  out.restartAfter.reset();
+  out.tab.reset();
   wordmodel::ParaProps para;
   sprm_walk(r.papx, [&](std::span<const uint8_t> op, uint16_t code) {
     if (sprm_sgc(code) == 1) apply_para_sprm(para, code, op);

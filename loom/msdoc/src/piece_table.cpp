@@ -150,8 +150,13 @@ CharAt char_at_cp(const PieceTable& t, std::span<const uint8_t> s, uint32_t cp) 
 std::optional<uint32_t> fc_at_cp(const PieceTable& t, uint32_t cp) {
   const Found f = find_piece(t, cp);
   if (!f.piece) return std::nullopt;
-  const Piece& p = t.pieces[*f.piece];
-  const uint32_t i = cp - t.cps[*f.piece];
+  return fc_in_piece(t, *f.piece, cp);
+}
+
+std::optional<uint32_t> fc_in_piece(const PieceTable& t, std::size_t piece, uint32_t cp) {
+  if (piece >= t.pieces.size() || cp < t.cps[piece]) return std::nullopt;
+  const Piece& p = t.pieces[piece];
+  const uint32_t i = cp - t.cps[piece];
   if (i >= (uint32_t{1} << 31)) return std::nullopt;
   switch (p.encoding) {
     case TextEncoding::Utf16: {

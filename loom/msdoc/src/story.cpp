@@ -196,9 +196,7 @@ std::optional<std::size_t> Walker::piece_of(uint32_t cp) const {
 }
 
 uint32_t Walker::fc_in_piece(std::size_t piece, uint32_t cp) const {
-  auto fc = fc_at_cp(*in_.pieces, cp);
-  (void)piece;
-  return fc.value_or(0);
+  return loom::msdoc::fc_in_piece(*in_.pieces, piece, cp).value_or(0);
 }
 
 void Walker::apply_piece_char_sprms(CharProps& props, const PiecePrm& prm, std::optional<CharProps>& snapshot,

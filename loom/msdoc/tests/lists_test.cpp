@@ -18,6 +18,7 @@ struct LvlSpec {
   std::vector<uint8_t> placeholders;
   std::u16string text;
   Bytes papx;
+  uint8_t follow = 0;
 };
 
 Bytes lvl_bytes(const LvlSpec& s) {
@@ -25,6 +26,7 @@ Bytes lvl_bytes(const LvlSpec& s) {
   put32(b, 0, s.start);
   b[4] = s.nfc;
   b[5] = s.flags;
+  b[15] = s.follow;
   for (std::size_t i = 0; i < s.placeholders.size(); ++i) b[6 + i] = s.placeholders[i];
   b[25] = static_cast<uint8_t>(s.papx.size());
   b.insert(b.end(), s.papx.begin(), s.papx.end());
@@ -109,6 +111,51 @@ TEST(MsdocLists, LevelConversion) {
   EXPECT_EQ(level.indent, 36.0f);
   EXPECT_EQ(level.hanging, 18.0f);
   EXPECT_FALSE(read_lvl(Bytes(b.begin(), b.end() - 1), 0)) << "text cut short";
+}
+
+TEST(MsdocLists, LevelSuffixRestartAndLegal) {
+  struct Case {
+    const char* name;
+    uint8_t flags, follow;
+    wm::LevelSuffix suffix;
+    bool restart, legal;
+  };
+  const Case cases[] = {
+      {"tab follows, restarts", 0x00, 0, wm::LevelSuffix::Tab, true, false},
+      {"space follows", 0x00, 1, wm::LevelSuffix::Space, true, false},
+      {"nothing follows", 0x00, 2, wm::LevelSuffix::Nothing, true, false},
+      {"unknown follow byte is a tab", 0x00, 7, wm::LevelSuffix::Tab, true, false},
+      {"legal numbering", 0x04, 0, wm::LevelSuffix::Tab, true, true},
+      {"never restarts", 0x08, 1, wm::LevelSuffix::Space, false, false},
+      {"legal, never restarts, centred", 0x0D, 2, wm::LevelSuffix::Nothing, false, true},
+  };
+  for (const auto& c : cases) {
+    LvlSpec spec{1, 0, c.flags, {1}, {0, u'.'}, {}, c.follow};
+    const Bytes b = lvl_bytes(spec);
+    const auto rec = read_lvl(b, 0);
+    ASSERT_TRUE(rec) << c.name;
+    const auto level = convert_list_level(*rec, 0, {});
+    EXPECT_EQ(level.suffix, c.suffix) << c.name;
+    EXPECT_EQ(level.restart, c.restart) << c.name;
+    EXPECT_EQ(level.legal, c.legal) << c.name;
+    EXPECT_FALSE(level.restartAfter) << c.name;
+    EXPECT_FALSE(level.tab) << c.name;
+  }
+  // A formatting override carries its own suffix and flags; the list's level keeps the defaults.
+  Bytes format_override(8, 0);
+  format_override[4] = 0x20;
+  const Bytes legal = lvl_bytes({1, 0, 0x0C, {1}, {0}, {}, 2});
+  format_override.insert(format_override.end(), legal.begin(), legal.end());
+  const auto [t, fc_lcb] = list_table({1, 0, 0, {1}, {0, u'.'}, {}}, {{7, format_override}});
+  const auto n = read_lists(t, fc_lcb, {});
+  ASSERT_EQ(n.abstracts.size(), 2u);
+  wm::Level plain;
+  plain.indent = 18;
+  EXPECT_EQ(n.abstracts[0].levels.at(0), plain);
+  const auto& over = n.abstracts[1].levels.at(0);
+  EXPECT_EQ(over.suffix, wm::LevelSuffix::Nothing);
+  EXPECT_FALSE(over.restart);
+  EXPECT_TRUE(over.legal);
 }
 
 TEST(MsdocLists, InstancesAndOverrides) {

@@ -60,6 +60,8 @@ PieceTable single_piece_table(uint32_t fc, uint32_t cp_count, ClxTextMode mode, 
                               uint16_t default_code_page);
 CharAt char_at_cp(const PieceTable& table, std::span<const uint8_t> word_document, uint32_t cp);
 std::optional<uint32_t> fc_at_cp(const PieceTable& table, uint32_t cp);
+// As fc_at_cp, for a CP already known to lie in `piece` (saves the search in per-character walks).
+std::optional<uint32_t> fc_in_piece(const PieceTable& table, std::size_t piece, uint32_t cp);
 uint16_t code_page_at_fc(const PieceTable& table, uint32_t fc);
 char32_t decode_piece_byte(uint16_t code_page, uint8_t byte);
 
