@@ -180,3 +180,26 @@ TEST(PictureTiffCarriedTags, DecodedFirstPageCarriesAnExifBlock) {
   ASSERT_EQ(without->metadata.text_entries.size(), 1u);
   EXPECT_EQ(without->metadata.text_entries[0].value, "Cano");
 }
+
+TEST(PictureTiffCarriedTags, ExifThenGpsDirectoriesReadBack) {
+  for (bool little : {true, false}) {
+    SCOPED_TRACE(little ? "II" : "MM");
+    TiffCarriedTags carried;
+    carried.little_endian = little;
+    carried.tags = {TiffTagEntry{Buf{'M', 'o', 'd', 'e', 'l', 0}, 6, 272, 2}};
+    carried.exif = {TiffTagEntry{text("0230"), 4, 36864, 7}, TiffTagEntry{num(3, 2, little), 1, 34855, 3}};
+    carried.gps = {TiffTagEntry{Buf{2, 3, 0, 0}, 4, 0, 1}, TiffTagEntry{Buf{'N', 0}, 2, 1, 2},
+                   TiffTagEntry{Buf(24, 1), 3, 2, 5}};
+    const Buf block = tiff_write_metadata_block(carried);
+    // IFD0 (3 entries, "Model" out of line) then Exif (2 entries) then GPS.
+    const uint64_t exif_at = 8 + 2 + 3 * 12 + 4 + 6, gps_at = exif_at + 2 + 2 * 12 + 4;
+    EXPECT_EQ(block.size(), gps_at + 2 + 3 * 12 + 4 + 24);
+    auto back = tiff_parse_metadata_block(block);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(tags_of(back->tags), (std::vector<uint16_t>{272}));
+    EXPECT_EQ(tags_of(back->exif), (std::vector<uint16_t>{34855, 36864}));  // sorted by tag
+    EXPECT_EQ(tags_of(back->gps), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(back->gps[2].value, Buf(24, 1));
+    EXPECT_EQ(back->exif[0].value, num(3, 2, little));
+  }
+}
