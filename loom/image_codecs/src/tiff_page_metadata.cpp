@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "loom/image_codecs/header_info.hpp"
+#include "tiff_carried_tags.hpp"
 
 namespace loom::image_codecs {
 namespace {
@@ -84,6 +85,10 @@ void tiff_read_page_metadata(TIFF* tif, std::span<const uint8_t> file, bool firs
     };
     m.photoshop_resources = slice(found.resources);
     m.image_source_data = slice(found.source_data);
+    // The first directory's Exif and GPS directories (with its descriptive tags) travel as a new
+    // Exif block; without either there is nothing worth carrying.
+    if (auto carried = tiff_parse_metadata_block(file); carried && !(carried->exif.empty() && carried->gps.empty()))
+      m.exif = tiff_write_metadata_block(*carried);
   } else {
     m.photoshop_resources = block(tif, TIFFTAG_PHOTOSHOP);
     m.image_source_data = block(tif, TIFFTAG_IMAGESOURCEDATA);

@@ -1,5 +1,5 @@
 // What a decoded TIFF page carries besides pixels: ICC profile, XMP, resolution, descriptive
-// texts and Photoshop blocks.
+// texts, Photoshop blocks and, for the first page, the carried Exif block.
 #pragma once
 #include <span>
 

@@ -1,4 +1,5 @@
 #include "tiff_samples.hpp"
+#include "tiff_ycbcr.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,22 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
     case PHOTOMETRIC_MINISWHITE: case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_PALETTE: colours = 1; break;
     case PHOTOMETRIC_RGB: case PHOTOMETRIC_CIELAB: case PHOTOMETRIC_ICCLAB: colours = 3; break;
     case PHOTOMETRIC_SEPARATED: if (inkset != INKSET_CMYK) return std::nullopt; colours = 4; break;
+    case PHOTOMETRIC_YCBCR: colours = 3; break;
     default: return std::nullopt;
+  }
+  const bool ycbcr = photometric == PHOTOMETRIC_YCBCR;
+  if (ycbcr) {
+    // JPEG pages come out of the codec as RGB (the JPEG colour transform is the default one).
+    // Other pages keep Y, Cb, Cr per pixel; chroma stored at a lower resolution still needs the
+    // RGBA reader's upsampling, and so do sample kinds other than 8 and 16-bit integers.
+    if (format != SAMPLEFORMAT_UINT || (bits != 8 && bits != 16)) return std::nullopt;
+    if (compression == COMPRESSION_JPEG) {
+      if (planar != PLANARCONFIG_CONTIG || !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) return std::nullopt;
+    } else {
+      uint16_t sub_h = 2, sub_v = 2;
+      TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &sub_h, &sub_v);
+      if (sub_h != 1 || sub_v != 1) return std::nullopt;
+    }
   }
   Kind kind;
   if (format == SAMPLEFORMAT_UINT && (bits == 1 || bits == 2 || bits == 4)) kind = Kind::Packed;
@@ -195,7 +211,7 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   const unsigned alpha_sample = alpha.has_value() ? alpha.value() : ~0u;
   ColorModel model;
   switch (palette ? uint16_t(PHOTOMETRIC_RGB) : photometric) {
-    case PHOTOMETRIC_RGB: model = alpha ? ColorModel::Rgba : ColorModel::Rgb; break;
+    case PHOTOMETRIC_RGB: case PHOTOMETRIC_YCBCR: model = alpha ? ColorModel::Rgba : ColorModel::Rgb; break;
     case PHOTOMETRIC_SEPARATED: model = alpha ? ColorModel::CmykA : ColorModel::Cmyk; break;
     case PHOTOMETRIC_CIELAB: case PHOTOMETRIC_ICCLAB: model = alpha ? ColorModel::LabA : ColorModel::Lab; break;
     default: model = alpha ? ColorModel::GrayA : ColorModel::Gray; break;
@@ -332,6 +348,8 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   finish(*pixels, c, alpha.has_value(), type, photometric == PHOTOMETRIC_MINISWHITE, alpha && associated);
   if (photometric == PHOTOMETRIC_CIELAB || photometric == PHOTOMETRIC_ICCLAB)
     tiff_lab_convert_ab(*pixels, c, type, photometric == PHOTOMETRIC_CIELAB, false);
+  if (ycbcr && compression != COMPRESSION_JPEG)
+    tiff_ycbcr_to_rgb(tiff_ycbcr_params(tif, compression, type == SampleType::U16 ? 65535 : 255), *pixels, c, type);
   auto image = image_from_raw_buffer(width, height, model, type, std::move(*pixels));
   if (!image) return image;
   for (std::size_t m = 0; m < extras.size(); ++m) {

@@ -1,4 +1,4 @@
-// TIFF pages read sample by sample (16-bit, 32/64-bit integers, floats, CMYK, Lab), in place of
+// TIFF pages read sample by sample (16-bit, 32/64-bit integers, floats, CMYK, Lab, YCbCr), in place of
 // libtiff's 8-bit RGBA reader, for the pages that reader would narrow.
 #pragma once
 #include <optional>
@@ -10,7 +10,7 @@
 namespace loom::image_codecs {
 
 // Decodes the current directory of `tif` keeping its samples, or answers nothing when the page is
-// one for the RGBA reader (palette, YCbCr, packed bits, layouts with extra samples first).
+// one for the RGBA reader (YCbCr with subsampled chroma, packed bits, layouts with extra samples first).
 std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const DecodeLimits& limits);
 
 // Re-encodes a* and b* of Lab pixels between the file's storage and the buffer's (unsigned,
