@@ -1,5 +1,5 @@
-// Chart part readers over arbitrary XML: the reading must end; a specification the part reader
-// accepts must write a part that it accepts again as the same specification; every plot element
+// Chart part readers over arbitrary XML: the reading must end; a chart record the part reader
+// accepts must write a part that it accepts again as the same record; every plot element
 // is read as plot series.
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@ namespace loom::docx {
 
 // A finite number in the C locale's plain decimal form, the whole text.
 std::optional<double> chart_parse_number(std::string_view text);
-// The part text of an already sanitised specification; without `keep_linked_fmts` the axes'
+// The part text of an already sanitised chart record; without `keep_linked_fmts` the axes'
 // "General" formats linked to the source are left out.
 std::string chart_write_sanitized(const wordmodel::ChartSpec& spec, bool keep_linked_fmts);
 

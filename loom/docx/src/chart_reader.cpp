@@ -1,4 +1,4 @@
-// The chart part reader: a chart part becomes a chart specification only when the writer
+// The chart part reader: a chart part becomes a chart record (`ChartSpec`) only when the writer
 // writes the same part again.
 #include <algorithm>
 #include <cmath>

@@ -419,7 +419,7 @@ std::string chart_write_sanitized(const wm::ChartSpec& spec, bool keep_linked_fm
 }
 
 ChartPartText docx_write_chart_space(const wm::ChartSpec& spec) {
-  // Copy no more than a part holds, so that a huge specification is never copied whole.
+  // Copy no more than a part holds, so that a huge chart record is never copied whole.
   wm::ChartSpec copy;
   copy.kind = spec.kind;
   copy.title = spec.title;

@@ -1,10 +1,10 @@
 #pragma once
-// Chart parts: the shared model's chart specification as a DrawingML chart part and back.
+// Chart parts: the shared model's chart record (`ChartSpec`) as a DrawingML chart part and back.
 //
 // The writer always produces the same minimal chart: one plot, at most two axes, the data as
 // literal caches inside the part. The reader recognises a chart part only when the writer
 // reproduces it exactly (structural comparison), so an edited chart never silently loses what
-// the specification cannot hold: any other chart stays a drawing.
+// the record cannot hold: any other chart stays a drawing.
 
 #include <cstddef>
 #include <optional>
@@ -30,7 +30,7 @@ inline constexpr std::string_view kChartRelType = "http://schemas.openxmlformats
 inline constexpr std::string_view kChartCutWarning =
     "docx: a chart has more series or points than a chart part holds; the rest are left out of the file";
 
-// Brings a specification within what a chart part holds: series and points cut to the limits,
+// Brings a chart record within what a chart part holds: series and points cut to the limits,
 // categories and values padded or cut to one point count, non-finite numbers missing, texts
 // cleaned (empty titles and formats dropped), line widths within 0..20 pt, an axis range whose
 // minimum is not below its maximum dropped.
@@ -38,7 +38,7 @@ void docx_chart_spec_sanitize(wordmodel::ChartSpec& spec);
 
 struct ChartPartText {
   std::string xml;
-  bool cut = false;  // the specification held more than the part holds
+  bool cut = false;  // the record held more than the part holds
 };
 ChartPartText docx_write_chart_space(const wordmodel::ChartSpec& spec);
 
@@ -57,7 +57,7 @@ void docx_write_chart_str_lit(std::string& out, const std::vector<std::string>& 
 
 // ---- Reading ----
 
-// The chart part's specification when the writer would write the part again unchanged.
+// The chart part's record when the writer would write the part again unchanged.
 std::optional<wordmodel::ChartSpec> docx_read_chart_space(xml::XmlElement root);
 // One series per `c:ser` child of a chart-type element.
 std::vector<wordmodel::ChartSeries> docx_read_chart_series(xml::XmlElement chart_type, bool scatter);
