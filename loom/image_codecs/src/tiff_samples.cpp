@@ -190,7 +190,8 @@ std::optional<CodecResult<ImageBuffer>> tiff_decode_samples(TIFF* tif, const Dec
   } else if (kind == Kind::Packed && !(colours == 1 && samples == 1)) {
     return fail(CodecError::unsupported(ImageFormat::Tiff, fmt::format("{}-bit samples with {} samples per pixel", bits, samples)));
   }
-  const uint64_t entries = uint64_t{1} << bits;
+  // Palette indices only: palettes hold 16-bit samples at most.
+  const uint64_t entries = palette ? uint64_t{1} << bits : 0;
   // Old-style JPEG needs the RGBA reader's conversions.
   if (compression == COMPRESSION_OJPEG) return std::nullopt;
   if (samples < colours) return std::nullopt;
