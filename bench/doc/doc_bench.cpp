@@ -30,6 +30,7 @@
 #include "penloom/doc/document_json.hpp"
 #include "penloom/doc/fragment.hpp"
 #include "ratio_reporter.hpp"
+#include "token_pass.hpp"
 
 using namespace penloom::doc;
 
@@ -164,46 +165,13 @@ const std::string& bench_text() {
   return t;
 }
 
-bool pull(loom::json::Reader& r) {
-  std::string_view s;
-  int state = 0;
-  switch (r.peek()) {
-    case '"': return r.string(s);
-    case 'n': return r.literal("ull");
-    case 't': return r.literal("rue");
-    case 'f': return r.literal("alse");
-    case '[':
-      if (!r.enter()) return false;
-      r.bump();
-      for (bool first = true;; first = false) {
-        if (!r.array_next(first, state)) return false;
-        if (state == 0) break;
-        if (!pull(r)) return false;
-      }
-      r.leave();
-      return r.close_array();
-    case '{':
-      if (!r.enter()) return false;
-      r.bump();
-      for (bool first = true;; first = false) {
-        if (!r.object_next(first, state)) return false;
-        if (state == 0) break;
-        if (!r.string(s) || !r.colon() || !pull(r)) return false;
-      }
-      r.leave();
-      return r.close_object();
-    default: {
-      loom::json::Number n;
-      return r.number(n, false);
-    }
-  }
-}
+using bench_json::pull_tokens;
 
 void TokenPass(benchmark::State& st) {
   const std::string& text = bench_text();
   for (auto _ : st) {
     loom::json::Reader r(text);
-    bool ok = pull(r) && r.finish();
+    bool ok = pull_tokens(r) && r.finish();
     if (!ok) st.SkipWithError("token pass failed");
     benchmark::DoNotOptimize(ok);
   }

@@ -20,7 +20,7 @@
 #include "loom/docx/package.hpp"
 #include "loom/docx/reader.hpp"
 #include "loom/msdoc/fib.hpp"
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/streams.hpp"
 #include "ratio_reporter.hpp"

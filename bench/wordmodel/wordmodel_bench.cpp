@@ -19,6 +19,7 @@
 #include "loom/wordmodel/json/content.hpp"
 #include "loom/wordmodel/json/document.hpp"
 #include "ratio_reporter.hpp"
+#include "token_pass.hpp"
 #include "word_body.hpp"
 
 namespace wm = loom::wordmodel;
@@ -99,47 +100,13 @@ void BM_TextReaderSkip(benchmark::State& state) {
 }
 BENCHMARK(BM_TextReaderSkip)->Unit(benchmark::kMillisecond);
 
-// Pulls every token of a value: keys and strings decoded, numbers converted, nothing stored.
-bool pull(js::Reader& r) {
-  std::string_view s;
-  int state = 0;
-  switch (r.peek()) {
-    case '"': return r.string(s);
-    case 'n': return r.literal("ull");
-    case 't': return r.literal("rue");
-    case 'f': return r.literal("alse");
-    case '[':
-      if (!r.enter()) return false;
-      r.bump();
-      for (bool first = true;; first = false) {
-        if (!r.array_next(first, state)) return false;
-        if (state == 0) break;
-        if (!pull(r)) return false;
-      }
-      r.leave();
-      return r.close_array();
-    case '{':
-      if (!r.enter()) return false;
-      r.bump();
-      for (bool first = true;; first = false) {
-        if (!r.object_next(first, state)) return false;
-        if (state == 0) break;
-        if (!r.string(s) || !r.colon() || !pull(r)) return false;
-      }
-      r.leave();
-      return r.close_object();
-    default: {
-      js::Number n;
-      return r.number(n, false);
-    }
-  }
-}
+using bench_json::pull_tokens;
 
 void BM_TextReaderTokens(benchmark::State& state) {
   const std::string& text = document_text();
   for (auto _ : state) {
     js::Reader r(text);
-    bool ok = pull(r) && r.finish();
+    bool ok = pull_tokens(r) && r.finish();
     if (!ok) state.SkipWithError(r.error().message().c_str());
     benchmark::DoNotOptimize(ok);
   }

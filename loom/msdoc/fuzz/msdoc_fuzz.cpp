@@ -7,7 +7,7 @@
 #include "loom/msdoc/decryption.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/officeart.hpp"
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/sections.hpp"

@@ -12,7 +12,7 @@
 #include "loom/msdoc/floating.hpp"
 #include "loom/msdoc/officeart.hpp"
 #include "loom/msdoc/lists.hpp"
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/story.hpp"

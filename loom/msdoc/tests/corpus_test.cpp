@@ -10,7 +10,7 @@
 #include "loom/base/utf8.hpp"
 #include "loom/msdoc/fib.hpp"
 #include "loom/msdoc/officeart.hpp"
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/sections.hpp"
 #include "loom/msdoc/streams.hpp"

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/document.hpp"
 

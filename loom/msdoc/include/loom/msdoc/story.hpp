@@ -11,7 +11,7 @@
 #include "loom/msdoc/doc_error.hpp"
 #include "loom/msdoc/floating.hpp"
 #include "loom/msdoc/media.hpp"
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "loom/msdoc/revisions.hpp"
 #include "loom/msdoc/style_sheet.hpp"
 #include "loom/msdoc/table_props.hpp"

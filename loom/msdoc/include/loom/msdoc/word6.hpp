@@ -11,7 +11,7 @@
 #include "loom/msdoc/bin_table.hpp"
 #include "loom/msdoc/doc_error.hpp"
 #include "loom/msdoc/fib.hpp"
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "loom/msdoc/style_sheet.hpp"
 
 namespace loom::msdoc {

@@ -1,5 +1,5 @@
 // The piece table: read from the Clx, made for simple Word 6.0/95 files, and its lookups.
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 
 #include <fmt/format.h>
 

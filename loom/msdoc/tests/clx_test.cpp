@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "loom/msdoc/piece_table.hpp"
+#include "loom/msdoc/clx.hpp"
 #include "msdoc_test_util.hpp"
 
 using namespace loom::msdoc;
