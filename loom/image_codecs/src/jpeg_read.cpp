@@ -256,9 +256,9 @@ CodecResult<ImageBuffer> jpeg_read_image(std::span<const uint8_t> s, const Decod
   }
   if (auto frame = jpeg::jpeg_find_frame_header(s); frame && frame->payload.size() > 2) {
     uint8_t m = frame->marker, precision = frame->payload[2];
-    // Arithmetic-coded frames stay with libjpeg-turbo, which decodes them; our decoder takes
-    // the 12-bit frames and gives lossless ones their own refusal.
-    if (m == 0xC3 || m == 0xCB || ((m == 0xC0 || m == 0xC1 || m == 0xC2) && precision != 8))
+    // Our decoder takes the 12-bit and arithmetic-coded frames and gives lossless ones their own
+    // refusal; the packaged decoder takes the rest.
+    if (m == 0xC3 || m == 0xCB || m == 0xC9 || m == 0xCA || ((m == 0xC0 || m == 0xC1 || m == 0xC2) && precision != 8))
       return read_with_own_decoder(s, limits, std::move(info), surveyed->truncated, surveyed->scan_bytes);
   }
   auto stripped = without_extended_xmp(s);

@@ -48,18 +48,25 @@ TEST(PictureDispatch, JpegDecodesNearTheSourceAndKeepsItsMetadata) {
   fixtures::Bytes rgb;  // smooth: lossy coding keeps it close
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) rgb.insert(rgb.end(), {uint8_t(x * 8), uint8_t(y * 16), 128});
-  for (bool progressive : {false, true}) {
-    auto file = fixtures::jpeg_rgb(w, h, rgb, 100, progressive);
+  // Arithmetic-coded frames go to our own decoder, the others to the packaged one.
+  for (auto [progressive, arithmetic] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    SCOPED_TRACE(testing::Message() << "progressive " << progressive << " arithmetic " << arithmetic);
+    auto file = fixtures::jpeg_rgb(w, h, rgb, 100, progressive, std::nullopt, arithmetic);
     auto decoded = image_decode_by_format(ImageFormat::Jpeg, file, kRoomy);
     ASSERT_TRUE(decoded) << decoded.error().message();
     ASSERT_EQ(decoded->pixels.size(), rgb.size());
     for (std::size_t i = 0; i < rgb.size(); ++i) ASSERT_NEAR(decoded->pixels[i], rgb[i], 8) << i;
     EXPECT_EQ(*image_probe_dimensions(file), (Size{w, h}));
     EXPECT_TRUE(decoded->notes.empty());
-    // Without its end marker (and, baseline, cut inside its scan): decodes what is there and
-    // says so.
-    fixtures::Bytes cut(file.begin(), file.end() - (progressive ? 2 : 40));
+    // Without its end marker (and, baseline Huffman, cut inside its scan): decodes what is there
+    // and says so. The sequential arithmetic scan of this picture is one unit, and the decoder
+    // reads ahead: without the marker that unit cannot end, so nothing is there to keep.
+    fixtures::Bytes cut(file.begin(), file.end() - (progressive || arithmetic ? 2 : 40));
     auto partial = image_decode_by_format(ImageFormat::Jpeg, cut, kRoomy);
+    if (arithmetic && !progressive) {
+      EXPECT_EQ(partial.error().message(), "Jpeg: malformed data: entropy-coded data ends before the scan does");
+      continue;
+    }
     ASSERT_TRUE(partial) << partial.error().message();
     ASSERT_EQ(partial->notes.size(), 1u);
     EXPECT_EQ(partial->notes[0].kind, uint8_t(DecodeNoteKind::IncompleteData));

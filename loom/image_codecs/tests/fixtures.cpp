@@ -138,7 +138,7 @@ Bytes tiff_rgb(uint32_t w, uint32_t h, const Bytes& rgb, uint16_t orientation) {
 }
 
 Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality, bool progressive,
-               const std::optional<Bytes>& exif) {
+               const std::optional<Bytes>& exif, bool arithmetic) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -153,6 +153,7 @@ Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality, bool progr
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   if (progressive) jpeg_simple_progression(&c);
+  c.arith_code = arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
   if (exif) {
     Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};

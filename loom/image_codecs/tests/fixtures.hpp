@@ -29,6 +29,6 @@ Bytes gif_frames(uint32_t w, uint32_t h, unsigned frames, bool trailer = true);
 Bytes webp_lossless_rgb(uint32_t w, uint32_t h, const Bytes& rgb);
 Bytes tiff_rgb(uint32_t w, uint32_t h, const Bytes& rgb, uint16_t orientation = 1);
 Bytes jpeg_rgb(uint32_t w, uint32_t h, const Bytes& rgb, int quality = 95, bool progressive = false,
-               const std::optional<Bytes>& exif = std::nullopt);
+               const std::optional<Bytes>& exif = std::nullopt, bool arithmetic = false);
 
 }  // namespace fixtures

@@ -47,6 +47,8 @@ struct Tables {
   std::array<HuffmanTable, 4> dc, ac;
   std::array<QuantTable, 4> quant;
   uint16_t restart_interval = 0;
+  // Arithmetic conditioning from DAC segments, kept for the rest of the stream.
+  std::array<uint8_t, 4> arith_dc_l{0, 0, 0, 0}, arith_dc_u{1, 1, 1, 1}, arith_ac_kx{5, 5, 5, 5};
 };
 
 struct ScanComponent {
@@ -62,9 +64,15 @@ inline JpegError format_error(std::string text) { return {JpegError::Kind::Forma
 extern const uint8_t kZigZag[64];
 
 Result<void, JpegError> read_huffman_tables(std::span<const uint8_t> payload, Tables& tables);
+Result<void, JpegError> read_arith_conditioning(std::span<const uint8_t> payload, Tables& tables);
 // Decodes one Huffman-coded scan into the components' coefficients; counts whole units.
 Result<void, JpegError> decode_scan(std::span<const uint8_t> data, Frame& frame, const Tables& tables,
                                     const ScanHeader& scan, uint64_t& units_decoded);
+// The same for an arithmetic-coded scan; `marker_follows` says whether a marker ends its data.
+Result<void, JpegError> decode_arith_scan(std::span<const uint8_t> data, bool marker_follows, Frame& frame,
+                                          const Tables& tables, const ScanHeader& scan, uint64_t& units_decoded);
+// Copies each scan component's quantization table when the component is first met.
+Result<void, JpegError> capture_quantization(Frame& frame, const Tables& tables, const ScanHeader& scan);
 Result<void, JpegError> reconstruct(Frame& frame, const Tables& tables, bool adobe_present, uint8_t adobe_transform,
                                     DecodedJpeg& out);
 // Units across, down and the block count of a scan.
@@ -72,5 +80,38 @@ struct ScanGeometry {
   uint64_t across = 0, down = 0, blocks = 0;
 };
 Result<ScanGeometry, JpegError> scan_geometry(const Frame& frame, const ScanHeader& scan);
+
+// Visits a scan's units in order: `restart()` at each restart interval, then `block(position,
+// coefficients)` for every block of the unit; counts whole units.
+template <class Restart, class Block>
+Result<void, JpegError> walk_scan_units(Frame& f, const Tables& t, const ScanHeader& sc, uint64_t& units_decoded,
+                                        Restart&& restart, Block&& block) {
+  auto g = scan_geometry(f, sc);
+  if (!g) return fail(g.error());
+  uint64_t units;
+  if (__builtin_mul_overflow(g->across, g->down, &units)) units = UINT64_MAX;
+  auto one = [&](unsigned pos, FrameComponent& fc, uint64_t number) -> Result<void, JpegError> {
+    if (number >= fc.coefficients.size() / 64) return fail(format_error("block out of range"));
+    return block(pos, fc.coefficients.data() + number * 64);
+  };
+  for (uint64_t j = 0; j < units; ++j) {
+    if (t.restart_interval && j > 0 && j % t.restart_interval == 0) restart();
+    if (sc.components.size() == 1) {
+      auto& fc = f.components[sc.components[0].index];
+      const uint64_t number = (j / g->across) * fc.blocks_per_line + (j % g->across);
+      if (auto r = one(0, fc, number); !r) return r;
+    } else {
+      const uint64_t row = j / f.mcus_x, col = j % f.mcus_x;
+      for (unsigned pos = 0; pos < sc.components.size(); ++pos) {
+        auto& fc = f.components[sc.components[pos].index];
+        for (unsigned by = 0; by < fc.v; ++by)
+          for (unsigned bx = 0; bx < fc.h; ++bx)
+            if (auto r = one(pos, fc, (row * fc.v + by) * fc.blocks_per_line + (col * fc.h + bx)); !r) return r;
+      }
+    }
+    ++units_decoded;
+  }
+  return {};
+}
 
 }  // namespace loom::jpeg::detail

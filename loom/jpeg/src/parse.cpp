@@ -241,7 +241,7 @@ Result<DecodedJpeg, JpegError> jpeg_decode(std::span<const uint8_t> s, uint64_t 
     if (m == 0xC4) {
       if (auto r = read_huffman_tables(payload, tables); !r) return fail(r.error());
     } else if (m == 0xCC) {
-      // Arithmetic conditioning: arithmetic-coded frames are refused at their frame header.
+      if (auto r = read_arith_conditioning(payload, tables); !r) return fail(r.error());
     } else if (m == 0xDB) {
       if (auto r = read_quant_tables(payload, tables); !r) return fail(r.error());
     } else if (m == 0xDD) {
@@ -251,7 +251,6 @@ Result<DecodedJpeg, JpegError> jpeg_decode(std::span<const uint8_t> s, uint64_t 
       if (frame) return fail(unsupported("JPEG with more than one frame is not supported"));
       auto f = read_frame_header(m, payload);
       if (!f) return fail(f.error());
-      if (f->arithmetic) return fail(unsupported("arithmetic-coded JPEG is not supported"));
       if (auto r = setup_frame(*f, max_pixels, max_alloc); !r) return fail(r.error());
       frame = std::move(*f);
     } else if (m == 0xDA) {
@@ -270,7 +269,9 @@ Result<DecodedJpeg, JpegError> jpeg_decode(std::span<const uint8_t> s, uint64_t 
         break;
       }
       std::size_t end = scan_data_end(s, next);
-      auto r = decode_scan(s.subspan(next, end - next), *frame, tables, *scan, units);
+      const auto data = s.subspan(next, end - next);
+      auto r = frame->arithmetic ? decode_arith_scan(data, end < s.size(), *frame, tables, *scan, units)
+                                 : decode_scan(data, *frame, tables, *scan, units);
       if (!r) {
         if (units == 0) return fail(r.error());
         incomplete = true;

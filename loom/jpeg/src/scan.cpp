@@ -295,8 +295,7 @@ Result<void, JpegError> read_huffman_tables(std::span<const uint8_t> p, Tables& 
   return {};
 }
 
-Result<void, JpegError> decode_scan(std::span<const uint8_t> data, Frame& f, const Tables& t, const ScanHeader& sc,
-                                    uint64_t& units_decoded) {
+Result<void, JpegError> capture_quantization(Frame& f, const Tables& t, const ScanHeader& sc) {
   for (const auto& c : sc.components) {
     if (c.index >= f.components.size()) return fail(format_error("bad scan component"));
     auto& fc = f.components[c.index];
@@ -307,6 +306,12 @@ Result<void, JpegError> decode_scan(std::span<const uint8_t> data, Frame& f, con
       fc.quant_captured = true;
     }
   }
+  return {};
+}
+
+Result<void, JpegError> decode_scan(std::span<const uint8_t> data, Frame& f, const Tables& t, const ScanHeader& sc,
+                                    uint64_t& units_decoded) {
+  if (auto r = capture_quantization(f, t, sc); !r) return r;
   ScanState st{BitReader(data)};
   for (std::size_t i = 0; i < sc.components.size(); ++i) {
     const auto& c = sc.components[i];
@@ -321,39 +326,16 @@ Result<void, JpegError> decode_scan(std::span<const uint8_t> data, Frame& f, con
     st.dc[i] = dc;
     st.ac[i] = ac;
   }
-  auto g = scan_geometry(f, sc);
-  if (!g) return fail(g.error());
-  uint64_t units;
-  if (__builtin_mul_overflow(g->across, g->down, &units)) units = UINT64_MAX;
-  auto decode_block = [&](unsigned pos, FrameComponent& fc, uint64_t number) -> Result<void, JpegError> {
-    if (number >= fc.coefficients.size() / 64) return fail(format_error("block out of range"));
-    int32_t* coef = fc.coefficients.data() + number * 64;
-    return f.progressive ? block_progressive(st, sc, pos, coef) : block_sequential(st, pos, coef);
-  };
-  for (uint64_t j = 0; j < units; ++j) {
-    if (t.restart_interval && j > 0 && j % t.restart_interval == 0) {
-      st.bits.restart();
-      st.pred.fill(0);
-      st.eob_run = 0;
-    }
-    if (sc.components.size() == 1) {
-      auto& fc = f.components[sc.components[0].index];
-      uint64_t number = (j / g->across) * fc.blocks_per_line + (j % g->across);
-      if (auto r = decode_block(0, fc, number); !r) return r;
-    } else {
-      const uint64_t row = j / f.mcus_x, col = j % f.mcus_x;
-      for (unsigned pos = 0; pos < sc.components.size(); ++pos) {
-        auto& fc = f.components[sc.components[pos].index];
-        for (unsigned by = 0; by < fc.v; ++by)
-          for (unsigned bx = 0; bx < fc.h; ++bx) {
-            uint64_t number = (row * fc.v + by) * fc.blocks_per_line + (col * fc.h + bx);
-            if (auto r = decode_block(pos, fc, number); !r) return r;
-          }
-      }
-    }
-    ++units_decoded;
-  }
-  return {};
+  return walk_scan_units(
+      f, t, sc, units_decoded,
+      [&] {
+        st.bits.restart();
+        st.pred.fill(0);
+        st.eob_run = 0;
+      },
+      [&](unsigned pos, int32_t* coef) {
+        return f.progressive ? block_progressive(st, sc, pos, coef) : block_sequential(st, pos, coef);
+      });
 }
 
 }  // namespace loom::jpeg::detail

@@ -19,6 +19,7 @@ struct Options {
   bool progressive = false;
   int restart_rows = 0;
   int quality = 90;
+  bool arithmetic = false;
 };
 
 std::vector<uint8_t> encode(uint32_t w, uint32_t h, const std::vector<uint8_t>& samples, const Options& o) {
@@ -38,6 +39,7 @@ std::vector<uint8_t> encode(uint32_t w, uint32_t h, const std::vector<uint8_t>& 
   if (o.components == 3) c.comp_info[0].h_samp_factor = o.h, c.comp_info[0].v_samp_factor = o.v;
   if (o.progressive) jpeg_simple_progression(&c);
   c.restart_in_rows = o.restart_rows;
+  c.arith_code = o.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < h) {
     JSAMPROW row = const_cast<uint8_t*>(samples.data()) + c.next_scanline * w * o.components;
@@ -96,10 +98,22 @@ TEST(PictureJpegDecoder, MatchesLibjpegTurboOnItsOwnFiles) {
       {"progressive grey", 29, 45, {.components = 1, .progressive = true}},
       {"restarts", 64, 64, {.restart_rows = 1}},
       {"progressive restarts", 64, 40, {.progressive = true, .restart_rows = 2}},
+      {"arithmetic 420", 61, 37, {.arithmetic = true}},
+      {"arithmetic grey", 50, 31, {.components = 1, .arithmetic = true}},
+      {"arithmetic progressive", 61, 37, {.progressive = true, .arithmetic = true}},
+      {"arithmetic progressive grey", 29, 45, {.components = 1, .progressive = true, .arithmetic = true}},
+      {"arithmetic restarts", 64, 64, {.restart_rows = 1, .arithmetic = true}},
+      {"arithmetic progressive restarts", 64, 40, {.progressive = true, .restart_rows = 2, .arithmetic = true}},
+      {"arithmetic high quality", 48, 48, {.h = 1, .v = 1, .quality = 100, .arithmetic = true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto file = encode(c.w, c.h, smooth(c.w, c.h, c.o.components), c.o);
+    if (c.o.arithmetic) {
+      auto frame = loom::jpeg::jpeg_find_frame_header(file);
+      ASSERT_TRUE(frame);
+      EXPECT_EQ(frame->marker, c.o.progressive ? 0xCA : 0xC9);
+    }
     auto ours = jpeg_decode(file, 1 << 20, 1 << 24, false, 0);
     ASSERT_TRUE(ours) << ours.error().text;
     EXPECT_FALSE(ours->incomplete);
@@ -165,4 +179,45 @@ TEST(PictureJpegDecoder, FrameHeaderLocator) {
   EXPECT_EQ(frame->payload[2], 8);  // precision, after the two length bytes
   std::vector<uint8_t> stray = {0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0x00, 0xFF, 0xC0, 0, 2};
   EXPECT_FALSE(loom::jpeg::jpeg_find_frame_header(stray));
+}
+
+TEST(PictureJpegDecoder, ArithmeticConditioningSegments) {
+  auto text = [](std::vector<uint8_t> dac) {
+    std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xCC, 0, uint8_t(dac.size() + 2)};
+    b.insert(b.end(), dac.begin(), dac.end());
+    b.insert(b.end(), {0xFF, 0xD9});
+    auto r = jpeg_decode(b, 1 << 20, 1 << 24, false, 0);
+    return r ? std::string("ok") : r.error().text;
+  };
+  EXPECT_EQ(text({0x10, 0}), "DAC Kx out of range");
+  EXPECT_EQ(text({0x10, 64}), "DAC Kx out of range");
+  EXPECT_EQ(text({0x14, 5}), "bad DAC table id");
+  EXPECT_EQ(text({0x20, 5}), "bad DAC table class");
+  EXPECT_EQ(text({0x00, 0x12}), "DAC conditioning has L > U");
+  EXPECT_EQ(text({0x11, 5, 0x01}), "DAC segment too short");
+  EXPECT_EQ(text({0x11, 5, 0x03, 0x21}), "no frame header");  // valid entries are kept
+}
+
+TEST(PictureJpegDecoder, ArithmeticScanEnds) {
+  // A scan ending at the EOI decodes whole although the decoder reads ahead; without the EOI
+  // the data runs out inside the last blocks and the image comes out incomplete.
+  const auto file = encode(32, 32, smooth(32, 32, 3), {.arithmetic = true});
+  auto whole = jpeg_decode(file, 1 << 20, 1 << 24, false, 0);
+  ASSERT_TRUE(whole) << whole.error().text;
+  EXPECT_FALSE(whole->incomplete);
+  std::vector<uint8_t> no_eoi(file.begin(), file.end() - 2);
+  auto cut = jpeg_decode(no_eoi, 1 << 20, 1 << 24, false, 0);
+  ASSERT_TRUE(cut) << cut.error().text;
+  EXPECT_TRUE(cut->incomplete);
+
+  // A restart marker that is missing ends the scan at the first block after the restart point.
+  auto restarts = encode(32, 32, smooth(32, 32, 1), {.components = 1, .restart_rows = 1, .arithmetic = true});
+  for (std::size_t i = 0; i + 1 < restarts.size(); ++i)
+    if (restarts[i] == 0xFF && restarts[i + 1] == 0xD0) {
+      restarts.erase(restarts.begin() + std::ptrdiff_t(i), restarts.begin() + std::ptrdiff_t(i) + 2);
+      break;
+    }
+  auto missing = jpeg_decode(restarts, 1 << 20, 1 << 24, false, 0);
+  ASSERT_TRUE(missing) << missing.error().text;
+  EXPECT_TRUE(missing->incomplete);
 }
