@@ -19,12 +19,6 @@ constexpr float kAlphaFloor = 0.000001f;
 
 CodecError bad(std::string m) { return CodecError::malformed(ImageFormat::OpenExr, std::move(m)); }
 
-const char* compression_name(uint8_t code) {
-  static constexpr const char* kNames[] = {"Uncompressed", "RLE", "ZIP1", "ZIP16", "PIZ", "PXR24",
-                                           "B44", "B44A", "DWAA", "DWAB", "HTJ2K32", "HTJ2K256"};
-  return code < 12 ? kNames[code] : "unknown";
-}
-
 CodecResult<void> bounded_reserve(std::vector<uint8_t>& out, uint64_t additional, uint64_t ceiling, std::string_view name) {
   const uint64_t needed = saturating_add(out.size(), additional);
   if (needed > ceiling) return fail(bad(fmt::format("{}: data expands past {} bytes", name, ceiling)));
@@ -39,6 +33,12 @@ CodecResult<void> bounded_reserve(std::vector<uint8_t>& out, uint64_t additional
 }
 
 }  // namespace
+
+const char* exr_compression_name(uint8_t code) {
+  static constexpr const char* kNames[] = {"Uncompressed", "RLE", "ZIP1", "ZIP16", "PIZ", "PXR24",
+                                           "B44", "B44A", "DWAA", "DWAB", "HTJ2K32", "HTJ2K256"};
+  return code < 12 ? kNames[code] : "unknown";
+}
 
 CodecResult<void> exr_undo_predictor_interleave(std::vector<uint8_t>& bytes) {
   for (std::size_t i = 1; i < bytes.size(); ++i) bytes[i] = uint8_t(bytes[i - 1] + bytes[i] - 128);
@@ -122,7 +122,7 @@ CodecResult<std::vector<uint8_t>> deep_block_decompress(uint8_t compression, std
     return out;
   }
   return fail(CodecError::unsupported(
-      ImageFormat::OpenExr, fmt::format("deep data with {} compression (NONE, RLE and ZIPS are supported)", compression_name(compression))));
+      ImageFormat::OpenExr, fmt::format("deep data with {} compression (NONE, RLE and ZIPS are supported)", exr_compression_name(compression))));
 }
 
 CodecResult<ImageBuffer> exr_flatten_deep(const DeepSamples& deep, const DecodeLimits& limits) {

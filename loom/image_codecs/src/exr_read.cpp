@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "loom/image_codecs/exr_channels.hpp"
+#include "loom/image_codecs/exr_deep.hpp"
 #include "loom/image_codecs/exr_read.hpp"
 #include "loom/image_codecs/limits.hpp"
 #include "loom/image_codecs/sample_conversions.hpp"
@@ -40,6 +41,8 @@ struct Api {
   decltype(&exr_decoding_run) dec_run = nullptr;
   decltype(&exr_decoding_destroy) dec_destroy = nullptr;
   decltype(&exr_get_default_error_message) message = nullptr;
+  decltype(&exr_get_chunk_count) chunk_count = nullptr;
+  decltype(&exr_get_tile_descriptor) tile_descriptor = nullptr;
   bool ok = false;
 };
 
@@ -56,7 +59,8 @@ const Api& api() {
            load(x.chunk_info, "exr_read_scanline_chunk_info") && load(x.dec_init, "exr_decoding_initialize") &&
            load(x.dec_update, "exr_decoding_update") && load(x.dec_routines, "exr_decoding_choose_default_routines") &&
            load(x.dec_run, "exr_decoding_run") && load(x.dec_destroy, "exr_decoding_destroy") &&
-           load(x.message, "exr_get_default_error_message");
+           load(x.message, "exr_get_default_error_message") && load(x.chunk_count, "exr_get_chunk_count") &&
+           load(x.tile_descriptor, "exr_get_tile_descriptor");
     return x;
   }();
   return a;
@@ -105,6 +109,9 @@ struct PartInfo {
   std::vector<ExrChannel> channels;
   exr_compression_t compression = EXR_COMPRESSION_NONE;
   exr_storage_t storage = EXR_STORAGE_SCANLINE;
+  int32_t chunk_count = 0;
+  uint32_t tile_width = 0, tile_height = 0;
+  exr_tile_level_mode_t level_mode = EXR_TILE_ONE_LEVEL;
   uint64_t width() const { return uint64_t(int64_t(data.max.x) - data.min.x + 1); }
   uint64_t height() const { return uint64_t(int64_t(data.max.y) - data.min.y + 1); }
 };
@@ -148,6 +155,11 @@ CodecResult<Headers> read_headers(Context& c, const DecodeLimits& limits) {
     a.display_window(c.ctx, i, &p.display);
     a.compression(c.ctx, i, &p.compression);
     a.storage(c.ctx, i, &p.storage);
+    a.chunk_count(c.ctx, i, &p.chunk_count);
+    if (p.storage == EXR_STORAGE_TILED || p.storage == EXR_STORAGE_DEEP_TILED) {
+      exr_tile_round_mode_t round = EXR_TILE_ROUND_DOWN;
+      a.tile_descriptor(c.ctx, i, &p.tile_width, &p.tile_height, &p.level_mode, &round);
+    }
     const exr_attr_chlist_t* list = nullptr;
     if (a.channels(c.ctx, i, &list) == EXR_ERR_SUCCESS && list)
       for (int k = 0; k < list->num_channels; ++k)
@@ -291,8 +303,27 @@ CodecResult<ImageBuffer> exr_decode(std::span<const uint8_t> bytes, const Decode
   c.source.bytes = bytes;
   auto headers = read_headers(c, limits);
   if (!headers) return fail(headers.error());
-  if (headers->flags & 0x800) return fail(unsupported("not supported: deep data"));
   if (headers->parts.empty()) return fail(bad("no parts"));
+  if (headers->flags & 0x800) {
+    std::vector<ExrPartHeader> parts;
+    for (const PartInfo& p : headers->parts) {
+      ExrPartHeader e;
+      e.deep = p.storage == EXR_STORAGE_DEEP_SCANLINE || p.storage == EXR_STORAGE_DEEP_TILED;
+      e.compression = uint8_t(p.compression);
+      e.data_x = p.data.min.x, e.data_y = p.data.min.y, e.data_width = p.width(), e.data_height = p.height();
+      e.display_x = p.display.min.x, e.display_y = p.display.min.y;
+      e.display_width = uint64_t(int64_t(p.display.max.x) - p.display.min.x + 1);
+      e.display_height = uint64_t(int64_t(p.display.max.y) - p.display.min.y + 1);
+      e.tiled = p.storage == EXR_STORAGE_DEEP_TILED || p.storage == EXR_STORAGE_TILED;
+      e.tile_width = p.tile_width, e.tile_height = p.tile_height, e.level_mode = uint8_t(p.level_mode);
+      e.chunk_count = uint64_t(std::max<int32_t>(p.chunk_count, 0));
+      e.channels = p.channels;
+      parts.push_back(std::move(e));
+    }
+    auto deep = exr_read_deep_part(bytes, parts, headers->flags, limits);
+    if (!deep) return fail(deep.error());
+    return exr_flatten_deep(*deep, limits);
+  }
   std::vector<std::vector<std::string>> names;
   for (const auto& p : headers->parts) names.push_back(exr_channel_names(p.channels));
   const int part = int(exr_choose_part(names));
