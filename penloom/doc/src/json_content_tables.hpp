@@ -40,8 +40,8 @@ inline bool effects_unset(const Shape& s) { return !s.effects || *s.effects == S
 inline bool extra_unset(const Shape& s) { return s.extra == ShapeExtra{}; }
 inline constexpr lj::Field shape_json[] = {
     LOOM_JSON_KEY(Shape, kind, "kind", dflt) LOOM_JSON_KEY(Shape, w, "w", dflt)
-    LOOM_JSON_KEY(Shape, h, "h", dflt) LOOM_JSON_KEY(Shape, fill, "fill", dflt)
-    LOOM_JSON_KEY(Shape, stroke, "stroke", dflt) LOOM_JSON_KEY(Shape, stroke_width, "stroke_width", dflt)
+    LOOM_JSON_KEY(Shape, h, "h", dflt) DOC_JSON_OPT_RGB(Shape, fill, "fill", optional_)
+    DOC_JSON_OPT_RGB(Shape, stroke, "stroke", optional_) LOOM_JSON_KEY(Shape, stroke_width, "stroke_width", dflt)
     LOOM_JSON_KEY(Shape, float_, "float", dflt) LOOM_JSON_KEY(Shape, story, "story", dflt)
     lj::field_if<&Shape::effects, &effects_unset>("effects"),
     lj::field_if<&Shape::extra, &extra_unset>("extra")};

@@ -23,8 +23,8 @@ namespace lj = loom::json;
 
 template <class P>
 inline constexpr loom::json::Field prop_change_json[] = {
-    loom::json::field<&PropChange<P>::rev>("rev"),
-    loom::json::field<&PropChange<P>::old>("old"),
+    loom::json::field<&PropChange<P>::rev>("rev", loom::json::req),
+    loom::json::field<&PropChange<P>::old>("old", loom::json::req),
 };
 template <class P> constexpr loom::json::RecordDesc json_record(const PropChange<P>*) {
   return loom::json::record("PropChange", prop_change_json<P>);
@@ -39,15 +39,33 @@ constexpr loom::json::RecordDesc json_record(const NumChange*) { return loom::js
 
 // ---- colours and borders
 
-inline constexpr lj::Alt color_alts[] = {
-    lj::alt<Color, 0>("Auto"),
-    lj::newtype_alt<Color, 1, &ColorRgb::value>("Rgb"),
+// A colour of three bytes: [r, g, b], or six hexadecimal digits with an optional "#" (white
+// space around them ignored). Written as [r, g, b].
+struct RgbCodec {
+  static bool read(lj::In& in, Rgb& v);
+  static void write(lj::Writer& w, const Rgb& v);
 };
-constexpr lj::UnionDesc json_union(const Color*) { return lj::external<Color>("Color", color_alts); }
+// The same colour where it may be unset: null is unset.
+struct OptRgbCodec {
+  static bool read(lj::In& in, std::optional<Rgb>& v);
+  static void write(lj::Writer& w, const std::optional<Rgb>& v);
+};
+#define DOC_JSON_RGB(T, member, key, rule) ::loom::json::field<&T::member, ::penloom::doc::RgbCodec>(key, ::loom::json::rule),
+#define DOC_JSON_OPT_RGB(T, member, key, rule) \
+  ::loom::json::field<&T::member, ::penloom::doc::OptRgbCodec>(key, ::loom::json::rule),
+
+// The text colour: "Auto" or {"Rgb":[r,g,b]}; also read from "auto", "automatic" (any case)
+// and the hexadecimal texts, and from {"Auto":null} or {"Rgb":"RRGGBB"}. The value is taken
+// whole before it is looked at, so its errors carry the position after it.
+struct ColorCodec {
+  static bool read(lj::In& in, Color& v);
+  static void write(lj::Writer& w, const Color& v);
+};
+ColorCodec json_codec(const Color*);
 
 inline constexpr lj::Field border_json[] = {
     LOOM_JSON_KEY(Border, style, "style", dflt) LOOM_JSON_KEY(Border, width, "width", dflt)
-    LOOM_JSON_KEY(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
+    DOC_JSON_OPT_RGB(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
 constexpr lj::RecordDesc json_record(const Border*) { return lj::record("Border", border_json); }
 
 inline constexpr lj::Field borders_json[] = {
@@ -59,28 +77,32 @@ constexpr lj::RecordDesc json_record(const Borders*) { return lj::record("Border
 // ---- effects
 
 inline constexpr lj::Field shadow_json[] = {
-    LOOM_JSON_KEY(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
+    DOC_JSON_RGB(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
     LOOM_JSON_KEY(Shadow, blur, "blur", dflt) LOOM_JSON_KEY(Shadow, distance, "distance", dflt)
     LOOM_JSON_KEY(Shadow, angle, "angle", dflt) LOOM_JSON_KEY(Shadow, rotWithShape, "rotWithShape", dflt)};
-constexpr lj::RecordDesc json_record(const Shadow*) { return lj::record("Shadow", shadow_json); }
+// A shadow, glow, reflection or outline given without a key still has a definite look: these
+// are the values of its absent keys.
+inline void shadow_defaults(void* r) { *static_cast<Shadow*>(r) = Shadow{Rgb{0, 0, 0}, 60, 4, 3, 45, false}; }
+constexpr lj::RecordDesc json_record(const Shadow*) { return lj::record("Shadow", shadow_json, &shadow_defaults); }
 
-inline constexpr lj::Field glow_json[] = {LOOM_JSON_KEY(Glow, color, "color", dflt) LOOM_JSON_KEY(Glow, size, "size", dflt)
+inline constexpr lj::Field glow_json[] = {DOC_JSON_RGB(Glow, color, "color", dflt) LOOM_JSON_KEY(Glow, size, "size", dflt)
                                           LOOM_JSON_KEY(Glow, transparency, "transparency", dflt)};
-constexpr lj::RecordDesc json_record(const Glow*) { return lj::record("Glow", glow_json); }
+inline void glow_defaults(void* r) { *static_cast<Glow*>(r) = Glow{Rgb{0x15, 0x60, 0x82}, 5, 60}; }
+constexpr lj::RecordDesc json_record(const Glow*) { return lj::record("Glow", glow_json, &glow_defaults); }
 
 inline constexpr lj::Field shape_effects_json[] = {LOOM_JSON_KEY(ShapeEffects, shadow, "shadow", opt)
                                                    LOOM_JSON_KEY(ShapeEffects, glow, "glow", opt)
                                                    LOOM_JSON_KEY(ShapeEffects, softEdge, "softEdge", opt)};
 constexpr lj::RecordDesc json_record(const ShapeEffects*) { return lj::record("ShapeEffects", shape_effects_json); }
 
-inline constexpr lj::Field grad_stop_json[] = {LOOM_JSON_KEY(GradStop, pos, "pos", dflt) LOOM_JSON_KEY(GradStop, color, "color", dflt)
+inline constexpr lj::Field grad_stop_json[] = {LOOM_JSON_KEY(GradStop, pos, "pos", req) DOC_JSON_RGB(GradStop, color, "color", req)
                                                LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const GradStop*) { return lj::record("GradStop", grad_stop_json); }
 
-inline constexpr lj::Field fill_solid_json[] = {LOOM_JSON_KEY(TextFillSolid, color, "color", dflt)
+inline constexpr lj::Field fill_solid_json[] = {DOC_JSON_RGB(TextFillSolid, color, "color", req)
                                                 LOOM_JSON_KEY(TextFillSolid, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const TextFillSolid*) { return lj::record("TextFillSolid", fill_solid_json); }
-inline constexpr lj::Field fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", dflt)
+inline constexpr lj::Field fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", req)
                                                    LOOM_JSON_KEY(TextFillGradient, angle, "angle", dflt)};
 constexpr lj::RecordDesc json_record(const TextFillGradient*) {
   return lj::record("TextFillGradient", fill_gradient_json);
@@ -89,15 +111,21 @@ inline constexpr lj::Alt text_fill_alts[] = {lj::alt<TextFill, 0>("none"), lj::a
                                              lj::alt<TextFill, 2>("gradient")};
 constexpr lj::UnionDesc json_union(const TextFill*) { return lj::internal<TextFill>("TextFill", "type", text_fill_alts); }
 
-inline constexpr lj::Field text_outline_json[] = {LOOM_JSON_KEY(TextOutline, color, "color", dflt)
+inline constexpr lj::Field text_outline_json[] = {DOC_JSON_OPT_RGB(TextOutline, color, "color", dflt)
                                                   LOOM_JSON_KEY(TextOutline, width, "width", dflt)
                                                   LOOM_JSON_KEY(TextOutline, transparency, "transparency", dflt)};
-constexpr lj::RecordDesc json_record(const TextOutline*) { return lj::record("TextOutline", text_outline_json); }
+inline void outline_defaults(void* r) { *static_cast<TextOutline*>(r) = TextOutline{Rgb{0, 0, 0}, 0.75f, 0}; }
+constexpr lj::RecordDesc json_record(const TextOutline*) {
+  return lj::record("TextOutline", text_outline_json, &outline_defaults);
+}
 
 inline constexpr lj::Field reflection_json[] = {
     LOOM_JSON_KEY(Reflection, transparency, "transparency", dflt) LOOM_JSON_KEY(Reflection, size, "size", dflt)
     LOOM_JSON_KEY(Reflection, distance, "distance", dflt) LOOM_JSON_KEY(Reflection, blur, "blur", dflt)};
-constexpr lj::RecordDesc json_record(const Reflection*) { return lj::record("Reflection", reflection_json); }
+inline void reflection_defaults(void* r) { *static_cast<Reflection*>(r) = Reflection{50, 50, 0, 0.5f}; }
+constexpr lj::RecordDesc json_record(const Reflection*) {
+  return lj::record("Reflection", reflection_json, &reflection_defaults);
+}
 
 inline constexpr lj::Field text_effects_json[] = {
     LOOM_JSON_KEY(TextEffects, fill, "fill", opt) LOOM_JSON_KEY(TextEffects, outline, "outline", opt)
@@ -128,12 +156,12 @@ inline constexpr lj::Field char_props_json[] = {
     LOOM_JSON_KEY(CharProps, bold, "bold", opt)
     LOOM_JSON_KEY(CharProps, italic, "italic", opt)
     LOOM_JSON_KEY(CharProps, underline, "underline", opt)
-    LOOM_JSON_KEY(CharProps, underlineColor, "underlineColor", opt)
+    DOC_JSON_OPT_RGB(CharProps, underlineColor, "underlineColor", opt)
     LOOM_JSON_KEY(CharProps, strike, "strike", opt)
     LOOM_JSON_KEY(CharProps, doubleStrike, "doubleStrike", opt)
     LOOM_JSON_KEY(CharProps, color, "color", opt)
     LOOM_JSON_KEY(CharProps, highlight, "highlight", opt)
-    LOOM_JSON_KEY(CharProps, shading, "shading", opt)
+    DOC_JSON_OPT_RGB(CharProps, shading, "shading", opt)
     LOOM_JSON_KEY(CharProps, border, "border", opt)
     LOOM_JSON_KEY(CharProps, vertAlign, "vertAlign", opt)
     LOOM_JSON_KEY(CharProps, caps, "caps", opt)
@@ -219,7 +247,7 @@ inline constexpr lj::Field para_props_json[] = {
     LOOM_JSON_KEY(ParaProps, outlineLevel, "outlineLevel", opt)
     LOOM_JSON_KEY(ParaProps, numbering, "numbering", opt)
     LOOM_JSON_KEY(ParaProps, tabs, "tabs", opt)
-    LOOM_JSON_KEY(ParaProps, shading, "shading", opt)
+    DOC_JSON_OPT_RGB(ParaProps, shading, "shading", opt)
     LOOM_JSON_KEY(ParaProps, borders, "borders", opt)
     LOOM_JSON_KEY(ParaProps, suppressHyphens, "suppressHyphens", opt)
     LOOM_JSON_KEY(ParaProps, suppressLineNumbers, "suppressLineNumbers", opt)
@@ -381,7 +409,7 @@ inline constexpr lj::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, cellMargins, "cellMargins", dflt)
     LOOM_JSON_KEY(TableProps, fixed, "fixed", dflt)
     LOOM_JSON_KEY(TableProps, look, "look", dflt)
-    LOOM_JSON_KEY(TableProps, shading, "shading", dflt)
+    DOC_JSON_OPT_RGB(TableProps, shading, "shading", dflt)
     LOOM_JSON_KEY(TableProps, caption, "caption", dflt)
     LOOM_JSON_KEY(TableProps, description, "description", opt)
     LOOM_JSON_KEY(TableProps, float_, "float", opt)
@@ -418,7 +446,7 @@ inline constexpr lj::Field cell_props_json[] = {
     LOOM_JSON_KEY(CellProps, widthPct, "widthPct", opt)
     LOOM_JSON_KEY(CellProps, span, "span", dflt)
     LOOM_JSON_KEY(CellProps, vmerge, "vmerge", dflt)
-    LOOM_JSON_KEY(CellProps, shading, "shading", dflt)
+    DOC_JSON_OPT_RGB(CellProps, shading, "shading", dflt)
     LOOM_JSON_KEY(CellProps, borders, "borders", dflt)
     LOOM_JSON_KEY(CellProps, valign, "valign", opt)
     LOOM_JSON_KEY(CellProps, margins, "margins", dflt)

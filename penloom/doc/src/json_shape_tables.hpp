@@ -61,7 +61,7 @@ inline constexpr lj::Field shape_extra_json[] = {
 constexpr lj::RecordDesc json_record(const ShapeExtra*) { return lj::record("ShapeExtra", shape_extra_json); }
 
 inline constexpr lj::Field canvas_style_json[] = {LOOM_JSON_KEY(CanvasStyle, fill, "fill", dflt)
-                                                  LOOM_JSON_KEY(CanvasStyle, stroke, "stroke", dflt)
+                                                  DOC_JSON_OPT_RGB(CanvasStyle, stroke, "stroke", dflt)
                                                   LOOM_JSON_KEY(CanvasStyle, strokeWidth, "strokeWidth", dflt)};
 constexpr lj::RecordDesc json_record(const CanvasStyle*) { return lj::record("CanvasStyle", canvas_style_json); }
 
