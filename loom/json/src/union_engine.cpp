@@ -154,6 +154,7 @@ bool read_alt_content(In& in, void* var, const UnionDesc& u, const Alt& a) {
       RecordDesc d = *a.desc();
       d.variant_enum = u.name;
       d.variant_name = a.name;
+  d.variant_capital = u.capital_names;
       return read_record(in, payload, d);
     }
   }
@@ -239,6 +240,7 @@ bool internal_content(In& bin, void* var, const UnionDesc& u, std::size_t idx) {
   RecordDesc d = *a.desc();
   d.variant_enum = u.name;
   d.variant_name = a.name;
+  d.variant_capital = u.capital_names;
   return read_record(bin, payload, d);
 }
 

@@ -109,7 +109,9 @@ constexpr lj::RecordDesc json_record(const TextFillGradient*) {
 }
 inline constexpr lj::Alt text_fill_alts[] = {lj::alt<TextFill, 0>("none"), lj::alt<TextFill, 1>("solid"),
                                              lj::alt<TextFill, 2>("gradient")};
-constexpr lj::UnionDesc json_union(const TextFill*) { return lj::internal<TextFill>("TextFill", "type", text_fill_alts); }
+constexpr lj::UnionDesc json_union(const TextFill*) {
+  return lj::capital_names(lj::internal<TextFill>("TextFill", "type", text_fill_alts));
+}
 
 inline constexpr lj::Field text_outline_json[] = {DOC_JSON_OPT_RGB(TextOutline, color, "color", dflt)
                                                   LOOM_JSON_KEY(TextOutline, width, "width", dflt)
@@ -390,7 +392,10 @@ inline constexpr lj::Field table_look_json[] = {
     LOOM_JSON_KEY(TableLook, headerRow, "headerRow", dflt) LOOM_JSON_KEY(TableLook, totalRow, "totalRow", dflt)
     LOOM_JSON_KEY(TableLook, bandedRows, "bandedRows", dflt) LOOM_JSON_KEY(TableLook, firstColumn, "firstColumn", dflt)
     LOOM_JSON_KEY(TableLook, lastColumn, "lastColumn", dflt) LOOM_JSON_KEY(TableLook, bandedColumns, "bandedColumns", dflt)};
-constexpr lj::RecordDesc json_record(const TableLook*) { return lj::record("TableLook", table_look_json); }
+// A table says nothing of its look: header row, banded rows and first column are on.
+inline constexpr TableLook kDefaultLook{true, false, true, true, false, false};
+inline void look_defaults(void* r) { *static_cast<TableLook*>(r) = kDefaultLook; }
+constexpr lj::RecordDesc json_record(const TableLook*) { return lj::record("TableLook", table_look_json, &look_defaults); }
 
 inline constexpr lj::Field table_float_json[] = {
     LOOM_JSON_KEY(TableFloat, hRel, "hRel", dflt) LOOM_JSON_KEY(TableFloat, vRel, "vRel", dflt)
@@ -418,7 +423,14 @@ inline constexpr lj::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, spaceBefore, "spaceBefore", opt)
     LOOM_JSON_KEY(TableProps, spaceAfter, "spaceAfter", opt)
 };
-constexpr lj::RecordDesc json_record(const TableProps*) { return lj::record("TableProps", table_props_json); }
+inline void table_props_defaults(void* r) {
+  auto* p = static_cast<TableProps*>(r);
+  *p = TableProps{};
+  p->look = kDefaultLook;
+}
+constexpr lj::RecordDesc json_record(const TableProps*) {
+  return lj::record("TableProps", table_props_json, &table_props_defaults);
+}
 
 inline constexpr lj::Field row_props_json[] = {
     LOOM_JSON_KEY(RowProps, height, "height", dflt) LOOM_JSON_KEY(RowProps, heightRule, "heightRule", dflt)
@@ -468,20 +480,30 @@ inline constexpr lj::Field list_item_json[] = {LOOM_JSON_KEY(ListItem, display, 
                                                LOOM_JSON_KEY(ListItem, value, "value", dflt)};
 constexpr lj::RecordDesc json_record(const ListItem*) { return lj::record("ListItem", list_item_json); }
 
+// A character given as a text of exactly one character; any other kind is refused as not a
+// character.
+struct OneCharText {
+  static bool read(lj::In& in, char32_t& v) {
+    if (lj::peek_kind(in) != lj::Peek::string) return lj::fail_invalid_type(in, "a character");
+    return lj::CharAsString::read(in, v);
+  }
+  static void write(lj::Writer& w, char32_t v) { lj::CharAsString::write(w, v); }
+};
+
 namespace control_kind {
 inline constexpr lj::Field text_json[] = {LOOM_JSON_KEY(Text, multiLine, "multiLine", dflt)};
 constexpr lj::RecordDesc json_record(const Text*) { return lj::record("Text", text_json); }
 inline constexpr lj::Field check_box_json[] = {
-    LOOM_JSON_KEY(CheckBox, checked, "checked", dflt)
-    lj::field<&CheckBox::checkedChar, lj::CharAsString>("checkedChar"),
-    LOOM_JSON_KEY(CheckBox, checkedFont, "checkedFont", dflt)
-    lj::field<&CheckBox::uncheckedChar, lj::CharAsString>("uncheckedChar"),
-    LOOM_JSON_KEY(CheckBox, uncheckedFont, "uncheckedFont", dflt)};
+    LOOM_JSON_KEY(CheckBox, checked, "checked", req)
+    lj::field<&CheckBox::checkedChar, OneCharText>("checkedChar", lj::req),
+    LOOM_JSON_KEY(CheckBox, checkedFont, "checkedFont", req)
+    lj::field<&CheckBox::uncheckedChar, OneCharText>("uncheckedChar", lj::req),
+    LOOM_JSON_KEY(CheckBox, uncheckedFont, "uncheckedFont", req)};
 constexpr lj::RecordDesc json_record(const CheckBox*) { return lj::record("CheckBox", check_box_json); }
-inline constexpr lj::Field combo_box_json[] = {LOOM_JSON_KEY(ComboBox, items, "items", dflt)
+inline constexpr lj::Field combo_box_json[] = {LOOM_JSON_KEY(ComboBox, items, "items", req)
                                                LOOM_JSON_KEY(ComboBox, lastValue, "lastValue", dflt)};
 constexpr lj::RecordDesc json_record(const ComboBox*) { return lj::record("ComboBox", combo_box_json); }
-inline constexpr lj::Field drop_down_json[] = {LOOM_JSON_KEY(DropDown, items, "items", dflt)
+inline constexpr lj::Field drop_down_json[] = {LOOM_JSON_KEY(DropDown, items, "items", req)
                                                LOOM_JSON_KEY(DropDown, lastValue, "lastValue", dflt)};
 constexpr lj::RecordDesc json_record(const DropDown*) { return lj::record("DropDown", drop_down_json); }
 inline constexpr lj::Field date_json[] = {LOOM_JSON_KEY(Date, fullDate, "fullDate", dflt) LOOM_JSON_KEY(Date, format, "format", dflt)
@@ -502,7 +524,9 @@ inline constexpr lj::Alt kind_alts[] = {
     lj::alt<ControlKind, 3>("comboBox"), lj::alt<ControlKind, 4>("dropDown"), lj::alt<ControlKind, 5>("date"),
     lj::alt<ControlKind, 6>("picture"),  lj::alt<ControlKind, 7>("gallery"),  lj::alt<ControlKind, 8>("repeatingSection"),
     lj::alt<ControlKind, 9>("repeatingSectionItem")};
-constexpr lj::UnionDesc json_union(const ControlKind*) { return lj::internal<ControlKind>("ControlKind", "type", kind_alts); }
+constexpr lj::UnionDesc json_union(const ControlKind*) {
+  return lj::capital_names(lj::internal<ControlKind>("ControlKind", "type", kind_alts));
+}
 }  // namespace control_kind
 
 inline constexpr lj::Field content_control_json[] = {

@@ -18,7 +18,7 @@ inline constexpr lj::Field path_gradient_json[] = {LOOM_JSON_KEY(PathGradient, s
 constexpr lj::RecordDesc json_record(const PathGradient*) { return lj::record("PathGradient", path_gradient_json); }
 inline constexpr lj::Alt gradient_kind_alts[] = {lj::alt<GradientKind, 0>("linear"), lj::alt<GradientKind, 1>("path")};
 constexpr lj::UnionDesc json_union(const GradientKind*) {
-  return lj::internal<GradientKind>("GradientKind", "type", gradient_kind_alts);
+  return lj::capital_names(lj::internal<GradientKind>("GradientKind", "type", gradient_kind_alts));
 }
 
 inline bool no_flip(const Gradient& g) { return g.flip == GradientFlip::none; }
@@ -33,10 +33,10 @@ inline constexpr lj::Field arrow_style_json[] = {LOOM_JSON_KEY(ArrowStyle, kind,
                                                  LOOM_JSON_KEY(ArrowStyle, length, "length", dflt)};
 constexpr lj::RecordDesc json_record(const ArrowStyle*) { return lj::record("ArrowStyle", arrow_style_json); }
 
-inline constexpr lj::Field conn_end_json[] = {LOOM_JSON_KEY(ConnEnd, id, "id", dflt) LOOM_JSON_KEY(ConnEnd, site, "site", dflt)};
+inline constexpr lj::Field conn_end_json[] = {LOOM_JSON_KEY(ConnEnd, id, "id", req) LOOM_JSON_KEY(ConnEnd, site, "site", req)};
 constexpr lj::RecordDesc json_record(const ConnEnd*) { return lj::record("ConnEnd", conn_end_json); }
 
-inline constexpr lj::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", dflt)
+inline constexpr lj::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", req)
                                                LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
 constexpr lj::RecordDesc json_record(const TextWarp*) { return lj::record("TextWarp", text_warp_json); }
 

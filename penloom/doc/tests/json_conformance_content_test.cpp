@@ -144,3 +144,248 @@ TEST(DocJsonConformance, TextEffects) { conformance::check_table(runners(), kEff
 
 }  // namespace
 }  // namespace penloom::doc
+
+namespace penloom::doc {
+namespace {
+
+using conformance::Case;
+
+// ---------------------------------------------------------------- content controls
+
+const Case kControls[] = {
+    {"ContentControl", "{}",
+     R"(ok {"tag":"","title":"","lock":"unlocked","placeholder":"","showingPlaceholder":false,)"
+     R"("temporary":false,"kind":{"type":"richText"},"placeholderText":"","block":false})"},
+    {"ContentControl",
+     R"({"id":-5,"tag":"t","title":"T","lock":"sdtContentLocked","placeholder":"p","showingPlaceholder":true,)"
+     R"("temporary":true,"kind":{"type":"text","multiLine":true},"placeholderText":"x","block":true,"rprXml":"<r/>",)"
+     R"("runProps":{"bold":true},"extra":["<a/>"],"endPrXml":"<e/>","formSize":[120,18.5],"formRaise":2,"formXml":"<f/>"})",
+     R"(ok {"id":-5,"tag":"t","title":"T","lock":"sdtContentLocked","placeholder":"p","showingPlaceholder":true,)"
+     R"("temporary":true,"kind":{"type":"text","multiLine":true},"placeholderText":"x","block":true,"rprXml":"<r/>",)"
+     R"("runProps":{"bold":true},"extra":["<a/>"],"endPrXml":"<e/>","formSize":[120.0,18.5],"formRaise":2.0,"formXml":"<f/>"})"},
+    {"ContentControl", R"({"kind":{}})", "err missing field `type` at line 1 column 10"},
+    {"ContentControl", R"({"kind":{"type":"RichText"}})",
+     "err unknown variant `RichText`, expected one of `richText`, `text`, `checkBox`, `comboBox`, `dropDown`, `date`, "
+     "`picture`, `gallery`, `repeatingSection`, `repeatingSectionItem` at line 1 column 26"},
+    {"ContentControl", R"({"id":5.0})", "err invalid type: floating point `5.0`, expected i64 at line 1 column 9"},
+    {"ContentControl", R"({"id":9223372036854775808})",
+     "err invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
+    {"ContentControl", R"({"formSize":[1]})", "err invalid length 1, expected an array of length 2 at line 1 column 15"},
+    {"ContentControl", R"({"extra":null})", "err invalid type: null, expected a sequence at line 1 column 13"},
+    {"ContentControl", R"({"runProps":null,"formSize":null})",
+     R"(ok {"tag":"","title":"","lock":"unlocked","placeholder":"","showingPlaceholder":false,)"
+     R"("temporary":false,"kind":{"type":"richText"},"placeholderText":"","block":false})"},
+    {"ContentControl", "true", "err invalid type: boolean `true`, expected struct ContentControl at line 1 column 4"},
+    {"ControlKind", R"({"type":"picture","multiLine":true})", R"(ok {"type":"picture"})"},
+    {"ControlKind", R"({"type":"text"})", R"(ok {"type":"text","multiLine":false})"},
+    {"ControlKind", R"({"type":"text","multiLine":"yes"})",
+     R"(err invalid type: string "yes", expected a boolean at line 1 column 33)"},
+    {"ControlKind", R"({"type":"checkBox"})", "err missing field `checked` at line 1 column 19"},
+    {"ControlKind",
+     R"({"type":"checkBox","checked":true,"checkedChar":"☒","uncheckedChar":"☐","uncheckedFont":"Segoe UI Symbol"})",
+     "err missing field `checkedFont` at line 1 column 110"},
+    {"ControlKind",
+     R"({"type":"checkBox","checked":true,"checkedChar":"☒","checkedFont":"Segoe UI Symbol","uncheckedChar":"☐",)"
+     R"("uncheckedFont":"Segoe UI Symbol"})",
+     R"(ok {"type":"checkBox","checked":true,"checkedChar":"☒","checkedFont":"Segoe UI Symbol","uncheckedChar":"☐",)"
+     R"("uncheckedFont":"Segoe UI Symbol"})"},
+    {"ControlKind", R"({"type":"checkBox","checked":true,"checkedChar":9746})",
+     "err invalid type: integer `9746`, expected a character at line 1 column 53"},
+    {"ControlKind", R"({"type":"checkBox","checked":true,"checkedChar":"ab"})",
+     R"(err invalid value: string "ab", expected a character at line 1 column 53)"},
+    {"ControlKind", R"({"type":"comboBox"})", "err missing field `items` at line 1 column 19"},
+    {"ControlKind", R"({"type":"comboBox","items":[]})", R"(ok {"type":"comboBox","items":[],"lastValue":""})"},
+    {"ControlKind", R"({"type":"dropDown","items":[{"display":"A"}]})",
+     R"(ok {"type":"dropDown","items":[{"display":"A","value":""}],"lastValue":""})"},
+    {"ControlKind", R"({"type":"dropDown","items":null})", "err invalid type: null, expected a sequence at line 1 column 32"},
+    {"ControlKind", R"(["comboBox"])",
+     "err invalid length 0, expected struct variant ControlKind::ComboBox with 2 elements at line 1 column 12"},
+    {"ControlKind", R"(["dropDown"])",
+     "err invalid length 0, expected struct variant ControlKind::DropDown with 2 elements at line 1 column 12"},
+    {"ControlKind", R"({"type":"date"})",
+     R"(ok {"type":"date","fullDate":"","format":"","lid":"","calendar":"","storeAs":""})"},
+    {"ControlKind", R"({"type":"gallery","gallery":"Table of Contents","unique":true})",
+     R"(ok {"type":"gallery","list":false,"gallery":"Table of Contents","category":"","unique":true})"},
+    {"ControlKind", R"({"type":"repeatingSection","title":"R","noInsertDelete":true})",
+     R"(ok {"type":"repeatingSection","title":"R","noInsertDelete":true})"},
+    {"ControlKind", R"(["picture",1])", "err invalid length 1, expected 0 elements in sequence at line 1 column 13"},
+    {"ControlKind", R"({"type":6})", "err invalid type: integer `6`, expected variant identifier at line 1 column 9",
+     R"(ok {"type":"picture"})"},
+    {"ControlKind", R"({"type":10})", "err invalid type: integer `10`, expected variant identifier at line 1 column 10",
+     "err invalid value: integer `10`, expected variant index 0 <= i < 10"},
+    {"ControlKind", R"({"type":"text","type":"text"})", "err duplicate field `type` at line 1 column 21"},
+    {"ControlKind", R"("text")", R"(err invalid type: string "text", expected internally tagged enum ControlKind at line 1 column 6)"},
+    {"ListItem", "5", "err invalid type: integer `5`, expected struct ListItem at line 1 column 1"},
+    {"ListItem", R"(["A"])", R"(ok {"display":"A","value":""})"},
+};
+
+TEST(DocJsonConformance, ContentControls) { conformance::check_table(runners(), kControls, std::size(kControls)); }
+
+// ---------------------------------------------------------------- inline objects
+
+const Case kObjects[] = {
+    {"InlineObject", R"({"type":"image","media":"m","w":100,"h":50})",
+     R"(ok {"type":"image","media":"m","w":100.0,"h":50.0,"alt":"","float":{"wrap":"inline","hRel":"column",)"
+     R"("vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},)"
+     R"("crop":[0.0,0.0,0.0,0.0]})"},
+    {"InlineObject", R"({"type":"image","w":1,"h":2})", "err missing field `media` at line 1 column 28"},
+    {"InlineObject", R"({"type":"image","media":"m","h":2})", "err missing field `w` at line 1 column 34"},
+    {"InlineObject", R"({"type":"image","media":"m","w":1,"h":2,"crop":[1,2,3,4,5]})",
+     "err invalid length 5, expected 4 elements in sequence at line 1 column 59"},
+    {"InlineObject", R"({"type":"image","media":"m","w":1,"h":2,"crop":[1,2,3]})",
+     "err invalid length 3, expected an array of length 4 at line 1 column 55"},
+    {"InlineObject", R"({"name":"b","type":"bookmarkEnd","zzz":{}})", R"(ok {"type":"bookmarkEnd","name":"b"})"},
+    {"InlineObject", R"({"type":"commentStart","id":4294967295})", R"(ok {"type":"commentStart","id":4294967295})"},
+    {"InlineObject", R"({"type":"commentStart","id":-1})",
+     "err invalid value: integer `-1`, expected u32 at line 1 column 31"},
+    {"InlineObject", R"({"type":"commentStart","id":1.5})",
+     "err invalid type: floating point `1.5`, expected u32 at line 1 column 32"},
+    {"InlineObject", R"({"type":"Image"})",
+     "err unknown variant `Image`, expected one of `image`, `graphic`, `shape`, `group`, `field`, `fieldStart`, "
+     "`fieldEnd`, `controlStart`, `controlEnd`, `noteRef`, `bookmarkStart`, `bookmarkEnd`, `commentStart`, "
+     "`commentEnd`, `permStart`, `permEnd`, `equation`, `ruby`, `positionalTab`, `opaque` at line 1 column 15"},
+    {"InlineObject", R"({"type":"fieldEnd","instr":"x"})", R"(ok {"type":"fieldEnd"})"},
+    {"InlineObject", R"(["fieldEnd",1])", "err invalid length 1, expected 0 elements in sequence at line 1 column 14"},
+    {"InlineObject", R"(["positionalTab"])",
+     R"(ok {"type":"positionalTab","align":"left","relative_to":"margin","leader":"none"})"},
+    {"InlineObject", R"(["positionalTab","left","margin","none","x"])",
+     "err invalid length 4, expected 3 elements in sequence at line 1 column 44"},
+    {"InlineObject", R"({"type":"noteRef","kind":"endnote","id":3})",
+     R"(ok {"type":"noteRef","kind":"endnote","id":3,"custom":""})"},
+    {"InlineObject", R"(["noteRef","endnote"])",
+     "err invalid length 1, expected struct variant InlineObject::NoteRef with 3 elements at line 1 column 21"},
+    {"InlineObject", R"({"type":"permStart","id":2})", R"(ok {"type":"permStart","id":2})"},
+    {"InlineObject", R"({"type":"opaque","format":"odf"})", "err missing field `xml` at line 1 column 32"},
+    {"InlineObject", R"({"type":"opaque","format":"odf","xml":"<x/>"})",
+     R"(ok {"type":"opaque","format":"odf","xml":"<x/>","text":""})"},
+    {"InlineObject", R"({"type":"permEnd","id":1,"id":1})", "err duplicate field `id` at line 1 column 32"},
+    {"InlineObject", R"({"type":"permEnd","type":"permEnd","id":1})", "err duplicate field `type` at line 1 column 24"},
+    {"InlineObject", "[]", "err missing field `type` at line 1 column 2"},
+    {"InlineObject", R"({"type":20})", "err invalid type: integer `20`, expected variant identifier at line 1 column 10",
+     "err invalid value: integer `20`, expected variant index 0 <= i < 20"},
+    {"InlineObject", R"({"type":"controlStart"})", "err missing field `control` at line 1 column 23"},
+    {"InlineObject", R"(["controlStart"])",
+     "err invalid length 0, expected struct variant InlineObject::ControlStart with 1 element at line 1 column 16"},
+    {"InlineObject", R"({"type":"controlStart","control":{"id":7,"tag":"name","kind":{"type":"text","multiLine":false}}})",
+     R"(ok {"type":"controlStart","control":{"id":7,"tag":"name","title":"","lock":"unlocked","placeholder":"",)"
+     R"("showingPlaceholder":false,"temporary":false,"kind":{"type":"text","multiLine":false},"placeholderText":"",)"
+     R"("block":false}})"},
+    // Fields.
+    {"InlineObject", R"({"type":"field","instr":" PAGE "})",
+     R"(ok {"type":"field","instr":" PAGE ","result":"","locked":false})"},
+    {"InlineObject", R"({"type":"field","result":"3"})", "err missing field `instr` at line 1 column 29"},
+    {"InlineObject", R"({"type":"fieldStart"})", "err missing field `instr` at line 1 column 21"},
+    {"InlineObject", R"({"type":"fieldStart","instr":"TOC","result":"x"})",
+     R"(ok {"type":"fieldStart","instr":"TOC","locked":false})"},
+    {"InlineObject", R"({"type":"field","instr":"DATE","locked":1})",
+     "err invalid type: integer `1`, expected a boolean at line 1 column 42"},
+    {"InlineObject", R"(["field","PAGE"])", R"(ok {"type":"field","instr":"PAGE","result":"","locked":false})"},
+    {"InlineObject", R"(["field"])",
+     "err invalid length 0, expected struct variant InlineObject::Field with 6 elements at line 1 column 9"},
+    {"InlineObject", R"({"type":"field","instr":"A","instr":"A"})", "err duplicate field `instr` at line 1 column 40"},
+    {"InlineObject",
+     R"({"type":"field","instr":"FORMTEXT","result":"r","locked":true,"dirty":true,"code":true,"form":"<ffData/>"})",
+     R"(ok {"type":"field","instr":"FORMTEXT","result":"r","locked":true,"dirty":true,"code":true,"form":"<ffData/>"})"},
+    // Equations and ruby.
+    {"InlineObject", R"({"type":"equation","linear":""})", R"(ok {"type":"equation","linear":"","display":false})"},
+    {"InlineObject", R"({"type":"equation","display":true})", "err missing field `linear` at line 1 column 34"},
+    {"InlineObject", R"({"type":"ruby","base":"漢字","ruby":"かんじ","size":5,"raise":9})",
+     R"(ok {"type":"ruby","base":"漢字","ruby":"かんじ","align":"center","size":5.0,"raise":9.0,"base_size":0.0})"},
+    {"InlineObject", R"({"type":"ruby","base":"x","ruby":"y","size":5})", "err missing field `raise` at line 1 column 46"},
+    {"InlineObject", R"({"type":"ruby"})", "err missing field `base` at line 1 column 15"},
+    {"InlineObject", R"({"type":"ruby","base":"x","ruby":"y","size":5,"raise":9,"baseSize":12})",
+     R"(ok {"type":"ruby","base":"x","ruby":"y","align":"center","size":5.0,"raise":9.0,"base_size":0.0})"},
+    {"InlineObject", R"({"type":"ruby","base":"x","ruby":"y","size":"5","raise":9})",
+     R"(err invalid type: string "5", expected f32 at line 1 column 58)"},
+    {"InlineObject", R"({"type":"ruby","base":"x","ruby":"y","size":5,"raise":9,"align":"justify"})",
+     "err unknown variant `justify`, expected one of `center`, `distributeLetter`, `distributeSpace`, `left`, `right`, "
+     "`rightVertical` at line 1 column 74"},
+    {"InlineObject",
+     R"(["ruby","x","y","left",5,9,12,"ja-JP",{"bold":true}])",
+     R"(ok {"type":"ruby","base":"x","ruby":"y","align":"left","size":5.0,"raise":9.0,"base_size":12.0,)"
+     R"("lang":"ja-JP","props":{"bold":true}})"},
+    // Shapes, groups and graphics.
+    {"InlineObject", R"(["shape","ellipse",72,36])",
+     "err invalid length 3, expected struct variant InlineObject::Shape with 10 elements at line 1 column 25"},
+    {"InlineObject", R"({"type":"shape","kind":"ellipse","w":72,"h":36,"strokeWidth":2})",
+     R"(ok {"type":"shape","kind":"ellipse","w":72.0,"h":36.0,"fill":null,"stroke":null,"stroke_width":0.0,)"
+     R"("float":{"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
+     R"("distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"story":null})"},
+    {"InlineObject", R"({"type":"shape","kind":"ellipse","w":72,"h":36,"fill":"00FF00","stroke":[1,2,3]})",
+     R"(ok {"type":"shape","kind":"ellipse","w":72.0,"h":36.0,"fill":[0,255,0],"stroke":[1,2,3],"stroke_width":0.0,)"
+     R"("float":{"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
+     R"("distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"story":null})"},
+    {"InlineObject", R"({"type":"group","w":1,"h":2,"ch_h":2,"children":[]})",
+     "err missing field `ch_w` at line 1 column 51"},
+    {"InlineObject", R"({"type":"group","w":1,"h":2,"ch_w":1,"ch_h":2,"children":[{"x":0,"y":0,"obj":{"name":"b"}}]})",
+     "err missing field `type` at line 1 column 92"},
+    {"InlineObject", R"({"type":"graphic","w":1,"h":2})", "err missing field `graphic` at line 1 column 30"},
+};
+
+TEST(DocJsonConformance, InlineObjects) { conformance::check_table(runners(), kObjects, std::size(kObjects)); }
+
+// ---------------------------------------------------------------- blocks, paragraphs and tables
+
+const std::string kNested127 = std::string(126, '[') + std::string(126, ']');
+const std::string kNested128 = std::string(127, '[') + std::string(127, ']');
+
+const Case kBlocks[] = {
+    {"Block", R"({"kind":"para","text":"","runs":[]})", R"(ok {"kind":"para","text":"","runs":[]})"},
+    {"Block", R"({"text":"","runs":[],"kind":"para"})", R"(ok {"kind":"para","text":"","runs":[]})"},
+    {"Block", R"({"Kind":"para","text":"","runs":[]})", "err missing field `kind` at line 1 column 35"},
+    {"Block", R"({"kind":"Para","text":"","runs":[]})",
+     "err unknown variant `Para`, expected `para` or `table` at line 1 column 14"},
+    {"Block", R"({"kind":"para","kind":"para","text":"","runs":[]})", "err duplicate field `kind` at line 1 column 21"},
+    {"Block", R"({"kind":"para"})", "err missing field `text` at line 1 column 15"},
+    {"Block", R"({"kind":"para","para":{"text":"x","runs":[]}})", "err missing field `text` at line 1 column 45"},
+    {"Block", R"({"kind":"para","text":"","runs":[],"section":null})", R"(ok {"kind":"para","text":"","runs":[]})"},
+    {"Block", R"({"kind":"para","text":"","runs":[],"objects":null})",
+     "err invalid type: null, expected a sequence at line 1 column 50"},
+    {"Block", R"({"kind":"table","grid":[100,200.5],"rows":[]})",
+     R"(ok {"kind":"table","props":{"style":null,"width":null,"widthPct":null,"align":null,"indent":null,)"
+     R"("borders":null,"cellMargins":null,"fixed":false,"look":{"headerRow":true,"totalRow":false,"bandedRows":true,)"
+     R"("firstColumn":true,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null},)"
+     R"("grid":[100.0,200.5],"rows":[]})"},
+    {"Block", R"({"kind":"table","rows":[]})", "err missing field `grid` at line 1 column 26"},
+    {"Block", R"({"kind":"table"})", "err missing field `grid` at line 1 column 16"},
+    {"Block", R"({"kind":"table","grid":[]})", "err missing field `rows` at line 1 column 26"},
+    {"Block", R"({"kind":"table","grid":[],"rows":[{}]})", "err missing field `cells` at line 1 column 38"},
+    {"Block", R"({"kind":"table","grid":[],"rows":[{"cells":[{}]}]})", "err missing field `blocks` at line 1 column 50"},
+    // Tags by index inside a buffered value only.
+    {"Block", R"({"kind":1,"grid":[],"rows":[]})",
+     "err invalid type: integer `1`, expected variant identifier at line 1 column 9",
+     R"(ok {"kind":"table","props":{"style":null,"width":null,"widthPct":null,"align":null,"indent":null,)"
+     R"("borders":null,"cellMargins":null,"fixed":false,"look":{"headerRow":true,"totalRow":false,"bandedRows":true,)"
+     R"("firstColumn":true,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null},"grid":[],"rows":[]})"},
+    {"Block", R"({"kind":"table","grid":[],"rows":[{"cells":[{"blocks":[{"kind":2}]}]}]})",
+     "err invalid value: integer `2`, expected variant index 0 <= i < 2 at line 1 column 71"},
+    {"Block", R"({"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":0,"media":"m","w":1,"h":1}]})",
+     R"(ok {"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"image","media":"m","w":1.0,"h":1.0,)"
+     R"("alt":"","float":{"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
+     R"("distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"crop":[0.0,0.0,0.0,0.0]}]})"},
+    // A run needs its length.
+    {"Block", R"({"kind":"para","text":"a","runs":[{"props":{}}]})", "err missing field `len` at line 1 column 48"},
+    // Values taken into the buffer count against the nesting limit; the tagged object is one level.
+    {"Block", R"({"kind":"para","text":"","runs":[],"zzz":)" + kNested127 + "}", R"(ok {"kind":"para","text":"","runs":[]})"},
+    {"Block", R"({"kind":"para","text":"","runs":[],"zzz":)" + kNested128 + "}",
+     "err recursion limit exceeded at line 1 column 168", "parse: recursion limit exceeded at line 1 column 168"},
+    {"TableLook", "{}",
+     R"(ok {"headerRow":true,"totalRow":false,"bandedRows":true,"firstColumn":true,"lastColumn":false,"bandedColumns":false})"},
+    {"TableLook", R"({"headerRow":1})", "err invalid type: integer `1`, expected a boolean at line 1 column 14"},
+    {"Borders", R"({"insideV":{"style":"single"}})",
+     R"(ok {"top":null,"left":null,"bottom":null,"right":null,"between":null,"inside_v":null})"},
+};
+
+TEST(DocJsonConformance, BlocksParagraphsAndTables) { conformance::check_table(runners(), kBlocks, std::size(kBlocks)); }
+
+// Every paragraph read takes a fresh stamp.
+TEST(DocJsonConformance, ParagraphsReadTakeFreshStamps) {
+  const char* text = R"({"text":"a","runs":[{"len":1}]})";
+  auto a = loom::json::from_text<Paragraph>(text);
+  auto b = loom::json::from_text<Paragraph>(text);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->stamp, b->stamp);
+}
+
+}  // namespace
+}  // namespace penloom::doc

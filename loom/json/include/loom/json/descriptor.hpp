@@ -96,6 +96,8 @@ struct RecordDesc {
   // Before the record is read: a look at the value as given (such as a check of the keys of a
   // member against its kind); fails through `in.fail`. Nothing is consumed.
   bool (*before)(In& in) = nullptr;
+  // Variant content: messages name the variant with its first letter in capitals.
+  bool variant_capital = false;
   // Key table: field index + 1 per slot, 0 for an empty slot; filled once at first use
   // (`with_key_table`) for records of up to 96 keys and aliases; others are searched in order.
   uint8_t slots[kKeySlots] = {};
@@ -168,7 +170,15 @@ struct UnionDesc {
   const Alt* alts = nullptr;
   std::size_t count = 0;
   std::size_t (*index)(const void* var) = nullptr;
+  // Messages name a variant by its tag with the first letter in capitals ("struct variant
+  // InlineObject::NoteRef" for the tag "noteRef"), as the variant itself is named.
+  bool capital_names = false;
 };
+// A union whose messages name its variants in capitals: `return capital_names(internal<V>(...));`.
+constexpr UnionDesc capital_names(UnionDesc u) {
+  u.capital_names = true;
+  return u;
+}
 
 // Per-type hooks, found by argument-dependent lookup on a `const T*`:
 //   constexpr RecordDesc json_record(const T*);
