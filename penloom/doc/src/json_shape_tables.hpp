@@ -10,11 +10,11 @@
 
 namespace penloom::doc {
 
-inline constexpr lj::Field linear_gradient_json[] = {LOOM_JSON_KEY(LinearGradient, angle, "angle", dflt)
+inline constexpr lj::Field linear_gradient_json[] = {LOOM_JSON_KEY(LinearGradient, angle, "angle", req)
                                                      LOOM_JSON_KEY(LinearGradient, scaled, "scaled", dflt)};
 constexpr lj::RecordDesc json_record(const LinearGradient*) { return lj::record("LinearGradient", linear_gradient_json); }
-inline constexpr lj::Field path_gradient_json[] = {LOOM_JSON_KEY(PathGradient, shape, "shape", dflt)
-                                                   LOOM_JSON_KEY(PathGradient, focus, "focus", dflt)};
+inline constexpr lj::Field path_gradient_json[] = {LOOM_JSON_KEY(PathGradient, shape, "shape", req)
+                                                   LOOM_JSON_KEY(PathGradient, focus, "focus", req)};
 constexpr lj::RecordDesc json_record(const PathGradient*) { return lj::record("PathGradient", path_gradient_json); }
 inline constexpr lj::Alt gradient_kind_alts[] = {lj::alt<GradientKind, 0>("linear"), lj::alt<GradientKind, 1>("path")};
 constexpr lj::UnionDesc json_union(const GradientKind*) {
@@ -23,7 +23,7 @@ constexpr lj::UnionDesc json_union(const GradientKind*) {
 
 inline bool no_flip(const Gradient& g) { return g.flip == GradientFlip::none; }
 inline constexpr lj::Field gradient_json[] = {
-    LOOM_JSON_KEY(Gradient, stops, "stops", dflt) LOOM_JSON_KEY(Gradient, kind, "kind", dflt)
+    LOOM_JSON_KEY(Gradient, stops, "stops", req) LOOM_JSON_KEY(Gradient, kind, "kind", req)
     LOOM_JSON_KEY(Gradient, tile, "tile", opt) LOOM_JSON_KEY(Gradient, rotWithShape, "rotWithShape", dflt)
     lj::field_if<&Gradient::flip, &no_flip>("flip")};
 constexpr lj::RecordDesc json_record(const Gradient*) { return lj::record("Gradient", gradient_json); }
@@ -76,23 +76,20 @@ inline constexpr lj::Field solid_form_json[] = {LOOM_JSON_KEY(SolidForm, type, "
                                                 LOOM_JSON_KEY(SolidForm, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const SolidForm*) { return lj::record("SolidFill", solid_form_json); }
 
-// Either form read at once: the keys of both, "type" choosing.
-struct AnyFillForm {
-  std::string type;
+// The tagged forms of a shape fill: a solid colour with its transparency, or a gradient whose
+// keys stand beside the tag.
+struct SolidShapeFill {
   Rgb color{};
   float transparency = 0;
-  std::vector<GradStop> stops;
-  GradientKind kind;
-  std::optional<std::array<float, 4>> tile;
-  bool rotWithShape = false;
-  GradientFlip flip = GradientFlip::none;
 };
-inline constexpr lj::Field any_fill_form_json[] = {
-    LOOM_JSON_KEY(AnyFillForm, type, "type", req) LOOM_JSON_KEY(AnyFillForm, color, "color", dflt)
-    LOOM_JSON_KEY(AnyFillForm, transparency, "transparency", dflt) LOOM_JSON_KEY(AnyFillForm, stops, "stops", dflt)
-    LOOM_JSON_KEY(AnyFillForm, kind, "kind", dflt) LOOM_JSON_KEY(AnyFillForm, tile, "tile", opt)
-    LOOM_JSON_KEY(AnyFillForm, rotWithShape, "rotWithShape", dflt) LOOM_JSON_KEY(AnyFillForm, flip, "flip", dflt)};
-constexpr lj::RecordDesc json_record(const AnyFillForm*) { return lj::record("Fill", any_fill_form_json); }
+inline constexpr lj::Field solid_shape_fill_json[] = {DOC_JSON_RGB(SolidShapeFill, color, "color", req)
+                                                      LOOM_JSON_KEY(SolidShapeFill, transparency, "transparency", dflt)};
+constexpr lj::RecordDesc json_record(const SolidShapeFill*) { return lj::record("Solid", solid_shape_fill_json); }
+using TaggedFill = std::variant<SolidShapeFill, Gradient>;
+inline constexpr lj::Alt tagged_fill_alts[] = {lj::alt<TaggedFill, 0>("solid"), lj::alt<TaggedFill, 1>("gradient")};
+constexpr lj::UnionDesc json_union(const TaggedFill*) {
+  return lj::capital_names(lj::internal<TaggedFill>("Tagged", "type", tagged_fill_alts));
+}
 
 struct CustomDashForm {
   std::vector<std::pair<uint32_t, uint32_t>> custom;

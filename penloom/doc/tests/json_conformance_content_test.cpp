@@ -378,6 +378,63 @@ const Case kBlocks[] = {
 
 TEST(DocJsonConformance, BlocksParagraphsAndTables) { conformance::check_table(runners(), kBlocks, std::size(kBlocks)); }
 
+// ---------------------------------------------------------------- colours and fills
+
+const Case kFills[] = {
+    {"Shadow", R"({"color":" FF8000 "})", R"(ok {"color":[255,128,0],"transparency":60.0,"blur":4.0,"distance":3.0,"angle":45.0,"rotWithShape":false})"},
+    {"Shadow", R"({"color":"#ff8000"})", R"(ok {"color":[255,128,0],"transparency":60.0,"blur":4.0,"distance":3.0,"angle":45.0,"rotWithShape":false})"},
+    {"Shadow", R"({"color":"\t#Ff8000\n"})", R"(ok {"color":[255,128,0],"transparency":60.0,"blur":4.0,"distance":3.0,"angle":45.0,"rotWithShape":false})"},
+    {"Shadow", R"({"color":"#FF800"})", R"(err invalid value: string "#FF800", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 17)"},
+    {"Shadow", R"({"color":"FF80001"})", R"(err invalid value: string "FF80001", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 18)"},
+    {"Shadow", R"({"color":"##FF8000"})", R"(err invalid value: string "##FF8000", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 19)"},
+    {"Shadow", R"({"color":"0xFF8000"})", R"(err invalid value: string "0xFF8000", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 19)"},
+    {"Shadow", R"({"color":"orange"})", R"(err invalid value: string "orange", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 17)"},
+    {"Shadow", R"({"color":[255,128]})", "err invalid length 2, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 18"},
+    {"Shadow", R"({"color":[255,128,0,0]})", "err invalid length 4, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 21"},
+    {"Shadow", R"({"color":[255,128,0,0,0]})", "err invalid length 4, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 21"},
+    {"Shadow", R"({"color":[256,0,0]})", "err invalid value: integer `256`, expected u8 at line 1 column 13"},
+    {"Shadow", R"({"color":[1.0,0,0]})", "err invalid type: floating point `1.0`, expected u8 at line 1 column 13"},
+    {"Shadow", R"({"color":{}})", "err invalid type: map, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 9"},
+    // Text fills: tagged inside the object.
+    {"TextFill", R"({"type":"solid"})", "err missing field `color` at line 1 column 16"},
+    {"TextFill", R"({"type":"solid","color":"00FF00"})", R"(ok {"type":"solid","color":[0,255,0],"transparency":0.0})"},
+    {"TextFill", R"({"type":"gradient","stops":[]})", R"(ok {"type":"gradient","stops":[],"angle":0.0})"},
+    {"TextFill", R"({"type":"gradient"})", "err missing field `stops` at line 1 column 19"},
+    {"TextFill", R"({"type":"none","color":"00FF00"})", R"(ok {"type":"none"})"},
+    {"TextFill", R"("none")", R"(err invalid type: string "none", expected internally tagged enum TextFill at line 1 column 6)"},
+    {"TextFill", R"(["solid","00FF00"])", R"(ok {"type":"solid","color":[0,255,0],"transparency":0.0})"},
+    {"TextFill", R"(["gradient",[[0,"000000"],[100,[255,255,255],50]],90])",
+     R"(ok {"type":"gradient","stops":[{"pos":0.0,"color":[0,0,0],"transparency":0.0},)"
+     R"({"pos":100.0,"color":[255,255,255],"transparency":50.0}],"angle":90.0})"},
+    {"TextFill", R"(["solid"])", "err invalid length 0, expected struct variant TextFill::Solid with 2 elements at line 1 column 9"},
+    {"TextFill", R"({"type":"gradient","stops":[{"color":"000000"}]})", "err missing field `pos` at line 1 column 48"},
+    {"TextFill", R"({"type":"gradient","stops":["x"]})", R"(err invalid type: string "x", expected struct GradStop at line 1 column 33)"},
+    {"TextFill", R"({"type":"gradient","stops":[],"angle":1,"angle":2})", "err duplicate field `angle` at line 1 column 50"},
+    // Shape fills: a colour, or a tagged value; any failure is one message.
+    {"Fill", R"("00FF00")", "ok [0,255,0]"},
+    {"Fill", "[0,255,0]", "ok [0,255,0]"},
+    {"Fill", R"(["solid","00FF00"])", "ok [0,255,0]"},
+    {"Fill", R"({"type":"solid","color":"00FF00","transparency":25})", R"(ok {"type":"solid","color":[0,255,0],"transparency":25.0})"},
+    {"Fill", R"({"type":0,"color":"00FF00","transparency":25})", R"(ok {"type":"solid","color":[0,255,0],"transparency":25.0})"},
+    {"Fill", R"({"type":"solid","transparency":25})", "err data did not match any variant of untagged enum AnyForm at line 1 column 34"},
+    {"Fill", R"({"type":"gradient","stops":[[0,"000000"],[100,"FFFFFF"]],"kind":{"type":"linear","angle":45}})",
+     R"(ok {"type":"gradient","stops":[{"pos":0.0,"color":[0,0,0],"transparency":0.0},{"pos":100.0,"color":[255,255,255],)"
+     R"("transparency":0.0}],"kind":{"type":"linear","angle":45.0,"scaled":false},"rotWithShape":false})"},
+    {"Fill", R"({"type":"gradient","stops":[],"kind":{"angle":45}})", "err data did not match any variant of untagged enum AnyForm at line 1 column 50"},
+    {"Fill", R"({"type":"gradient","stops":[[100,"000000"],[0,"000000",200],[-10,"000000"]],"kind":["linear",0],"tile":null})",
+     R"(ok {"type":"gradient","stops":[{"pos":100.0,"color":[0,0,0],"transparency":0.0},{"pos":0.0,"color":[0,0,0],)"
+     R"("transparency":200.0},{"pos":-10.0,"color":[0,0,0],"transparency":0.0}],"kind":{"type":"linear","angle":0.0,"scaled":false},)"
+     R"("rotWithShape":false})"},
+    {"Fill", R"({"type":"gradient","stops":[],"kind":["linear",0],"tile":[1,2,3]})", "err data did not match any variant of untagged enum AnyForm at line 1 column 65"},
+    {"Fill", R"({"type":"gradient","stops":[],"kind":["path","circle",[1,2,3,4,5]]})", "err data did not match any variant of untagged enum AnyForm at line 1 column 67"},
+    {"Fill", R"({"type":"gradient","stops":[],"kind":["path","circle"]})", "err data did not match any variant of untagged enum AnyForm at line 1 column 55"},
+    {"Fill", R"({"type":"gradient","stops":[],"kind":["path","rect",[1,2,3,4]],"tile":[5,6,7,8],"rotWithShape":true,"flip":"xy"})",
+     R"(ok {"type":"gradient","stops":[],"kind":{"type":"path","shape":"rect","focus":[1.0,2.0,3.0,4.0]},)"
+     R"("tile":[5.0,6.0,7.0,8.0],"rotWithShape":true,"flip":"xy"})"},
+};
+
+TEST(DocJsonConformance, ColoursAndFills) { conformance::check_table(runners(), kFills, std::size(kFills)); }
+
 // Every paragraph read takes a fresh stamp.
 TEST(DocJsonConformance, ParagraphsReadTakeFreshStamps) {
   const char* text = R"({"text":"a","runs":[{"len":1}]})";
