@@ -204,9 +204,45 @@ constexpr lj::RecordDesc json_record(const CharProps*) { return lj::record("Char
 
 // ---- paragraph properties
 
-inline constexpr lj::Field line_spacing_json[] = {LOOM_JSON_KEY(LineSpacing, rule, "rule", req)
-                                                  LOOM_JSON_KEY(LineSpacing, value, "value", req)};
-constexpr lj::RecordDesc json_record(const LineSpacing*) { return lj::record("LineSpacing", line_spacing_json); }
+// Line spacing is written {"rule": rule, "value": number}: a tagged union whose tag and content
+// stand beside each other, read through that union's form.
+namespace line_spacing_form {
+struct Multiple {
+  float value = 0;
+};
+struct AtLeast {
+  float value = 0;
+};
+struct Exactly {
+  float value = 0;
+};
+using Form = std::variant<Multiple, AtLeast, Exactly>;
+inline constexpr lj::Alt form_alts[] = {lj::newtype_alt<Form, 0, &Multiple::value>("multiple"),
+                                        lj::newtype_alt<Form, 1, &AtLeast::value>("atLeast"),
+                                        lj::newtype_alt<Form, 2, &Exactly::value>("exactly")};
+constexpr lj::UnionDesc json_union(const Form*) {
+  return lj::tag_as_enum(lj::adjacent<Form>("LineSpacing", "rule", "value", form_alts));
+}
+}  // namespace line_spacing_form
+struct LineSpacingCodec {
+  static bool read(lj::In& in, LineSpacing& v) {
+    line_spacing_form::Form f;
+    if (!lj::Codec<line_spacing_form::Form>::read(in, f)) return false;
+    v.rule = static_cast<LineRule>(f.index());
+    std::visit([&](const auto& a) { v.value = a.value; }, f);
+    return true;
+  }
+  static void write(lj::Writer& w, const LineSpacing& v) {
+    line_spacing_form::Form f;
+    switch (v.rule) {
+      case LineRule::multiple: f = line_spacing_form::Multiple{v.value}; break;
+      case LineRule::atLeast: f = line_spacing_form::AtLeast{v.value}; break;
+      case LineRule::exactly: f = line_spacing_form::Exactly{v.value}; break;
+    }
+    lj::Codec<line_spacing_form::Form>::write(w, f);
+  }
+};
+LineSpacingCodec json_codec(const LineSpacing*);
 
 inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", dflt) LOOM_JSON_KEY(NumRef, level, "level", dflt)};
 constexpr lj::RecordDesc json_record(const NumRef*) { return lj::record("NumRef", num_ref_json); }
