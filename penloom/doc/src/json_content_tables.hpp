@@ -20,7 +20,7 @@ inline constexpr lj::Field pic_fx_json[] = {LOOM_JSON_KEY(PicFx, bright, "bright
                                             LOOM_JSON_KEY(PicFx, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const PicFx*) { return lj::record("PicFx", pic_fx_json); }
 
-inline constexpr lj::Field graphic_json[] = {LOOM_JSON_KEY(Graphic, kind, "kind", dflt)};
+inline constexpr lj::Field graphic_json[] = {LOOM_JSON_KEY(Graphic, kind, "kind", req)};
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_json); }
 
 namespace object {
@@ -29,12 +29,22 @@ inline constexpr lj::Field image_json[] = {
     LOOM_JSON_KEY(Image, media, "media", req) LOOM_JSON_KEY(Image, w, "w", req) LOOM_JSON_KEY(Image, h, "h", req)
     LOOM_JSON_KEY(Image, alt, "alt", dflt) LOOM_JSON_KEY(Image, float_, "float", dflt) LOOM_JSON_KEY(Image, crop, "crop", dflt)
     lj::field_if<&Image::fx, &fx_unset>("fx")};
-constexpr lj::RecordDesc json_record(const Image*) { return lj::record("Image", image_json); }
+inline void image_defaults(void* r) {
+  auto* o = static_cast<Image*>(r);
+  *o = Image{};
+  o->float_ = read_default_float();
+}
+constexpr lj::RecordDesc json_record(const Image*) { return lj::record("Image", image_json, &image_defaults); }
 
 inline constexpr lj::Field graphic_obj_json[] = {LOOM_JSON_KEY(Graphic, w, "w", req) LOOM_JSON_KEY(Graphic, h, "h", req)
                                                  LOOM_JSON_KEY(Graphic, alt, "alt", dflt) LOOM_JSON_KEY(Graphic, float_, "float", dflt)
                                                  LOOM_JSON_KEY(Graphic, graphic, "graphic", req)};
-constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_obj_json); }
+inline void graphic_defaults(void* r) {
+  auto* o = static_cast<Graphic*>(r);
+  *o = Graphic{};
+  o->float_ = read_default_float();
+}
+constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_obj_json, &graphic_defaults); }
 
 inline bool effects_unset(const Shape& s) { return !s.effects || *s.effects == ShapeEffects{}; }
 inline bool extra_unset(const Shape& s) { return s.extra == ShapeExtra{}; }
@@ -45,12 +55,22 @@ inline constexpr lj::Field shape_json[] = {
     LOOM_JSON_KEY(Shape, float_, "float", dflt) LOOM_JSON_KEY(Shape, story, "story", dflt)
     lj::field_if<&Shape::effects, &effects_unset>("effects"),
     lj::field_if<&Shape::extra, &extra_unset>("extra")};
-constexpr lj::RecordDesc json_record(const Shape*) { return lj::record("Shape", shape_json); }
+inline void shape_defaults(void* r) {
+  auto* o = static_cast<Shape*>(r);
+  *o = Shape{};
+  o->float_ = read_default_float();
+}
+constexpr lj::RecordDesc json_record(const Shape*) { return lj::record("Shape", shape_json, &shape_defaults); }
 
 inline constexpr lj::Field group_json[] = {LOOM_JSON_KEY(Group, w, "w", req) LOOM_JSON_KEY(Group, h, "h", req)
                                            LOOM_JSON_KEY(Group, float_, "float", dflt) LOOM_JSON_KEY(Group, ch_w, "ch_w", req)
                                            LOOM_JSON_KEY(Group, ch_h, "ch_h", req) LOOM_JSON_KEY(Group, children, "children", req)};
-constexpr lj::RecordDesc json_record(const Group*) { return lj::record("Group", group_json); }
+inline void group_defaults(void* r) {
+  auto* o = static_cast<Group*>(r);
+  *o = Group{};
+  o->float_ = read_default_float();
+}
+constexpr lj::RecordDesc json_record(const Group*) { return lj::record("Group", group_json, &group_defaults); }
 
 inline constexpr lj::Field field_json[] = {LOOM_JSON_KEY(Field, instr, "instr", req) LOOM_JSON_KEY(Field, result, "result", dflt)
                                            LOOM_JSON_KEY(Field, locked, "locked", dflt) LOOM_JSON_KEY(Field, dirty, "dirty", skip_false)
@@ -124,7 +144,7 @@ constexpr lj::UnionDesc json_union(const V*) {
 // An inline object is written as its variant.
 lj::AsMember<&InlineObject::value> json_codec(const InlineObject*);
 
-inline constexpr lj::Field run_json[] = {LOOM_JSON_KEY(Run, len, "len", req) LOOM_JSON_KEY(Run, props, "props", skip_default)};
+inline constexpr lj::Field run_json[] = {lj::field<&Run::len, lj::AsUsize>("len", lj::req), LOOM_JSON_KEY(Run, props, "props", skip_default)};
 constexpr lj::RecordDesc json_record(const Run*) { return lj::record("Run", run_json); }
 
 inline constexpr lj::Field paragraph_json[] = {
@@ -135,7 +155,12 @@ constexpr lj::RecordDesc json_record(const Paragraph*) { return lj::record("Para
 
 inline constexpr lj::Field cell_json[] = {LOOM_JSON_KEY(Cell, props, "props", dflt) LOOM_JSON_KEY(Cell, blocks, "blocks", req)
                                           LOOM_JSON_KEY(Cell, controls, "controls", skip_default)};
-constexpr lj::RecordDesc json_record(const Cell*) { return lj::record("Cell", cell_json); }
+inline void cell_defaults(void* r) {
+  auto* c = static_cast<Cell*>(r);
+  *c = Cell{};
+  cell_props_defaults(&c->props);
+}
+constexpr lj::RecordDesc json_record(const Cell*) { return lj::record("Cell", cell_json, &cell_defaults); }
 inline constexpr lj::Field row_json[] = {LOOM_JSON_KEY(Row, props, "props", dflt) LOOM_JSON_KEY(Row, cells, "cells", req)
                                          LOOM_JSON_KEY(Row, controls, "controls", skip_default)};
 constexpr lj::RecordDesc json_record(const Row*) { return lj::record("Row", row_json); }

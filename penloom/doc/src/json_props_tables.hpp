@@ -244,10 +244,10 @@ struct LineSpacingCodec {
 };
 LineSpacingCodec json_codec(const LineSpacing*);
 
-inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", dflt) LOOM_JSON_KEY(NumRef, level, "level", dflt)};
+inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", req) LOOM_JSON_KEY(NumRef, level, "level", req)};
 constexpr lj::RecordDesc json_record(const NumRef*) { return lj::record("NumRef", num_ref_json); }
 
-inline constexpr lj::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", dflt) LOOM_JSON_KEY(TabStop, align, "align", dflt)
+inline constexpr lj::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", req) LOOM_JSON_KEY(TabStop, align, "align", dflt)
                                               LOOM_JSON_KEY(TabStop, leader, "leader", dflt)};
 constexpr lj::RecordDesc json_record(const TabStop*) { return lj::record("TabStop", tab_stop_json); }
 
@@ -330,7 +330,9 @@ constexpr lj::RecordDesc json_record(const LineNumbering*) { return lj::record("
 inline constexpr lj::Field doc_grid_json[] = {LOOM_JSON_KEY(DocGrid, type, "type", dflt)
                                               LOOM_JSON_KEY(DocGrid, linePitch, "linePitch", dflt)
                                               LOOM_JSON_KEY(DocGrid, charSpace, "charSpace", dflt)};
-constexpr lj::RecordDesc json_record(const DocGrid*) { return lj::record("DocGrid", doc_grid_json); }
+// Values of absent keys that differ from a record made in code.
+inline void doc_grid_defaults(void* r) { *static_cast<DocGrid*>(r) = DocGrid{DocGridType::default_, 18, 0}; }
+constexpr lj::RecordDesc json_record(const DocGrid*) { return lj::record("DocGrid", doc_grid_json, &doc_grid_defaults); }
 
 inline constexpr lj::Field note_props_json[] = {LOOM_JSON_KEY(NoteProps, pos, "pos", opt) LOOM_JSON_KEY(NoteProps, numFmt, "numFmt", opt)
                                                 LOOM_JSON_KEY(NoteProps, numStart, "numStart", opt)
@@ -386,11 +388,24 @@ inline constexpr lj::Field alt_text_json[] = {LOOM_JSON_KEY(AltText, text, "text
                                               LOOM_JSON_KEY(AltText, decorative, "decorative", skip_false)};
 constexpr lj::RecordDesc json_record(const AltText*) { return lj::record("AltText", alt_text_json); }
 
-inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", dflt) LOOM_JSON_KEY(RelSize, pct, "pct", dflt)};
+inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", req) LOOM_JSON_KEY(RelSize, pct, "pct", req)};
 constexpr lj::RecordDesc json_record(const RelSize*) { return lj::record("RelSize", rel_size_json); }
 
+// Points of an outline, each an array of exactly two integers.
+struct PointList {
+  using Points = std::vector<std::pair<int32_t, int32_t>>;
+  static bool read(lj::In& in, Points& v) {
+    std::vector<std::array<int32_t, 2>> a;
+    if (!lj::Codec<std::vector<std::array<int32_t, 2>>>::read(in, a)) return false;
+    v.clear();
+    v.reserve(a.size());
+    for (const auto& p : a) v.emplace_back(p[0], p[1]);
+    return true;
+  }
+  static void write(lj::Writer& w, const Points& v) { lj::Codec<Points>::write(w, v); }
+};
 inline constexpr lj::Field wrap_polygon_json[] = {LOOM_JSON_KEY(WrapPolygon, edited, "edited", dflt)
-                                                  LOOM_JSON_KEY(WrapPolygon, points, "points", dflt)};
+                                                  lj::field<&WrapPolygon::points, PointList>("points")};
 constexpr lj::RecordDesc json_record(const WrapPolygon*) { return lj::record("WrapPolygon", wrap_polygon_json); }
 
 inline bool alt_unset(const Float& f) { return !f.alt.any_set(); }
@@ -420,7 +435,14 @@ inline constexpr lj::Field float_json[] = {
     LOOM_JSON_KEY(Float, relH, "relH", opt)
     LOOM_JSON_KEY(Float, bareTurn, "bareTurn", skip_false)
 };
-constexpr lj::RecordDesc json_record(const Float*) { return lj::record("Float", float_json); }
+// A placement read says nothing of its vertical frame: the column, as for the horizontal one.
+inline Float read_default_float() {
+  Float f;
+  f.vRel = RelativeFrom::column;
+  return f;
+}
+inline void float_defaults(void* r) { *static_cast<Float*>(r) = read_default_float(); }
+constexpr lj::RecordDesc json_record(const Float*) { return lj::record("Float", float_json, &float_defaults); }
 
 // ---- tables, rows and cells
 
@@ -438,7 +460,14 @@ inline constexpr lj::Field table_float_json[] = {
     LOOM_JSON_KEY(TableFloat, x, "x", dflt) LOOM_JSON_KEY(TableFloat, y, "y", dflt)
     LOOM_JSON_KEY(TableFloat, hAlign, "hAlign", dflt) LOOM_JSON_KEY(TableFloat, vAlign, "vAlign", dflt)
     LOOM_JSON_KEY(TableFloat, dist, "dist", dflt) LOOM_JSON_KEY(TableFloat, overlap, "overlap", dflt)};
-constexpr lj::RecordDesc json_record(const TableFloat*) { return lj::record("TableFloat", table_float_json); }
+inline void table_float_defaults(void* r) {
+  auto* f = static_cast<TableFloat*>(r);
+  *f = TableFloat{};
+  f->vRel = RelativeFrom::column;
+}
+constexpr lj::RecordDesc json_record(const TableFloat*) {
+  return lj::record("TableFloat", table_float_json, &table_float_defaults);
+}
 
 inline constexpr lj::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, style, "style", dflt)
@@ -507,7 +536,15 @@ inline constexpr lj::Field cell_props_json[] = {
     LOOM_JSON_KEY(CellProps, mergeChange, "mergeChange", opt)
     LOOM_JSON_KEY(CellProps, picture, "picture", opt)
 };
-constexpr lj::RecordDesc json_record(const CellProps*) { return lj::record("CellProps", cell_props_json); }
+// A cell that does not say its span reads span 0 (laid out as 1).
+inline void cell_props_defaults(void* r) {
+  auto* p = static_cast<CellProps*>(r);
+  *p = CellProps{};
+  p->span = 0;
+}
+constexpr lj::RecordDesc json_record(const CellProps*) {
+  return lj::record("CellProps", cell_props_json, &cell_props_defaults);
+}
 
 // ---- content controls
 

@@ -77,15 +77,10 @@ void FillCodec::write(lj::Writer& w, const Fill& v) {
 }
 
 bool LineDashCodec::read(lj::In& in, LineDash& v) {
-  if (lj::peek_kind(in) == lj::Peek::string) {
-    DashPreset p{};
-    if (!lj::Codec<DashPreset>::read(in, p)) return false;
-    v.value = p;
-    return true;
-  }
-  CustomDashForm f;
-  if (!lj::Described<CustomDashForm>::read(in, f)) return false;
-  v.value = std::move(f.custom);
+  dash_form::Form f;
+  if (!lj::Codec<dash_form::Form>::read(in, f)) return false;
+  if (auto* c = std::get_if<dash_form::Custom>(&f)) v.value = std::move(c->pairs);
+  else v.value = static_cast<DashPreset>(f.index());
   return true;
 }
 
@@ -94,7 +89,10 @@ void LineDashCodec::write(lj::Writer& w, const LineDash& v) {
     lj::Codec<DashPreset>::write(w, *p);
     return;
   }
-  lj::Described<CustomDashForm>::write(w, CustomDashForm{std::get<1>(v.value)});
+  w.begin_object();
+  w.key("custom");
+  lj::Codec<std::vector<std::pair<uint32_t, uint32_t>>>::write(w, std::get<1>(v.value));
+  w.end_object();
 }
 
 }  // namespace penloom::doc

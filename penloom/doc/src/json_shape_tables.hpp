@@ -43,7 +43,10 @@ constexpr lj::RecordDesc json_record(const TextWarp*) { return lj::record("TextW
 inline constexpr lj::Field horizontal_rule_json[] = {LOOM_JSON_KEY(HorizontalRule, pct, "pct", dflt)
                                                      LOOM_JSON_KEY(HorizontalRule, align, "align", dflt)
                                                      LOOM_JSON_KEY(HorizontalRule, standard, "standard", dflt)};
-constexpr lj::RecordDesc json_record(const HorizontalRule*) { return lj::record("HorizontalRule", horizontal_rule_json); }
+inline void rule_defaults(void* r) { *static_cast<HorizontalRule*>(r) = HorizontalRule{0, Align::left, false}; }
+constexpr lj::RecordDesc json_record(const HorizontalRule*) {
+  return lj::record("HorizontalRule", horizontal_rule_json, &rule_defaults);
+}
 
 inline bool default_start_style(const ShapeExtra& e) { return e.startStyle == ArrowStyle{}; }
 inline bool default_end_style(const ShapeExtra& e) { return e.endStyle == ArrowStyle{}; }
@@ -91,10 +94,22 @@ constexpr lj::UnionDesc json_union(const TaggedFill*) {
   return lj::capital_names(lj::internal<TaggedFill>("Tagged", "type", tagged_fill_alts));
 }
 
-struct CustomDashForm {
-  std::vector<std::pair<uint32_t, uint32_t>> custom;
+// The dash style as written: eleven plain values named by a text, and "custom" carrying its
+// pairs, {"custom": [[dash, space], ...]}.
+namespace dash_form {
+template <std::size_t I> struct Plain {};
+struct Custom {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
 };
-inline constexpr lj::Field custom_dash_form_json[] = {LOOM_JSON_KEY(CustomDashForm, custom, "custom", req)};
-constexpr lj::RecordDesc json_record(const CustomDashForm*) { return lj::record("LineDash", custom_dash_form_json); }
+using Form = std::variant<Plain<0>, Plain<1>, Plain<2>, Plain<3>, Plain<4>, Plain<5>, Plain<6>, Plain<7>, Plain<8>,
+                          Plain<9>, Plain<10>, Custom>;
+inline constexpr lj::Alt form_alts[] = {
+    lj::alt<Form, 0>("solid"),         lj::alt<Form, 1>("dot"),          lj::alt<Form, 2>("dash"),
+    lj::alt<Form, 3>("longDash"),      lj::alt<Form, 4>("dashDot"),      lj::alt<Form, 5>("longDashDot"),
+    lj::alt<Form, 6>("longDashDotDot"), lj::alt<Form, 7>("systemDash"),  lj::alt<Form, 8>("systemDot"),
+    lj::alt<Form, 9>("systemDashDot"), lj::alt<Form, 10>("systemDashDotDot"),
+    lj::newtype_alt<Form, 11, &Custom::pairs>("custom")};
+constexpr lj::UnionDesc json_union(const Form*) { return lj::external<Form>("DashStyle", form_alts); }
+}  // namespace dash_form
 
 }  // namespace penloom::doc

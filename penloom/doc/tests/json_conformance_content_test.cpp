@@ -226,7 +226,7 @@ TEST(DocJsonConformance, ContentControls) { conformance::check_table(runners(), 
 const Case kObjects[] = {
     {"InlineObject", R"({"type":"image","media":"m","w":100,"h":50})",
      R"(ok {"type":"image","media":"m","w":100.0,"h":50.0,"alt":"","float":{"wrap":"inline","hRel":"column",)"
-     R"("vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},)"
+     R"("vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},)"
      R"("crop":[0.0,0.0,0.0,0.0]})"},
     {"InlineObject", R"({"type":"image","w":1,"h":2})", "err missing field `media` at line 1 column 28"},
     {"InlineObject", R"({"type":"image","media":"m","h":2})", "err missing field `w` at line 1 column 34"},
@@ -309,11 +309,11 @@ const Case kObjects[] = {
      "err invalid length 3, expected struct variant InlineObject::Shape with 10 elements at line 1 column 25"},
     {"InlineObject", R"({"type":"shape","kind":"ellipse","w":72,"h":36,"strokeWidth":2})",
      R"(ok {"type":"shape","kind":"ellipse","w":72.0,"h":36.0,"fill":null,"stroke":null,"stroke_width":0.0,)"
-     R"("float":{"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
+     R"("float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
      R"("distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"story":null})"},
     {"InlineObject", R"({"type":"shape","kind":"ellipse","w":72,"h":36,"fill":"00FF00","stroke":[1,2,3]})",
      R"(ok {"type":"shape","kind":"ellipse","w":72.0,"h":36.0,"fill":[0,255,0],"stroke":[1,2,3],"stroke_width":0.0,)"
-     R"("float":{"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
+     R"("float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
      R"("distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"story":null})"},
     {"InlineObject", R"({"type":"group","w":1,"h":2,"ch_h":2,"children":[]})",
      "err missing field `ch_w` at line 1 column 51"},
@@ -361,7 +361,7 @@ const Case kBlocks[] = {
      "err invalid value: integer `2`, expected variant index 0 <= i < 2 at line 1 column 71"},
     {"Block", R"({"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":0,"media":"m","w":1,"h":1}]})",
      R"(ok {"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"image","media":"m","w":1.0,"h":1.0,)"
-     R"("alt":"","float":{"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
+     R"("alt":"","float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
      R"("distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"crop":[0.0,0.0,0.0,0.0]}]})"},
     // A run needs its length.
     {"Block", R"({"kind":"para","text":"a","runs":[{"props":{}}]})", "err missing field `len` at line 1 column 48"},
