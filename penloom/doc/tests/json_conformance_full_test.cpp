@@ -3,6 +3,8 @@
 // counter gives that text's length. Generated documents made of these records (and of records
 // left at their defaults) round-trip in every form.
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "json_conformance_test_util.hpp"
@@ -306,6 +308,82 @@ TEST(DocJsonProperty, GeneratedDocumentsRoundTripInEveryForm) {
       EXPECT_EQ(run<Block>(From::buffered, text), "ok " + text);
     }
   }
+}
+
+// A document holding every record family of the content: the sample kept in samples/.
+Document every_record_document() {
+  Document d;
+  d.body.clear();
+  Paragraph p;
+  auto add_text = [&](const std::string& t, CharProps props) {
+    p.text += t;
+    p.runs.push_back(Run{t.size(), std::move(props)});
+  };
+  auto add_object = [&](const std::string& json, CharProps props) {
+    p.objects.push_back(parse<InlineObject>(json));
+    add_text("\xEF\xBF\xBC", std::move(props));
+  };
+  const CharProps full = parse<CharProps>(kCharProps);
+  add_text("Every record ", full);
+  for (const std::string& o : kObjects) {
+    if (o.find(R"("type":"controlStart")") != std::string::npos) {
+      for (const std::string& k : kKinds) {
+        InlineObject start = parse<InlineObject>(o);
+        (*std::get<object::ControlStart>(start.value).control).kind = parse<ControlKind>(k);
+        p.objects.push_back(std::move(start));
+        add_text("\xEF\xBF\xBC", CharProps{});
+        add_text("in a control", CharProps{});
+        add_object(R"({"type":"controlEnd"})", CharProps{});
+      }
+      continue;
+    }
+    if (o.find(R"("type":"controlEnd")") != std::string::npos) continue;
+    add_object(o, CharProps{});
+    add_text(" and ", CharProps{});
+  }
+  add_text("the end.", CharProps{});
+  p.props = parse<ParaProps>(kParaProps);
+  p.mark = full;
+  p.section = parse<SectionProps>(kSectionProps);
+  d.body.push_back(share(std::move(p)));
+  const std::string table = R"({"kind":"table","props":)" + kTableProps +
+                            R"(,"grid":[100.0,200.5],"rows":[{"props":)" + kRowProps + R"(,"cells":[{"props":)" +
+                            kCellProps + R"(,"blocks":[{"kind":"para","text":"x","runs":[{"len":1}]}],)"
+                            R"("controls":{"open":[)" + kControl + R"(],"close":1}},{"props":)" + kCellProps +
+                            R"(,"blocks":[{"kind":"para","text":"y","runs":[{"len":1}]}]}]}]})";
+  d.body.push_back(share(parse<Block>(table)));
+  d.body.push_back(share(Paragraph::from_text("Last.", CharProps{})));
+  return d;
+}
+
+TEST(DocJsonProperty, SampleWithEveryRecordRoundTripsByteForByte) {
+  const std::string path = std::string(LOOM_SAMPLES) + "/every-record.json";
+  if (std::getenv("PENLOOM_WRITE_SAMPLES")) {
+    auto d = read_document_json(loom::json::to_compact(every_record_document()));
+    ASSERT_TRUE(d) << d.error();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    const std::string text = write_document_json(*d);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f) << path;
+  std::string text;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  auto d = read_document_json(text);
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_EQ(write_document_json(*d), text);
+  // The sample is what the records above make: nothing was lost on the way to the file.
+  auto made = read_document_json(loom::json::to_compact(every_record_document()));
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(made->content_eq(*d));
+  for (const char* family : {"\"type\":\"image\"", "\"type\":\"graphic\"", "\"type\":\"group\"", "\"type\":\"ruby\"",
+                             "\"type\":\"repeatingSectionItem\"", "\"fmtChange\"", "\"textEffects\"", "\"wrapPolygon\"",
+                             "\"mergeChange\"", "\"outlineFill\"", "\"docGrid\""})
+    EXPECT_NE(text.find(family), std::string::npos) << family;
 }
 
 }  // namespace
