@@ -5,6 +5,7 @@
 
 #include "json_conformance_test_util.hpp"
 #include "penloom/doc/content_json.hpp"
+#include "penloom/doc/document_json.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 
 namespace penloom::doc {
@@ -36,6 +37,8 @@ const std::map<std::string, conformance::Runner>& runners() {
       {"TableLook", run<TableLook>},
       {"Borders", run<Borders>},
       {"Fill", run<Fill>},
+      {"Document", run<Document>},
+      {"Underline", run<Underline>},
   };
   return m;
 }
@@ -43,6 +46,13 @@ const std::map<std::string, conformance::Runner>& runners() {
 // ---------------------------------------------------------------- reading rules over records
 
 const Case kRules[] = {
+    // The whole input is one value.
+    {"Document", "", "err EOF while parsing a value at line 1 column 0", "parse: EOF while parsing a value at line 1 column 0"},
+    {"Document", "{\"body\":[]}\n5", "err trailing characters at line 2 column 1",
+     "parse: trailing characters at line 2 column 1"},
+    // An enumeration named by a one-key object: a second key is refused.
+    {"Underline", R"({"single":null,"double":null})", "err expected value at line 1 column 14",
+     "err invalid value: map, expected map with a single key"},
     // A record in object and array form; unknown keys skipped whatever they hold.
     {"Ligatures", R"({"standard":true,"zzz":[{"a":[1,{"b":null}]}]})",
      R"(ok {"standard":true,"contextual":false,"historical":false,"discretional":false})"},
