@@ -161,6 +161,12 @@ void OptRgbCodec::write(lj::Writer& w, const std::optional<Rgb>& v) {
 
 bool ColorCodec::read(lj::In& in, Color& v) {
   if (in.src() == lj::In::Src::buffered) return read_color_value(in, *in.value(), v);
+  if (lj::peek_kind(in) == lj::Peek::string) {
+    // The usual form over text needs no value held whole.
+    std::string s;
+    if (!lj::read_string(in, s)) return false;
+    return read_color_value(in, lj::Value::string(std::move(s)), v);
+  }
   lj::Value whole;
   if (!lj::read_value(in, whole)) return false;
   return read_color_value(in, whole, v);
