@@ -36,6 +36,10 @@ const std::map<std::string, conformance::Runner>& runners() {
       {"Reflection", run<Reflection>},     {"PicFx", run<PicFx>},
       {"ContentControl", run<ContentControl>}, {"ListItem", run<ListItem>},
       {"CanvasStyle", run<CanvasStyle>},   {"GroupChild", run<object::GroupChild>},
+      {"CellMergeChange", run<CellMergeChange>}, {"CellPicture", run<CellPicture>},
+      {"WrapPolygon", run<WrapPolygon>},   {"AltText", run<AltText>},
+      {"ShapeEffects", run<ShapeEffects>}, {"TableFloat", run<TableFloat>},
+      {"ControlWrap", run<ControlWrap>},   {"TextOutline", run<TextOutline>},
   };
   return m;
 }
@@ -55,6 +59,40 @@ const std::string kSectionDefault =
     R"("titlePage":false,"pageNumStart":null,"pageNumFormat":"decimal","chapterStyle":null,"chapterSep":null,)"
     R"("lineNumbers":null,"valign":"top","pageBorders":null,"rtl":false,"docGrid":null,"paperSrcFirst":null,)"
     R"("paperSrcOther":null,"noEndnote":null,"footnoteColumns":null})";
+
+// ---------------------------------------------------------------- records read from {}: the keys left
+// out at their defaults are the ones missing from the written text
+
+const Case kDefaults[] = {
+    {"TextFrame", "{}",
+     R"(ok {"w":null,"h":null,"hExact":false,"x":0.0,"y":0.0,"xAlign":null,"yAlign":null,"hAnchor":"","vAnchor":"",)"
+     R"("wrap":"","hSpace":0.0,"vSpace":0.0})"},
+    {"Columns", "{}", R"(ok {"count":1,"space":36.0,"separator":false,"widths":[]})"},
+    {"HeaderSet", "{}", R"(ok {"default":null,"first":null,"even":null})"},
+    {"LineNumbering", "{}", R"(ok {"countBy":1,"start":1,"distance":0.0,"restart":"page"})"},
+    {"NoteProps", "{}", "ok {}"},
+    {"Border", "{}", R"(ok {"style":"none","width":0.0,"color":null,"space":0.0})"},
+    {"RowProps", "{}", R"(ok {"height":null,"heightRule":"auto","header":false,"cantSplit":false})"},
+    {"CellProps", "{}",
+     R"(ok {"width":null,"span":0,"vmerge":"none","shading":null,"borders":null,"margins":null,)"
+     R"("textDirection":"horizontal","noWrap":false})"},
+    {"CellMergeChange", "{}", R"(ok {"rev":0})"},
+    {"CellPicture", "{}", R"(ok {"media":"","size":[0.0,0.0],"repeat":"none","align":[0.0,0.0]})"},
+    {"WrapPolygon", "{}", R"(ok {"edited":false,"points":[]})"},
+    {"AltText", "{}", "ok {}"},
+    {"ArrowStyle", "{}", R"(ok {"kind":"triangle","width":"medium","length":"medium"})"},
+    {"CanvasStyle", "{}", R"(ok {"fill":null,"stroke":null,"strokeWidth":0.0})"},
+    {"PicFx", "{}", R"(ok {"bright":0,"contrast":0,"transparency":0})"},
+    {"ShapeEffects", "{}", "ok {}"},
+    {"TableFloat", "{}",
+     R"(ok {"hRel":"column","vRel":"column","x":0.0,"y":0.0,"hAlign":null,"vAlign":null,"dist":[0.0,0.0,0.0,0.0],"overlap":false})"},
+    {"ControlWrap", "{}", R"(ok {"open":[],"close":0})"},
+    {"ListItem", "{}", R"(ok {"display":"","value":""})"},
+    {"TextOutline", "[]", R"(ok {"color":[0,0,0],"width":0.75,"transparency":0.0})"},
+    {"HeaderSet", R"({"default":-1})", "err invalid value: integer `-1`, expected u32 at line 1 column 13"},
+};
+
+TEST(DocJsonConformance, KeysLeftOutAtTheirDefaults) { conformance::check_table(runners(), kDefaults, std::size(kDefaults)); }
 
 // ---------------------------------------------------------------- paragraphs, runs, changes, tables
 
