@@ -53,7 +53,7 @@ inline constexpr lj::Field shape_json[] = {
     LOOM_JSON_KEY(Shape, h, "h", req) DOC_JSON_OPT_RGB(Shape, fill, "fill", optional_)
     DOC_JSON_OPT_RGB(Shape, stroke, "stroke", optional_) LOOM_JSON_KEY(Shape, stroke_width, "stroke_width", dflt)
     LOOM_JSON_KEY(Shape, float_, "float", dflt) LOOM_JSON_KEY(Shape, story, "story", dflt)
-    lj::field_if<&Shape::effects, &effects_unset>("effects"),
+    lj::field_if<&Shape::effects, &effects_unset, NotNull<ShapeEffects>>("effects"),
     lj::field_if<&Shape::extra, &extra_unset>("extra")};
 inline void shape_defaults(void* r) {
   auto* o = static_cast<Shape*>(r);

@@ -37,6 +37,13 @@ inline constexpr loom::json::Field num_change_json[] = {
 constexpr loom::json::RecordDesc json_record(const NumChange*) { return loom::json::record("NumChange", num_change_json); }
 
 
+// A member held as an optional that the form does not let be null: present when read, left
+// out or written as its value otherwise.
+template <class T> struct NotNull {
+  static bool read(lj::In& in, std::optional<T>& v) { return lj::Codec<T>::read(in, v.emplace()); }
+  static void write(lj::Writer& w, const std::optional<T>& v) { lj::Codec<std::optional<T>>::write(w, v); }
+};
+
 // ---- colours and borders
 
 // A colour of three bytes: [r, g, b], or six hexadecimal digits with an optional "#" (white

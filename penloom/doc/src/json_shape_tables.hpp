@@ -57,7 +57,7 @@ inline constexpr lj::Field shape_extra_json[] = {
     LOOM_JSON_KEY(ShapeExtra, arrowStart, "arrowStart", skip_false) LOOM_JSON_KEY(ShapeExtra, arrowEnd, "arrowEnd", skip_false)
     lj::field_if<&ShapeExtra::startStyle, &default_start_style>("startStyle"),
     lj::field_if<&ShapeExtra::endStyle, &default_end_style>("endStyle"),
-    LOOM_JSON_KEY(ShapeExtra, corner, "corner", opt) LOOM_JSON_KEY(ShapeExtra, dash, "dash", opt)
+    LOOM_JSON_KEY(ShapeExtra, corner, "corner", opt) lj::field<&ShapeExtra::dash, NotNull<LineDash>>("dash", lj::opt),
     lj::field_if<&ShapeExtra::cap, &flat_cap>("cap"),
     LOOM_JSON_KEY(ShapeExtra, outlineFill, "outlineFill", opt) LOOM_JSON_KEY(ShapeExtra, odfGeometry, "odfGeometry", opt)
     LOOM_JSON_KEY(ShapeExtra, hr, "hr", opt)};

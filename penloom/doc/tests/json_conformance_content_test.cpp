@@ -325,6 +325,8 @@ const Case kObjects[] = {
      R"(ok {"type":"shape","kind":"ellipse","w":72.0,"h":36.0,"fill":[0,255,0],"stroke":[1,2,3],"stroke_width":0.0,)"
      R"("float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"
      R"("distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"story":null})"},
+    {"InlineObject", R"({"type":"shape","kind":"ellipse","w":72,"h":36,"effects":null})",
+     "err invalid type: null, expected struct ShapeEffects at line 1 column 62"},
     {"InlineObject", R"({"type":"group","w":1,"h":2,"ch_h":2,"children":[]})",
      "err missing field `ch_w` at line 1 column 51"},
     {"InlineObject", R"({"type":"group","w":1,"h":2,"ch_w":1,"ch_h":2,"children":[{"x":0,"y":0,"obj":{"name":"b"}}]})",

@@ -297,6 +297,8 @@ const Case kDrawing[] = {
     {"ShapeExtra", R"({"dash":"wavy"})",
      "err unknown variant `wavy`, expected one of `solid`, `dot`, `dash`, `longDash`, `dashDot`, `longDashDot`, "
      "`longDashDotDot`, `systemDash`, `systemDot`, `systemDashDot`, `systemDashDotDot`, `custom` at line 1 column 14"},
+    {"ShapeExtra", R"({"dash":null})", "err expected value at line 1 column 9",
+     "err invalid type: null, expected string or map"},
     {"ShapeExtra", R"({"cap":"butt"})", "err unknown variant `butt`, expected one of `flat`, `square`, `round` at line 1 column 13"},
     {"ShapeExtra", R"({"id":1,"id":2})", "err duplicate field `id` at line 1 column 12"},
     {"ShapeExtra", R"({"outlineFill":"00FF00","hr":{},"odfGeometry":"M 0 0"})",
