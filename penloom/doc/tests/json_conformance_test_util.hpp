@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,9 +49,22 @@ inline std::string without_position(std::string s) {
   return s;
 }
 
+// With PENLOOM_WRITE_SEEDS set to a folder, each case's input is also written there as a fuzz
+// seed (named by a hash of its text).
+inline void write_seed(const std::string& input) {
+  const char* dir = std::getenv("PENLOOM_WRITE_SEEDS");
+  if (!dir) return;
+  const std::string path = std::string(dir) + "/case-" + std::to_string(std::hash<std::string>{}(input) % 1000000007) + ".json";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::fclose(f);
+  }
+}
+
 inline void check_table(const std::map<std::string, Runner>& runners, const Case* cases, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const Case& c = cases[i];
+    write_seed(c.input);
     auto it = runners.find(c.type);
     ASSERT_NE(it, runners.end()) << c.type;
     EXPECT_EQ(it->second(From::text, c.input), c.text) << c.type << " from text: " << c.input;
