@@ -88,14 +88,17 @@ inline __attribute__((always_inline)) long match_key(const RecordDesc& d, std::s
   return -1;
 }
 
+std::string variant_label(const RecordDesc& d) {
+  std::string name(d.variant_name);
+  if (d.variant_capital && !name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return fmt::format("struct variant {}::{}", d.variant_enum, name);
+}
 std::string record_expect(const RecordDesc& d) {
-  if (!d.variant_enum.empty()) return fmt::format("struct variant {}::{}", d.variant_enum, d.variant_name);
+  if (!d.variant_enum.empty()) return variant_label(d);
   return fmt::format("struct {}", d.name);
 }
 std::string record_short(const RecordDesc& d) {
-  if (!d.variant_enum.empty()) {
-    return struct_with_elements("", fmt::format("struct variant {}::{}", d.variant_enum, d.variant_name), d.count);
-  }
+  if (!d.variant_enum.empty()) return struct_with_elements("", variant_label(d), d.count);
   return struct_with_elements("struct ", d.name, d.count);
 }
 

@@ -1,6 +1,7 @@
 // Enumerations and tagged unions (external, internal, adjacent, untagged) from every source.
 #include <fmt/format.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct Names {
     return -1;
   }
   std::string unknown(std::string_view s) const {
+    if (ed) return unknown_variant(s, ed->message_names(), ed->message_count());
     std::vector<std::string_view> all;
     for (std::size_t j = 0; j < count; ++j) all.push_back((*this)[j]);
     return unknown_variant(s, all.data(), all.size());
@@ -154,6 +156,7 @@ bool read_alt_content(In& in, void* var, const UnionDesc& u, const Alt& a) {
       RecordDesc d = *a.desc();
       d.variant_enum = u.name;
       d.variant_name = a.name;
+  d.variant_capital = u.capital_names;
       return read_record(in, payload, d);
     }
   }
@@ -239,6 +242,7 @@ bool internal_content(In& bin, void* var, const UnionDesc& u, std::size_t idx) {
   RecordDesc d = *a.desc();
   d.variant_enum = u.name;
   d.variant_name = a.name;
+  d.variant_capital = u.capital_names;
   return read_record(bin, payload, d);
 }
 
@@ -418,6 +422,15 @@ bool strict_adjacent_tag(In& e, const Names& names, std::string_view union_name,
   return e.fail(invalid_type(node_found(e), fmt::format("variant of enum {}", union_name)));
 }
 
+// The tag of an adjacently tagged object read as an enumerated value named by the variants.
+bool adjacent_tag_as_enum(In& in, const UnionDesc& u, std::size_t& idx) {
+  std::array<std::string_view, 32> list{};
+  if (u.count > list.size()) loom::panic("json: too many variants for an enumerated tag");
+  for (std::size_t i = 0; i < u.count; ++i) list[i] = u.alts[i].name;
+  EnumDesc d{u.name, list.data(), u.count};
+  return read_enum(in, d, idx);
+}
+
 bool read_adjacent(In& in, void* var, const UnionDesc& u) {
   const Names names = names_of(u);
   auto expect = [&] { return fmt::format("adjacently tagged enum {}", u.name); };
@@ -443,7 +456,9 @@ bool read_adjacent(In& in, void* var, const UnionDesc& u) {
           }
           have_tag = true;
           if (!r.colon()) return false;
-          if (!text_identifier(r, names, idx)) return text_container_fail(r, true);
+          if (u.tag_as_enum ? !adjacent_tag_as_enum(in, u, idx) : !text_identifier(r, names, idx)) {
+            return text_container_fail(r, true);
+          }
         } else if (key == u.content) {
           if (have_content) {
             r.fail_text(duplicate_field(u.content));
@@ -530,7 +545,7 @@ bool read_adjacent(In& in, void* var, const UnionDesc& u) {
         prepend_path(in.error(), u.tag);
         return false;
       }
-    } else if (!node_identifier(te, names, idx, allow_index)) {
+    } else if (u.tag_as_enum ? !adjacent_tag_as_enum(te, u, idx) : !node_identifier(te, names, idx, allow_index)) {
       return false;
     }
     if (content_at < 0) {
@@ -624,7 +639,7 @@ bool read_enum(In& in, const EnumDesc& d, std::size_t& index) {
     }
     const std::string& key = in.value() ? in.value()->members()[0].first : in.tree_node()->members()[0].first;
     long i = match_name(d, key);
-    if (i < 0) return in.fail(unknown_variant(key, d.names, d.count));
+    if (i < 0) return in.fail(unknown_variant(key, d.message_names(), d.message_count()));
     In e = child(in, in.value() ? &in.value()->members()[0].second : nullptr,
                  in.tree_node() ? &in.tree_node()->members()[0].second : nullptr);
     if (!read_unit(e, in.src() == In::Src::buffered)) return false;  // named by the enumeration's own path
@@ -643,7 +658,7 @@ void write_enum(Writer& w, const EnumDesc& d, std::size_t index) {
 bool enum_key(MapCursor& c, const EnumDesc& d, std::size_t& index) {
   long i = match_name(d, c.key);
   if (i < 0) {
-    fail_deferred(c.in, unknown_variant(c.key, d.names, d.count));
+    fail_deferred(c.in, unknown_variant(c.key, d.message_names(), d.message_count()));
     if (c.in.src() == In::Src::text) c.in.reader()->fix_position();
     return false;
   }

@@ -23,8 +23,8 @@ namespace lj = loom::json;
 
 template <class P>
 inline constexpr loom::json::Field prop_change_json[] = {
-    loom::json::field<&PropChange<P>::rev>("rev"),
-    loom::json::field<&PropChange<P>::old>("old"),
+    loom::json::field<&PropChange<P>::rev>("rev", loom::json::req),
+    loom::json::field<&PropChange<P>::old>("old", loom::json::req),
 };
 template <class P> constexpr loom::json::RecordDesc json_record(const PropChange<P>*) {
   return loom::json::record("PropChange", prop_change_json<P>);
@@ -37,17 +37,42 @@ inline constexpr loom::json::Field num_change_json[] = {
 constexpr loom::json::RecordDesc json_record(const NumChange*) { return loom::json::record("NumChange", num_change_json); }
 
 
+// A member held as an optional that the form does not let be null: present when read, left
+// out or written as its value otherwise.
+template <class T> struct NotNull {
+  static bool read(lj::In& in, std::optional<T>& v) { return lj::Codec<T>::read(in, v.emplace()); }
+  static void write(lj::Writer& w, const std::optional<T>& v) { lj::Codec<std::optional<T>>::write(w, v); }
+};
+
 // ---- colours and borders
 
-inline constexpr lj::Alt color_alts[] = {
-    lj::alt<Color, 0>("Auto"),
-    lj::newtype_alt<Color, 1, &ColorRgb::value>("Rgb"),
+// A colour of three bytes: [r, g, b], or six hexadecimal digits with an optional "#" (white
+// space around them ignored). Written as [r, g, b].
+struct RgbCodec {
+  static bool read(lj::In& in, Rgb& v);
+  static void write(lj::Writer& w, const Rgb& v);
 };
-constexpr lj::UnionDesc json_union(const Color*) { return lj::external<Color>("Color", color_alts); }
+// The same colour where it may be unset: null is unset.
+struct OptRgbCodec {
+  static bool read(lj::In& in, std::optional<Rgb>& v);
+  static void write(lj::Writer& w, const std::optional<Rgb>& v);
+};
+#define DOC_JSON_RGB(T, member, key, rule) ::loom::json::field<&T::member, ::penloom::doc::RgbCodec>(key, ::loom::json::rule),
+#define DOC_JSON_OPT_RGB(T, member, key, rule) \
+  ::loom::json::field<&T::member, ::penloom::doc::OptRgbCodec>(key, ::loom::json::rule),
+
+// The text colour: "Auto" or {"Rgb":[r,g,b]}; also read from "auto", "automatic" (any case)
+// and the hexadecimal texts, and from {"Auto":null} or {"Rgb":"RRGGBB"}. The value is taken
+// whole before it is looked at, so its errors carry the position after it.
+struct ColorCodec {
+  static bool read(lj::In& in, Color& v);
+  static void write(lj::Writer& w, const Color& v);
+};
+ColorCodec json_codec(const Color*);
 
 inline constexpr lj::Field border_json[] = {
     LOOM_JSON_KEY(Border, style, "style", dflt) LOOM_JSON_KEY(Border, width, "width", dflt)
-    LOOM_JSON_KEY(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
+    DOC_JSON_OPT_RGB(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
 constexpr lj::RecordDesc json_record(const Border*) { return lj::record("Border", border_json); }
 
 inline constexpr lj::Field borders_json[] = {
@@ -59,45 +84,57 @@ constexpr lj::RecordDesc json_record(const Borders*) { return lj::record("Border
 // ---- effects
 
 inline constexpr lj::Field shadow_json[] = {
-    LOOM_JSON_KEY(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
+    DOC_JSON_RGB(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
     LOOM_JSON_KEY(Shadow, blur, "blur", dflt) LOOM_JSON_KEY(Shadow, distance, "distance", dflt)
     LOOM_JSON_KEY(Shadow, angle, "angle", dflt) LOOM_JSON_KEY(Shadow, rotWithShape, "rotWithShape", dflt)};
-constexpr lj::RecordDesc json_record(const Shadow*) { return lj::record("Shadow", shadow_json); }
+// A shadow, glow, reflection or outline given without a key still has a definite look: these
+// are the values of its absent keys.
+inline void shadow_defaults(void* r) { *static_cast<Shadow*>(r) = Shadow{Rgb{0, 0, 0}, 60, 4, 3, 45, false}; }
+constexpr lj::RecordDesc json_record(const Shadow*) { return lj::record("Shadow", shadow_json, &shadow_defaults); }
 
-inline constexpr lj::Field glow_json[] = {LOOM_JSON_KEY(Glow, color, "color", dflt) LOOM_JSON_KEY(Glow, size, "size", dflt)
+inline constexpr lj::Field glow_json[] = {DOC_JSON_RGB(Glow, color, "color", dflt) LOOM_JSON_KEY(Glow, size, "size", dflt)
                                           LOOM_JSON_KEY(Glow, transparency, "transparency", dflt)};
-constexpr lj::RecordDesc json_record(const Glow*) { return lj::record("Glow", glow_json); }
+inline void glow_defaults(void* r) { *static_cast<Glow*>(r) = Glow{Rgb{0x15, 0x60, 0x82}, 5, 60}; }
+constexpr lj::RecordDesc json_record(const Glow*) { return lj::record("Glow", glow_json, &glow_defaults); }
 
 inline constexpr lj::Field shape_effects_json[] = {LOOM_JSON_KEY(ShapeEffects, shadow, "shadow", opt)
                                                    LOOM_JSON_KEY(ShapeEffects, glow, "glow", opt)
                                                    LOOM_JSON_KEY(ShapeEffects, softEdge, "softEdge", opt)};
 constexpr lj::RecordDesc json_record(const ShapeEffects*) { return lj::record("ShapeEffects", shape_effects_json); }
 
-inline constexpr lj::Field grad_stop_json[] = {LOOM_JSON_KEY(GradStop, pos, "pos", dflt) LOOM_JSON_KEY(GradStop, color, "color", dflt)
+inline constexpr lj::Field grad_stop_json[] = {LOOM_JSON_KEY(GradStop, pos, "pos", req) DOC_JSON_RGB(GradStop, color, "color", req)
                                                LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const GradStop*) { return lj::record("GradStop", grad_stop_json); }
 
-inline constexpr lj::Field fill_solid_json[] = {LOOM_JSON_KEY(TextFillSolid, color, "color", dflt)
+inline constexpr lj::Field fill_solid_json[] = {DOC_JSON_RGB(TextFillSolid, color, "color", req)
                                                 LOOM_JSON_KEY(TextFillSolid, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const TextFillSolid*) { return lj::record("TextFillSolid", fill_solid_json); }
-inline constexpr lj::Field fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", dflt)
+inline constexpr lj::Field fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", req)
                                                    LOOM_JSON_KEY(TextFillGradient, angle, "angle", dflt)};
 constexpr lj::RecordDesc json_record(const TextFillGradient*) {
   return lj::record("TextFillGradient", fill_gradient_json);
 }
 inline constexpr lj::Alt text_fill_alts[] = {lj::alt<TextFill, 0>("none"), lj::alt<TextFill, 1>("solid"),
                                              lj::alt<TextFill, 2>("gradient")};
-constexpr lj::UnionDesc json_union(const TextFill*) { return lj::internal<TextFill>("TextFill", "type", text_fill_alts); }
+constexpr lj::UnionDesc json_union(const TextFill*) {
+  return lj::capital_names(lj::internal<TextFill>("TextFill", "type", text_fill_alts));
+}
 
-inline constexpr lj::Field text_outline_json[] = {LOOM_JSON_KEY(TextOutline, color, "color", dflt)
+inline constexpr lj::Field text_outline_json[] = {DOC_JSON_OPT_RGB(TextOutline, color, "color", dflt)
                                                   LOOM_JSON_KEY(TextOutline, width, "width", dflt)
                                                   LOOM_JSON_KEY(TextOutline, transparency, "transparency", dflt)};
-constexpr lj::RecordDesc json_record(const TextOutline*) { return lj::record("TextOutline", text_outline_json); }
+inline void outline_defaults(void* r) { *static_cast<TextOutline*>(r) = TextOutline{Rgb{0, 0, 0}, 0.75f, 0}; }
+constexpr lj::RecordDesc json_record(const TextOutline*) {
+  return lj::record("TextOutline", text_outline_json, &outline_defaults);
+}
 
 inline constexpr lj::Field reflection_json[] = {
     LOOM_JSON_KEY(Reflection, transparency, "transparency", dflt) LOOM_JSON_KEY(Reflection, size, "size", dflt)
     LOOM_JSON_KEY(Reflection, distance, "distance", dflt) LOOM_JSON_KEY(Reflection, blur, "blur", dflt)};
-constexpr lj::RecordDesc json_record(const Reflection*) { return lj::record("Reflection", reflection_json); }
+inline void reflection_defaults(void* r) { *static_cast<Reflection*>(r) = Reflection{50, 50, 0, 0.5f}; }
+constexpr lj::RecordDesc json_record(const Reflection*) {
+  return lj::record("Reflection", reflection_json, &reflection_defaults);
+}
 
 inline constexpr lj::Field text_effects_json[] = {
     LOOM_JSON_KEY(TextEffects, fill, "fill", opt) LOOM_JSON_KEY(TextEffects, outline, "outline", opt)
@@ -128,12 +165,12 @@ inline constexpr lj::Field char_props_json[] = {
     LOOM_JSON_KEY(CharProps, bold, "bold", opt)
     LOOM_JSON_KEY(CharProps, italic, "italic", opt)
     LOOM_JSON_KEY(CharProps, underline, "underline", opt)
-    LOOM_JSON_KEY(CharProps, underlineColor, "underlineColor", opt)
+    DOC_JSON_OPT_RGB(CharProps, underlineColor, "underlineColor", opt)
     LOOM_JSON_KEY(CharProps, strike, "strike", opt)
     LOOM_JSON_KEY(CharProps, doubleStrike, "doubleStrike", opt)
     LOOM_JSON_KEY(CharProps, color, "color", opt)
     LOOM_JSON_KEY(CharProps, highlight, "highlight", opt)
-    LOOM_JSON_KEY(CharProps, shading, "shading", opt)
+    DOC_JSON_OPT_RGB(CharProps, shading, "shading", opt)
     LOOM_JSON_KEY(CharProps, border, "border", opt)
     LOOM_JSON_KEY(CharProps, vertAlign, "vertAlign", opt)
     LOOM_JSON_KEY(CharProps, caps, "caps", opt)
@@ -174,14 +211,50 @@ constexpr lj::RecordDesc json_record(const CharProps*) { return lj::record("Char
 
 // ---- paragraph properties
 
-inline constexpr lj::Field line_spacing_json[] = {LOOM_JSON_KEY(LineSpacing, rule, "rule", req)
-                                                  LOOM_JSON_KEY(LineSpacing, value, "value", req)};
-constexpr lj::RecordDesc json_record(const LineSpacing*) { return lj::record("LineSpacing", line_spacing_json); }
+// Line spacing is written {"rule": rule, "value": number}: a tagged union whose tag and content
+// stand beside each other, read through that union's form.
+namespace line_spacing_form {
+struct Multiple {
+  float value = 0;
+};
+struct AtLeast {
+  float value = 0;
+};
+struct Exactly {
+  float value = 0;
+};
+using Form = std::variant<Multiple, AtLeast, Exactly>;
+inline constexpr lj::Alt form_alts[] = {lj::newtype_alt<Form, 0, &Multiple::value>("multiple"),
+                                        lj::newtype_alt<Form, 1, &AtLeast::value>("atLeast"),
+                                        lj::newtype_alt<Form, 2, &Exactly::value>("exactly")};
+constexpr lj::UnionDesc json_union(const Form*) {
+  return lj::tag_as_enum(lj::adjacent<Form>("LineSpacing", "rule", "value", form_alts));
+}
+}  // namespace line_spacing_form
+struct LineSpacingCodec {
+  static bool read(lj::In& in, LineSpacing& v) {
+    line_spacing_form::Form f;
+    if (!lj::Codec<line_spacing_form::Form>::read(in, f)) return false;
+    v.rule = static_cast<LineRule>(f.index());
+    std::visit([&](const auto& a) { v.value = a.value; }, f);
+    return true;
+  }
+  static void write(lj::Writer& w, const LineSpacing& v) {
+    line_spacing_form::Form f;
+    switch (v.rule) {
+      case LineRule::multiple: f = line_spacing_form::Multiple{v.value}; break;
+      case LineRule::atLeast: f = line_spacing_form::AtLeast{v.value}; break;
+      case LineRule::exactly: f = line_spacing_form::Exactly{v.value}; break;
+    }
+    lj::Codec<line_spacing_form::Form>::write(w, f);
+  }
+};
+LineSpacingCodec json_codec(const LineSpacing*);
 
-inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", dflt) LOOM_JSON_KEY(NumRef, level, "level", dflt)};
+inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", req) LOOM_JSON_KEY(NumRef, level, "level", req)};
 constexpr lj::RecordDesc json_record(const NumRef*) { return lj::record("NumRef", num_ref_json); }
 
-inline constexpr lj::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", dflt) LOOM_JSON_KEY(TabStop, align, "align", dflt)
+inline constexpr lj::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", req) LOOM_JSON_KEY(TabStop, align, "align", dflt)
                                               LOOM_JSON_KEY(TabStop, leader, "leader", dflt)};
 constexpr lj::RecordDesc json_record(const TabStop*) { return lj::record("TabStop", tab_stop_json); }
 
@@ -219,7 +292,7 @@ inline constexpr lj::Field para_props_json[] = {
     LOOM_JSON_KEY(ParaProps, outlineLevel, "outlineLevel", opt)
     LOOM_JSON_KEY(ParaProps, numbering, "numbering", opt)
     LOOM_JSON_KEY(ParaProps, tabs, "tabs", opt)
-    LOOM_JSON_KEY(ParaProps, shading, "shading", opt)
+    DOC_JSON_OPT_RGB(ParaProps, shading, "shading", opt)
     LOOM_JSON_KEY(ParaProps, borders, "borders", opt)
     LOOM_JSON_KEY(ParaProps, suppressHyphens, "suppressHyphens", opt)
     LOOM_JSON_KEY(ParaProps, suppressLineNumbers, "suppressLineNumbers", opt)
@@ -264,7 +337,9 @@ constexpr lj::RecordDesc json_record(const LineNumbering*) { return lj::record("
 inline constexpr lj::Field doc_grid_json[] = {LOOM_JSON_KEY(DocGrid, type, "type", dflt)
                                               LOOM_JSON_KEY(DocGrid, linePitch, "linePitch", dflt)
                                               LOOM_JSON_KEY(DocGrid, charSpace, "charSpace", dflt)};
-constexpr lj::RecordDesc json_record(const DocGrid*) { return lj::record("DocGrid", doc_grid_json); }
+// Values of absent keys that differ from a record made in code.
+inline void doc_grid_defaults(void* r) { *static_cast<DocGrid*>(r) = DocGrid{DocGridType::default_, 18, 0}; }
+constexpr lj::RecordDesc json_record(const DocGrid*) { return lj::record("DocGrid", doc_grid_json, &doc_grid_defaults); }
 
 inline constexpr lj::Field note_props_json[] = {LOOM_JSON_KEY(NoteProps, pos, "pos", opt) LOOM_JSON_KEY(NoteProps, numFmt, "numFmt", opt)
                                                 LOOM_JSON_KEY(NoteProps, numStart, "numStart", opt)
@@ -320,11 +395,24 @@ inline constexpr lj::Field alt_text_json[] = {LOOM_JSON_KEY(AltText, text, "text
                                               LOOM_JSON_KEY(AltText, decorative, "decorative", skip_false)};
 constexpr lj::RecordDesc json_record(const AltText*) { return lj::record("AltText", alt_text_json); }
 
-inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", dflt) LOOM_JSON_KEY(RelSize, pct, "pct", dflt)};
+inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", req) LOOM_JSON_KEY(RelSize, pct, "pct", req)};
 constexpr lj::RecordDesc json_record(const RelSize*) { return lj::record("RelSize", rel_size_json); }
 
+// Points of an outline, each an array of exactly two integers.
+struct PointList {
+  using Points = std::vector<std::pair<int32_t, int32_t>>;
+  static bool read(lj::In& in, Points& v) {
+    std::vector<std::array<int32_t, 2>> a;
+    if (!lj::Codec<std::vector<std::array<int32_t, 2>>>::read(in, a)) return false;
+    v.clear();
+    v.reserve(a.size());
+    for (const auto& p : a) v.emplace_back(p[0], p[1]);
+    return true;
+  }
+  static void write(lj::Writer& w, const Points& v) { lj::Codec<Points>::write(w, v); }
+};
 inline constexpr lj::Field wrap_polygon_json[] = {LOOM_JSON_KEY(WrapPolygon, edited, "edited", dflt)
-                                                  LOOM_JSON_KEY(WrapPolygon, points, "points", dflt)};
+                                                  lj::field<&WrapPolygon::points, PointList>("points")};
 constexpr lj::RecordDesc json_record(const WrapPolygon*) { return lj::record("WrapPolygon", wrap_polygon_json); }
 
 inline bool alt_unset(const Float& f) { return !f.alt.any_set(); }
@@ -354,7 +442,14 @@ inline constexpr lj::Field float_json[] = {
     LOOM_JSON_KEY(Float, relH, "relH", opt)
     LOOM_JSON_KEY(Float, bareTurn, "bareTurn", skip_false)
 };
-constexpr lj::RecordDesc json_record(const Float*) { return lj::record("Float", float_json); }
+// A placement read says nothing of its vertical frame: the column, as for the horizontal one.
+inline Float read_default_float() {
+  Float f;
+  f.vRel = RelativeFrom::column;
+  return f;
+}
+inline void float_defaults(void* r) { *static_cast<Float*>(r) = read_default_float(); }
+constexpr lj::RecordDesc json_record(const Float*) { return lj::record("Float", float_json, &float_defaults); }
 
 // ---- tables, rows and cells
 
@@ -362,14 +457,24 @@ inline constexpr lj::Field table_look_json[] = {
     LOOM_JSON_KEY(TableLook, headerRow, "headerRow", dflt) LOOM_JSON_KEY(TableLook, totalRow, "totalRow", dflt)
     LOOM_JSON_KEY(TableLook, bandedRows, "bandedRows", dflt) LOOM_JSON_KEY(TableLook, firstColumn, "firstColumn", dflt)
     LOOM_JSON_KEY(TableLook, lastColumn, "lastColumn", dflt) LOOM_JSON_KEY(TableLook, bandedColumns, "bandedColumns", dflt)};
-constexpr lj::RecordDesc json_record(const TableLook*) { return lj::record("TableLook", table_look_json); }
+// A table says nothing of its look: header row, banded rows and first column are on.
+inline constexpr TableLook kDefaultLook{true, false, true, true, false, false};
+inline void look_defaults(void* r) { *static_cast<TableLook*>(r) = kDefaultLook; }
+constexpr lj::RecordDesc json_record(const TableLook*) { return lj::record("TableLook", table_look_json, &look_defaults); }
 
 inline constexpr lj::Field table_float_json[] = {
     LOOM_JSON_KEY(TableFloat, hRel, "hRel", dflt) LOOM_JSON_KEY(TableFloat, vRel, "vRel", dflt)
     LOOM_JSON_KEY(TableFloat, x, "x", dflt) LOOM_JSON_KEY(TableFloat, y, "y", dflt)
     LOOM_JSON_KEY(TableFloat, hAlign, "hAlign", dflt) LOOM_JSON_KEY(TableFloat, vAlign, "vAlign", dflt)
     LOOM_JSON_KEY(TableFloat, dist, "dist", dflt) LOOM_JSON_KEY(TableFloat, overlap, "overlap", dflt)};
-constexpr lj::RecordDesc json_record(const TableFloat*) { return lj::record("TableFloat", table_float_json); }
+inline void table_float_defaults(void* r) {
+  auto* f = static_cast<TableFloat*>(r);
+  *f = TableFloat{};
+  f->vRel = RelativeFrom::column;
+}
+constexpr lj::RecordDesc json_record(const TableFloat*) {
+  return lj::record("TableFloat", table_float_json, &table_float_defaults);
+}
 
 inline constexpr lj::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, style, "style", dflt)
@@ -381,7 +486,7 @@ inline constexpr lj::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, cellMargins, "cellMargins", dflt)
     LOOM_JSON_KEY(TableProps, fixed, "fixed", dflt)
     LOOM_JSON_KEY(TableProps, look, "look", dflt)
-    LOOM_JSON_KEY(TableProps, shading, "shading", dflt)
+    DOC_JSON_OPT_RGB(TableProps, shading, "shading", dflt)
     LOOM_JSON_KEY(TableProps, caption, "caption", dflt)
     LOOM_JSON_KEY(TableProps, description, "description", opt)
     LOOM_JSON_KEY(TableProps, float_, "float", opt)
@@ -390,7 +495,14 @@ inline constexpr lj::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, spaceBefore, "spaceBefore", opt)
     LOOM_JSON_KEY(TableProps, spaceAfter, "spaceAfter", opt)
 };
-constexpr lj::RecordDesc json_record(const TableProps*) { return lj::record("TableProps", table_props_json); }
+inline void table_props_defaults(void* r) {
+  auto* p = static_cast<TableProps*>(r);
+  *p = TableProps{};
+  p->look = kDefaultLook;
+}
+constexpr lj::RecordDesc json_record(const TableProps*) {
+  return lj::record("TableProps", table_props_json, &table_props_defaults);
+}
 
 inline constexpr lj::Field row_props_json[] = {
     LOOM_JSON_KEY(RowProps, height, "height", dflt) LOOM_JSON_KEY(RowProps, heightRule, "heightRule", dflt)
@@ -418,7 +530,7 @@ inline constexpr lj::Field cell_props_json[] = {
     LOOM_JSON_KEY(CellProps, widthPct, "widthPct", opt)
     LOOM_JSON_KEY(CellProps, span, "span", dflt)
     LOOM_JSON_KEY(CellProps, vmerge, "vmerge", dflt)
-    LOOM_JSON_KEY(CellProps, shading, "shading", dflt)
+    DOC_JSON_OPT_RGB(CellProps, shading, "shading", dflt)
     LOOM_JSON_KEY(CellProps, borders, "borders", dflt)
     LOOM_JSON_KEY(CellProps, valign, "valign", opt)
     LOOM_JSON_KEY(CellProps, margins, "margins", dflt)
@@ -431,7 +543,15 @@ inline constexpr lj::Field cell_props_json[] = {
     LOOM_JSON_KEY(CellProps, mergeChange, "mergeChange", opt)
     LOOM_JSON_KEY(CellProps, picture, "picture", opt)
 };
-constexpr lj::RecordDesc json_record(const CellProps*) { return lj::record("CellProps", cell_props_json); }
+// A cell that does not say its span reads span 0 (laid out as 1).
+inline void cell_props_defaults(void* r) {
+  auto* p = static_cast<CellProps*>(r);
+  *p = CellProps{};
+  p->span = 0;
+}
+constexpr lj::RecordDesc json_record(const CellProps*) {
+  return lj::record("CellProps", cell_props_json, &cell_props_defaults);
+}
 
 // ---- content controls
 
@@ -440,20 +560,30 @@ inline constexpr lj::Field list_item_json[] = {LOOM_JSON_KEY(ListItem, display, 
                                                LOOM_JSON_KEY(ListItem, value, "value", dflt)};
 constexpr lj::RecordDesc json_record(const ListItem*) { return lj::record("ListItem", list_item_json); }
 
+// A character given as a text of exactly one character; any other kind is refused as not a
+// character.
+struct OneCharText {
+  static bool read(lj::In& in, char32_t& v) {
+    if (lj::peek_kind(in) != lj::Peek::string) return lj::fail_invalid_type(in, "a character");
+    return lj::CharAsString::read(in, v);
+  }
+  static void write(lj::Writer& w, char32_t v) { lj::CharAsString::write(w, v); }
+};
+
 namespace control_kind {
 inline constexpr lj::Field text_json[] = {LOOM_JSON_KEY(Text, multiLine, "multiLine", dflt)};
 constexpr lj::RecordDesc json_record(const Text*) { return lj::record("Text", text_json); }
 inline constexpr lj::Field check_box_json[] = {
-    LOOM_JSON_KEY(CheckBox, checked, "checked", dflt)
-    lj::field<&CheckBox::checkedChar, lj::CharAsString>("checkedChar"),
-    LOOM_JSON_KEY(CheckBox, checkedFont, "checkedFont", dflt)
-    lj::field<&CheckBox::uncheckedChar, lj::CharAsString>("uncheckedChar"),
-    LOOM_JSON_KEY(CheckBox, uncheckedFont, "uncheckedFont", dflt)};
+    LOOM_JSON_KEY(CheckBox, checked, "checked", req)
+    lj::field<&CheckBox::checkedChar, OneCharText>("checkedChar", lj::req),
+    LOOM_JSON_KEY(CheckBox, checkedFont, "checkedFont", req)
+    lj::field<&CheckBox::uncheckedChar, OneCharText>("uncheckedChar", lj::req),
+    LOOM_JSON_KEY(CheckBox, uncheckedFont, "uncheckedFont", req)};
 constexpr lj::RecordDesc json_record(const CheckBox*) { return lj::record("CheckBox", check_box_json); }
-inline constexpr lj::Field combo_box_json[] = {LOOM_JSON_KEY(ComboBox, items, "items", dflt)
+inline constexpr lj::Field combo_box_json[] = {LOOM_JSON_KEY(ComboBox, items, "items", req)
                                                LOOM_JSON_KEY(ComboBox, lastValue, "lastValue", dflt)};
 constexpr lj::RecordDesc json_record(const ComboBox*) { return lj::record("ComboBox", combo_box_json); }
-inline constexpr lj::Field drop_down_json[] = {LOOM_JSON_KEY(DropDown, items, "items", dflt)
+inline constexpr lj::Field drop_down_json[] = {LOOM_JSON_KEY(DropDown, items, "items", req)
                                                LOOM_JSON_KEY(DropDown, lastValue, "lastValue", dflt)};
 constexpr lj::RecordDesc json_record(const DropDown*) { return lj::record("DropDown", drop_down_json); }
 inline constexpr lj::Field date_json[] = {LOOM_JSON_KEY(Date, fullDate, "fullDate", dflt) LOOM_JSON_KEY(Date, format, "format", dflt)
@@ -474,7 +604,9 @@ inline constexpr lj::Alt kind_alts[] = {
     lj::alt<ControlKind, 3>("comboBox"), lj::alt<ControlKind, 4>("dropDown"), lj::alt<ControlKind, 5>("date"),
     lj::alt<ControlKind, 6>("picture"),  lj::alt<ControlKind, 7>("gallery"),  lj::alt<ControlKind, 8>("repeatingSection"),
     lj::alt<ControlKind, 9>("repeatingSectionItem")};
-constexpr lj::UnionDesc json_union(const ControlKind*) { return lj::internal<ControlKind>("ControlKind", "type", kind_alts); }
+constexpr lj::UnionDesc json_union(const ControlKind*) {
+  return lj::capital_names(lj::internal<ControlKind>("ControlKind", "type", kind_alts));
+}
 }  // namespace control_kind
 
 inline constexpr lj::Field content_control_json[] = {

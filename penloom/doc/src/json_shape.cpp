@@ -15,24 +15,34 @@ LOOM_JSON_DEFINE(HorizontalRule)
 LOOM_JSON_DEFINE(ShapeExtra)
 LOOM_JSON_DEFINE(CanvasStyle)
 
+// A fill is a colour or a tagged value, tried in that order on the value held whole; whatever
+// went wrong inside, the fill reports one message.
 bool FillCodec::read(lj::In& in, Fill& v) {
-  if (lj::peek_kind(in) == lj::Peek::array) {
+  lj::Value whole;
+  const lj::Value* value = in.src() == lj::In::Src::buffered ? in.value() : nullptr;
+  if (!value) {
+    if (!lj::read_value(in, whole)) return false;
+    value = &whole;
+  }
+  lj::Error ignored;
+  {
+    lj::In b = lj::In::buffered(*value, ignored);
     Rgb c{};
-    if (!lj::Codec<Rgb>::read(in, c)) return false;
-    v.value = SolidFill{c, 0};
-    return true;
+    if (RgbCodec::read(b, c)) {
+      v.value = SolidFill{c, 0};
+      return true;
+    }
   }
-  AnyFillForm f;
-  if (!lj::Described<AnyFillForm>::read(in, f)) return false;
-  if (f.type == "solid") {
-    v.value = SolidFill{f.color, f.transparency};
-    return true;
+  {
+    lj::In b = lj::In::buffered(*value, ignored);
+    TaggedFill t;
+    if (lj::Codec<TaggedFill>::read(b, t)) {
+      if (auto* s = std::get_if<SolidShapeFill>(&t)) v.value = SolidFill{s->color, s->transparency};
+      else v.value = loom::Owned<Gradient>(std::move(std::get<Gradient>(t)));
+      return true;
+    }
   }
-  if (f.type == "gradient") {
-    v.value = loom::Owned<Gradient>(Gradient{std::move(f.stops), std::move(f.kind), f.tile, f.rotWithShape, f.flip});
-    return true;
-  }
-  return in.fail("unknown variant `" + f.type + "`, expected `solid` or `gradient`");
+  return in.fail("data did not match any variant of untagged enum AnyForm");
 }
 
 void FillCodec::write(lj::Writer& w, const Fill& v) {
@@ -67,15 +77,10 @@ void FillCodec::write(lj::Writer& w, const Fill& v) {
 }
 
 bool LineDashCodec::read(lj::In& in, LineDash& v) {
-  if (lj::peek_kind(in) == lj::Peek::string) {
-    DashPreset p{};
-    if (!lj::Codec<DashPreset>::read(in, p)) return false;
-    v.value = p;
-    return true;
-  }
-  CustomDashForm f;
-  if (!lj::Described<CustomDashForm>::read(in, f)) return false;
-  v.value = std::move(f.custom);
+  dash_form::Form f;
+  if (!lj::Codec<dash_form::Form>::read(in, f)) return false;
+  if (auto* c = std::get_if<dash_form::Custom>(&f)) v.value = std::move(c->pairs);
+  else v.value = static_cast<DashPreset>(f.index());
   return true;
 }
 
@@ -84,7 +89,10 @@ void LineDashCodec::write(lj::Writer& w, const LineDash& v) {
     lj::Codec<DashPreset>::write(w, *p);
     return;
   }
-  lj::Described<CustomDashForm>::write(w, CustomDashForm{std::get<1>(v.value)});
+  w.begin_object();
+  w.key("custom");
+  lj::Codec<std::vector<std::pair<uint32_t, uint32_t>>>::write(w, std::get<1>(v.value));
+  w.end_object();
 }
 
 }  // namespace penloom::doc

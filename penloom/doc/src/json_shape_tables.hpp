@@ -10,20 +10,20 @@
 
 namespace penloom::doc {
 
-inline constexpr lj::Field linear_gradient_json[] = {LOOM_JSON_KEY(LinearGradient, angle, "angle", dflt)
+inline constexpr lj::Field linear_gradient_json[] = {LOOM_JSON_KEY(LinearGradient, angle, "angle", req)
                                                      LOOM_JSON_KEY(LinearGradient, scaled, "scaled", dflt)};
 constexpr lj::RecordDesc json_record(const LinearGradient*) { return lj::record("LinearGradient", linear_gradient_json); }
-inline constexpr lj::Field path_gradient_json[] = {LOOM_JSON_KEY(PathGradient, shape, "shape", dflt)
-                                                   LOOM_JSON_KEY(PathGradient, focus, "focus", dflt)};
+inline constexpr lj::Field path_gradient_json[] = {LOOM_JSON_KEY(PathGradient, shape, "shape", req)
+                                                   LOOM_JSON_KEY(PathGradient, focus, "focus", req)};
 constexpr lj::RecordDesc json_record(const PathGradient*) { return lj::record("PathGradient", path_gradient_json); }
 inline constexpr lj::Alt gradient_kind_alts[] = {lj::alt<GradientKind, 0>("linear"), lj::alt<GradientKind, 1>("path")};
 constexpr lj::UnionDesc json_union(const GradientKind*) {
-  return lj::internal<GradientKind>("GradientKind", "type", gradient_kind_alts);
+  return lj::capital_names(lj::internal<GradientKind>("GradientKind", "type", gradient_kind_alts));
 }
 
 inline bool no_flip(const Gradient& g) { return g.flip == GradientFlip::none; }
 inline constexpr lj::Field gradient_json[] = {
-    LOOM_JSON_KEY(Gradient, stops, "stops", dflt) LOOM_JSON_KEY(Gradient, kind, "kind", dflt)
+    LOOM_JSON_KEY(Gradient, stops, "stops", req) LOOM_JSON_KEY(Gradient, kind, "kind", req)
     LOOM_JSON_KEY(Gradient, tile, "tile", opt) LOOM_JSON_KEY(Gradient, rotWithShape, "rotWithShape", dflt)
     lj::field_if<&Gradient::flip, &no_flip>("flip")};
 constexpr lj::RecordDesc json_record(const Gradient*) { return lj::record("Gradient", gradient_json); }
@@ -33,17 +33,20 @@ inline constexpr lj::Field arrow_style_json[] = {LOOM_JSON_KEY(ArrowStyle, kind,
                                                  LOOM_JSON_KEY(ArrowStyle, length, "length", dflt)};
 constexpr lj::RecordDesc json_record(const ArrowStyle*) { return lj::record("ArrowStyle", arrow_style_json); }
 
-inline constexpr lj::Field conn_end_json[] = {LOOM_JSON_KEY(ConnEnd, id, "id", dflt) LOOM_JSON_KEY(ConnEnd, site, "site", dflt)};
+inline constexpr lj::Field conn_end_json[] = {LOOM_JSON_KEY(ConnEnd, id, "id", req) LOOM_JSON_KEY(ConnEnd, site, "site", req)};
 constexpr lj::RecordDesc json_record(const ConnEnd*) { return lj::record("ConnEnd", conn_end_json); }
 
-inline constexpr lj::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", dflt)
+inline constexpr lj::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", req)
                                                LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
 constexpr lj::RecordDesc json_record(const TextWarp*) { return lj::record("TextWarp", text_warp_json); }
 
 inline constexpr lj::Field horizontal_rule_json[] = {LOOM_JSON_KEY(HorizontalRule, pct, "pct", dflt)
                                                      LOOM_JSON_KEY(HorizontalRule, align, "align", dflt)
                                                      LOOM_JSON_KEY(HorizontalRule, standard, "standard", dflt)};
-constexpr lj::RecordDesc json_record(const HorizontalRule*) { return lj::record("HorizontalRule", horizontal_rule_json); }
+inline void rule_defaults(void* r) { *static_cast<HorizontalRule*>(r) = HorizontalRule{0, Align::left, false}; }
+constexpr lj::RecordDesc json_record(const HorizontalRule*) {
+  return lj::record("HorizontalRule", horizontal_rule_json, &rule_defaults);
+}
 
 inline bool default_start_style(const ShapeExtra& e) { return e.startStyle == ArrowStyle{}; }
 inline bool default_end_style(const ShapeExtra& e) { return e.endStyle == ArrowStyle{}; }
@@ -54,14 +57,14 @@ inline constexpr lj::Field shape_extra_json[] = {
     LOOM_JSON_KEY(ShapeExtra, arrowStart, "arrowStart", skip_false) LOOM_JSON_KEY(ShapeExtra, arrowEnd, "arrowEnd", skip_false)
     lj::field_if<&ShapeExtra::startStyle, &default_start_style>("startStyle"),
     lj::field_if<&ShapeExtra::endStyle, &default_end_style>("endStyle"),
-    LOOM_JSON_KEY(ShapeExtra, corner, "corner", opt) LOOM_JSON_KEY(ShapeExtra, dash, "dash", opt)
+    LOOM_JSON_KEY(ShapeExtra, corner, "corner", opt) lj::field<&ShapeExtra::dash, NotNull<LineDash>>("dash", lj::opt),
     lj::field_if<&ShapeExtra::cap, &flat_cap>("cap"),
     LOOM_JSON_KEY(ShapeExtra, outlineFill, "outlineFill", opt) LOOM_JSON_KEY(ShapeExtra, odfGeometry, "odfGeometry", opt)
     LOOM_JSON_KEY(ShapeExtra, hr, "hr", opt)};
 constexpr lj::RecordDesc json_record(const ShapeExtra*) { return lj::record("ShapeExtra", shape_extra_json); }
 
 inline constexpr lj::Field canvas_style_json[] = {LOOM_JSON_KEY(CanvasStyle, fill, "fill", dflt)
-                                                  LOOM_JSON_KEY(CanvasStyle, stroke, "stroke", dflt)
+                                                  DOC_JSON_OPT_RGB(CanvasStyle, stroke, "stroke", dflt)
                                                   LOOM_JSON_KEY(CanvasStyle, strokeWidth, "strokeWidth", dflt)};
 constexpr lj::RecordDesc json_record(const CanvasStyle*) { return lj::record("CanvasStyle", canvas_style_json); }
 
@@ -76,28 +79,37 @@ inline constexpr lj::Field solid_form_json[] = {LOOM_JSON_KEY(SolidForm, type, "
                                                 LOOM_JSON_KEY(SolidForm, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const SolidForm*) { return lj::record("SolidFill", solid_form_json); }
 
-// Either form read at once: the keys of both, "type" choosing.
-struct AnyFillForm {
-  std::string type;
+// The tagged forms of a shape fill: a solid colour with its transparency, or a gradient whose
+// keys stand beside the tag.
+struct SolidShapeFill {
   Rgb color{};
   float transparency = 0;
-  std::vector<GradStop> stops;
-  GradientKind kind;
-  std::optional<std::array<float, 4>> tile;
-  bool rotWithShape = false;
-  GradientFlip flip = GradientFlip::none;
 };
-inline constexpr lj::Field any_fill_form_json[] = {
-    LOOM_JSON_KEY(AnyFillForm, type, "type", req) LOOM_JSON_KEY(AnyFillForm, color, "color", dflt)
-    LOOM_JSON_KEY(AnyFillForm, transparency, "transparency", dflt) LOOM_JSON_KEY(AnyFillForm, stops, "stops", dflt)
-    LOOM_JSON_KEY(AnyFillForm, kind, "kind", dflt) LOOM_JSON_KEY(AnyFillForm, tile, "tile", opt)
-    LOOM_JSON_KEY(AnyFillForm, rotWithShape, "rotWithShape", dflt) LOOM_JSON_KEY(AnyFillForm, flip, "flip", dflt)};
-constexpr lj::RecordDesc json_record(const AnyFillForm*) { return lj::record("Fill", any_fill_form_json); }
+inline constexpr lj::Field solid_shape_fill_json[] = {DOC_JSON_RGB(SolidShapeFill, color, "color", req)
+                                                      LOOM_JSON_KEY(SolidShapeFill, transparency, "transparency", dflt)};
+constexpr lj::RecordDesc json_record(const SolidShapeFill*) { return lj::record("Solid", solid_shape_fill_json); }
+using TaggedFill = std::variant<SolidShapeFill, Gradient>;
+inline constexpr lj::Alt tagged_fill_alts[] = {lj::alt<TaggedFill, 0>("solid"), lj::alt<TaggedFill, 1>("gradient")};
+constexpr lj::UnionDesc json_union(const TaggedFill*) {
+  return lj::capital_names(lj::internal<TaggedFill>("Tagged", "type", tagged_fill_alts));
+}
 
-struct CustomDashForm {
-  std::vector<std::pair<uint32_t, uint32_t>> custom;
+// The dash style as written: eleven plain values named by a text, and "custom" carrying its
+// pairs, {"custom": [[dash, space], ...]}.
+namespace dash_form {
+template <std::size_t I> struct Plain {};
+struct Custom {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
 };
-inline constexpr lj::Field custom_dash_form_json[] = {LOOM_JSON_KEY(CustomDashForm, custom, "custom", req)};
-constexpr lj::RecordDesc json_record(const CustomDashForm*) { return lj::record("LineDash", custom_dash_form_json); }
+using Form = std::variant<Plain<0>, Plain<1>, Plain<2>, Plain<3>, Plain<4>, Plain<5>, Plain<6>, Plain<7>, Plain<8>,
+                          Plain<9>, Plain<10>, Custom>;
+inline constexpr lj::Alt form_alts[] = {
+    lj::alt<Form, 0>("solid"),         lj::alt<Form, 1>("dot"),          lj::alt<Form, 2>("dash"),
+    lj::alt<Form, 3>("longDash"),      lj::alt<Form, 4>("dashDot"),      lj::alt<Form, 5>("longDashDot"),
+    lj::alt<Form, 6>("longDashDotDot"), lj::alt<Form, 7>("systemDash"),  lj::alt<Form, 8>("systemDot"),
+    lj::alt<Form, 9>("systemDashDot"), lj::alt<Form, 10>("systemDashDotDot"),
+    lj::newtype_alt<Form, 11, &Custom::pairs>("custom")};
+constexpr lj::UnionDesc json_union(const Form*) { return lj::external<Form>("DashStyle", form_alts); }
+}  // namespace dash_form
 
 }  // namespace penloom::doc

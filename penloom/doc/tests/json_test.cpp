@@ -147,13 +147,14 @@ TEST(DocJson, ParagraphAndBlocks) {
 // A character field takes a string of exactly one character; the refused text is shown escaped.
 TEST(DocJson, CharacterFields) {
   using control_kind::CheckBox;
-  auto ok = loom::json::from_text<CheckBox>(R"({"checkedChar":"\u2612"})");
+  auto ok = loom::json::from_text<CheckBox>(
+      R"({"checkedChar":"\u2612","checked":true,"checkedFont":"","uncheckedChar":"x","uncheckedFont":""})");
   ASSERT_TRUE(ok) << ok.error().message();
   EXPECT_EQ(ok->checkedChar, U'\u2612');
   const std::pair<const char*, const char*> bad[] = {
       {R"({"checkedChar":"a\"b"})", R"(invalid value: string "a\"b", expected a character at line 1 column 21)"},
       {R"({"checkedChar":""})", R"(invalid value: string "", expected a character at line 1 column 17)"},
-      {R"({"checkedChar":7})", "invalid type: integer `7`, expected a string at line 1 column 16"},
+      {R"({"checkedChar":7})", "invalid type: integer `7`, expected a character at line 1 column 16"},
   };
   for (const auto& [text, message] : bad) {
     auto r = loom::json::from_text<CheckBox>(text);

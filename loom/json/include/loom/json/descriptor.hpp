@@ -96,6 +96,8 @@ struct RecordDesc {
   // Before the record is read: a look at the value as given (such as a check of the keys of a
   // member against its kind); fails through `in.fail`. Nothing is consumed.
   bool (*before)(In& in) = nullptr;
+  // Variant content: messages name the variant with its first letter in capitals.
+  bool variant_capital = false;
   // Key table: field index + 1 per slot, 0 for an empty slot; filled once at first use
   // (`with_key_table`) for records of up to 96 keys and aliases; others are searched in order.
   uint8_t slots[kKeySlots] = {};
@@ -134,6 +136,13 @@ struct EnumDesc {
   std::size_t count = 0;
   const EnumAlias* aliases = nullptr;       // further accepted names, in the order listed
   std::size_t alias_count = 0;
+  // The texts a message lists when a name matches none, where the aliases take their places
+  // among the names (null: the names alone).
+  const std::string_view* listed = nullptr;
+  std::size_t listed_count = 0;
+
+  const std::string_view* message_names() const { return listed ? listed : names; }
+  std::size_t message_count() const { return listed ? listed_count : count; }
 };
 template <std::size_t N>
 constexpr EnumDesc enumeration(std::string_view name, const std::string_view (&names)[N]) {
@@ -143,6 +152,11 @@ template <std::size_t N, std::size_t A>
 constexpr EnumDesc enumeration(std::string_view name, const std::string_view (&names)[N],
                                const EnumAlias (&aliases)[A]) {
   return EnumDesc{name, names, N, aliases, A};
+}
+template <std::size_t N, std::size_t A, std::size_t L>
+constexpr EnumDesc enumeration(std::string_view name, const std::string_view (&names)[N],
+                               const EnumAlias (&aliases)[A], const std::string_view (&listed)[L]) {
+  return EnumDesc{name, names, N, aliases, A, listed, L};
 }
 
 enum class Tagging : uint8_t { external, internal, adjacent, untagged };
@@ -168,7 +182,22 @@ struct UnionDesc {
   const Alt* alts = nullptr;
   std::size_t count = 0;
   std::size_t (*index)(const void* var) = nullptr;
+  // Messages name a variant by its tag with the first letter in capitals ("struct variant
+  // InlineObject::NoteRef" for the tag "noteRef"), as the variant itself is named.
+  bool capital_names = false;
+  // Adjacently tagged: the tag of the object form is read as an enumerated value (a text, or a
+  // one-key object whose value is null), never by index; the array form keeps the identifier.
+  bool tag_as_enum = false;
 };
+constexpr UnionDesc tag_as_enum(UnionDesc u) {
+  u.tag_as_enum = true;
+  return u;
+}
+// A union whose messages name its variants in capitals: `return capital_names(internal<V>(...));`.
+constexpr UnionDesc capital_names(UnionDesc u) {
+  u.capital_names = true;
+  return u;
+}
 
 // Per-type hooks, found by argument-dependent lookup on a `const T*`:
 //   constexpr RecordDesc json_record(const T*);

@@ -18,6 +18,15 @@
 
 namespace penloom::doc {
 
+// The page's vertical alignment reads its third value from "both", "justified" and "justify"
+// alike, and a name matching none is told all six texts.
+inline constexpr std::string_view page_valign_names[] = {"top", "center", "justify", "bottom"};
+inline constexpr loom::json::EnumAlias page_valign_aliases[] = {{"both", 2}, {"justified", 2}};
+inline constexpr std::string_view page_valign_listed[] = {"top", "center", "both", "justified", "justify", "bottom"};
+constexpr loom::json::EnumDesc json_enum(const PageVAlign*) {
+  return loom::json::enumeration("PageVAlign", page_valign_names, page_valign_aliases, page_valign_listed);
+}
+
 LOOM_JSON_COMPILED(PropChange<ParaProps>)
 LOOM_JSON_COMPILED(PropChange<CharProps>)
 LOOM_JSON_COMPILED(PropChange<TableProps>)
