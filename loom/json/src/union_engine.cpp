@@ -49,6 +49,7 @@ struct Names {
     return -1;
   }
   std::string unknown(std::string_view s) const {
+    if (ed && ed->listed) return unknown_variant(s, ed->listed, ed->listed_count);
     std::vector<std::string_view> all;
     for (std::size_t j = 0; j < count; ++j) all.push_back((*this)[j]);
     return unknown_variant(s, all.data(), all.size());

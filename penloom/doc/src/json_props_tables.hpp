@@ -16,6 +16,7 @@
 #include "penloom/doc/section_props.hpp"
 #include "penloom/doc/table_props.hpp"
 #include "penloom/doc/text_effects.hpp"
+#include "json_color.hpp"
 
 namespace penloom::doc {
 
@@ -23,8 +24,8 @@ namespace lj = loom::json;
 
 template <class P>
 inline constexpr loom::json::Field prop_change_json[] = {
-    loom::json::field<&PropChange<P>::rev>("rev"),
-    loom::json::field<&PropChange<P>::old>("old"),
+    loom::json::field<&PropChange<P>::rev>("rev", loom::json::req),
+    loom::json::field<&PropChange<P>::old>("old", loom::json::req),
 };
 template <class P> constexpr loom::json::RecordDesc json_record(const PropChange<P>*) {
   return loom::json::record("PropChange", prop_change_json<P>);
@@ -39,15 +40,12 @@ constexpr loom::json::RecordDesc json_record(const NumChange*) { return loom::js
 
 // ---- colours and borders
 
-inline constexpr lj::Alt color_alts[] = {
-    lj::alt<Color, 0>("Auto"),
-    lj::newtype_alt<Color, 1, &ColorRgb::value>("Rgb"),
-};
-constexpr lj::UnionDesc json_union(const Color*) { return lj::external<Color>("Color", color_alts); }
+// A text colour is written "Auto" or {"Rgb":[r,g,b]} and read from colour texts as well.
+ColorCodec json_codec(const Color*);
 
 inline constexpr lj::Field border_json[] = {
     LOOM_JSON_KEY(Border, style, "style", dflt) LOOM_JSON_KEY(Border, width, "width", dflt)
-    LOOM_JSON_KEY(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
+    lj::field<&Border::color, OptRgbCodec>("color"), LOOM_JSON_KEY(Border, space, "space", dflt)};
 constexpr lj::RecordDesc json_record(const Border*) { return lj::record("Border", border_json); }
 
 inline constexpr lj::Field borders_json[] = {
@@ -59,25 +57,34 @@ constexpr lj::RecordDesc json_record(const Borders*) { return lj::record("Border
 // ---- effects
 
 inline constexpr lj::Field shadow_json[] = {
-    LOOM_JSON_KEY(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
+    lj::field<&Shadow::color, RgbCodec>("color"), LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
     LOOM_JSON_KEY(Shadow, blur, "blur", dflt) LOOM_JSON_KEY(Shadow, distance, "distance", dflt)
     LOOM_JSON_KEY(Shadow, angle, "angle", dflt) LOOM_JSON_KEY(Shadow, rotWithShape, "rotWithShape", dflt)};
-constexpr lj::RecordDesc json_record(const Shadow*) { return lj::record("Shadow", shadow_json); }
+// What the effect records take for the keys they leave out (records made in memory start from zero).
+inline Shadow shadow_json_default() { return Shadow{Rgb{0, 0, 0}, 60, 4, 3, 45, false}; }
+inline Glow glow_json_default() { return Glow{Rgb{0x15, 0x60, 0x82}, 5, 60}; }
+inline TextOutline text_outline_json_default() { return TextOutline{Rgb{0, 0, 0}, 0.75f, 0}; }
+inline Reflection reflection_json_default() { return Reflection{50, 50, 0, 0.5f}; }
+constexpr lj::RecordDesc json_record(const Shadow*) {
+  return lj::record("Shadow", shadow_json, &lj::default_record<Shadow, &shadow_json_default>);
+}
 
-inline constexpr lj::Field glow_json[] = {LOOM_JSON_KEY(Glow, color, "color", dflt) LOOM_JSON_KEY(Glow, size, "size", dflt)
+inline constexpr lj::Field glow_json[] = {lj::field<&Glow::color, RgbCodec>("color"), LOOM_JSON_KEY(Glow, size, "size", dflt)
                                           LOOM_JSON_KEY(Glow, transparency, "transparency", dflt)};
-constexpr lj::RecordDesc json_record(const Glow*) { return lj::record("Glow", glow_json); }
+constexpr lj::RecordDesc json_record(const Glow*) {
+  return lj::record("Glow", glow_json, &lj::default_record<Glow, &glow_json_default>);
+}
 
 inline constexpr lj::Field shape_effects_json[] = {LOOM_JSON_KEY(ShapeEffects, shadow, "shadow", opt)
                                                    LOOM_JSON_KEY(ShapeEffects, glow, "glow", opt)
                                                    LOOM_JSON_KEY(ShapeEffects, softEdge, "softEdge", opt)};
 constexpr lj::RecordDesc json_record(const ShapeEffects*) { return lj::record("ShapeEffects", shape_effects_json); }
 
-inline constexpr lj::Field grad_stop_json[] = {LOOM_JSON_KEY(GradStop, pos, "pos", dflt) LOOM_JSON_KEY(GradStop, color, "color", dflt)
+inline constexpr lj::Field grad_stop_json[] = {LOOM_JSON_KEY(GradStop, pos, "pos", dflt) lj::field<&GradStop::color, RgbCodec>("color"),
                                                LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const GradStop*) { return lj::record("GradStop", grad_stop_json); }
 
-inline constexpr lj::Field fill_solid_json[] = {LOOM_JSON_KEY(TextFillSolid, color, "color", dflt)
+inline constexpr lj::Field fill_solid_json[] = {lj::field<&TextFillSolid::color, RgbCodec>("color"),
                                                 LOOM_JSON_KEY(TextFillSolid, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const TextFillSolid*) { return lj::record("TextFillSolid", fill_solid_json); }
 inline constexpr lj::Field fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", dflt)
@@ -89,15 +96,19 @@ inline constexpr lj::Alt text_fill_alts[] = {lj::alt<TextFill, 0>("none"), lj::a
                                              lj::alt<TextFill, 2>("gradient")};
 constexpr lj::UnionDesc json_union(const TextFill*) { return lj::internal<TextFill>("TextFill", "type", text_fill_alts); }
 
-inline constexpr lj::Field text_outline_json[] = {LOOM_JSON_KEY(TextOutline, color, "color", dflt)
+inline constexpr lj::Field text_outline_json[] = {lj::field<&TextOutline::color, OptRgbCodec>("color"),
                                                   LOOM_JSON_KEY(TextOutline, width, "width", dflt)
                                                   LOOM_JSON_KEY(TextOutline, transparency, "transparency", dflt)};
-constexpr lj::RecordDesc json_record(const TextOutline*) { return lj::record("TextOutline", text_outline_json); }
+constexpr lj::RecordDesc json_record(const TextOutline*) {
+  return lj::record("TextOutline", text_outline_json, &lj::default_record<TextOutline, &text_outline_json_default>);
+}
 
 inline constexpr lj::Field reflection_json[] = {
     LOOM_JSON_KEY(Reflection, transparency, "transparency", dflt) LOOM_JSON_KEY(Reflection, size, "size", dflt)
     LOOM_JSON_KEY(Reflection, distance, "distance", dflt) LOOM_JSON_KEY(Reflection, blur, "blur", dflt)};
-constexpr lj::RecordDesc json_record(const Reflection*) { return lj::record("Reflection", reflection_json); }
+constexpr lj::RecordDesc json_record(const Reflection*) {
+  return lj::record("Reflection", reflection_json, &lj::default_record<Reflection, &reflection_json_default>);
+}
 
 inline constexpr lj::Field text_effects_json[] = {
     LOOM_JSON_KEY(TextEffects, fill, "fill", opt) LOOM_JSON_KEY(TextEffects, outline, "outline", opt)
@@ -128,12 +139,12 @@ inline constexpr lj::Field char_props_json[] = {
     LOOM_JSON_KEY(CharProps, bold, "bold", opt)
     LOOM_JSON_KEY(CharProps, italic, "italic", opt)
     LOOM_JSON_KEY(CharProps, underline, "underline", opt)
-    LOOM_JSON_KEY(CharProps, underlineColor, "underlineColor", opt)
+    lj::field<&CharProps::underlineColor, OptRgbCodec>("underlineColor", lj::opt),
     LOOM_JSON_KEY(CharProps, strike, "strike", opt)
     LOOM_JSON_KEY(CharProps, doubleStrike, "doubleStrike", opt)
     LOOM_JSON_KEY(CharProps, color, "color", opt)
     LOOM_JSON_KEY(CharProps, highlight, "highlight", opt)
-    LOOM_JSON_KEY(CharProps, shading, "shading", opt)
+    lj::field<&CharProps::shading, OptRgbCodec>("shading", lj::opt),
     LOOM_JSON_KEY(CharProps, border, "border", opt)
     LOOM_JSON_KEY(CharProps, vertAlign, "vertAlign", opt)
     LOOM_JSON_KEY(CharProps, caps, "caps", opt)
@@ -178,10 +189,10 @@ inline constexpr lj::Field line_spacing_json[] = {LOOM_JSON_KEY(LineSpacing, rul
                                                   LOOM_JSON_KEY(LineSpacing, value, "value", req)};
 constexpr lj::RecordDesc json_record(const LineSpacing*) { return lj::record("LineSpacing", line_spacing_json); }
 
-inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", dflt) LOOM_JSON_KEY(NumRef, level, "level", dflt)};
+inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", req) LOOM_JSON_KEY(NumRef, level, "level", req)};
 constexpr lj::RecordDesc json_record(const NumRef*) { return lj::record("NumRef", num_ref_json); }
 
-inline constexpr lj::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", dflt) LOOM_JSON_KEY(TabStop, align, "align", dflt)
+inline constexpr lj::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", req) LOOM_JSON_KEY(TabStop, align, "align", dflt)
                                               LOOM_JSON_KEY(TabStop, leader, "leader", dflt)};
 constexpr lj::RecordDesc json_record(const TabStop*) { return lj::record("TabStop", tab_stop_json); }
 
@@ -219,7 +230,7 @@ inline constexpr lj::Field para_props_json[] = {
     LOOM_JSON_KEY(ParaProps, outlineLevel, "outlineLevel", opt)
     LOOM_JSON_KEY(ParaProps, numbering, "numbering", opt)
     LOOM_JSON_KEY(ParaProps, tabs, "tabs", opt)
-    LOOM_JSON_KEY(ParaProps, shading, "shading", opt)
+    lj::field<&ParaProps::shading, OptRgbCodec>("shading", lj::opt),
     LOOM_JSON_KEY(ParaProps, borders, "borders", opt)
     LOOM_JSON_KEY(ParaProps, suppressHyphens, "suppressHyphens", opt)
     LOOM_JSON_KEY(ParaProps, suppressLineNumbers, "suppressLineNumbers", opt)
@@ -245,6 +256,14 @@ inline constexpr lj::Field para_props_json[] = {
 constexpr lj::RecordDesc json_record(const ParaProps*) { return lj::record("ParaProps", para_props_json); }
 
 // ---- section properties
+
+// The third alignment is written "justify"; "both" and "justified" are read as it too.
+inline constexpr std::string_view page_valign_names[] = {"top", "center", "justify", "bottom"};
+inline constexpr lj::EnumAlias page_valign_aliases[] = {{"both", 2}, {"justified", 2}};
+inline constexpr std::string_view page_valign_listed[] = {"top", "center", "both", "justified", "justify", "bottom"};
+constexpr lj::EnumDesc json_enum(const PageVAlign*) {
+  return lj::enumeration("PageVAlign", page_valign_names, page_valign_aliases, page_valign_listed);
+}
 
 inline constexpr lj::Field columns_json[] = {LOOM_JSON_KEY(Columns, count, "count", dflt) LOOM_JSON_KEY(Columns, space, "space", dflt)
                                              LOOM_JSON_KEY(Columns, separator, "separator", dflt)
@@ -381,7 +400,7 @@ inline constexpr lj::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, cellMargins, "cellMargins", dflt)
     LOOM_JSON_KEY(TableProps, fixed, "fixed", dflt)
     LOOM_JSON_KEY(TableProps, look, "look", dflt)
-    LOOM_JSON_KEY(TableProps, shading, "shading", dflt)
+    lj::field<&TableProps::shading, OptRgbCodec>("shading"),
     LOOM_JSON_KEY(TableProps, caption, "caption", dflt)
     LOOM_JSON_KEY(TableProps, description, "description", opt)
     LOOM_JSON_KEY(TableProps, float_, "float", opt)
@@ -418,7 +437,7 @@ inline constexpr lj::Field cell_props_json[] = {
     LOOM_JSON_KEY(CellProps, widthPct, "widthPct", opt)
     LOOM_JSON_KEY(CellProps, span, "span", dflt)
     LOOM_JSON_KEY(CellProps, vmerge, "vmerge", dflt)
-    LOOM_JSON_KEY(CellProps, shading, "shading", dflt)
+    lj::field<&CellProps::shading, OptRgbCodec>("shading"),
     LOOM_JSON_KEY(CellProps, borders, "borders", dflt)
     LOOM_JSON_KEY(CellProps, valign, "valign", opt)
     LOOM_JSON_KEY(CellProps, margins, "margins", dflt)

@@ -86,8 +86,8 @@ TEST(DocJson, SectionProps) {
 TEST(DocJson, TableProps) {
   EXPECT_EQ(js(TableProps{}),
             R"({"style":null,"width":null,"widthPct":null,"align":null,"indent":null,"borders":null,)"
-            R"("cellMargins":null,"fixed":false,"look":{"headerRow":false,"totalRow":false,"bandedRows":false,)"
-            R"("firstColumn":false,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null})");
+            R"("cellMargins":null,"fixed":false,"look":{"headerRow":true,"totalRow":false,"bandedRows":true,)"
+            R"("firstColumn":true,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null})");
   CellProps c;
   c.partialMargins = std::array<std::optional<float>, 4>{std::nullopt, 12.f, std::nullopt, std::nullopt};
   c.width = std::numeric_limits<float>::infinity();

@@ -134,6 +134,10 @@ struct EnumDesc {
   std::size_t count = 0;
   const EnumAlias* aliases = nullptr;       // further accepted names, in the order listed
   std::size_t alias_count = 0;
+  // The names an unknown-variant message lists, when they are not just `names` (every accepted
+  // name, aliases included, in the order the form gives them).
+  const std::string_view* listed = nullptr;
+  std::size_t listed_count = 0;
 };
 template <std::size_t N>
 constexpr EnumDesc enumeration(std::string_view name, const std::string_view (&names)[N]) {
@@ -143,6 +147,11 @@ template <std::size_t N, std::size_t A>
 constexpr EnumDesc enumeration(std::string_view name, const std::string_view (&names)[N],
                                const EnumAlias (&aliases)[A]) {
   return EnumDesc{name, names, N, aliases, A};
+}
+template <std::size_t N, std::size_t A, std::size_t L>
+constexpr EnumDesc enumeration(std::string_view name, const std::string_view (&names)[N],
+                               const EnumAlias (&aliases)[A], const std::string_view (&listed)[L]) {
+  return EnumDesc{name, names, N, aliases, A, listed, L};
 }
 
 enum class Tagging : uint8_t { external, internal, adjacent, untagged };

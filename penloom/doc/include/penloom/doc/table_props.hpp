@@ -28,10 +28,10 @@ enum class PictureRepeat : uint8_t { none, tile, stretch };
 LOOM_ENUM_NAMES(PictureRepeat, "PictureRepeat", "none", "tile", "stretch");
 
 struct TableLook {
-  bool headerRow = false;
+  bool headerRow = true;
   bool totalRow = false;
-  bool bandedRows = false;
-  bool firstColumn = false;
+  bool bandedRows = true;
+  bool firstColumn = true;
   bool lastColumn = false;
   bool bandedColumns = false;
   friend bool operator==(const TableLook&, const TableLook&) = default;
