@@ -5,6 +5,7 @@
 #include <string>
 
 #include "loom/json/error.hpp"
+#include "loom/json/value.hpp"
 #include "loom/json/writer.hpp"
 
 namespace penloom::doc {
@@ -39,42 +40,31 @@ bool is_auto_text(std::string_view s) {
   return same(s, "auto") || same(s, "automatic");
 }
 
-// An array of exactly three unsigned 8-bit integers; another length gives the invalid-length
-// error with the colour's expected text.
-bool read_rgb_array(lj::In& in, Rgb& v) {
-  lj::SeqCursor c;
-  if (!lj::seq_begin(in, c, kRgbExpected)) return false;
-  std::size_t n = 0;
-  for (;;) {
-    lj::In e = in;
-    bool has = false;
-    if (!lj::seq_next(c, e, has)) return false;
-    if (!has) break;
-    if (n < 3) {
-      if (!lj::Codec<uint8_t>::read(e, v[n])) return lj::seq_fail(c);
-    } else if (!lj::skip_value(e)) {
-      return lj::seq_fail(c);
-    }
-    ++n;
-  }
-  if (n != 3) return in.fail(lj::invalid_length(n, kRgbExpected));
-  return lj::seq_end(c, 3);
-}
-
-// The RGB forms: the array, or the hexadecimal text (`allow_auto` false: "auto" is refused).
-bool read_rgb(lj::In& in, Rgb& v) {
-  lj::Peek k = lj::peek_kind(in);
-  if (k == lj::Peek::array) return read_rgb_array(in, v);
-  if (k == lj::Peek::string) {
-    std::string s;
-    if (!lj::read_string(in, s)) return false;
-    if (auto rgb = parse_rgb_text(s)) {
-      v = *rgb;
+// An RGB colour held in a value: the array of exactly three unsigned 8-bit integers, or the
+// hexadecimal text. Messages are given through `in`, which stands after the whole value.
+bool rgb_from_value(lj::In& in, const lj::Value& v, Rgb& out) {
+  if (v.kind() == lj::Kind::string) {
+    if (auto rgb = parse_rgb_text(v.as_string())) {
+      out = *rgb;
       return true;
     }
-    return in.fail(lj::invalid_value(lj::Found::string(s), kRgbExpected));
+    return in.fail(lj::invalid_value(v.found(), kRgbExpected));
   }
-  return lj::fail_invalid_type(in, kRgbExpected);
+  if (v.kind() != lj::Kind::array) return in.fail(lj::invalid_type(v.found(), kRgbExpected));
+  const auto& items = v.items();
+  if (items.size() != 3) return in.fail(lj::invalid_length(items.size(), kRgbExpected));
+  for (std::size_t i = 0; i < 3; ++i) {
+    lj::Error e;
+    lj::In el = lj::In::buffered(items[i], e);
+    if (!lj::Codec<uint8_t>::read(el, out[i])) return in.fail(e.text);
+  }
+  return true;
+}
+
+// An RGB colour is taken as one whole value, then interpreted.
+bool read_rgb(lj::In& in, Rgb& v) {
+  lj::Value whole;
+  return lj::read_value(in, whole) && rgb_from_value(in, whole, v);
 }
 
 }  // namespace
@@ -135,13 +125,14 @@ void RgbListCodec::write(lj::Writer& w, const std::vector<Rgb>& v) {
   w.end_array();
 }
 
-// A text colour: a colour text, or the tagged object of one key "Auto" (null) or "Rgb" (an RGB
-// colour in either form).
+// A text colour is taken as one whole value, then interpreted (so every message stands after it):
+// a colour text, or the tagged object of one key "Auto" (null) or "Rgb" (an RGB colour in either
+// form).
 bool ColorCodec::read(lj::In& in, Color& v) {
-  lj::Peek k = lj::peek_kind(in);
-  if (k == lj::Peek::string) {
-    std::string s;
-    if (!lj::read_string(in, s)) return false;
+  lj::Value whole;
+  if (!lj::read_value(in, whole)) return false;
+  if (whole.kind() == lj::Kind::string) {
+    const std::string& s = whole.as_string();
     if (is_auto_text(s)) {
       v = ColorAuto{};
       return true;
@@ -150,34 +141,23 @@ bool ColorCodec::read(lj::In& in, Color& v) {
       v = ColorRgb{*rgb};
       return true;
     }
-    return in.fail(lj::invalid_value(lj::Found::string(s), kColorExpected));
+    return in.fail(lj::invalid_value(whole.found(), kColorExpected));
   }
-  if (k != lj::Peek::object) return lj::fail_invalid_type(in, "string or map");
-  lj::MapCursor c;
-  if (!lj::map_begin(in, c, "string or map")) return false;
+  if (whole.kind() != lj::Kind::object) return in.fail(lj::invalid_type(whole.found(), "string or map"));
+  const auto& members = whole.members();
+  if (members.size() != 1) return in.fail(lj::invalid_value(lj::Found::map(), "map with a single key"));
+  const auto& [key, val] = members[0];
   static constexpr std::string_view names[] = {"Auto", "Rgb"};
-  bool seen = false;
-  for (;;) {
-    lj::In val = in;
-    bool has = false;
-    if (!lj::map_next(c, val, has)) return false;
-    if (!has) break;
-    if (seen) return in.fail(lj::invalid_value(lj::Found::map(), "map with a single key"));
-    seen = true;
-    if (c.key == "Auto") {
-      bool ok = true;
-      if (!lj::read_null(val, ok)) return ok ? lj::fail_invalid_type(val, "unit") : false;
-      v = ColorAuto{};
-    } else if (c.key == "Rgb") {
-      Rgb rgb{};
-      if (!read_rgb(val, rgb)) return lj::map_fail(c);
-      v = ColorRgb{rgb};
-    } else {
-      return in.fail(lj::unknown_variant(c.key, names, 2));
-    }
+  if (key == "Auto") {
+    if (!val.is_null()) return in.fail(lj::invalid_type(val.found(), "unit"));
+    v = ColorAuto{};
+    return true;
   }
-  if (!seen) return in.fail(lj::invalid_value(lj::Found::map(), "map with a single key"));
-  return lj::map_end(c);
+  if (key != "Rgb") return in.fail(lj::unknown_variant(key, names, 2));
+  Rgb rgb{};
+  if (!rgb_from_value(in, val, rgb)) return false;
+  v = ColorRgb{rgb};
+  return true;
 }
 void ColorCodec::write(lj::Writer& w, const Color& v) {
   if (std::holds_alternative<ColorAuto>(v)) {
