@@ -339,7 +339,7 @@ inline constexpr lj::Field alt_text_json[] = {LOOM_JSON_KEY(AltText, text, "text
                                               LOOM_JSON_KEY(AltText, decorative, "decorative", skip_false)};
 constexpr lj::RecordDesc json_record(const AltText*) { return lj::record("AltText", alt_text_json); }
 
-inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", dflt) LOOM_JSON_KEY(RelSize, pct, "pct", dflt)};
+inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", req) LOOM_JSON_KEY(RelSize, pct, "pct", req)};
 constexpr lj::RecordDesc json_record(const RelSize*) { return lj::record("RelSize", rel_size_json); }
 
 inline constexpr lj::Field wrap_polygon_json[] = {LOOM_JSON_KEY(WrapPolygon, edited, "edited", dflt)

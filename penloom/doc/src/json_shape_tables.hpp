@@ -5,6 +5,7 @@
 // JSON forms of the shape property records. Fields in declaration order, which is the JSON
 // order; the rule says when a key is left out.
 
+#include "json_color.hpp"
 #include "json_props_tables.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 
@@ -61,7 +62,7 @@ inline constexpr lj::Field shape_extra_json[] = {
 constexpr lj::RecordDesc json_record(const ShapeExtra*) { return lj::record("ShapeExtra", shape_extra_json); }
 
 inline constexpr lj::Field canvas_style_json[] = {LOOM_JSON_KEY(CanvasStyle, fill, "fill", dflt)
-                                                  LOOM_JSON_KEY(CanvasStyle, stroke, "stroke", dflt)
+                                                  lj::field<&CanvasStyle::stroke, OptRgbCodec>("stroke"),
                                                   LOOM_JSON_KEY(CanvasStyle, strokeWidth, "strokeWidth", dflt)};
 constexpr lj::RecordDesc json_record(const CanvasStyle*) { return lj::record("CanvasStyle", canvas_style_json); }
 

@@ -106,7 +106,7 @@ TEST(DocJson, FloatAndEffects) {
   f.wrap = WrapKind::square;
   f.x = 36;
   f.y = 12;
-  EXPECT_EQ(js(f), R"({"wrap":"square","hRel":"column","vRel":"paragraph","x":36.0,"y":12.0,"dist":0.0,)"
+  EXPECT_EQ(js(f), R"({"wrap":"square","hRel":"column","vRel":"column","x":36.0,"y":12.0,"dist":0.0,)"
                    R"("distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]})");
   f.alt.decorative = true;
   f.rot = -90;

@@ -39,7 +39,7 @@ struct TableLook {
 
 struct TableFloat {
   RelativeFrom hRel = RelativeFrom::column;
-  RelativeFrom vRel = RelativeFrom::paragraph;
+  RelativeFrom vRel = RelativeFrom::column;
   float x = 0;
   float y = 0;
   std::optional<PosAlign> hAlign;
