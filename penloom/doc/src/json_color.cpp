@@ -41,30 +41,78 @@ bool is_auto_text(std::string_view s) {
 }
 
 // An RGB colour held in a value: the array of exactly three unsigned 8-bit integers, or the
-// hexadecimal text. Messages are given through `in`, which stands after the whole value.
-bool rgb_from_value(lj::In& in, const lj::Value& v, Rgb& out) {
+// hexadecimal text. A message, if any, goes to `msg`.
+void rgb_from_value(const lj::Value& v, Rgb& out, std::string& msg) {
   if (v.kind() == lj::Kind::string) {
-    if (auto rgb = parse_rgb_text(v.as_string())) {
+    if (auto rgb = parse_rgb_text(v.as_string()))
       out = *rgb;
-      return true;
-    }
-    return in.fail(lj::invalid_value(v.found(), kRgbExpected));
+    else
+      msg = lj::invalid_value(v.found(), kRgbExpected);
+    return;
   }
-  if (v.kind() != lj::Kind::array) return in.fail(lj::invalid_type(v.found(), kRgbExpected));
+  if (v.kind() != lj::Kind::array) {
+    msg = lj::invalid_type(v.found(), kRgbExpected);
+    return;
+  }
   const auto& items = v.items();
-  if (items.size() != 3) return in.fail(lj::invalid_length(items.size(), kRgbExpected));
-  for (std::size_t i = 0; i < 3; ++i) {
+  if (items.size() != 3) {
+    msg = lj::invalid_length(items.size(), kRgbExpected);
+    return;
+  }
+  for (std::size_t i = 0; i < 3 && msg.empty(); ++i) {
     lj::Error e;
     lj::In el = lj::In::buffered(items[i], e);
-    if (!lj::Codec<uint8_t>::read(el, out[i])) return in.fail(e.text);
+    if (!lj::Codec<uint8_t>::read(el, out[i])) msg = e.text;
   }
+}
+
+// Reads one whole RGB colour; a colour that does not fit leaves its message in `msg` with the
+// value read through, so that the message stands after the whole value as if it had been read
+// first and looked at after. False only when the text itself is broken. The usual forms (three
+// numbers, a hexadecimal text) are read without building the value.
+bool rgb_soft(lj::In& in, Rgb& v, std::string& msg) {
+  lj::Peek k = lj::peek_kind(in);
+  if (k == lj::Peek::string) {
+    std::string s;
+    if (!lj::read_string(in, s)) return false;
+    if (auto rgb = parse_rgb_text(s))
+      v = *rgb;
+    else
+      msg = lj::invalid_value(lj::Found::string(s), kRgbExpected);
+    return true;
+  }
+  if (k != lj::Peek::array) {
+    lj::Value whole;
+    if (!lj::read_value(in, whole)) return false;
+    rgb_from_value(whole, v, msg);
+    return true;
+  }
+  lj::SeqCursor c;
+  if (!lj::seq_begin(in, c, kRgbExpected)) return false;
+  std::size_t n = 0;
+  for (;;) {
+    lj::In e = in;
+    bool has = false;
+    if (!lj::seq_next(c, e, has)) return false;
+    if (!has) break;
+    lj::Value item;
+    if (!lj::read_value(e, item)) return lj::seq_fail(c);
+    if (n < 3 && msg.empty()) {
+      lj::Error err;
+      lj::In at = lj::In::buffered(item, err);
+      if (!lj::Codec<uint8_t>::read(at, v[n])) msg = err.text;
+    }
+    ++n;
+  }
+  if (!lj::seq_end(c, n)) return false;
+  if (msg.empty() && n != 3) msg = lj::invalid_length(n, kRgbExpected);
   return true;
 }
 
-// An RGB colour is taken as one whole value, then interpreted.
 bool read_rgb(lj::In& in, Rgb& v) {
-  lj::Value whole;
-  return lj::read_value(in, whole) && rgb_from_value(in, whole, v);
+  std::string msg;
+  if (!rgb_soft(in, v, msg)) return false;
+  return msg.empty() || in.fail(std::move(msg));
 }
 
 }  // namespace
@@ -125,14 +173,14 @@ void RgbListCodec::write(lj::Writer& w, const std::vector<Rgb>& v) {
   w.end_array();
 }
 
-// A text colour is taken as one whole value, then interpreted (so every message stands after it):
-// a colour text, or the tagged object of one key "Auto" (null) or "Rgb" (an RGB colour in either
-// form).
+// A text colour reads as one whole value looked at after (so every message stands after it): a
+// colour text, or the tagged object of one key "Auto" (null) or "Rgb" (an RGB colour in either
+// form). The written forms are read without building the value.
 bool ColorCodec::read(lj::In& in, Color& v) {
-  lj::Value whole;
-  if (!lj::read_value(in, whole)) return false;
-  if (whole.kind() == lj::Kind::string) {
-    const std::string& s = whole.as_string();
+  lj::Peek k = lj::peek_kind(in);
+  if (k == lj::Peek::string) {
+    std::string s;
+    if (!lj::read_string(in, s)) return false;
     if (is_auto_text(s)) {
       v = ColorAuto{};
       return true;
@@ -141,23 +189,44 @@ bool ColorCodec::read(lj::In& in, Color& v) {
       v = ColorRgb{*rgb};
       return true;
     }
-    return in.fail(lj::invalid_value(whole.found(), kColorExpected));
+    return in.fail(lj::invalid_value(lj::Found::string(s), kColorExpected));
   }
-  if (whole.kind() != lj::Kind::object) return in.fail(lj::invalid_type(whole.found(), "string or map"));
-  const auto& members = whole.members();
-  if (members.size() != 1) return in.fail(lj::invalid_value(lj::Found::map(), "map with a single key"));
-  const auto& [key, val] = members[0];
+  if (k != lj::Peek::object) {
+    lj::Value whole;
+    if (!lj::read_value(in, whole)) return false;
+    return in.fail(lj::invalid_type(whole.found(), "string or map"));
+  }
   static constexpr std::string_view names[] = {"Auto", "Rgb"};
-  if (key == "Auto") {
-    if (!val.is_null()) return in.fail(lj::invalid_type(val.found(), "unit"));
-    v = ColorAuto{};
-    return true;
+  lj::MapCursor c;
+  if (!lj::map_begin(in, c, "string or map")) return false;
+  std::string msg;
+  std::size_t members = 0;
+  for (;;) {
+    lj::In val = in;
+    bool has = false;
+    if (!lj::map_next(c, val, has)) return false;
+    if (!has) break;
+    if (++members > 1 || !msg.empty()) {
+      if (!lj::skip_value(val)) return lj::map_fail(c);
+      continue;
+    }
+    if (c.key == "Auto") {
+      lj::Value unit;
+      if (!lj::read_value(val, unit)) return lj::map_fail(c);
+      if (!unit.is_null()) msg = lj::invalid_type(unit.found(), "unit");
+      v = ColorAuto{};
+    } else if (c.key == "Rgb") {
+      Rgb rgb{};
+      if (!rgb_soft(val, rgb, msg)) return lj::map_fail(c);
+      v = ColorRgb{rgb};
+    } else {
+      msg = lj::unknown_variant(c.key, names, 2);
+      if (!lj::skip_value(val)) return lj::map_fail(c);
+    }
   }
-  if (key != "Rgb") return in.fail(lj::unknown_variant(key, names, 2));
-  Rgb rgb{};
-  if (!rgb_from_value(in, val, rgb)) return false;
-  v = ColorRgb{rgb};
-  return true;
+  if (!lj::map_end(c)) return false;
+  if (members != 1) msg = lj::invalid_value(lj::Found::map(), "map with a single key");
+  return msg.empty() || in.fail(std::move(msg));
 }
 void ColorCodec::write(lj::Writer& w, const Color& v) {
   if (std::holds_alternative<ColorAuto>(v)) {
