@@ -230,5 +230,45 @@ TEST(DocJsonConformance, CommentsRevisionsAndChanges) {
   conformance::check_cases(cases, std::size(cases));
 }
 
+
+// The reading rules every record shares, shown on the document's own records.
+// Paragraph properties whose change holds paragraph properties, `n` times: 2n + 1 objects deep.
+std::string nested(int n) {
+  std::string s = "{}";
+  for (int i = 0; i < n; ++i) s = R"({"fmtChange":{"rev":0,"old":)" + s + "}}";
+  return s;
+}
+
+TEST(DocJsonConformance, ReadingRules) {
+  const std::string deep_ok = R"({"zzz":)" + std::string(126, '[') + std::string(126, ']') + "}";
+  const std::string deep_bad = R"({"zzz":)" + std::string(127, '[') + std::string(127, ']') + "}";
+  const Case cases[] = {
+      {"key case differs", &read_as<CharProps>, R"({"Bold":true,"bold":false})", R"(ok {"bold":false})"},
+      {"unknown key deep value", &read_as<CharProps>, R"({"zzz":[[1,2],{"a":null}],"size":3})", R"(ok {"size":3.0})"},
+      {"unknown key twice", &read_as<CharProps>, R"({"zzz":1,"zzz":2})", "ok {}"},
+      {"unknown key malformed", &read_as<CharProps>, R"({"zzz":[1,],"size":3})", "err trailing comma at line 1 column 11",
+       "err trailing comma at line 1 column 11"},
+      {"text after the value", &read_as<NumChange>, R"({} x)", "err trailing characters at line 1 column 4",
+       "err trailing characters at line 1 column 4"},
+      // A skipped value is only checked for form over text; a buffered value is held, so counted.
+      {"127 levels skipped", &read_as<CharProps>, deep_ok, "ok {}"},
+      {"128 levels skipped", &read_as<CharProps>, deep_bad, "ok {}", "err recursion limit exceeded at line 1 column 134"},
+      {"127 levels read", &read_as<ParaProps>, nested(63), "ok " + nested(63)},
+      {"128 levels read", &read_as<ParaProps>, nested(64), "err recursion limit exceeded at line 1 column 1778",
+       "err recursion limit exceeded at line 1 column 1778"},
+      {"enumeration empty object", &read_as<Revision>, R"({"kind":{}})", "err expected value at line 1 column 10",
+       "err invalid value: map, expected map with a single key"},
+      {"enumeration second key", &read_as<Revision>, R"({"kind":{"insert":null,"delete":null}})",
+       "err expected value at line 1 column 22", "err invalid value: map, expected map with a single key"},
+      {"null word misspelt", &read_as<Comment>, R"({"parent":nul})", "err expected ident at line 1 column 14",
+       "err expected ident at line 1 column 14"},
+      {"float for an integer", &read_as<Comment>, R"({"part":1.0})",
+       "err invalid type: floating point `1.0`, expected u32 at line 1 column 11"},
+      {"integer for a float", &read_as<MathProps>, R"({"wrapIndent":3})",
+       R"(ok {"brkBin":"before","brkBinSub":"minusMinus","wrapIndent":3.0,"wrapRight":false})"},
+  };
+  conformance::check_cases(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace penloom::doc
