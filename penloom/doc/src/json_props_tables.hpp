@@ -185,9 +185,37 @@ constexpr lj::RecordDesc json_record(const CharProps*) { return lj::record("Char
 
 // ---- paragraph properties
 
-inline constexpr lj::Field line_spacing_json[] = {LOOM_JSON_KEY(LineSpacing, rule, "rule", req)
-                                                  LOOM_JSON_KEY(LineSpacing, value, "value", req)};
-constexpr lj::RecordDesc json_record(const LineSpacing*) { return lj::record("LineSpacing", line_spacing_json); }
+// Line spacing is an adjacently tagged choice of three variants, each with its amount: the rule
+// under `rule`, the amount under `value`. The record is read and written through that form.
+namespace line_spacing_form {
+struct Multiple { float value = 0; };
+struct AtLeast { float value = 0; };
+struct Exactly { float value = 0; };
+using Form = std::variant<Multiple, AtLeast, Exactly>;
+inline constexpr lj::Alt alts[] = {lj::newtype_alt<Form, 0, &Multiple::value>("multiple"),
+                                   lj::newtype_alt<Form, 1, &AtLeast::value>("atLeast"),
+                                   lj::newtype_alt<Form, 2, &Exactly::value>("exactly")};
+constexpr lj::UnionDesc json_union(const Form*) { return lj::adjacent<Form>("LineSpacing", "rule", "value", alts); }
+}  // namespace line_spacing_form
+struct LineSpacingCodec {
+  static bool read(lj::In& in, LineSpacing& v) {
+    line_spacing_form::Form f;
+    if (!lj::Codec<line_spacing_form::Form>::read(in, f)) return false;
+    v.rule = static_cast<LineRule>(f.index());
+    v.value = std::visit([](const auto& x) { return x.value; }, f);
+    return true;
+  }
+  static void write(lj::Writer& w, const LineSpacing& v) {
+    line_spacing_form::Form f;
+    switch (v.rule) {
+      case LineRule::multiple: f = line_spacing_form::Multiple{v.value}; break;
+      case LineRule::atLeast: f = line_spacing_form::AtLeast{v.value}; break;
+      case LineRule::exactly: f = line_spacing_form::Exactly{v.value}; break;
+    }
+    lj::Codec<line_spacing_form::Form>::write(w, f);
+  }
+};
+LineSpacingCodec json_codec(const LineSpacing*);
 
 inline constexpr lj::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", req) LOOM_JSON_KEY(NumRef, level, "level", req)};
 constexpr lj::RecordDesc json_record(const NumRef*) { return lj::record("NumRef", num_ref_json); }
