@@ -2,6 +2,8 @@
 
 #include "json_shape_tables.hpp"
 
+#include "loom/json/value.hpp"
+
 namespace penloom::doc {
 
 LOOM_JSON_DEFINE(LinearGradient)
@@ -14,6 +16,36 @@ LOOM_JSON_DEFINE(TextWarp)
 LOOM_JSON_DEFINE(HorizontalRule)
 LOOM_JSON_DEFINE(ShapeExtra)
 LOOM_JSON_DEFINE(CanvasStyle)
+
+bool CanvasFillCodec::read(lj::In& in, std::optional<Fill>& v) {
+  lj::Value whole;
+  if (!lj::read_value(in, whole)) return false;
+  if (whole.is_null()) {
+    v.reset();
+    return true;
+  }
+  lj::Error e;
+  lj::In at = lj::In::buffered(whole, e);
+  Rgb c{};
+  if (RgbCodec::read(at, c)) {
+    v = Fill{SolidFill{c, 0}};
+    return true;
+  }
+  Fill f;
+  lj::Error e2;
+  lj::In at2 = lj::In::buffered(whole, e2);
+  if (whole.kind() == lj::Kind::object && FillCodec::read(at2, f) && std::holds_alternative<loom::Owned<Gradient>>(f.value)) {
+    v = std::move(f);
+    return true;
+  }
+  return in.fail("data did not match any variant of untagged enum AnyForm");
+}
+void CanvasFillCodec::write(lj::Writer& w, const std::optional<Fill>& v) {
+  if (v)
+    FillCodec::write(w, *v);
+  else
+    w.null();
+}
 
 bool FillCodec::read(lj::In& in, Fill& v) {
   if (lj::peek_kind(in) == lj::Peek::array) {

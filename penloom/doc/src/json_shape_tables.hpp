@@ -61,7 +61,13 @@ inline constexpr lj::Field shape_extra_json[] = {
     LOOM_JSON_KEY(ShapeExtra, hr, "hr", opt)};
 constexpr lj::RecordDesc json_record(const ShapeExtra*) { return lj::record("ShapeExtra", shape_extra_json); }
 
-inline constexpr lj::Field canvas_style_json[] = {LOOM_JSON_KEY(CanvasStyle, fill, "fill", dflt)
+// A canvas fill is a colour or a gradient, tried in that order on the value read whole (an
+// untagged choice, "AnyForm" in its message); written as the fill it is.
+struct CanvasFillCodec {
+  static bool read(lj::In& in, std::optional<Fill>& v);
+  static void write(lj::Writer& w, const std::optional<Fill>& v);
+};
+inline constexpr lj::Field canvas_style_json[] = {lj::field<&CanvasStyle::fill, CanvasFillCodec>("fill"),
                                                   lj::field<&CanvasStyle::stroke, OptRgbCodec>("stroke"),
                                                   LOOM_JSON_KEY(CanvasStyle, strokeWidth, "strokeWidth", dflt)};
 constexpr lj::RecordDesc json_record(const CanvasStyle*) { return lj::record("CanvasStyle", canvas_style_json); }

@@ -188,6 +188,9 @@ TEST(DocJsonConformance, PlacementAndCanvas) {
       {"canvas null fill", &read_as<CanvasStyle>, "[null]", R"(ok {"fill":null,"stroke":null,"strokeWidth":0.0})"},
       {"canvas stroke text", &read_as<CanvasStyle>, R"({"stroke":"#102030","strokeWidth":2})",
        R"(ok {"fill":null,"stroke":[16,32,48],"strokeWidth":2.0})"},
+      {"canvas boolean fill", &read_as<CanvasStyle>, R"({"fill":true})",
+       "err data did not match any variant of untagged enum AnyForm at line 1 column 12"},
+      {"canvas colour fill", &read_as<CanvasStyle>, R"({"fill":"010203"})", R"(ok {"fill":[1,2,3],"stroke":null,"strokeWidth":0.0})"},
       {"canvas null width", &read_as<CanvasStyle>, R"({"strokeWidth":null})",
        "err invalid type: null, expected f32 at line 1 column 19"},
   };
