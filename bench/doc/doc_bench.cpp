@@ -141,6 +141,8 @@ Document json_doc() {
   formats[2].italic = true;
   formats[3].size = 14;
   formats[3].font = "Georgia";
+  formats[3].color = ColorRgb{Rgb{0x1F, 0x4E, 0x79}};
+  formats[2].shading = Rgb{0xFF, 0xF2, 0xCC};
   for (std::size_t i = 0; d.body.size() < 12000; ++i) {
     Paragraph p;
     for (int k = 0; k < 4; ++k)

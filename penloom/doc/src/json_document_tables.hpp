@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_color.hpp"
 #include "json_content_tables.hpp"
 #include "penloom/doc/document_json.hpp"
 #include "penloom/doc/document.hpp"
@@ -16,27 +17,28 @@
 namespace penloom::doc {
 
 inline constexpr lj::Field table_region_json[] = {
-    LOOM_JSON_KEY(TableRegion, chr, "chr", dflt) LOOM_JSON_KEY(TableRegion, fill, "fill", dflt)
+    LOOM_JSON_KEY(TableRegion, chr, "chr", dflt) lj::field<&TableRegion::fill, OptRgbCodec>("fill"),
     LOOM_JSON_KEY(TableRegion, borders, "borders", dflt) LOOM_JSON_KEY(TableRegion, align, "align", dflt)
     LOOM_JSON_KEY(TableRegion, vAlign, "vAlign", dflt)};
-constexpr lj::RecordDesc json_record(const TableRegion*) { return lj::record("TableRegion", table_region_json); }
+// Messages call a region's formatting by the name of its JSON form.
+constexpr lj::RecordDesc json_record(const TableRegion*) { return lj::record("PartFormat", table_region_json); }
 
 inline constexpr lj::Field table_style_parts_json[] = {
-    LOOM_JSON_KEY(TableStyleParts, borders, "borders", dflt) LOOM_JSON_KEY(TableStyleParts, fill, "fill", dflt)
+    LOOM_JSON_KEY(TableStyleParts, borders, "borders", dflt) lj::field<&TableStyleParts::fill, OptRgbCodec>("fill"),
     LOOM_JSON_KEY(TableStyleParts, cellMargins, "cellMargins", dflt)
-    LOOM_JSON_KEY(TableStyleParts, headerFill, "headerFill", dflt) LOOM_JSON_KEY(TableStyleParts, headerChr, "headerChr", dflt)
+    lj::field<&TableStyleParts::headerFill, OptRgbCodec>("headerFill"), LOOM_JSON_KEY(TableStyleParts, headerChr, "headerChr", dflt)
     LOOM_JSON_KEY(TableStyleParts, headerBorders, "headerBorders", dflt)
-    LOOM_JSON_KEY(TableStyleParts, bandFill, "bandFill", dflt) LOOM_JSON_KEY(TableStyleParts, bandChr, "bandChr", dflt)
+    lj::field<&TableStyleParts::bandFill, OptRgbCodec>("bandFill"), LOOM_JSON_KEY(TableStyleParts, bandChr, "bandChr", dflt)
     LOOM_JSON_KEY(TableStyleParts, bandBorders, "bandBorders", dflt) LOOM_JSON_KEY(TableStyleParts, bandSize, "bandSize", dflt)
     LOOM_JSON_KEY(TableStyleParts, colBandSize, "colBandSize", dflt)
     LOOM_JSON_KEY(TableStyleParts, firstColChr, "firstColChr", dflt) LOOM_JSON_KEY(TableStyleParts, totalChr, "totalChr", dflt)
     LOOM_JSON_KEY(TableStyleParts, totalBorderTop, "totalBorderTop", dflt)
-    LOOM_JSON_KEY(TableStyleParts, firstColFill, "firstColFill", dflt)
+    lj::field<&TableStyleParts::firstColFill, OptRgbCodec>("firstColFill"),
     LOOM_JSON_KEY(TableStyleParts, firstColBorders, "firstColBorders", dflt)
-    LOOM_JSON_KEY(TableStyleParts, lastColFill, "lastColFill", dflt) LOOM_JSON_KEY(TableStyleParts, lastColChr, "lastColChr", dflt)
+    lj::field<&TableStyleParts::lastColFill, OptRgbCodec>("lastColFill"), LOOM_JSON_KEY(TableStyleParts, lastColChr, "lastColChr", dflt)
     LOOM_JSON_KEY(TableStyleParts, lastColBorders, "lastColBorders", dflt)
-    LOOM_JSON_KEY(TableStyleParts, totalFill, "totalFill", dflt) LOOM_JSON_KEY(TableStyleParts, totalBorders, "totalBorders", dflt)
-    LOOM_JSON_KEY(TableStyleParts, colBandFill, "colBandFill", dflt) LOOM_JSON_KEY(TableStyleParts, colBandChr, "colBandChr", dflt)
+    lj::field<&TableStyleParts::totalFill, OptRgbCodec>("totalFill"), LOOM_JSON_KEY(TableStyleParts, totalBorders, "totalBorders", dflt)
+    lj::field<&TableStyleParts::colBandFill, OptRgbCodec>("colBandFill"), LOOM_JSON_KEY(TableStyleParts, colBandChr, "colBandChr", dflt)
     LOOM_JSON_KEY(TableStyleParts, colBandBorders, "colBandBorders", dflt)
     LOOM_JSON_KEY(TableStyleParts, regions, "regions", skip_empty)};
 constexpr lj::RecordDesc json_record(const TableStyleParts*) { return lj::record("TableStyleParts", table_style_parts_json); }
@@ -53,11 +55,25 @@ inline constexpr lj::Field style_json[] = {
     LOOM_JSON_KEY(Style, table, "table", dflt)};
 constexpr lj::RecordDesc json_record(const Style*) { return lj::record("Style", style_json); }
 
+// A member read over a record that already holds values (a default record's): the value given
+// replaces the held one whole instead of being laid over it.
+template <class T> struct Fresh {
+  static bool read(lj::In& in, T& v) {
+    v = T{};
+    return lj::Codec<T>::read(in, v);
+  }
+  static void write(lj::Writer& w, const T& v) { lj::Codec<T>::write(w, v); }
+};
+
 inline constexpr lj::Field style_sheet_json[] = {
-    LOOM_JSON_KEY(StyleSheet, defaultChr, "defaultChr", dflt) LOOM_JSON_KEY(StyleSheet, defaultPara, "defaultPara", dflt)
+    lj::field<&StyleSheet::defaultChr, Fresh<CharProps>>("defaultChr"),
+    lj::field<&StyleSheet::defaultPara, Fresh<ParaProps>>("defaultPara"),
     LOOM_JSON_KEY(StyleSheet, defaultParaPresent, "defaultParaPresent", dflt) LOOM_JSON_KEY(StyleSheet, styles, "styles", dflt)
     LOOM_JSON_KEY(StyleSheet, latentStyles, "latentStyles", opt)};
-constexpr lj::RecordDesc json_record(const StyleSheet*) { return lj::record("StyleSheet", style_sheet_json); }
+// Keys a style sheet leaves out take the built-in sheet's values.
+constexpr lj::RecordDesc json_record(const StyleSheet*) {
+  return lj::record("StyleSheet", style_sheet_json, &lj::default_record<StyleSheet, &StyleSheet::builtin>);
+}
 
 inline constexpr lj::Field level_json[] = {
     LOOM_JSON_KEY(Level, start, "start", dflt) LOOM_JSON_KEY(Level, format, "format", dflt)
@@ -67,7 +83,17 @@ inline constexpr lj::Field level_json[] = {
     LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
     LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
     LOOM_JSON_KEY(Level, style, "style", dflt)};
-constexpr lj::RecordDesc json_record(const Level*) { return lj::record("Level", level_json); }
+// What a level that leaves keys out takes for them (a fresh level in memory starts from zero).
+inline Level level_json_default() {
+  Level l;
+  l.text = "%1.";
+  l.indent = 36;
+  l.hanging = 18;
+  return l;
+}
+constexpr lj::RecordDesc json_record(const Level*) {
+  return lj::record("Level", level_json, &lj::default_record<Level, &level_json_default>);
+}
 
 inline constexpr lj::Field abstract_num_json[] = {
     LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
@@ -83,35 +109,91 @@ inline constexpr lj::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstract
                                                LOOM_JSON_KEY(Numbering, nums, "nums", dflt)};
 constexpr lj::RecordDesc json_record(const Numbering*) { return lj::record("Numbering", numbering_json); }
 
-inline constexpr lj::Field comment_json[] = {LOOM_JSON_KEY(Comment, part, "part", dflt) LOOM_JSON_KEY(Comment, author, "author", dflt)
-                                             LOOM_JSON_KEY(Comment, initials, "initials", dflt)
-                                             LOOM_JSON_KEY(Comment, date, "date", dflt)
-                                             LOOM_JSON_KEY(Comment, parent, "parent", opt)};
+inline constexpr lj::Field comment_json[] = {
+    LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
+    LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
+    LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
+    LOOM_JSON_KEY(Comment, durableId, "durableId", opt) LOOM_JSON_KEY(Comment, dateUtc, "dateUtc", opt)};
 constexpr lj::RecordDesc json_record(const Comment*) { return lj::record("Comment", comment_json); }
 
-inline constexpr lj::Field revision_json[] = {LOOM_JSON_KEY(Revision, kind, "kind", dflt) LOOM_JSON_KEY(Revision, author, "author", dflt)
-                                              LOOM_JSON_KEY(Revision, date, "date", dflt)};
+inline constexpr lj::Field revision_json[] = {
+    LOOM_JSON_KEY(Revision, kind, "kind", dflt) LOOM_JSON_KEY(Revision, author, "author", dflt)
+    LOOM_JSON_KEY(Revision, date, "date", dflt) LOOM_JSON_KEY(Revision, move_name, "move_name", opt)
+    LOOM_JSON_KEY(Revision, date_utc, "date_utc", opt)};
 constexpr lj::RecordDesc json_record(const Revision*) { return lj::record("Revision", revision_json); }
 
+inline constexpr lj::Field math_props_json[] = {
+    LOOM_JSON_KEY(MathProps, brkBin, "brkBin", dflt) LOOM_JSON_KEY(MathProps, brkBinSub, "brkBinSub", dflt)
+    LOOM_JSON_KEY(MathProps, wrapIndent, "wrapIndent", dflt) LOOM_JSON_KEY(MathProps, wrapRight, "wrapRight", dflt)};
+constexpr lj::RecordDesc json_record(const MathProps*) { return lj::record("MathProps", math_props_json); }
+
+inline constexpr lj::Field page_picture_json[] = {
+    LOOM_JSON_KEY(PagePicture, media, "media", dflt) LOOM_JSON_KEY(PagePicture, fill_type, "fill_type", dflt)
+    LOOM_JSON_KEY(PagePicture, title, "title", dflt)};
+constexpr lj::RecordDesc json_record(const PagePicture*) { return lj::record("PagePicture", page_picture_json); }
+
+inline constexpr lj::Field watermark_json[] = {
+    LOOM_JSON_KEY(Watermark, text, "text", dflt) LOOM_JSON_KEY(Watermark, font, "font", dflt)
+    lj::field<&Watermark::color, RgbCodec>("color"),
+    LOOM_JSON_KEY(Watermark, diagonal, "diagonal", dflt) LOOM_JSON_KEY(Watermark, semitransparent, "semitransparent", dflt)
+    LOOM_JSON_KEY(Watermark, size, "size", opt)};
+constexpr lj::RecordDesc json_record(const Watermark*) { return lj::record("Watermark", watermark_json); }
+
+// `fit` may be left out of the object, but the array form needs both elements.
+inline constexpr lj::Field zoom_json[] = {LOOM_JSON_KEY(Zoom, percent, "percent", req)
+                                          lj::field<&Zoom::fit>("fit", lj::Rule{lj::Absent::optional, lj::Omit::never})};
+constexpr lj::RecordDesc json_record(const Zoom*) { return lj::record("Zoom", zoom_json); }
+
+inline constexpr lj::Field odf_layout_json[] = {LOOM_JSON_KEY(OdfLayout, tabsFromIndent, "tabsFromIndent", dflt)};
+constexpr lj::RecordDesc json_record(const OdfLayout*) { return lj::record("OdfLayout", odf_layout_json); }
+
+// Unset optionals of the page background are written as null; the switches that are rarely set,
+// the lists that are usually empty and the note properties without a value are left out.
 inline constexpr lj::Field settings_json[] = {
-    LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
-    LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
-    LOOM_JSON_KEY(Settings, themeColors, "themeColors", dflt)
-    LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
-    LOOM_JSON_KEY(Settings, defaultTab, "defaultTab", dflt)
-    LOOM_JSON_KEY(Settings, hyphenationZone, "hyphenationZone", dflt)
     LOOM_JSON_KEY(Settings, trackChanges, "trackChanges", dflt)
     LOOM_JSON_KEY(Settings, trackMoves, "trackMoves", dflt)
+    LOOM_JSON_KEY(Settings, defaultTab, "defaultTab", dflt)
     LOOM_JSON_KEY(Settings, evenOddHeaders, "evenOddHeaders", dflt)
     LOOM_JSON_KEY(Settings, mirrorMargins, "mirrorMargins", dflt)
     LOOM_JSON_KEY(Settings, gutterAtTop, "gutterAtTop", dflt)
     LOOM_JSON_KEY(Settings, autoHyphenation, "autoHyphenation", dflt)
+    LOOM_JSON_KEY(Settings, hyphenationZone, "hyphenationZone", dflt)
     LOOM_JSON_KEY(Settings, hyphenateCaps, "hyphenateCaps", dflt)
     LOOM_JSON_KEY(Settings, consecutiveHyphenLimit, "consecutiveHyphenLimit", dflt)
-    LOOM_JSON_KEY(Settings, footnotePr, "footnotePr", dflt)
-    LOOM_JSON_KEY(Settings, endnotePr, "endnotePr", dflt)
+    lj::field<&Settings::pageColor, OptRgbCodec>("pageColor"),
+    LOOM_JSON_KEY(Settings, pagePicture, "pagePicture", dflt)
+    LOOM_JSON_KEY(Settings, watermark, "watermark", dflt)
+    LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
+    LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
+    lj::field<&Settings::themeColors, RgbListCodec>("themeColors"),
+    LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
     LOOM_JSON_KEY(Settings, footnoteFormat, "footnoteFormat", dflt)
     LOOM_JSON_KEY(Settings, endnoteFormat, "endnoteFormat", dflt)
+    LOOM_JSON_KEY(Settings, footnotePr, "footnotePr", skip_default)
+    LOOM_JSON_KEY(Settings, endnotePr, "endnotePr", skip_default)
+    LOOM_JSON_KEY(Settings, protection, "protection", dflt)
+    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", skip_false)
+    LOOM_JSON_KEY(Settings, protectHash, "protectHash", skip_empty)
+    LOOM_JSON_KEY(Settings, compatMode, "compatMode", dflt)
+    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", skip_empty)
+    LOOM_JSON_KEY(Settings, modernFonts, "modernFonts", skip_empty)
+    LOOM_JSON_KEY(Settings, fontAltNames, "fontAltNames", skip_empty)
+    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", skip_false)
+    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", skip_false)
+    LOOM_JSON_KEY(Settings, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)
+    LOOM_JSON_KEY(Settings, doNotSuppressIndentation, "doNotSuppressIndentation", skip_false)
+    LOOM_JSON_KEY(Settings, gridH, "gridH", dflt)
+    LOOM_JSON_KEY(Settings, gridV, "gridV", dflt)
+    LOOM_JSON_KEY(Settings, math, "math", opt)
+    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", opt)
+    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", opt)
+    LOOM_JSON_KEY(Settings, linkStyles, "linkStyles", dflt)
+    LOOM_JSON_KEY(Settings, zoom, "zoom", opt)
+    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", skip_false)
+    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", skip_false)
+    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", skip_false)
+    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", skip_false)
+    LOOM_JSON_KEY(Settings, odf, "odf", opt)
 };
 constexpr lj::RecordDesc json_record(const Settings*) {
   return lj::record("Settings", settings_json, &lj::default_record<Settings, &Settings::new_default>);
@@ -120,18 +202,26 @@ constexpr lj::RecordDesc json_record(const Settings*) {
 inline constexpr lj::Field core_props_json[] = {
     LOOM_JSON_KEY(CoreProps, title, "title", dflt) LOOM_JSON_KEY(CoreProps, subject, "subject", dflt)
     LOOM_JSON_KEY(CoreProps, creator, "creator", dflt) LOOM_JSON_KEY(CoreProps, keywords, "keywords", dflt)
-    LOOM_JSON_KEY(CoreProps, description, "description", dflt) LOOM_JSON_KEY(CoreProps, lastModifiedBy, "lastModifiedBy", dflt)
+    LOOM_JSON_KEY(CoreProps, description, "description", dflt) LOOM_JSON_KEY(CoreProps, category, "category", dflt)
+    LOOM_JSON_KEY(CoreProps, lastModifiedBy, "lastModifiedBy", dflt)
     LOOM_JSON_KEY(CoreProps, created, "created", dflt) LOOM_JSON_KEY(CoreProps, modified, "modified", dflt)
     LOOM_JSON_KEY(CoreProps, revision, "revision", dflt)};
 constexpr lj::RecordDesc json_record(const CoreProps*) { return lj::record("CoreProps", core_props_json); }
 
-inline constexpr lj::Field source_json[] = {LOOM_JSON_KEY(Source, tag, "tag", dflt) LOOM_JSON_KEY(Source, xml, "xml", dflt)};
+#define PENLOOM_SOURCE_KEY(k) LOOM_JSON_KEY(Source, k, #k, dflt)
+inline constexpr lj::Field source_json[] = {
+    PENLOOM_SOURCE_KEY(tag) PENLOOM_SOURCE_KEY(kind) PENLOOM_SOURCE_KEY(author) PENLOOM_SOURCE_KEY(corporate)
+    PENLOOM_SOURCE_KEY(title) PENLOOM_SOURCE_KEY(year) PENLOOM_SOURCE_KEY(publisher) PENLOOM_SOURCE_KEY(city)
+    PENLOOM_SOURCE_KEY(journal) PENLOOM_SOURCE_KEY(volume) PENLOOM_SOURCE_KEY(pages) PENLOOM_SOURCE_KEY(url)
+    PENLOOM_SOURCE_KEY(editor) PENLOOM_SOURCE_KEY(edition) PENLOOM_SOURCE_KEY(issue) PENLOOM_SOURCE_KEY(month)
+    PENLOOM_SOURCE_KEY(day) PENLOOM_SOURCE_KEY(accessed) PENLOOM_SOURCE_KEY(doi)};
+#undef PENLOOM_SOURCE_KEY
 constexpr lj::RecordDesc json_record(const Source*) { return lj::record("Source", source_json); }
 
 inline constexpr lj::Field custom_prop_json[] = {
     LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
-    LOOM_JSON_KEY(CustomProp, value, "value", dflt) LOOM_JSON_KEY(CustomProp, linkTarget, "linkTarget", dflt)
-    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", dflt)};
+    LOOM_JSON_KEY(CustomProp, value, "value", dflt) LOOM_JSON_KEY(CustomProp, linkTarget, "linkTarget", opt)
+    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", skip_false)};
 constexpr lj::RecordDesc json_record(const CustomProp*) { return lj::record("CustomProp", custom_prop_json); }
 
 inline constexpr lj::Field note_separators_json[] = {
@@ -149,9 +239,9 @@ inline constexpr lj::Field fit_state_json[] = {LOOM_JSON_KEY(FitState, steps, "s
 constexpr lj::RecordDesc json_record(const FitState*) { return lj::record("FitState", fit_state_json); }
 
 inline constexpr lj::Field text_body_json[] = {
-    LOOM_JSON_KEY(TextBody, vert, "vert", opt) LOOM_JSON_KEY(TextBody, anchor, "anchor", opt)
-    LOOM_JSON_KEY(TextBody, next, "next", opt) LOOM_JSON_KEY(TextBody, inset, "inset", opt)
-    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", opt) LOOM_JSON_KEY(TextBody, autoColor, "autoColor", opt)};
+    LOOM_JSON_KEY(TextBody, vert, "vert", dflt) LOOM_JSON_KEY(TextBody, anchor, "anchor", dflt)
+    LOOM_JSON_KEY(TextBody, next, "next", dflt) LOOM_JSON_KEY(TextBody, inset, "inset", dflt)
+    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", dflt) lj::field<&TextBody::autoColor, OptRgbCodec>("autoColor", lj::opt),};
 constexpr lj::RecordDesc json_record(const TextBody*) { return lj::record("TextBody", text_body_json); }
 
 inline constexpr lj::Field part_json[] = {LOOM_JSON_KEY(Part, kind, "kind", dflt) LOOM_JSON_KEY(Part, blocks, "blocks", dflt)

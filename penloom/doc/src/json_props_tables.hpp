@@ -16,6 +16,7 @@
 #include "penloom/doc/section_props.hpp"
 #include "penloom/doc/table_props.hpp"
 #include "penloom/doc/text_effects.hpp"
+#include "json_color.hpp"
 
 namespace penloom::doc {
 
@@ -46,28 +47,10 @@ template <class T> struct NotNull {
 
 // ---- colours and borders
 
-// A colour of three bytes: [r, g, b], or six hexadecimal digits with an optional "#" (white
-// space around them ignored). Written as [r, g, b].
-struct RgbCodec {
-  static bool read(lj::In& in, Rgb& v);
-  static void write(lj::Writer& w, const Rgb& v);
-};
-// The same colour where it may be unset: null is unset.
-struct OptRgbCodec {
-  static bool read(lj::In& in, std::optional<Rgb>& v);
-  static void write(lj::Writer& w, const std::optional<Rgb>& v);
-};
 #define DOC_JSON_RGB(T, member, key, rule) ::loom::json::field<&T::member, ::penloom::doc::RgbCodec>(key, ::loom::json::rule),
 #define DOC_JSON_OPT_RGB(T, member, key, rule) \
   ::loom::json::field<&T::member, ::penloom::doc::OptRgbCodec>(key, ::loom::json::rule),
 
-// The text colour: "Auto" or {"Rgb":[r,g,b]}; also read from "auto", "automatic" (any case)
-// and the hexadecimal texts, and from {"Auto":null} or {"Rgb":"RRGGBB"}. The value is taken
-// whole before it is looked at, so its errors carry the position after it.
-struct ColorCodec {
-  static bool read(lj::In& in, Color& v);
-  static void write(lj::Writer& w, const Color& v);
-};
 ColorCodec json_codec(const Color*);
 
 inline constexpr lj::Field border_json[] = {
@@ -319,6 +302,7 @@ constexpr lj::RecordDesc json_record(const ParaProps*) { return lj::record("Para
 
 // ---- section properties
 
+
 inline constexpr lj::Field columns_json[] = {LOOM_JSON_KEY(Columns, count, "count", dflt) LOOM_JSON_KEY(Columns, space, "space", dflt)
                                              LOOM_JSON_KEY(Columns, separator, "separator", dflt)
                                              LOOM_JSON_KEY(Columns, widths, "widths", dflt)};
@@ -398,21 +382,8 @@ constexpr lj::RecordDesc json_record(const AltText*) { return lj::record("AltTex
 inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", req) LOOM_JSON_KEY(RelSize, pct, "pct", req)};
 constexpr lj::RecordDesc json_record(const RelSize*) { return lj::record("RelSize", rel_size_json); }
 
-// Points of an outline, each an array of exactly two integers.
-struct PointList {
-  using Points = std::vector<std::pair<int32_t, int32_t>>;
-  static bool read(lj::In& in, Points& v) {
-    std::vector<std::array<int32_t, 2>> a;
-    if (!lj::Codec<std::vector<std::array<int32_t, 2>>>::read(in, a)) return false;
-    v.clear();
-    v.reserve(a.size());
-    for (const auto& p : a) v.emplace_back(p[0], p[1]);
-    return true;
-  }
-  static void write(lj::Writer& w, const Points& v) { lj::Codec<Points>::write(w, v); }
-};
 inline constexpr lj::Field wrap_polygon_json[] = {LOOM_JSON_KEY(WrapPolygon, edited, "edited", dflt)
-                                                  lj::field<&WrapPolygon::points, PointList>("points")};
+                                                  LOOM_JSON_KEY(WrapPolygon, points, "points", dflt)};
 constexpr lj::RecordDesc json_record(const WrapPolygon*) { return lj::record("WrapPolygon", wrap_polygon_json); }
 
 inline bool alt_unset(const Float& f) { return !f.alt.any_set(); }

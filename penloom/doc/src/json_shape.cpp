@@ -2,6 +2,8 @@
 
 #include "json_shape_tables.hpp"
 
+#include "loom/json/value.hpp"
+
 namespace penloom::doc {
 
 LOOM_JSON_DEFINE(LinearGradient)

@@ -5,6 +5,7 @@
 // JSON forms of the shape property records. Fields in declaration order, which is the JSON
 // order; the rule says when a key is left out.
 
+#include "json_color.hpp"
 #include "json_props_tables.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 

@@ -8,6 +8,8 @@ StyleSheet StyleSheet::builtin() {
   StyleSheet s;
   s.defaultChr.font = "Aptos";
   s.defaultChr.size = 11;
+  s.defaultChr.lang = "en-US";
+  s.defaultParaPresent = true;
   s.defaultPara.spaceAfter = 8;
   s.defaultPara.lineSpacing = LineSpacing{LineRule::multiple, 1.15f};
   auto add = [&](std::string id, std::string name, StyleKind kind, bool is_default) -> Style& {

@@ -357,7 +357,7 @@ Document every_record_document() {
 }
 
 TEST(DocJsonProperty, SampleWithEveryRecordRoundTripsByteForByte) {
-  const std::string path = std::string(LOOM_SAMPLES) + "/every-record.json";
+  const std::string path = std::string(LOOM_SAMPLES) + "/documents/every-content-record.json";
   if (std::getenv("PENLOOM_WRITE_SAMPLES")) {
     auto d = read_document_json(loom::json::to_compact(every_record_document()));
     ASSERT_TRUE(d) << d.error();

@@ -86,12 +86,12 @@ TEST(DocJson, SectionProps) {
 TEST(DocJson, TableProps) {
   EXPECT_EQ(js(TableProps{}),
             R"({"style":null,"width":null,"widthPct":null,"align":null,"indent":null,"borders":null,)"
-            R"("cellMargins":null,"fixed":false,"look":{"headerRow":false,"totalRow":false,"bandedRows":false,)"
-            R"("firstColumn":false,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null})");
+            R"("cellMargins":null,"fixed":false,"look":{"headerRow":true,"totalRow":false,"bandedRows":true,)"
+            R"("firstColumn":true,"lastColumn":false,"bandedColumns":false},"shading":null,"caption":null})");
   CellProps c;
   c.partialMargins = std::array<std::optional<float>, 4>{std::nullopt, 12.f, std::nullopt, std::nullopt};
   c.width = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(js(c), R"({"width":null,"span":1,"vmerge":"none","shading":null,"borders":null,"margins":null,)"
+  EXPECT_EQ(js(c), R"({"width":null,"span":0,"vmerge":"none","shading":null,"borders":null,"margins":null,)"
                    R"("partialMargins":[null,12.0,null,null],"textDirection":"horizontal","noWrap":false})");
   RowProps r;
   r.gridBefore = 2;
@@ -106,7 +106,7 @@ TEST(DocJson, FloatAndEffects) {
   f.wrap = WrapKind::square;
   f.x = 36;
   f.y = 12;
-  EXPECT_EQ(js(f), R"({"wrap":"square","hRel":"column","vRel":"paragraph","x":36.0,"y":12.0,"dist":0.0,)"
+  EXPECT_EQ(js(f), R"({"wrap":"square","hRel":"column","vRel":"column","x":36.0,"y":12.0,"dist":0.0,)"
                    R"("distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]})");
   f.alt.decorative = true;
   f.rot = -90;

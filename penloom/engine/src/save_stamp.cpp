@@ -35,9 +35,9 @@ uint32_t revision_timestamp(Session& s, std::string_view kind) {
   const std::string now = now_timestamp_text();
   for (std::size_t i = list.size(); i-- > 0;) {
     const doc::Revision& r = list[i];
-    if (r.kind == kind && r.author == s.author && r.date == now) return static_cast<uint32_t>(i);
+    if (loom::enum_name(r.kind) == kind && r.author == s.author && r.date == now) return static_cast<uint32_t>(i);
   }
-  list.push_back(doc::Revision{std::string(kind), s.author, now});
+  list.push_back(doc::Revision{loom::enum_from_name<doc::RevisionKind>(kind).value_or(doc::RevisionKind::insert), s.author, now, {}, {}});
   return static_cast<uint32_t>(list.size() - 1);
 }
 

@@ -401,7 +401,7 @@ TEST(EngineFamilyText, TrackedTyping) {
   ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));
   const auto& revs = s.cur.doc.revisions;
   ASSERT_GE(revs.size(), 1u);
-  EXPECT_EQ(revs[0].kind, "insert");
+  EXPECT_EQ(revs[0].kind, doc::RevisionKind::insert);
   EXPECT_EQ(revs[0].author, "Ann");
   const doc::Paragraph* p = s.cur.doc.paragraph_at(doc::StoryRef::body(), {0});
   ASSERT_EQ(p->runs.size(), 2u);

@@ -52,7 +52,7 @@ struct RelSize {
 
 struct WrapPolygon {
   bool edited = false;
-  std::vector<std::pair<int32_t, int32_t>> points;
+  std::vector<std::array<int32_t, 2>> points;  // x, y
   friend bool operator==(const WrapPolygon&, const WrapPolygon&) = default;
 };
 
@@ -60,7 +60,7 @@ struct Float {
   WrapKind wrap = WrapKind::inline_;
   WrapSide wrapText = WrapSide::bothSides;
   RelativeFrom hRel = RelativeFrom::column;
-  RelativeFrom vRel = RelativeFrom::paragraph;
+  RelativeFrom vRel = RelativeFrom::column;
   float x = 0;
   float y = 0;
   std::optional<PosAlign> hAlign;

@@ -28,13 +28,16 @@ enum class PartKind : uint8_t { header, footer, footnote, endnote, comment, text
 LOOM_ENUM_NAMES(PartKind, "PartKind", "header", "footer", "footnote", "endnote", "comment", "textBox");
 
 // Text-box body settings; the core relies on `next` (the linked box that continues this one).
+enum class TextBodyVert : uint8_t { horz, vert, vert270, stacked };
+LOOM_ENUM_NAMES(TextBodyVert, "TextBodyVert", "horz", "vert", "vert270", "stacked");
+
 struct TextBody {
-  std::optional<std::string> vert;
-  std::optional<std::string> anchor;
-  std::optional<uint32_t> next;
-  std::optional<std::array<float, 4>> inset;
-  std::optional<std::string> autoFit;
-  std::optional<bool> autoColor;
+  TextBodyVert vert = TextBodyVert::horz;
+  CellVAlign anchor = CellVAlign::top;
+  std::optional<uint32_t> next;                   // the part of the next box of a chain
+  std::optional<std::array<uint32_t, 4>> inset;  // left, top, right, bottom in EMU; none: the default
+  bool autoFit = false;
+  std::optional<Rgb> autoColor;
   friend bool operator==(const TextBody&, const TextBody&) = default;
 };
 

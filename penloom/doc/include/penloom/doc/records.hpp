@@ -193,21 +193,99 @@ struct Comment {
   std::string initials;
   std::string date;
   std::optional<uint32_t> parent;  // the comment this one answers
+  bool resolved = false;
+  std::optional<std::string> durableId;  // stable across saves
+  std::optional<std::string> dateUtc;
   friend bool operator==(const Comment&, const Comment&) = default;
 };
 
+enum class RevisionKind : uint8_t { insert, delete_, format };
+LOOM_ENUM_NAMES(RevisionKind, "RevisionKind", "insert", "delete", "format");
+
 struct Revision {
-  std::string kind;
+  RevisionKind kind = RevisionKind::insert;
   std::string author;
   std::string date;
+  std::optional<std::string> move_name;  // pairs the two halves of a move
+  std::optional<std::string> date_utc;
   friend bool operator==(const Revision&, const Revision&) = default;
 };
 
+// Where equations break at binary operators and how continuation lines are indented.
+enum class BrkBin : uint8_t { before, after, repeat };
+LOOM_ENUM_NAMES(BrkBin, "BrkBin", "before", "after", "repeat");
+enum class BrkBinSub : uint8_t { minusMinus, minusPlus, plusMinus };
+LOOM_ENUM_NAMES(BrkBinSub, "BrkBinSub", "minusMinus", "minusPlus", "plusMinus");
+struct MathProps {
+  BrkBin brkBin = BrkBin::before;
+  BrkBinSub brkBinSub = BrkBinSub::minusMinus;
+  float wrapIndent = 72;
+  bool wrapRight = false;
+  friend bool operator==(const MathProps&, const MathProps&) = default;
+};
+
+// A picture filling the page background.
+struct PagePicture {
+  std::string media;      // name in the document's media
+  std::string fill_type;  // fill-type name, free text
+  std::string title;
+  friend bool operator==(const PagePicture&, const PagePicture&) = default;
+};
+
+struct Watermark {
+  std::string text = "DRAFT";
+  std::string font = "Aptos";
+  Rgb color{192, 192, 192};
+  bool diagonal = true;
+  bool semitransparent = true;
+  std::optional<std::array<float, 2>> size;  // width and height in points
+  friend bool operator==(const Watermark&, const Watermark&) = default;
+};
+
+enum class ZoomFit : uint8_t { onePage, pageWidth, textWidth };
+LOOM_ENUM_NAMES(ZoomFit, "ZoomFit", "onePage", "pageWidth", "textWidth");
+struct Zoom {
+  uint32_t percent = 100;
+  std::optional<ZoomFit> fit;
+  friend bool operator==(const Zoom&, const Zoom&) = default;
+};
+
+struct OdfLayout {
+  bool tabsFromIndent = false;  // tab positions count from the paragraph indent
+  friend bool operator==(const OdfLayout&, const OdfLayout&) = default;
+};
+
 struct Settings {
-  std::optional<std::string> majorFont;
-  std::optional<std::string> minorFont;
+  std::string majorFont;
+  std::string minorFont;
   std::vector<Rgb> themeColors;
-  std::optional<std::string> themeName;
+  std::string themeName;
+  std::optional<Rgb> pageColor;
+  std::optional<PagePicture> pagePicture;
+  std::optional<Watermark> watermark;
+  std::optional<std::string> protection;
+  bool protectFormatting = false;
+  std::vector<std::pair<std::string, std::string>> protectHash;  // attribute name and value
+  uint32_t compatMode = 15;
+  std::vector<std::string> romanFonts;
+  std::vector<std::string> modernFonts;
+  std::vector<std::pair<std::string, std::string>> fontAltNames;
+  bool sumParagraphSpacing = false;
+  bool doNotExpandShiftReturn = false;
+  bool allowSpaceOfSameStyleInTable = false;
+  bool doNotSuppressIndentation = false;
+  float gridH = 9;
+  float gridV = 9;
+  std::optional<MathProps> math;
+  std::optional<std::string> bibStyle;
+  std::optional<std::string> attachedTemplate;
+  bool linkStyles = false;
+  std::optional<Zoom> zoom;
+  bool removePersonalInfo = false;
+  bool removeDateTime = false;
+  bool hideSpellingErrors = false;
+  bool hideGrammarErrors = false;
+  std::optional<OdfLayout> odf;
   float defaultTab = 36;
   float hyphenationZone = 18;
   bool trackChanges = false;
@@ -229,13 +307,15 @@ struct Settings {
 
 struct CoreProps {
   std::string title, subject, creator, keywords, description, lastModifiedBy, created, modified;
+  std::string category;
   uint32_t revision = 0;
   friend bool operator==(const CoreProps&, const CoreProps&) = default;
 };
 
+// A bibliography source; every value is text, kept as written.
 struct Source {
-  std::string tag;
-  std::string xml;
+  std::string tag, kind, author, corporate, title, year, publisher, city, journal, volume, pages, url, editor,
+      edition, issue, month, day, accessed, doi;
   friend bool operator==(const Source&, const Source&) = default;
 };
 

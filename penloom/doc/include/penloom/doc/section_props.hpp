@@ -55,7 +55,7 @@ struct LineNumbering {
 
 struct DocGrid {
   DocGridType type = DocGridType::default_;
-  float linePitch = 0;
+  float linePitch = 18;
   int32_t charSpace = 0;
   friend bool operator==(const DocGrid&, const DocGrid&) = default;
 };

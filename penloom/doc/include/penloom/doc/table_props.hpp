@@ -28,10 +28,10 @@ enum class PictureRepeat : uint8_t { none, tile, stretch };
 LOOM_ENUM_NAMES(PictureRepeat, "PictureRepeat", "none", "tile", "stretch");
 
 struct TableLook {
-  bool headerRow = false;
+  bool headerRow = true;
   bool totalRow = false;
-  bool bandedRows = false;
-  bool firstColumn = false;
+  bool bandedRows = true;
+  bool firstColumn = true;
   bool lastColumn = false;
   bool bandedColumns = false;
   friend bool operator==(const TableLook&, const TableLook&) = default;
@@ -39,7 +39,7 @@ struct TableLook {
 
 struct TableFloat {
   RelativeFrom hRel = RelativeFrom::column;
-  RelativeFrom vRel = RelativeFrom::paragraph;
+  RelativeFrom vRel = RelativeFrom::column;
   float x = 0;
   float y = 0;
   std::optional<PosAlign> hAlign;
@@ -104,7 +104,7 @@ struct CellPicture {
 struct CellProps {
   std::optional<float> width;
   std::optional<float> widthPct;
-  uint32_t span = 1;
+  uint32_t span = 0;  // grid columns covered; 0 and 1 both mean one
   VMerge vmerge = VMerge::none;
   std::optional<Rgb> shading;
   std::optional<Borders> borders;
