@@ -11,6 +11,7 @@
 
 #include "loom/docx/props_reader.hpp"
 #include "loom/docx/reader.hpp"
+#include "loom/opc/content_types.hpp"
 #include "loom/opc/relationships.hpp"
 #include "loom/wordmodel/document.hpp"
 #include "loom/xml/tree.hpp"
@@ -55,6 +56,8 @@ struct Reader {
   // Distinct revision records by their fields, to their position in the document's list.
   std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, uint32_t> revision_index;
   uint32_t revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name = std::nullopt);
+  // The package's content types, read when a chunk first needs them.
+  std::optional<opc::OpcContentTypes> content_types;
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
 };

@@ -8,6 +8,7 @@
 #include "loom/base/log.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
+#include "settings_merge.hpp"
 
 namespace loom::docx {
 
@@ -148,6 +149,36 @@ std::optional<wm::NumFormat> num_format_of(xml::XmlElement note_pr) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == *v) return static_cast<wm::NumFormat>(i);
   return wm::NumFormat::Decimal;
+}
+
+// The settings part as stored, when it holds what the model would not write back (always with a
+// mail merge), and with a mail merge also its relationships, for the writers to carry over.
+void keep_settings(Reader& r, std::string_view part, xml::XmlElement root, const opc::OpcRels& rels) {
+  bool mail_merge = false;
+  for (auto n : root.children())
+    if (n.element().name() == "w:mailMerge") {
+      mail_merge = true;
+      break;
+    }
+  const auto stored = opc::opc_find_part(r.package->package, part);
+  const opc::PartBytes* bytes = stored ? r.package->package.part(*stored) : nullptr;
+  if (bytes && (mail_merge || docx_settings_beyond_model(root)))
+    r.doc.passthrough.insert_or_assign(
+        std::string(kKeptSettingsOrig),
+        Arc<std::string>::make(reinterpret_cast<const char*>((**bytes).data()), (**bytes).size()));
+  if (!mail_merge) return;
+  std::vector<PartRels::Entry> entries;
+  entries.reserve(std::min<std::size_t>(rels.list.size(), kMaxKeptSettingsRels + 1));
+  for (const auto& rel : rels.list) {
+    if (entries.size() > kMaxKeptSettingsRels) break;  // already too many: the writer refuses
+    entries.push_back(PartRels::Entry{rel.id, rel.rel_type, rel.target, rel.external});
+  }
+  auto text = write_kept_settings_rels(entries);
+  if (!text) {
+    log::warn("loom_docx::read::meta", "docx: not keeping mail merge relationships: " + text.error().message());
+    return;
+  }
+  r.doc.passthrough.insert_or_assign(std::string(kKeptSettingsMailMergeRels), Arc<std::string>::make(std::move(*text)));
 }
 
 void read_settings(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
@@ -526,7 +557,10 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   r.doc.settings.compatMode.reset();
   if (auto settings = part_by_kind(r, "settings", "word/settings.xml")) {
     const auto rels = opc::opc_part_rels(package.package, *settings);
-    with_part(r, settings, "settings", [&](xml::XmlElement e) { read_settings(r, e, rels); });
+    with_part(r, settings, "settings", [&](xml::XmlElement e) {
+      keep_settings(r, *settings, e, rels);
+      read_settings(r, e, rels);
+    });
   }
   if (auto comments = part_by_kind(r, "comments", "")) {
     r.current_part = *comments;
@@ -610,6 +644,17 @@ Result<wm::WordDocument, DocxError> read_docx_package(std::span<const uint8_t> b
   if (!opened) return std::unexpected(error_from_opc(opened.error()));
   PackageBudget package{std::move(*opened)};
   auto out = docx_read_main(package, DocxReadLimits{});
+  if (!out) return std::unexpected(out.error());
+  return std::move(out->document);
+}
+
+Result<wm::WordDocument, DocxError> read_docx_package(std::span<const uint8_t> bytes, const AltChunkImporter* importer) {
+  auto opened = opc::opc_read_package(bytes, docx_package_limits());
+  if (!opened) return std::unexpected(error_from_opc(opened.error()));
+  PackageBudget package{std::move(*opened)};
+  DocxReadLimits limits;
+  limits.importer = importer;
+  auto out = docx_read_main(package, limits);
   if (!out) return std::unexpected(out.error());
   return std::move(out->document);
 }
