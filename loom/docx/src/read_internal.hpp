@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,13 @@ struct Reader {
   std::size_t next_format_slot = 0, last_format = 0;
   std::optional<loom::Shared<wm::CharProps>> plain_format;
   loom::Shared<wm::CharProps> share_format(wm::CharProps props);
+  // Run formats by the markup of their `w:rPr` (names and values of the whole subtree): most runs
+  // of a document repeat a few property sets, which are then read once. Only runs outside any
+  // wrapper that adds formatting use it, so the format depends on the markup alone.
+  std::unordered_map<std::string, loom::Shared<wm::CharProps>> run_formats;
+  std::string run_format_key;  // scratch: the key of the `w:rPr` being looked up
+  // The key of a `w:rPr` into `run_format_key`; false when the subtree is too large to be worth it.
+  bool make_run_format_key(xml::XmlElement rpr);
   // Distinct revision records by their fields, to their position in the document's list.
   std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, uint32_t> revision_index;
   uint32_t revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name = std::nullopt);
