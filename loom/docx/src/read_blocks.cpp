@@ -730,8 +730,18 @@ class ParagraphReader {
         vml(e, props, depth);
       } else if (name == "mc:AlternateContent") {
         run_children(pick_alternate(e), props, depth + 1);
+      } else if (name == "w:ruby") {
+        ruby(e, props);
       }
     }
+  }
+
+  void ruby(xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
+    auto read = read_ruby(r_, e, *props);
+    if (!read) return;
+    const auto shared = r_.share_format(std::move(read->props));
+    if (read->object) push_object(std::move(*read->object), shared);
+    else push_text(read->text, shared);
   }
 
   void text(std::string_view t, const loom::Shared<wm::CharProps>& props) {

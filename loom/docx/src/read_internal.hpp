@@ -86,6 +86,16 @@ void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, 
 // The media name of a picture relationship, its bytes added to the document's media once.
 std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id);
 
+// A `w:ruby`: nothing when its base is empty; its base as plain text when it has no guide text;
+// otherwise a ruby object. `props` are the base's, with the link and revisions of the enclosing
+// run (`run_props`).
+struct RubyRead {
+  wm::CharProps props;
+  std::string text;
+  std::optional<wm::ObjRuby> object;
+};
+std::optional<RubyRead> read_ruby(Reader& r, xml::XmlElement ruby, const wm::CharProps& run_props);
+
 wm::ContentControl read_control_props(Reader& r, xml::XmlElement sdt_pr, bool block);
 
 // The styles part into the document's style sheet.
