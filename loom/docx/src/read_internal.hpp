@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <optional>
@@ -25,6 +26,16 @@ inline constexpr std::string_view kTarget = "loom_docx::read";
 // Wrappers (`w:customXml`, `w:smartTag`, `w:ins`, `mc:AlternateContent` ...) opened around runs
 // inside one paragraph.
 inline constexpr int kMaxInlineDepth = 32;
+
+// A package part kept whole for the writers, with the relationships kept with it.
+struct KeptRel {
+  std::string id, type, target;
+  bool external = false;
+};
+struct KeptPart {
+  std::string content_type;
+  std::vector<KeptRel> rels;
+};
 
 struct Reader {
   PackageBudget* package = nullptr;  // nothing for a bare document part
@@ -64,7 +75,9 @@ struct Reader {
   // Distinct revision records by their fields, to their position in the document's list.
   std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, uint32_t> revision_index;
   uint32_t revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name = std::nullopt);
-  // The package's content types, read when a chunk first needs them.
+  // Parts kept whole, by name.
+  std::map<std::string, KeptPart> kept_parts;
+  // The package's content types, read when first needed.
   std::optional<opc::OpcContentTypes> content_types;
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
@@ -95,6 +108,19 @@ struct RubyRead {
   std::optional<wm::ObjRuby> object;
 };
 std::optional<RubyRead> read_ruby(Reader& r, xml::XmlElement ruby, const wm::CharProps& run_props);
+
+// Keeps a part and every internal part reachable from it through relationships (false when the
+// part may not or cannot be kept); `keep_part_bytes` admits the one part alone.
+bool keep_part(Reader& r, std::string_view name);
+bool keep_part_bytes(Reader& r, std::string_view name);
+// An element as standalone XML with the relationships it uses, the parts they reach kept; nothing
+// when it cannot be kept whole. `extra_ids`: relationships kept with it though it does not name them.
+std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, const opc::OpcRels& rels,
+                                              std::span<const std::string> extra_ids = {});
+// The kept-parts registry into the document's kept data.
+void write_kept_parts(Reader& r);
+// The parts the macro project relates to, kept for the writers.
+void read_vba_related(Reader& r, std::string_view project);
 
 wm::ContentControl read_control_props(Reader& r, xml::XmlElement sdt_pr, bool block);
 

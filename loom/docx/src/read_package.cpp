@@ -549,6 +549,8 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   r.main_rels = opc::opc_part_rels(package.package, main_part);
   r.doc.body.clear();
 
+  // The font table goes back whole, with the embedded fonts it relates to.
+  if (auto fonts = part_by_kind(r, "fontTable", "")) read::keep_part(r, *fonts);
   with_part(r, part_by_kind(r, "theme", ""), "", [&](xml::XmlElement e) { read_theme(r, e); });
   with_part(r, part_by_kind(r, "styles", "word/styles.xml"), "styles",
             [&](xml::XmlElement e) { read::read_styles(r, e); });
@@ -626,13 +628,16 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   // The macro project is kept as stored, whatever the part is called.
   if (const auto* rel = find_rel(r.main_rels, "vbaProject")) {
     if (auto stored = opc::opc_find_part(package.package, rel->target_part))
-      if (const opc::PartBytes* bytes = package.package.part(*stored); bytes && (**bytes).size() > 0)
+      if (const opc::PartBytes* bytes = package.package.part(*stored); bytes && (**bytes).size() > 0) {
         r.doc.passthrough.insert_or_assign(
             "word/vbaProject.bin",
             Arc<std::string>::make(reinterpret_cast<const char*>((**bytes).data()), (**bytes).size()));
+        read::read_vba_related(r, *stored);
+      }
   }
 
   read_glossary_part(r);
+  read::write_kept_parts(r);
   finish(r);
   DocxReadOutcome out{std::move(r.doc), r.limits.chunksLeft, r.limits.chunkBytesLeft, r.limits.drawingItems,
                       package.elementsLeft};
