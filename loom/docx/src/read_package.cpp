@@ -2,10 +2,12 @@
 // settings, notes, comments, headers and footers, core properties) and the finishing fix-ups.
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <fmt/format.h>
 
 #include "loom/base/enum_names.hpp"
 #include "loom/base/log.hpp"
+#include "loom/docx/bibliography.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
 #include "settings_merge.hpp"
@@ -437,6 +439,28 @@ void with_part(Reader& r, const std::optional<std::string>& name, std::string_vi
   fn((*doc)->root());
 }
 
+// Bibliography sources: custom XML parts (of the package, then of the main part) whose root is
+// `Sources`, with one duplicate test and one budget over all of them.
+void read_bibliography(Reader& r, const opc::OpcRels& package_rels) {
+  SourceDedupState seen;
+  std::set<std::string> read_parts;
+  for (const opc::OpcRels* rels : {&package_rels, static_cast<const opc::OpcRels*>(&r.main_rels)}) {
+    for (const auto& rel : rels->list) {
+      if (r.doc.sources.size() >= kMaxBibliographySources) return;
+      if (rel.external || !docx_same_part_name(rel.rel_type, "customXml")) continue;
+      if (!read_parts.insert(rel.target_part).second) continue;
+      with_part(r, std::optional<std::string>(rel.target_part), "", [&](xml::XmlElement e) {
+        const auto name = e.name();
+        const auto colon = name.rfind(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "Sources") return;
+        auto list = bibliography_read_sources(e, seen, kMaxBibliographySources - r.doc.sources.size());
+        for (auto& s : list.sources) r.doc.sources.push_back(std::move(s));
+        if (!r.doc.settings.bibStyle && list.selected_style) r.doc.settings.bibStyle = std::move(list.selected_style);
+      });
+    }
+  }
+}
+
 // The glossary: the first internal glossary relationship of the main part, unless it names the
 // main part itself.
 void read_glossary_part(Reader& r) {
@@ -582,6 +606,7 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
     with_part(r, notes, "endnotes", [&](xml::XmlElement e) { read_notes(r, e, rels, false); });
   }
   r.current_part = r.main_part;
+  read_bibliography(r, package_rels);
 
   if (auto background = docx_xml_child(root, "w:background")) {
     if (auto color = parse_hex_rgb(docx_xml_attr(background, "w:color").value_or("")))
