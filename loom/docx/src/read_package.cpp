@@ -153,6 +153,38 @@ std::optional<wm::NumFormat> num_format_of(xml::XmlElement note_pr) {
   return wm::NumFormat::Decimal;
 }
 
+// Editing protection as the settings part states it; the verifier attributes are kept as
+// stored (never computed nor checked here), in a fixed order.
+void read_document_protection(xml::XmlElement e, wm::Settings& s) {
+  static constexpr std::string_view kVerifier[] = {
+      "w:algorithmName",     "w:hashValue",          "w:saltValue",       "w:spinCount",
+      "w:cryptProviderType", "w:cryptAlgorithmClass", "w:cryptAlgorithmType", "w:cryptAlgorithmSid",
+      "w:cryptSpinCount",    "w:cryptProvider",      "w:algIdExt",        "w:algIdExtSource",
+      "w:cryptProviderTypeExt", "w:cryptProviderTypeExtSource", "w:hash", "w:salt"};
+  // A verifier attribute is a short hash, salt or name; longer is not one.
+  constexpr std::size_t kMaxVerifierBytes = 1024;
+  const auto enforcement = docx_xml_attr(e, "w:enforcement");
+  if (enforcement && (*enforcement == "false" || *enforcement == "off" || *enforcement == "0")) return;
+  std::optional<std::string> edit;
+  if (const auto v = docx_xml_attr(e, "w:edit");
+      v && (*v == "readOnly" || *v == "comments" || *v == "trackedChanges" || *v == "forms"))
+    edit = std::string(*v);
+  bool formatting = false;
+  if (const auto f = docx_xml_attr(e, "w:formatting")) {
+    formatting = !(*f == "0" || *f == "off" || *f == "false");
+    if (!edit && !formatting) return;
+    if (!edit) edit = "none";
+  } else if (!edit) {
+    return;
+  }
+  s.protection = std::move(edit);
+  s.protectFormatting = formatting;
+  s.protectHash.clear();
+  for (const auto name : kVerifier)
+    if (const auto v = docx_xml_attr(e, name); v && !v->empty() && v->size() <= kMaxVerifierBytes)
+      s.protectHash.emplace_back(std::string(name), std::string(*v));
+}
+
 // The settings part as stored, when it holds what the model would not write back (always with a
 // mail merge), and with a mail merge also its relationships, for the writers to carry over.
 void keep_settings(Reader& r, std::string_view part, xml::XmlElement root, const opc::OpcRels& rels) {
@@ -268,12 +300,7 @@ void read_settings(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
       if (auto f = num_format_of(e)) s.endnoteFormat = *f;
       s.endnotePr = docx_read_note_props(e, true);
     } else if (name == "w:documentProtection") {
-      const auto enforced = docx_xml_attr(e, "w:enforcement");
-      if (enforced && !docx_is_off_value(docx_trim(*enforced))) {
-        if (auto edit = docx_xml_attr(e, "w:edit")) s.protection = std::string(*edit);
-        const auto formatting = docx_xml_attr(e, "w:formatting");
-        s.protectFormatting = formatting && !docx_is_off_value(docx_trim(*formatting));
-      }
+      read_document_protection(e, s);
     }
   }
 }

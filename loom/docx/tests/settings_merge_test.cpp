@@ -214,3 +214,50 @@ TEST(DocxReadSettingsMerge, TooManyRelationshipsKeepsThePartOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+wm::Settings settings_read(const std::string& inner) {
+  std::vector<loom::opc::OpcPartToWrite> parts{
+      {"word/document.xml", bytes_of(document_xml("<w:p/>"))},
+      {"word/_rels/document.xml.rels", bytes_of(rels_xml({{"rId1", "settings", "settings.xml"}}))},
+      {"word/settings.xml", bytes_of(settings_with(inner))}};
+  auto doc = read_docx_package(package_of(parts));
+  EXPECT_TRUE(doc);
+  return doc ? doc->settings : wm::Settings{};
+}
+
+TEST(DocxReadSettingsProtection, Table) {
+  using Hash = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    std::string attrs;
+    std::optional<std::string> protection;
+    bool formatting;
+    Hash hash;
+  };
+  const std::string salt1025(1025, 's');
+  const Case cases[] = {
+      {"w:edit=\"readOnly\" w:enforcement=\"1\"", "readOnly", false, {}},
+      {"w:edit=\"readOnly\"", "readOnly", false, {}},
+      {"w:edit=\"readOnly\" w:enforcement=\"0\"", std::nullopt, false, {}},
+      {"w:edit=\"readOnly\" w:enforcement=\"False\"", "readOnly", false, {}},
+      {"w:edit=\"none\"", std::nullopt, false, {}},
+      {"w:edit=\"none\" w:formatting=\"1\"", "none", true, {}},
+      {"w:edit=\"forms\" w:formatting=\"false\"", "forms", false, {}},
+      {"w:formatting=\"False\"", "none", true, {}},
+      {"w:edit=\"comments\" w:saltValue=\"" + salt1025 + "\" hashValue=\"h\" w:algorithmName=\"SHA-512\" w:spinCount=\"\"",
+       "comments", false, Hash{{"w:algorithmName", "SHA-512"}, {"w:hashValue", "h"}}},
+  };
+  for (const auto& c : cases) {
+    const auto s = settings_read("<w:documentProtection " + c.attrs + "/>");
+    EXPECT_EQ(s.protection, c.protection) << c.attrs.substr(0, 60);
+    EXPECT_EQ(s.protectFormatting, c.formatting) << c.attrs.substr(0, 60);
+    EXPECT_EQ(s.protectHash, c.hash) << c.attrs.substr(0, 60);
+  }
+  // Not enforced: what an earlier element set stays.
+  const auto kept = settings_read(
+      "<w:documentProtection w:edit=\"trackedChanges\"/><w:documentProtection w:edit=\"readOnly\" w:enforcement=\"off\"/>");
+  EXPECT_EQ(kept.protection, "trackedChanges");
+}
+
+}  // namespace
