@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 #include "loom/base/log.hpp"
 #include "loom/docx/values.hpp"
@@ -288,6 +289,116 @@ void read_vba_related(Reader& r, std::string_view project) {
     keep_bytes(r, name, *bytes);
   }
   if (!list.empty()) r.doc.passthrough.insert_or_assign("penloom:vbaProject.related", Arc<std::string>::make(std::move(list)));
+}
+
+}  // namespace loom::docx::read
+
+namespace loom::docx::read {
+
+namespace {
+
+// The relationship kinds the reader models itself (by the last segment of their type).
+constexpr std::string_view kModelledKinds[] = {
+    "officeDocument", "core-properties", "extended-properties", "custom-properties", "styles", "numbering",
+    "settings", "theme", "fontTable", "footnotes", "endnotes", "comments", "commentsExtended", "commentsIds",
+    "commentsExtensible", "customXml", "vbaProject", "header", "footer", "image", "hyperlink", "oleObject",
+    "package", "chart", "chartEx", "diagramData", "diagramDrawing", "diagramLayout", "diagramQuickStyle",
+    "diagramColors", "video", "audio", "media", "control", "subDocument", "ink"};
+// Elements whose relationships the reader follows itself.
+constexpr std::string_view kModelledElements[] = {
+    "a:blip", "a:hlinkClick", "a:hlinkHover", "a:audioFile", "a:videoFile", "c:chart", "cx:chart", "w:object",
+    "w:subDoc", "dgm:relIds", "o:OLEObject", "v:fill", "v:imagedata", "w:embedRegular", "w:embedBold",
+    "w:embedItalic", "w:embedBoldItalic", "w:control", "w:hyperlink", "w14:contentPart", "w:attachedTemplate",
+    "w:headerReference", "w:footerReference"};
+// Relationships looked at per list; a part has a few dozen.
+constexpr std::size_t kMaxRootRels = 1024;
+
+std::string_view last_segment(std::string_view type) {
+  const auto slash = type.rfind('/');
+  return slash == std::string_view::npos ? type : type.substr(slash + 1);
+}
+
+bool is_modelled_kind(std::string_view type) {
+  const auto kind = last_segment(type);
+  return std::find(std::begin(kModelledKinds), std::end(kModelledKinds), kind) != std::end(kModelledKinds);
+}
+
+void referenced_ids(xml::XmlElement e, const std::set<std::string_view, std::less<>>& wanted,
+                    std::set<std::string, std::less<>>& found, int depth) {
+  if (depth > kMaxRelIdDepth || found.size() == wanted.size()) return;
+  const auto name = e.name();
+  if (std::find(std::begin(kModelledElements), std::end(kModelledElements), name) == std::end(kModelledElements))
+    for (const auto a : e.attributes())
+      if ((a.name.starts_with("r:") || a.name == "o:relid") && wanted.contains(a.value)) found.emplace(a.value);
+  for (const auto n : e.children())
+    if (const auto child = n.element()) referenced_ids(child, wanted, found, depth + 1);
+}
+
+bool root_line_ok(const opc::OpcRelationship& rel) {
+  return !rel.rel_type.empty() && !rel.target.empty() && !has_line_break_or_tab(rel.rel_type) &&
+         !has_line_break_or_tab(rel.target);
+}
+
+}  // namespace
+
+void keep_custom_xml_roots(Reader& r, const opc::OpcRels& package_rels) {
+  std::string text;
+  const std::pair<char, const opc::OpcRels*> lists[] = {{'P', &package_rels}, {'D', &r.main_rels}};
+  for (const auto& [tag, rels] : lists) {
+    std::size_t seen = 0;
+    for (const auto& rel : rels->list) {
+      if (!docx_same_part_name(rel.rel_type, "customXml")) continue;
+      if (++seen > kMaxRootRels) break;
+      if (rel.external || !root_line_ok(rel)) continue;
+      if (!r.doc.sources.empty()) {
+        // Sources already read into the model are not kept a second time.
+        auto doc = read_part_xml(*r.package, rel.target_part);
+        if (doc && *doc) {
+          const auto name = (*doc)->root().name();
+          const auto colon = name.rfind(':');
+          if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) == "Sources") continue;
+        }
+      }
+      if (!r.content_types) r.content_types = opc::opc_read_content_types(r.package->package);
+      if (opc::opc_content_type(*r.content_types, rel.target_part) == "application/inkml+xml") continue;
+      if (!keep_part(r, rel.target_part)) continue;
+      text += fmt::format("{}\t{}\t{}\n", tag, rel.rel_type, rel.target);
+    }
+  }
+  if (!text.empty()) r.doc.passthrough.insert_or_assign("penloom:customXml.roots", Arc<std::string>::make(std::move(text)));
+}
+
+void keep_unmodelled_roots(Reader& r, const opc::OpcRels& package_rels, xml::XmlElement main_root) {
+  // The walk over the main part runs only when some relationship of it may be listed.
+  std::set<std::string_view, std::less<>> wanted;
+  for (std::size_t i = 0, internal = 0; i < r.main_rels.list.size() && internal < kMaxRootRels; ++i) {
+    const auto& rel = r.main_rels.list[i];
+    if (rel.external) continue;
+    ++internal;
+    if (!is_modelled_kind(rel.rel_type)) wanted.insert(rel.id);
+  }
+  std::set<std::string, std::less<>> referenced;
+  if (!wanted.empty()) referenced_ids(main_root, wanted, referenced, 0);
+  std::string text;
+  const std::pair<char, const opc::OpcRels*> lists[] = {{'P', &package_rels}, {'D', &r.main_rels}};
+  for (const auto& [tag, rels] : lists) {
+    bool glossary_seen = false;
+    std::size_t seen = 0;
+    for (const auto& rel : rels->list) {
+      if (++seen > kMaxRootRels) break;
+      if (rel.external || is_modelled_kind(rel.rel_type)) continue;
+      if (tag == 'D') {
+        if (referenced.contains(rel.id)) continue;
+        if (last_segment(rel.rel_type) == "glossaryDocument") {
+          if (glossary_seen) continue;
+          glossary_seen = true;
+        }
+      }
+      if (!root_line_ok(rel) || !keep_part(r, rel.target_part)) continue;
+      text += fmt::format("{}\t{}\t{}\n", tag, rel.rel_type, rel.target);
+    }
+  }
+  if (!text.empty()) r.doc.passthrough.insert_or_assign("penloom:unmodelled.roots", Arc<std::string>::make(std::move(text)));
 }
 
 }  // namespace loom::docx::read

@@ -119,6 +119,10 @@ std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, cons
                                               std::span<const std::string> extra_ids = {});
 // The kept-parts registry into the document's kept data.
 void write_kept_parts(Reader& r);
+// Custom XML parts and parts of kinds the reader does not model, kept whole and listed by the
+// relationships that reach them (package ones "P", main part ones "D").
+void keep_custom_xml_roots(Reader& r, const opc::OpcRels& package_rels);
+void keep_unmodelled_roots(Reader& r, const opc::OpcRels& package_rels, xml::XmlElement main_root);
 // The parts the macro project relates to, kept for the writers.
 void read_vba_related(Reader& r, std::string_view project);
 

@@ -466,25 +466,38 @@ void with_part(Reader& r, const std::optional<std::string>& name, std::string_vi
   fn((*doc)->root());
 }
 
-// Bibliography sources: custom XML parts (of the package, then of the main part) whose root is
-// `Sources`, with one duplicate test and one budget over all of them.
+// Bibliography sources: custom XML parts (of the package, then of the main part, then the usual
+// item names) whose root is `Sources`, with one duplicate test and one budget over all of them.
 void read_bibliography(Reader& r, const opc::OpcRels& package_rels) {
+  constexpr std::size_t kMaxCandidates = 64;
+  std::vector<std::string> names;
+  const auto add = [&](const std::string& name) {
+    if (names.size() < kMaxCandidates && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  };
+  for (const opc::OpcRels* rels : {&package_rels, static_cast<const opc::OpcRels*>(&r.main_rels)})
+    for (const auto& rel : rels->list)
+      if (!rel.external && docx_same_part_name(rel.rel_type, "customXml")) add(rel.target_part);
+  for (int n = 1; n <= 16; ++n) {
+    const std::string name = "customXml/item" + std::to_string(n) + ".xml";
+    if (opc::opc_find_part(r.package->package, name)) add(name);
+  }
   SourceDedupState seen;
-  std::set<std::string> read_parts;
-  for (const opc::OpcRels* rels : {&package_rels, static_cast<const opc::OpcRels*>(&r.main_rels)}) {
-    for (const auto& rel : rels->list) {
-      if (r.doc.sources.size() >= kMaxBibliographySources) return;
-      if (rel.external || !docx_same_part_name(rel.rel_type, "customXml")) continue;
-      if (!read_parts.insert(rel.target_part).second) continue;
-      with_part(r, std::optional<std::string>(rel.target_part), "", [&](xml::XmlElement e) {
-        const auto name = e.name();
-        const auto colon = name.rfind(':');
-        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "Sources") return;
-        auto list = bibliography_read_sources(e, seen, kMaxBibliographySources - r.doc.sources.size());
-        for (auto& s : list.sources) r.doc.sources.push_back(std::move(s));
-        if (!r.doc.settings.bibStyle && list.selected_style) r.doc.settings.bibStyle = std::move(list.selected_style);
-      });
+  for (const auto& name : names) {
+    if (r.doc.sources.size() >= kMaxBibliographySources) return;
+    auto doc = read::read_part_xml(*r.package, name);
+    if (!doc) {
+      log::warn(read::kTarget, "docx: ignoring unreadable customXml bibliography: " + doc.error().message());
+      continue;
     }
+    if (!*doc) continue;
+    const auto root = (*doc)->root();
+    const auto root_name = root.name();
+    const auto colon = root_name.rfind(':');
+    if ((colon == std::string_view::npos ? root_name : root_name.substr(colon + 1)) != "Sources") continue;
+    auto list = bibliography_read_sources(root, seen, kMaxBibliographySources - r.doc.sources.size());
+    for (auto& source : list.sources) r.doc.sources.push_back(std::move(source));
+    if (!r.doc.settings.bibStyle && list.selected_style) r.doc.settings.bibStyle = std::move(list.selected_style);
   }
 }
 
@@ -689,6 +702,8 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   }
 
   read_glossary_part(r);
+  read::keep_custom_xml_roots(r, package_rels);
+  read::keep_unmodelled_roots(r, package_rels, root);
   read::write_kept_parts(r);
   finish(r);
   DocxReadOutcome out{std::move(r.doc), r.limits.chunksLeft, r.limits.chunkBytesLeft, r.limits.drawingItems,

@@ -144,5 +144,44 @@ TEST(DocxReadEmbedded, MacroProjectRelatedParts) {
   EXPECT_TRUE(has("docx: VBA-related part word/gone.xml is missing; keeping the project without it"));
 }
 
+
+TEST(DocxReadEmbedded, CustomXmlAndUnmodelledRoots) {
+  const std::string sources = "<b:Sources xmlns:b=\"urn:b\"><b:Source><b:Tag>a</b:Tag></b:Source></b:Sources>";
+  auto package = package_of({
+      {"_rels/.rels", bytes_of(rels_of({{"rId1", kRel + "officeDocument", "word/document.xml", ""},
+                                        {"rId2", "http://example.com/rels/extra", "extra.bin", ""}}))},
+      {"word/document.xml",
+       bytes_of(document_xml("<w:p><w:r><w:t>x</w:t></w:r></w:p><w:p><x:y xmlns:x=\"urn:x\" r:id=\"rId5\"/></w:p>"))},
+      {"word/_rels/document.xml.rels",
+       bytes_of(rels_of({{"rId1", kRel + "customXml", "../customXml/item1.xml", ""},
+                         {"rId2", kRel + "customXml", "../customXml/item2.xml", ""},
+                         {"rId3", "http://example.com/rels/thing", "thing.xml", ""},
+                         {"rId4", "http://example.com/rels/thing", "https://example.com/x", "External"},
+                         {"rId5", "http://example.com/rels/thing", "referenced.xml", ""},
+                         {"rId6", kRel + "glossaryDocument", "glossary/a.xml", ""},
+                         {"rId7", kRel + "glossaryDocument", "glossary/b.xml", ""}}))},
+      {"customXml/item1.xml", bytes_of("<data/>")},
+      {"customXml/_rels/item1.xml.rels", bytes_of(rels_of({{"rId1", kRel + "customXmlProps", "itemProps1.xml", ""}}))},
+      {"customXml/itemProps1.xml", bytes_of("<ds:datastoreItem xmlns:ds=\"urn:ds\"/>")},
+      {"customXml/item2.xml", bytes_of(sources)},
+      {"word/thing.xml", bytes_of("<t/>")},
+      {"word/referenced.xml", bytes_of("<t/>")},
+      {"word/glossary/a.xml", bytes_of("<g/>")},
+      {"word/glossary/b.xml", bytes_of("<g/>")},
+      {"extra.bin", bytes_of("E")},
+  });
+  auto doc = read_docx_package(package);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->sources.size(), 1u);
+  // The sources part went into the model; the other item is kept with its properties part.
+  EXPECT_EQ(kept(*doc, "penloom:customXml.roots"), "D\t" + kRel + "customXml\t../customXml/item1.xml\n");
+  EXPECT_EQ(kept(*doc, "customXml/itemProps1.xml"), "<ds:datastoreItem xmlns:ds=\"urn:ds\"/>");
+  EXPECT_EQ(kept(*doc, "penloom:unmodelled.roots"),
+            "P\thttp://example.com/rels/extra\textra.bin\n"
+            "D\thttp://example.com/rels/thing\tthing.xml\n"
+            "D\t" + kRel + "glossaryDocument\tglossary/a.xml\n");
+  EXPECT_EQ(kept(*doc, "word/referenced.xml"), "<none>");
+}
+
 }  // namespace
 }  // namespace loom::docx
