@@ -78,11 +78,19 @@ std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, 
   const auto stored = opc::opc_find_part(r.package->package, rel->target_part);
   if (!stored) return std::nullopt;
   if (auto it = r.media_by_part.find(*stored); it != r.media_by_part.end()) return it->second;
-  // Named after the part's file; parts of the same file name in other folders get a number.
+  // Named after the part's file in safe characters; parts of the same file name in other folders
+  // get a counter before the extension.
   const auto slash = stored->rfind('/');
-  const std::string file = slash == std::string::npos ? *stored : stored->substr(slash + 1);
-  std::string name = file;
-  for (uint32_t n = 2; r.doc.media.contains(name); ++n) name = std::to_string(n) + "-" + file;
+  std::string base;
+  for (const char c : std::string_view(*stored).substr(slash == std::string::npos ? 0 : slash + 1))
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')
+      base += c;
+  if (base.empty() || base.front() == '.') base = "image" + base;
+  std::string name = base;
+  const auto dot = base.rfind('.');
+  for (uint32_t n = 2; r.doc.media.contains(name); ++n)
+    name = dot == std::string::npos ? base + "_" + std::to_string(n)
+                                    : base.substr(0, dot) + "_" + std::to_string(n) + base.substr(dot);
   r.media_by_part.emplace(*stored, name);
   const opc::PartBytes* bytes = r.package->package.part(*stored);
   if (!bytes) return std::nullopt;

@@ -82,8 +82,14 @@ const opc::OpcRelationship* find_rel(const opc::OpcRels& rels, std::string_view 
 
 // The part of a main-part relationship kind, falling back to the fixed name next to a main part
 // called "word/document.xml" (in any letter case).
+// The part of the main part's first relationship of a kind, when it is internal and present;
+// otherwise the fixed name some kinds fall back to (styles, numbering, notes), when present.
 std::optional<std::string> part_by_kind(const Reader& r, std::string_view type, std::string_view fallback) {
-  if (const auto* rel = find_rel(r.main_rels, type)) return rel->target_part;
+  for (const auto& rel : r.main_rels.list)
+    if (docx_same_part_name(rel.rel_type, type)) {
+      if (!rel.external && opc::opc_find_part(r.package->package, rel.target_part)) return rel.target_part;
+      break;
+    }
   if (!fallback.empty() && opc::opc_part_key(r.main_part) == "word/document.xml" &&
       opc::opc_find_part(r.package->package, fallback))
     return std::string(fallback);
@@ -621,7 +627,7 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   with_part(r, part_by_kind(r, "numbering", "word/numbering.xml"), "numbering",
             [&](xml::XmlElement e) { read::read_numbering(r, e); });
   r.doc.settings.compatMode.reset();
-  if (auto settings = part_by_kind(r, "settings", "word/settings.xml")) {
+  if (auto settings = part_by_kind(r, "settings", "")) {
     const auto rels = opc::opc_part_rels(package.package, *settings);
     with_part(r, settings, "settings", [&](xml::XmlElement e) {
       keep_settings(r, *settings, e, rels);

@@ -185,3 +185,55 @@ TEST(DocxReadEmbedded, CustomXmlAndUnmodelledRoots) {
 
 }  // namespace
 }  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+using namespace testing;
+
+std::string picture(std::string_view id) {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"p\"/><a:graphic>"
+         "<a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" +
+         std::string(id) + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+TEST(DocxReadPartTargets, PictureNamesAndFallbackParts) {
+  const std::string styles = "<w:styles" + std::string(kNs) +
+                             "><w:style w:type=\"paragraph\" w:styleId=\"Mine\"><w:name w:val=\"Mine\"/></w:style></w:styles>";
+  const auto read = [&](std::string main, std::string rels) {
+    auto doc = read_docx_package(package_of({
+        {"_rels/.rels", bytes_of(rels_xml({{"rId1", "officeDocument", main}}))},
+        {main, bytes_of(document_xml("<w:p>" + picture("a") + picture("b") + picture("c") + picture("d") +
+                                     picture("e") + "</w:p>"))},
+        {opc::opc_rels_part_name(main), bytes_of(rels)},
+        {"word/media/image1.png", bytes_of("1")},
+        {"word/other/image1.png", bytes_of("2")},
+        {"word/third/image1.png", bytes_of("3")},
+        {"word/media/%.png", bytes_of("4")},
+        {"word/styles.xml", bytes_of(styles)},
+    }));
+    EXPECT_TRUE(doc) << doc.error().message();
+    return doc ? std::move(*doc) : wordmodel::WordDocument{};
+  };
+  const auto doc = read("word/document.xml",
+                        rels_of({{"a", kRel + "image", "media/image1.png", ""},
+                                 {"b", kRel + "image", "other/image1.png", ""},
+                                 {"c", kRel + "image", "media/image1.png", ""},
+                                 {"d", kRel + "image", "third/image1.png", ""},
+                                 {"e", kRel + "image", "media/%25.png", ""},
+                                 {"s", "http://purl.oclc.org/ooxml/officeDocument/relationships/styles", "gone.xml", ""}}));
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : doc.media) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"image.png", "image1.png", "image1_2.png", "image1_3.png"}));
+  // A styles relationship to a missing part falls back to the usual name.
+  const auto has_mine = [](const wordmodel::WordDocument& d) {
+    return std::any_of(d.styles->styles.begin(), d.styles->styles.end(), [](const auto& st) { return st.id == "Mine"; });
+  };
+  EXPECT_TRUE(has_mine(doc));
+  // Not for a main part of another name.
+  const auto other = read("word/main.xml", rels_of({{"s", kRel + "styles", "gone.xml", ""}}));
+  EXPECT_FALSE(has_mine(other));
+}
+
+}  // namespace
+}  // namespace loom::docx
