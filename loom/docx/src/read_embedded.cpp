@@ -326,10 +326,10 @@ bool is_modelled_kind(std::string_view type) {
 void referenced_ids(xml::XmlElement e, const std::set<std::string_view, std::less<>>& wanted,
                     std::set<std::string, std::less<>>& found, int depth) {
   if (depth > kMaxRelIdDepth || found.size() == wanted.size()) return;
-  const auto name = e.name();
-  if (std::find(std::begin(kModelledElements), std::end(kModelledElements), name) == std::end(kModelledElements))
-    for (const auto a : e.attributes())
-      if ((a.name.starts_with("r:") || a.name == "o:relid") && wanted.contains(a.value)) found.emplace(a.value);
+  for (const auto a : e.attributes())
+    if ((a.name.starts_with("r:") || a.name == "o:relid") && wanted.contains(a.value) &&
+        std::find(std::begin(kModelledElements), std::end(kModelledElements), e.name()) == std::end(kModelledElements))
+      found.emplace(a.value);
   for (const auto n : e.children())
     if (const auto child = n.element()) referenced_ids(child, wanted, found, depth + 1);
 }
