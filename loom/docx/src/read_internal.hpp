@@ -123,6 +123,9 @@ void write_kept_parts(Reader& r);
 // relationships that reach them (package ones "P", main part ones "D").
 void keep_custom_xml_roots(Reader& r, const opc::OpcRels& package_rels);
 void keep_unmodelled_roots(Reader& r, const opc::OpcRels& package_rels, xml::XmlElement main_root);
+// The roman fonts of the font table; the theme font languages and colour mapping of the settings.
+void read_font_table(Reader& r, std::string_view part);
+void read_theme_settings(Reader& r, std::string_view part);
 // The parts the macro project relates to, kept for the writers.
 void read_vba_related(Reader& r, std::string_view project);
 

@@ -620,8 +620,12 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   r.doc.body.clear();
 
   // The font table goes back whole, with the embedded fonts it relates to.
-  if (auto fonts = part_by_kind(r, "fontTable", "")) read::keep_part(r, *fonts);
+  if (auto fonts = part_by_kind(r, "fontTable", "")) {
+    read::keep_part(r, *fonts);
+    read::read_font_table(r, *fonts);
+  }
   with_part(r, part_by_kind(r, "theme", ""), "", [&](xml::XmlElement e) { read_theme(r, e); });
+  if (auto settings = part_by_kind(r, "settings", "")) read::read_theme_settings(r, *settings);
   with_part(r, part_by_kind(r, "styles", "word/styles.xml"), "styles",
             [&](xml::XmlElement e) { read::read_styles(r, e); });
   with_part(r, part_by_kind(r, "numbering", "word/numbering.xml"), "numbering",

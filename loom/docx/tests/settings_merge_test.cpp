@@ -261,3 +261,75 @@ TEST(DocxReadSettingsProtection, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxReadFontTableAndThemeSettings, RomanFontsAndEastAsianScript) {
+  std::string fonts = "<w:fonts xmlns:w=\"" + std::string(kW) + "\">";
+  fonts += "<w:font w:name=\"Times;Georgia;\"><w:family w:val=\"roman\"/></w:font>";
+  fonts += "<w:font w:name=\"Arial\"><w:family w:val=\"swiss\"/></w:font>";
+  fonts += "<w:font w:name=\"Capital\"><w:family w:val=\"Roman\"/></w:font>";
+  fonts += "<w:font><w:family w:val=\"roman\"/></w:font>";
+  for (int i = 0; i < 2500; ++i) fonts += "<w:font w:name=\"f" + std::to_string(i) + "\"><w:family w:val=\"roman\"/></w:font>";
+  fonts += "</w:fonts>";
+  const auto read = [&](const std::string& settings) {
+    auto doc = read_docx_package(package_of({
+        {"word/document.xml", bytes_of(document_xml("<w:p/>"))},
+        {"word/_rels/document.xml.rels",
+         bytes_of(rels_xml({{"rId1", "settings", "settings.xml"}, {"rId2", "fontTable", "fontTable.xml"}}))},
+        {"word/settings.xml", bytes_of(settings_with(settings))},
+        {"word/fontTable.xml", bytes_of(fonts)},
+    }));
+    EXPECT_TRUE(doc);
+    return doc ? doc->settings : wm::Settings{};
+  };
+  const auto s = read("<w:themeFontLang w:val=\"en-US\" w:eastAsia=\"zh-CN\" w:bidi=\"ar-SA\"/>");
+  ASSERT_EQ(s.romanFonts.size(), 2000u);
+  EXPECT_EQ(std::vector<std::string>(s.romanFonts.begin(), s.romanFonts.begin() + 4),
+            (std::vector<std::string>{"Times", "Georgia", "", "f0"}));
+  EXPECT_EQ(s.themeEaScript, "Hans");
+  EXPECT_FALSE(read("<w:themeFontLang w:eastAsia=\"en-GB\"/>").themeEaScript);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxReadFontTableAndThemeSettings, ColourMapping) {
+  std::string theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements>"
+                      "<a:clrScheme name=\"t\">";
+  const char* slots[] = {"dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6",
+                         "hlink", "folHlink"};
+  for (int i = 0; i < 12; ++i)
+    theme += std::string("<a:") + slots[i] + "><a:srgbClr val=\"0000" + (i < 10 ? "0" : "") + std::to_string(i) +
+             "\"/></a:" + slots[i] + ">";
+  theme += "</a:clrScheme></a:themeElements></a:theme>";
+  const auto color = [&](const std::string& settings, std::string_view theme_color) {
+    auto doc = read_docx_package(package_of({
+        {"word/document.xml", bytes_of(document_xml("<w:p><w:r><w:rPr><w:color w:val=\"123456\" w:themeColor=\"" +
+                                                    std::string(theme_color) + "\"/></w:rPr><w:t>x</w:t></w:r></w:p>"))},
+        {"word/_rels/document.xml.rels",
+         bytes_of(rels_xml({{"rId1", "settings", "settings.xml"}, {"rId2", "theme", "theme/theme1.xml"}}))},
+        {"word/settings.xml", bytes_of(settings_with(settings))},
+        {"word/theme/theme1.xml", bytes_of(theme)},
+    }));
+    EXPECT_TRUE(doc);
+    decltype(wm::CharProps{}.color) out;
+    if (doc)
+      wm::for_each_paragraph(*doc->body[0], [&](const wm::Paragraph& p) {
+        if (!p.runs.empty()) out = p.runs[0].props->color;
+      });
+    return out;
+  };
+  const auto dark = color("", "text1");
+  const auto light = color("", "background1");
+  ASSERT_TRUE(dark && light);
+  EXPECT_NE(dark, light);
+  // Text and background swapped; an unknown value keeps its slot.
+  const std::string swapped = "<w:clrSchemeMapping w:bg1=\"dark1\" w:t1=\"light1\" w:accent1=\"purple\"/>";
+  EXPECT_EQ(color(swapped, "text1"), light);
+  EXPECT_EQ(color(swapped, "background1"), dark);
+  EXPECT_EQ(color(swapped, "accent1"), color("", "accent1"));
+}
+
+}  // namespace
