@@ -1,5 +1,7 @@
 // The font table's roman fonts, and the settings that tie the document to its theme: the
 // languages whose scripts pick theme fonts and the mapping of colour roles to theme colours.
+#include <fmt/format.h>
+
 #include "loom/docx/props_reader.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
@@ -70,6 +72,37 @@ void read_theme_settings(Reader& r, std::string_view part) {
     }
     r.props.color_map = slots;
   }
+}
+
+void keep_theme_fonts(Reader& r, xml::XmlElement font_scheme) {
+  // Per font element and per kind of script name (short codes, long names), as the theme itself
+  // holds a few dozen.
+  constexpr std::size_t kMaxScriptLines = 256;
+  const auto ok = [](std::string_view v) {
+    return !v.empty() && v.size() <= 255 && v.find_first_of("\t\n\r") == std::string_view::npos;
+  };
+  std::string text;
+  for (const std::string_view which : {"major", "minor"}) {
+    const auto set = docx_xml_child(font_scheme, which == "major" ? "a:majorFont" : "a:minorFont");
+    if (!set) continue;
+    for (const std::string_view face : {"ea", "cs"}) {
+      const auto typeface = docx_xml_attr(docx_xml_child(set, face == "ea" ? "a:ea" : "a:cs"), "typeface");
+      if (typeface && ok(*typeface)) text += fmt::format("{}\tface\t{}\t{}\n", which, face, *typeface);
+    }
+    std::size_t short_names = 0, long_names = 0;
+    for (const auto n : set.children()) {
+      const auto e = n.element();
+      if (e.name() != "a:font") continue;
+      const auto script = docx_xml_attr(e, "script");
+      const auto typeface = docx_xml_attr(e, "typeface");
+      if (!script || !typeface || !ok(*script) || !ok(*typeface)) continue;
+      auto& count = script->size() < 9 ? short_names : long_names;
+      if (count >= kMaxScriptLines) continue;
+      ++count;
+      text += fmt::format("{}\tscript\t{}\t{}\n", which, *script, *typeface);
+    }
+  }
+  if (!text.empty()) r.doc.passthrough.insert_or_assign("penloom:theme.fonts", Arc<std::string>::make(std::move(text)));
 }
 
 }  // namespace loom::docx::read

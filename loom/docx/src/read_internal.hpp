@@ -126,6 +126,9 @@ void keep_unmodelled_roots(Reader& r, const opc::OpcRels& package_rels, xml::Xml
 // The roman fonts of the font table; the theme font languages and colour mapping of the settings.
 void read_font_table(Reader& r, std::string_view part);
 void read_theme_settings(Reader& r, std::string_view part);
+// The theme's east-Asian and complex-script faces and per-script fonts, as kept text for the
+// writers ("penloom:theme.fonts").
+void keep_theme_fonts(Reader& r, xml::XmlElement font_scheme);
 // The parts the macro project relates to, kept for the writers.
 void read_vba_related(Reader& r, std::string_view project);
 

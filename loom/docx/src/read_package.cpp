@@ -120,18 +120,23 @@ void read_theme(Reader& r, xml::XmlElement root) {
   static constexpr std::string_view kNames[] = {"a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2",
                                                 "a:accent3", "a:accent4", "a:accent5", "a:accent6", "a:hlink",
                                                 "a:folHlink"};
-  std::vector<wm::Rgb> colors;
-  for (auto name : kNames) {
-    const auto slot = docx_xml_child(scheme, name);
-    std::optional<wm::Rgb> c;
-    if (auto srgb = docx_xml_child(slot, "a:srgbClr")) c = parse_hex_rgb(docx_xml_attr(srgb, "val").value_or(""));
-    else if (auto sys = docx_xml_child(slot, "a:sysClr")) c = parse_hex_rgb(docx_xml_attr(sys, "lastClr").value_or(""));
-    if (!c) return;  // an incomplete scheme keeps the default colours
-    colors.push_back(*c);
+  if (auto name = docx_xml_attr(root, "name"); name && !name->empty()) r.doc.settings.themeName = std::string(*name);
+  if (!elements) return;
+  if (scheme) {
+    // A colour the scheme does not give in a readable form keeps the one held so far.
+    std::vector<wm::Rgb> colors(r.doc.settings.themeColors.begin(),
+                                r.doc.settings.themeColors.begin() +
+                                    static_cast<std::ptrdiff_t>(std::min<std::size_t>(12, r.doc.settings.themeColors.size())));
+    colors.resize(12, wm::Rgb{0, 0, 0});
+    for (std::size_t i = 0; i < 12; ++i) {
+      const auto slot = docx_xml_child(scheme, kNames[i]);
+      std::optional<wm::Rgb> c = parse_hex_rgb(docx_xml_attr(docx_xml_child(slot, "a:srgbClr"), "val").value_or(""));
+      if (!c) c = parse_hex_rgb(docx_xml_attr(docx_xml_child(slot, "a:sysClr"), "lastClr").value_or(""));
+      if (c) colors[i] = *c;
+    }
+    r.doc.settings.themeColors = colors;
+    r.props.theme_colors = colors;
   }
-  r.doc.settings.themeColors = colors;
-  r.props.theme_colors = colors;
-  if (auto name = docx_xml_attr(scheme, "name")) r.doc.settings.themeName = std::string(*name);
   const auto fonts = docx_xml_child(elements, "a:fontScheme");
   auto read_set = [&](xml::XmlElement set, ThemeFontSet& out, std::string& face) {
     if (!set) return;
@@ -148,6 +153,7 @@ void read_theme(Reader& r, xml::XmlElement root) {
   };
   read_set(docx_xml_child(fonts, "a:majorFont"), r.props.major, r.doc.settings.majorFont);
   read_set(docx_xml_child(fonts, "a:minorFont"), r.props.minor, r.doc.settings.minorFont);
+  if (fonts) read::keep_theme_fonts(r, fonts);
 }
 
 std::optional<wm::NumFormat> num_format_of(xml::XmlElement note_pr) {

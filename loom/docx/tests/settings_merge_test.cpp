@@ -333,3 +333,27 @@ TEST(DocxReadFontTableAndThemeSettings, ColourMapping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxReadFontTableAndThemeSettings, ThemeFontsKept) {
+  const auto read = [](const std::string& fonts) {
+    const std::string theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements>"
+                              "<a:fontScheme name=\"f\">" + fonts + "</a:fontScheme></a:themeElements></a:theme>";
+    auto doc = read_docx_package(package_of({
+        {"word/document.xml", bytes_of(document_xml("<w:p/>"))},
+        {"word/_rels/document.xml.rels", bytes_of(rels_xml({{"rId2", "theme", "theme/theme1.xml"}}))},
+        {"word/theme/theme1.xml", bytes_of(theme)},
+    }));
+    EXPECT_TRUE(doc);
+    auto it = doc->passthrough.find("penloom:theme.fonts");
+    return it == doc->passthrough.end() ? std::string("<none>") : *it->second;
+  };
+  EXPECT_EQ(read("<a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/><a:cs typeface=\"Arial\"/>"
+                 "<a:font script=\"Jpan\" typeface=\"Yu Gothic\"/><a:font script=\"Hang\"/></a:majorFont>"
+                 "<a:minorFont><a:ea typeface=\"SimSun\"/><a:font script=\"Arab\" typeface=\"Times&#9;New\"/></a:minorFont>"),
+            "major\tface\tcs\tArial\nmajor\tscript\tJpan\tYu Gothic\nminor\tface\tea\tSimSun\n");
+  EXPECT_EQ(read("<a:majorFont><a:latin typeface=\"Calibri\"/></a:majorFont><a:minorFont/>"), "<none>");
+}
+
+}  // namespace
