@@ -33,6 +33,10 @@ std::string DocxError::message() const {
     case Kind::NotWordXml: return "not a Word XML document";
     case Kind::MissingPart: return "missing part: " + detail;
     case Kind::NotZip: return "not a valid zip package: " + detail;
+    case Kind::PasswordRequired: return "this document is protected with a password";
+    case Kind::PasswordIncorrect: return "the password is incorrect";
+    case Kind::Encrypted: return "encrypted document: " + detail;
+    case Kind::MailMerge: return "mail merge: " + detail;
   }
   return detail;
 }

@@ -30,17 +30,67 @@ loom::Shared<wm::CharProps> Reader::share_format(wm::CharProps props) {
   return shared;
 }
 
+namespace {
+
+// A `w:rPr` rarely holds more than a dozen elements; a larger one is read each time.
+constexpr std::size_t kMaxKeyedNodes = 64;
+constexpr int kMaxKeyedDepth = 6;
+// Distinct run formats remembered; the table starts again when full.
+constexpr std::size_t kMaxRunFormats = 4096;
+
+void key_text(std::string& key, char tag, std::string_view text) {
+  const auto n = static_cast<uint32_t>(text.size());
+  key += tag;
+  key.append(reinterpret_cast<const char*>(&n), sizeof n);
+  key += text;
+}
+
+bool key_element(std::string& key, xml::XmlElement e, int depth, std::size_t& nodes) {
+  if (depth > kMaxKeyedDepth || ++nodes > kMaxKeyedNodes) return false;
+  key_text(key, 'E', e.name());
+  for (const auto a : e.attributes()) {
+    key_text(key, 'A', a.name);
+    key_text(key, 'V', a.value);
+  }
+  for (const auto n : e.children()) {
+    if (const auto child = n.element()) {
+      if (!key_element(key, child, depth + 1, nodes)) return false;
+    } else {
+      if (++nodes > kMaxKeyedNodes) return false;
+      key_text(key, 'T', n.text());
+    }
+  }
+  key += '>';
+  return true;
+}
+
+}  // namespace
+
+bool Reader::make_run_format_key(xml::XmlElement rpr) {
+  run_format_key.clear();
+  std::size_t nodes = 0;
+  return key_element(run_format_key, rpr, 0, nodes);
+}
+
 std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id) {
   const auto* rel = opc::opc_rels_by_id(rels, rel_id);
   if (!rel || rel->external || !r.package) return std::nullopt;
   const auto stored = opc::opc_find_part(r.package->package, rel->target_part);
   if (!stored) return std::nullopt;
   if (auto it = r.media_by_part.find(*stored); it != r.media_by_part.end()) return it->second;
-  // Named after the part's file; parts of the same file name in other folders get a number.
+  // Named after the part's file in safe characters; parts of the same file name in other folders
+  // get a counter before the extension.
   const auto slash = stored->rfind('/');
-  const std::string file = slash == std::string::npos ? *stored : stored->substr(slash + 1);
-  std::string name = file;
-  for (uint32_t n = 2; r.doc.media.contains(name); ++n) name = std::to_string(n) + "-" + file;
+  std::string base;
+  for (const char c : std::string_view(*stored).substr(slash == std::string::npos ? 0 : slash + 1))
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')
+      base += c;
+  if (base.empty() || base.front() == '.') base = "image" + base;
+  std::string name = base;
+  const auto dot = base.rfind('.');
+  for (uint32_t n = 2; r.doc.media.contains(name); ++n)
+    name = dot == std::string::npos ? base + "_" + std::to_string(n)
+                                    : base.substr(0, dot) + "_" + std::to_string(n) + base.substr(dot);
   r.media_by_part.emplace(*stored, name);
   const opc::PartBytes* bytes = r.package->package.part(*stored);
   if (!bytes) return std::nullopt;
@@ -629,12 +679,20 @@ class ParagraphReader {
       if (!r_.plain_format) r_.plain_format = r_.share_format(wm::CharProps{});
       return run_children(r, *r_.plain_format, 0);
     }
+    const bool keyed = rpr && base_.is_empty() && r_.make_run_format_key(rpr);
+    if (keyed)
+      if (auto it = r_.run_formats.find(r_.run_format_key); it != r_.run_formats.end())
+        return run_children(r, it->second, 0);
     wm::CharProps own;
     if (rpr) {
       own = docx_read_run_props(r_.props, rpr);
       read_rpr_change(r_, rpr, own);
     }
     const loom::Shared<wm::CharProps> props = props_with(std::move(own));
+    if (keyed) {
+      if (r_.run_formats.size() >= kMaxRunFormats) r_.run_formats.clear();
+      r_.run_formats.emplace(r_.run_format_key, props);
+    }
     run_children(r, props, 0);
   }
 
@@ -680,8 +738,18 @@ class ParagraphReader {
         vml(e, props, depth);
       } else if (name == "mc:AlternateContent") {
         run_children(pick_alternate(e), props, depth + 1);
+      } else if (name == "w:ruby") {
+        ruby(e, props);
       }
     }
+  }
+
+  void ruby(xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
+    auto read = read_ruby(r_, e, *props);
+    if (!read) return;
+    const auto shared = r_.share_format(std::move(read->props));
+    if (read->object) push_object(std::move(*read->object), shared);
+    else push_text(read->text, shared);
   }
 
   void text(std::string_view t, const loom::Shared<wm::CharProps>& props) {

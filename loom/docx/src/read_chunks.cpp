@@ -96,12 +96,23 @@ void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, 
   }
   --r.limits.chunksLeft;
   r.limits.chunkBytesLeft -= data.size();
+  if (!r.content_types) r.content_types = opc::opc_read_content_types(r.package->package);
+  const std::string content_type(opc::opc_content_type(*r.content_types, rel->target_part).value_or(""));
   const auto no_document = [&] {
-    warn(fmt::format("docx: alternative format chunk {} () is in a format Penloom can't bring in", rel->target_part));
+    warn(fmt::format("docx: alternative format chunk {} ({}) is in a format Penloom can't bring in", rel->target_part,
+                     content_type));
   };
   const bool is_zip = data.size() > 3 && data.data()[0] == 'P' && data.data()[1] == 'K' && data.data()[2] == 3 &&
                       data.data()[3] == 4;
-  if (!is_zip) return no_document();
+  if (!is_zip) {
+    if (!r.limits.importer) return no_document();
+    auto imported = r.limits.importer->import(
+        ChunkInput{content_type, rel->target_part, std::span<const uint8_t>(data.data(), data.size())});
+    if (!imported) return no_document();
+    wm::BlockList blocks = adopt(r, *imported);
+    for (const auto& block : blocks) out.push_back(block);
+    return;
+  }
   if (r.limits.chunkDepth > kMaxChunkDepth) {
     warn("docx: alternative format chunks nest deeper than 4; the inner ones are left out");
     return no_document();

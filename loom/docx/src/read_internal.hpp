@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <tuple>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "loom/docx/props_reader.hpp"
 #include "loom/docx/reader.hpp"
+#include "loom/opc/content_types.hpp"
 #include "loom/opc/relationships.hpp"
 #include "loom/wordmodel/document.hpp"
 #include "loom/xml/tree.hpp"
@@ -23,6 +26,16 @@ inline constexpr std::string_view kTarget = "loom_docx::read";
 // Wrappers (`w:customXml`, `w:smartTag`, `w:ins`, `mc:AlternateContent` ...) opened around runs
 // inside one paragraph.
 inline constexpr int kMaxInlineDepth = 32;
+
+// A package part kept whole for the writers, with the relationships kept with it.
+struct KeptRel {
+  std::string id, type, target;
+  bool external = false;
+};
+struct KeptPart {
+  std::string content_type;
+  std::vector<KeptRel> rels;
+};
 
 struct Reader {
   PackageBudget* package = nullptr;  // nothing for a bare document part
@@ -52,9 +65,20 @@ struct Reader {
   std::size_t next_format_slot = 0, last_format = 0;
   std::optional<loom::Shared<wm::CharProps>> plain_format;
   loom::Shared<wm::CharProps> share_format(wm::CharProps props);
+  // Run formats by the markup of their `w:rPr` (names and values of the whole subtree): most runs
+  // of a document repeat a few property sets, which are then read once. Only runs outside any
+  // wrapper that adds formatting use it, so the format depends on the markup alone.
+  std::unordered_map<std::string, loom::Shared<wm::CharProps>> run_formats;
+  std::string run_format_key;  // scratch: the key of the `w:rPr` being looked up
+  // The key of a `w:rPr` into `run_format_key`; false when the subtree is too large to be worth it.
+  bool make_run_format_key(xml::XmlElement rpr);
   // Distinct revision records by their fields, to their position in the document's list.
   std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, uint32_t> revision_index;
   uint32_t revision(std::string_view kind, xml::XmlElement change, std::optional<std::string> move_name = std::nullopt);
+  // Parts kept whole, by name.
+  std::map<std::string, KeptPart> kept_parts;
+  // The package's content types, read when first needed.
+  std::optional<opc::OpcContentTypes> content_types;
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
 };
@@ -74,6 +98,39 @@ void read_alt_chunk(Reader& r, xml::XmlElement chunk, const opc::OpcRels& rels, 
 
 // The media name of a picture relationship, its bytes added to the document's media once.
 std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id);
+
+// A `w:ruby`: nothing when its base is empty; its base as plain text when it has no guide text;
+// otherwise a ruby object. `props` are the base's, with the link and revisions of the enclosing
+// run (`run_props`).
+struct RubyRead {
+  wm::CharProps props;
+  std::string text;
+  std::optional<wm::ObjRuby> object;
+};
+std::optional<RubyRead> read_ruby(Reader& r, xml::XmlElement ruby, const wm::CharProps& run_props);
+
+// Keeps a part and every internal part reachable from it through relationships (false when the
+// part may not or cannot be kept); `keep_part_bytes` admits the one part alone.
+bool keep_part(Reader& r, std::string_view name);
+bool keep_part_bytes(Reader& r, std::string_view name);
+// An element as standalone XML with the relationships it uses, the parts they reach kept; nothing
+// when it cannot be kept whole. `extra_ids`: relationships kept with it though it does not name them.
+std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, const opc::OpcRels& rels,
+                                              std::span<const std::string> extra_ids = {});
+// The kept-parts registry into the document's kept data.
+void write_kept_parts(Reader& r);
+// Custom XML parts and parts of kinds the reader does not model, kept whole and listed by the
+// relationships that reach them (package ones "P", main part ones "D").
+void keep_custom_xml_roots(Reader& r, const opc::OpcRels& package_rels);
+void keep_unmodelled_roots(Reader& r, const opc::OpcRels& package_rels, xml::XmlElement main_root);
+// The roman fonts of the font table; the theme font languages and colour mapping of the settings.
+void read_font_table(Reader& r, std::string_view part);
+void read_theme_settings(Reader& r, std::string_view part);
+// The theme's east-Asian and complex-script faces and per-script fonts, as kept text for the
+// writers ("penloom:theme.fonts").
+void keep_theme_fonts(Reader& r, xml::XmlElement font_scheme);
+// The parts the macro project relates to, kept for the writers.
+void read_vba_related(Reader& r, std::string_view project);
 
 wm::ContentControl read_control_props(Reader& r, xml::XmlElement sdt_pr, bool block);
 

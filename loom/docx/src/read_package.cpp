@@ -2,12 +2,15 @@
 // settings, notes, comments, headers and footers, core properties) and the finishing fix-ups.
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <fmt/format.h>
 
 #include "loom/base/enum_names.hpp"
 #include "loom/base/log.hpp"
+#include "loom/docx/bibliography.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
+#include "settings_merge.hpp"
 
 namespace loom::docx {
 
@@ -79,8 +82,14 @@ const opc::OpcRelationship* find_rel(const opc::OpcRels& rels, std::string_view 
 
 // The part of a main-part relationship kind, falling back to the fixed name next to a main part
 // called "word/document.xml" (in any letter case).
+// The part of the main part's first relationship of a kind, when it is internal and present;
+// otherwise the fixed name some kinds fall back to (styles, numbering, notes), when present.
 std::optional<std::string> part_by_kind(const Reader& r, std::string_view type, std::string_view fallback) {
-  if (const auto* rel = find_rel(r.main_rels, type)) return rel->target_part;
+  for (const auto& rel : r.main_rels.list)
+    if (docx_same_part_name(rel.rel_type, type)) {
+      if (!rel.external && opc::opc_find_part(r.package->package, rel.target_part)) return rel.target_part;
+      break;
+    }
   if (!fallback.empty() && opc::opc_part_key(r.main_part) == "word/document.xml" &&
       opc::opc_find_part(r.package->package, fallback))
     return std::string(fallback);
@@ -111,18 +120,23 @@ void read_theme(Reader& r, xml::XmlElement root) {
   static constexpr std::string_view kNames[] = {"a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2",
                                                 "a:accent3", "a:accent4", "a:accent5", "a:accent6", "a:hlink",
                                                 "a:folHlink"};
-  std::vector<wm::Rgb> colors;
-  for (auto name : kNames) {
-    const auto slot = docx_xml_child(scheme, name);
-    std::optional<wm::Rgb> c;
-    if (auto srgb = docx_xml_child(slot, "a:srgbClr")) c = parse_hex_rgb(docx_xml_attr(srgb, "val").value_or(""));
-    else if (auto sys = docx_xml_child(slot, "a:sysClr")) c = parse_hex_rgb(docx_xml_attr(sys, "lastClr").value_or(""));
-    if (!c) return;  // an incomplete scheme keeps the default colours
-    colors.push_back(*c);
+  if (auto name = docx_xml_attr(root, "name"); name && !name->empty()) r.doc.settings.themeName = std::string(*name);
+  if (!elements) return;
+  if (scheme) {
+    // A colour the scheme does not give in a readable form keeps the one held so far.
+    std::vector<wm::Rgb> colors(r.doc.settings.themeColors.begin(),
+                                r.doc.settings.themeColors.begin() +
+                                    static_cast<std::ptrdiff_t>(std::min<std::size_t>(12, r.doc.settings.themeColors.size())));
+    colors.resize(12, wm::Rgb{0, 0, 0});
+    for (std::size_t i = 0; i < 12; ++i) {
+      const auto slot = docx_xml_child(scheme, kNames[i]);
+      std::optional<wm::Rgb> c = parse_hex_rgb(docx_xml_attr(docx_xml_child(slot, "a:srgbClr"), "val").value_or(""));
+      if (!c) c = parse_hex_rgb(docx_xml_attr(docx_xml_child(slot, "a:sysClr"), "lastClr").value_or(""));
+      if (c) colors[i] = *c;
+    }
+    r.doc.settings.themeColors = colors;
+    r.props.theme_colors = colors;
   }
-  r.doc.settings.themeColors = colors;
-  r.props.theme_colors = colors;
-  if (auto name = docx_xml_attr(scheme, "name")) r.doc.settings.themeName = std::string(*name);
   const auto fonts = docx_xml_child(elements, "a:fontScheme");
   auto read_set = [&](xml::XmlElement set, ThemeFontSet& out, std::string& face) {
     if (!set) return;
@@ -139,6 +153,7 @@ void read_theme(Reader& r, xml::XmlElement root) {
   };
   read_set(docx_xml_child(fonts, "a:majorFont"), r.props.major, r.doc.settings.majorFont);
   read_set(docx_xml_child(fonts, "a:minorFont"), r.props.minor, r.doc.settings.minorFont);
+  if (fonts) read::keep_theme_fonts(r, fonts);
 }
 
 std::optional<wm::NumFormat> num_format_of(xml::XmlElement note_pr) {
@@ -148,6 +163,68 @@ std::optional<wm::NumFormat> num_format_of(xml::XmlElement note_pr) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == *v) return static_cast<wm::NumFormat>(i);
   return wm::NumFormat::Decimal;
+}
+
+// Editing protection as the settings part states it; the verifier attributes are kept as
+// stored (never computed nor checked here), in a fixed order.
+void read_document_protection(xml::XmlElement e, wm::Settings& s) {
+  static constexpr std::string_view kVerifier[] = {
+      "w:algorithmName",     "w:hashValue",          "w:saltValue",       "w:spinCount",
+      "w:cryptProviderType", "w:cryptAlgorithmClass", "w:cryptAlgorithmType", "w:cryptAlgorithmSid",
+      "w:cryptSpinCount",    "w:cryptProvider",      "w:algIdExt",        "w:algIdExtSource",
+      "w:cryptProviderTypeExt", "w:cryptProviderTypeExtSource", "w:hash", "w:salt"};
+  // A verifier attribute is a short hash, salt or name; longer is not one.
+  constexpr std::size_t kMaxVerifierBytes = 1024;
+  const auto enforcement = docx_xml_attr(e, "w:enforcement");
+  if (enforcement && (*enforcement == "false" || *enforcement == "off" || *enforcement == "0")) return;
+  std::optional<std::string> edit;
+  if (const auto v = docx_xml_attr(e, "w:edit");
+      v && (*v == "readOnly" || *v == "comments" || *v == "trackedChanges" || *v == "forms"))
+    edit = std::string(*v);
+  bool formatting = false;
+  if (const auto f = docx_xml_attr(e, "w:formatting")) {
+    formatting = !(*f == "0" || *f == "off" || *f == "false");
+    if (!edit && !formatting) return;
+    if (!edit) edit = "none";
+  } else if (!edit) {
+    return;
+  }
+  s.protection = std::move(edit);
+  s.protectFormatting = formatting;
+  s.protectHash.clear();
+  for (const auto name : kVerifier)
+    if (const auto v = docx_xml_attr(e, name); v && !v->empty() && v->size() <= kMaxVerifierBytes)
+      s.protectHash.emplace_back(std::string(name), std::string(*v));
+}
+
+// The settings part as stored, when it holds what the model would not write back (always with a
+// mail merge), and with a mail merge also its relationships, for the writers to carry over.
+void keep_settings(Reader& r, std::string_view part, xml::XmlElement root, const opc::OpcRels& rels) {
+  bool mail_merge = false;
+  for (auto n : root.children())
+    if (n.element().name() == "w:mailMerge") {
+      mail_merge = true;
+      break;
+    }
+  const auto stored = opc::opc_find_part(r.package->package, part);
+  const opc::PartBytes* bytes = stored ? r.package->package.part(*stored) : nullptr;
+  if (bytes && (mail_merge || docx_settings_beyond_model(root)))
+    r.doc.passthrough.insert_or_assign(
+        std::string(kKeptSettingsOrig),
+        Arc<std::string>::make(reinterpret_cast<const char*>((**bytes).data()), (**bytes).size()));
+  if (!mail_merge) return;
+  std::vector<PartRels::Entry> entries;
+  entries.reserve(std::min<std::size_t>(rels.list.size(), kMaxKeptSettingsRels + 1));
+  for (const auto& rel : rels.list) {
+    if (entries.size() > kMaxKeptSettingsRels) break;  // already too many: the writer refuses
+    entries.push_back(PartRels::Entry{rel.id, rel.rel_type, rel.target, rel.external});
+  }
+  auto text = write_kept_settings_rels(entries);
+  if (!text) {
+    log::warn("loom_docx::read::meta", "docx: not keeping mail merge relationships: " + text.error().message());
+    return;
+  }
+  r.doc.passthrough.insert_or_assign(std::string(kKeptSettingsMailMergeRels), Arc<std::string>::make(std::move(*text)));
 }
 
 void read_settings(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
@@ -235,12 +312,7 @@ void read_settings(Reader& r, xml::XmlElement root, const opc::OpcRels& rels) {
       if (auto f = num_format_of(e)) s.endnoteFormat = *f;
       s.endnotePr = docx_read_note_props(e, true);
     } else if (name == "w:documentProtection") {
-      const auto enforced = docx_xml_attr(e, "w:enforcement");
-      if (enforced && !docx_is_off_value(docx_trim(*enforced))) {
-        if (auto edit = docx_xml_attr(e, "w:edit")) s.protection = std::string(*edit);
-        const auto formatting = docx_xml_attr(e, "w:formatting");
-        s.protectFormatting = formatting && !docx_is_off_value(docx_trim(*formatting));
-      }
+      read_document_protection(e, s);
     }
   }
 }
@@ -406,6 +478,41 @@ void with_part(Reader& r, const std::optional<std::string>& name, std::string_vi
   fn((*doc)->root());
 }
 
+// Bibliography sources: custom XML parts (of the package, then of the main part, then the usual
+// item names) whose root is `Sources`, with one duplicate test and one budget over all of them.
+void read_bibliography(Reader& r, const opc::OpcRels& package_rels) {
+  constexpr std::size_t kMaxCandidates = 64;
+  std::vector<std::string> names;
+  const auto add = [&](const std::string& name) {
+    if (names.size() < kMaxCandidates && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  };
+  for (const opc::OpcRels* rels : {&package_rels, static_cast<const opc::OpcRels*>(&r.main_rels)})
+    for (const auto& rel : rels->list)
+      if (!rel.external && docx_same_part_name(rel.rel_type, "customXml")) add(rel.target_part);
+  for (int n = 1; n <= 16; ++n) {
+    const std::string name = "customXml/item" + std::to_string(n) + ".xml";
+    if (opc::opc_find_part(r.package->package, name)) add(name);
+  }
+  SourceDedupState seen;
+  for (const auto& name : names) {
+    if (r.doc.sources.size() >= kMaxBibliographySources) return;
+    auto doc = read::read_part_xml(*r.package, name);
+    if (!doc) {
+      log::warn(read::kTarget, "docx: ignoring unreadable customXml bibliography: " + doc.error().message());
+      continue;
+    }
+    if (!*doc) continue;
+    const auto root = (*doc)->root();
+    const auto root_name = root.name();
+    const auto colon = root_name.rfind(':');
+    if ((colon == std::string_view::npos ? root_name : root_name.substr(colon + 1)) != "Sources") continue;
+    auto list = bibliography_read_sources(root, seen, kMaxBibliographySources - r.doc.sources.size());
+    for (auto& source : list.sources) r.doc.sources.push_back(std::move(source));
+    if (!r.doc.settings.bibStyle && list.selected_style) r.doc.settings.bibStyle = std::move(list.selected_style);
+  }
+}
+
 // The glossary: the first internal glossary relationship of the main part, unless it names the
 // main part itself.
 void read_glossary_part(Reader& r) {
@@ -518,15 +625,24 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   r.main_rels = opc::opc_part_rels(package.package, main_part);
   r.doc.body.clear();
 
+  // The font table goes back whole, with the embedded fonts it relates to.
+  if (auto fonts = part_by_kind(r, "fontTable", "")) {
+    read::keep_part(r, *fonts);
+    read::read_font_table(r, *fonts);
+  }
   with_part(r, part_by_kind(r, "theme", ""), "", [&](xml::XmlElement e) { read_theme(r, e); });
+  if (auto settings = part_by_kind(r, "settings", "")) read::read_theme_settings(r, *settings);
   with_part(r, part_by_kind(r, "styles", "word/styles.xml"), "styles",
             [&](xml::XmlElement e) { read::read_styles(r, e); });
   with_part(r, part_by_kind(r, "numbering", "word/numbering.xml"), "numbering",
             [&](xml::XmlElement e) { read::read_numbering(r, e); });
   r.doc.settings.compatMode.reset();
-  if (auto settings = part_by_kind(r, "settings", "word/settings.xml")) {
+  if (auto settings = part_by_kind(r, "settings", "")) {
     const auto rels = opc::opc_part_rels(package.package, *settings);
-    with_part(r, settings, "settings", [&](xml::XmlElement e) { read_settings(r, e, rels); });
+    with_part(r, settings, "settings", [&](xml::XmlElement e) {
+      keep_settings(r, *settings, e, rels);
+      read_settings(r, e, rels);
+    });
   }
   if (auto comments = part_by_kind(r, "comments", "")) {
     r.current_part = *comments;
@@ -546,6 +662,7 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
     with_part(r, notes, "endnotes", [&](xml::XmlElement e) { read_notes(r, e, rels, false); });
   }
   r.current_part = r.main_part;
+  read_bibliography(r, package_rels);
 
   if (auto background = docx_xml_child(root, "w:background")) {
     if (auto color = parse_hex_rgb(docx_xml_attr(background, "w:color").value_or("")))
@@ -592,13 +709,18 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
   // The macro project is kept as stored, whatever the part is called.
   if (const auto* rel = find_rel(r.main_rels, "vbaProject")) {
     if (auto stored = opc::opc_find_part(package.package, rel->target_part))
-      if (const opc::PartBytes* bytes = package.package.part(*stored); bytes && (**bytes).size() > 0)
+      if (const opc::PartBytes* bytes = package.package.part(*stored); bytes && (**bytes).size() > 0) {
         r.doc.passthrough.insert_or_assign(
             "word/vbaProject.bin",
             Arc<std::string>::make(reinterpret_cast<const char*>((**bytes).data()), (**bytes).size()));
+        read::read_vba_related(r, *stored);
+      }
   }
 
   read_glossary_part(r);
+  read::keep_custom_xml_roots(r, package_rels);
+  read::keep_unmodelled_roots(r, package_rels, root);
+  read::write_kept_parts(r);
   finish(r);
   DocxReadOutcome out{std::move(r.doc), r.limits.chunksLeft, r.limits.chunkBytesLeft, r.limits.drawingItems,
                       package.elementsLeft};
@@ -610,6 +732,17 @@ Result<wm::WordDocument, DocxError> read_docx_package(std::span<const uint8_t> b
   if (!opened) return std::unexpected(error_from_opc(opened.error()));
   PackageBudget package{std::move(*opened)};
   auto out = docx_read_main(package, DocxReadLimits{});
+  if (!out) return std::unexpected(out.error());
+  return std::move(out->document);
+}
+
+Result<wm::WordDocument, DocxError> read_docx_package(std::span<const uint8_t> bytes, const AltChunkImporter* importer) {
+  auto opened = opc::opc_read_package(bytes, docx_package_limits());
+  if (!opened) return std::unexpected(error_from_opc(opened.error()));
+  PackageBudget package{std::move(*opened)};
+  DocxReadLimits limits;
+  limits.importer = importer;
+  auto out = docx_read_main(package, limits);
   if (!out) return std::unexpected(out.error());
   return std::move(out->document);
 }

@@ -182,3 +182,34 @@ TEST(DocxReadBody, MoveNames) {
 
 }  // namespace
 }  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+std::string ruby_json(std::string_view ruby) {
+  return body_json("<w:p><w:r><w:rPr><w:b/></w:rPr><w:ruby>" + std::string(ruby) + "</w:ruby></w:r></w:p>");
+}
+
+TEST(DocxReadBody, Ruby) {
+  const std::string base = "<w:rubyBase><w:r><w:t>漢</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>字</w:t></w:r></w:rubyBase>";
+  const std::string rt = "<w:rt><w:r><w:rPr><w:b/><w:sz w:val=\"10\"/></w:rPr><w:t>かん</w:t></w:r><w:r><w:t>じ</w:t></w:r></w:rt>";
+  struct RubyCase {
+    const char* name;
+    std::string xml;
+    const char* json;
+  };
+  const RubyCase cases[] = {
+      {"sizes from the ruby properties; raise from both", "<w:rubyPr><w:rubyAlign w:val=\"distributeSpace\"/><w:hps w:val=\"10\"/><w:hpsBaseText w:val=\"20\"/><w:lid w:val=\"ja-JP\"/></w:rubyPr>" + rt + base,
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"ruby","base":"漢字","ruby":"かんじ","align":"distributeSpace","size":5.0,"raise":9.0,"base_size":10.0,"lang":"ja-JP","props":{"bold":true}}]}])J"},
+      {"no ruby properties and no sizes", "<w:rt><w:r><w:t>x</w:t></w:r></w:rt>" + base,
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"ruby","base":"漢字","ruby":"x","align":"center","size":5.0,"raise":5.0,"base_size":0.0}]}])J"},
+      {"zero sizes ignored, zero raise kept, unknown alignment", "<w:rubyPr><w:rubyAlign w:val=\"justify\"/><w:hps w:val=\"0\"/><w:hpsRaise w:val=\"0\"/></w:rubyPr><w:rt><w:r><w:t>x</w:t></w:r></w:rt>" + base,
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"ruby","base":"漢字","ruby":"x","align":"center","size":5.0,"raise":0.0,"base_size":0.0}]}])J"},
+      {"no guide text: the base as text", "<w:rt/>" + base, R"J([{"kind":"para","text":"漢字","runs":[{"len":6}]}])J"},
+      {"empty base: nothing", rt + "<w:rubyBase/>", R"J([{"kind":"para","text":"","runs":[]}])J"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ruby_json(c.xml), c.json) << c.name;
+}
+
+}  // namespace
+}  // namespace loom::docx

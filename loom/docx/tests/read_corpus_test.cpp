@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "loom/docx/reader.hpp"
+#include "loom/docx/read_entry.hpp"
 
 namespace loom::docx {
 namespace {
@@ -26,7 +26,8 @@ TEST(DocxReadCorpus, EveryPackageReadsOrFails) {
   for (const auto& path : files) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    auto doc = read_docx_package(bytes);
+    // Through the read entry, so that an encrypted package is told apart (it asks for a password).
+    auto doc = read_docx_bytes(bytes);
     if (doc) {
       ++read;
       paragraphs += doc->body.size();

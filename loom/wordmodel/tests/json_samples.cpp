@@ -569,7 +569,7 @@ Settings settings() {
   s.endnotePr = NoteProps{NotePos::SectEnd, NumFormat::UpperRoman, 2, NoteRestart::EachSect};
   s.protection = "readOnly";
   s.protectFormatting = true;
-  s.protectHash = "sha512:abc=";
+  s.protectHash = {{"w:algorithmName", "SHA-512"}, {"w:hashValue", "abc="}};
   s.compatMode = 14;
   s.romanFonts = {"Times", "Georgia"};
   s.sumParagraphSpacing = s.doNotExpandShiftReturn = s.allowSpaceOfSameStyleInTable = true;

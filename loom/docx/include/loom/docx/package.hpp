@@ -17,7 +17,8 @@
 namespace loom::docx {
 
 struct DocxError {
-  enum class Kind : uint8_t { RadioGroups, Package, MalformedXml, LimitExceeded, NotWordDocument, NotWordXml, MissingPart, NotZip };
+  enum class Kind : uint8_t { RadioGroups, Package, MalformedXml, LimitExceeded, NotWordDocument, NotWordXml, MissingPart, NotZip,
+                          PasswordRequired, PasswordIncorrect, Encrypted, MailMerge };
   Kind kind = Kind::Package;
   std::string detail;
   std::string message() const;

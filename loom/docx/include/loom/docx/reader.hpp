@@ -41,6 +41,22 @@ struct PackageBudget {
   uint64_t elementsTotal = kDocxElementBudget;
 };
 
+// What an alternative-format chunk importer is given: the chunk part's content type (empty when
+// the package declares none), its part name and its bytes.
+struct ChunkInput {
+  std::string_view contentType;
+  std::string_view partName;
+  std::span<const uint8_t> bytes;
+};
+
+// Turns a chunk that is not itself a package (HTML, RTF, plain text...) into a document, or
+// gives nothing (and warns by itself).
+class AltChunkImporter {
+ public:
+  virtual ~AltChunkImporter() = default;
+  virtual std::optional<wordmodel::WordDocument> import(const ChunkInput& chunk) const = 0;
+};
+
 struct DocxReadLimits {
   uint64_t chunksLeft = 256;
   uint64_t chunkBytesLeft = 536'870'912;
@@ -49,6 +65,7 @@ struct DocxReadLimits {
   uint64_t commentMarkupBudget = 16'777'216;
   uint64_t blockDepthBase = 0;
   uint8_t chunkDepth = 0;
+  const AltChunkImporter* importer = nullptr;  // borrowed; nested reads get the same one
 };
 
 struct DocxReadOutcome {
@@ -63,6 +80,10 @@ opc::OpcReadLimits docx_package_limits();
 // inside another one.
 Result<wordmodel::WordDocument, DocxError> read_docx_package(std::span<const uint8_t> bytes,
                                                              std::optional<opc::OpcBudget> outer = std::nullopt);
+
+// The same with an importer for chunks in other formats (none: they are left out).
+Result<wordmodel::WordDocument, DocxError> read_docx_package(std::span<const uint8_t> bytes,
+                                                             const AltChunkImporter* importer);
 
 // Reads an opened package into a new document.
 Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxReadLimits limits);

@@ -128,7 +128,8 @@ struct Settings {
   NoteProps footnotePr, endnotePr;
   std::optional<std::string> protection;
   bool protectFormatting = false;
-  std::string protectHash;
+  // The verifier attributes of the editing protection, as the source stored them: (name, value).
+  std::vector<std::pair<std::string, std::string>> protectHash;
   std::optional<uint32_t> compatMode = 15;
   std::vector<std::string> romanFonts;
   bool sumParagraphSpacing = false, doNotExpandShiftReturn = false, allowSpaceOfSameStyleInTable = false;
