@@ -423,6 +423,11 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   doc_rels.add(std::string(kRelNs) + "styles", "styles.xml");
   list.add("word/styles.xml", write_styles_part(pctx, *doc.styles), std::string(kWordprocessing) + "styles+xml");
 
+  if (!doc.numbering->abstracts.empty() || !doc.numbering->nums.empty()) {
+    doc_rels.add(std::string(kRelNs) + "numbering", "numbering.xml");
+    list.add("word/numbering.xml", write_numbering_part(*doc.numbering), std::string(kWordprocessing) + "numbering+xml");
+  }
+
   doc_rels.add(std::string(kRelNs) + "settings", "settings.xml");
   {
     PartRels settings_rels;

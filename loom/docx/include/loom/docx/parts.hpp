@@ -38,6 +38,12 @@ uint64_t docx_paragraph_words(const wordmodel::Paragraph& p);
 // The generated font table, or an empty text when no style, default or run names a font.
 std::string docx_write_font_table(const wordmodel::WordDocument& doc);
 
+// The numbering part: every abstract definition (at most nine levels), then every instance with
+// its start and level overrides.
+std::string write_numbering_part(const wordmodel::Numbering& numbering);
+// One "w:lvl" element.
+void write_numbering_level(std::string& out, uint32_t index, const wordmodel::Level& level);
+
 // Kept-data records: lines split at their first three tabs into four fields.
 std::vector<std::array<std::string_view, 4>> kept_records_split(std::string_view text);
 
