@@ -382,6 +382,10 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   StoryWriterContext ctx;
   ctx.doc = &doc;
   ctx.doc_rels = &doc_rels;
+  ctx.embed = &embed;
+  docx_assign_media_names(ctx);
+  for (const auto& [key, file] : ctx.media_names) embed.reserve_name("word/media/" + file);
+  docx_plan_drawings(ctx);
 
   ctx.footnote_notice = doc.footnote_separators.continuationNotice.has_value();
   ctx.endnote_notice = doc.endnote_separators.continuationNotice.has_value();
@@ -391,10 +395,30 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   std::string document = xml_writer_new();
   document.reserve(estimated_xml_size(doc.body));
   xml_push_start_tag(document, "w:document", docx_root_namespaces());
-  if (doc.settings.pageColor) {
-    const std::string hex = hex_color(*doc.settings.pageColor);
-    xml_push_start_tag(document, "w:background", {{"w:color", hex}});
-    xml_push_end_tag(document, "w:background");
+  {
+    // The background picture counts only when it is named and stored.
+    const wm::PagePicture* picture = doc.settings.pagePicture ? &*doc.settings.pagePicture : nullptr;
+    const auto file = picture ? ctx.media_names.find(picture->media) : ctx.media_names.end();
+    if (file == ctx.media_names.end() || !doc.media.contains(picture->media)) picture = nullptr;
+    if (doc.settings.pageColor || picture) {
+      const std::string hex = doc.settings.pageColor ? hex_color(*doc.settings.pageColor) : std::string();
+      if (doc.settings.pageColor) xml_push_start_tag(document, "w:background", {{"w:color", hex}});
+      else document += "<w:background>";
+      if (picture) {
+        const std::string rel = doc_rels.add(std::string(kRelNs) + "image", "media/" + file->second);
+        ctx.used_media.insert(picture->media);
+        document += "<v:background id=\"_x0000_s1025\" o:bwmode=\"white\">";
+        XmlAttr attrs[3];
+        std::size_t n = 0;
+        attrs[n++] = {"r:id", rel};
+        if (ascii_lowercase(picture->fill_type) == "center") attrs[n++] = {"type", "frame"};
+        else if (!picture->fill_type.empty()) attrs[n++] = {"type", picture->fill_type};
+        if (!picture->title.empty()) attrs[n++] = {"o:title", picture->title};
+        xml_push_empty_tag(document, "v:fill", std::span<const XmlAttr>(attrs, n));
+        document += "</v:background>";
+      }
+      xml_push_end_tag(document, "w:background");
+    }
   }
   document += "<w:body>";
   ctx.count_words = true;
@@ -449,6 +473,16 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
       doc_rels.add(std::string(kRelNs) + "fontTable", "fontTable.xml");
       list.add("word/fontTable.xml", std::move(fonts), std::string(kWordprocessing) + "fontTable+xml");
     }
+  }
+
+  // Pictures a story or the background referred to, in media key order.
+  for (const auto& [key, file] : ctx.media_names) {
+    const auto item = doc.media.find(key);
+    if (!ctx.used_media.contains(key) || item == doc.media.end()) continue;
+    const auto dot = file.rfind('.');
+    list.defaults.insert_or_assign(ascii_lowercase(dot == std::string::npos ? file : file.substr(dot + 1)),
+                                   std::string(docx_content_type_for_extension(file)));
+    list.parts.push_back({"word/media/" + file, std::string(item->second->begin(), item->second->end())});
   }
 
   // A kept glossary is cleaned when the settings ask for it; one that cannot be is not written

@@ -12,6 +12,7 @@
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "loom/math/omml.hpp"
+#include "loom/xml/tree.hpp"
 
 namespace loom::docx {
 
@@ -50,7 +51,7 @@ void write_text(std::string& out, std::string_view text, bool deleted = false) {
 // Bytes that end a stretch of plain run text: tab, breaks, and the lead byte of U+FFFC.
 constexpr std::array<bool, 256> make_run_stops() {
   std::array<bool, 256> s{};
-  s['\t'] = s['\n'] = s['\v'] = s[0xEF] = true;
+  s['\t'] = s['\n'] = s['\v'] = s['\f'] = s[0x0E] = s[0xEF] = true;
   return s;
 }
 constexpr std::array<bool, 256> kRunStop = make_run_stops();
@@ -263,7 +264,7 @@ class ParagraphWriter {
       if (!kRunStop[bytes[i]]) continue;
       const char c = text[i];
       const bool marker = static_cast<uint8_t>(c) == 0xEF && text.compare(i, 3, wm::kObjectMarker) == 0;
-      if (c != '\t' && c != '\n' && c != '\v' && !marker) continue;
+      if (c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != 0x0E && !marker) continue;
       if (i > start) {
         open(props);
         write_text(out_, text.substr(start, i - start), del_.has_value());
@@ -274,7 +275,10 @@ class ParagraphWriter {
         i += 2;
       } else {
         open(props);
-        out_ += c == '\t' ? "<w:tab/>" : "<w:br/>";
+        out_ += c == '\t'   ? "<w:tab/>"
+                : c == '\f' ? "<w:br w:type=\"page\"/>"
+                : c == 0x0E ? "<w:br w:type=\"column\"/>"
+                            : "<w:br/>";
       }
       start = i + 1;
     }
@@ -310,13 +314,41 @@ class ParagraphWriter {
       const std::string ids = int_text(bookmark_id(e->name));
       xml_push_empty_tag(out_, "w:bookmarkEnd", {{"w:id", ids}});
     } else if (const auto* f = obj.get_if<wm::ObjField>()) {
+      write_field_start(props, f->instr, f->locked, f->dirty, f->form);
+      if (!f->result.empty()) {
+        out_ += "<w:r>";
+        write_rpr_cached(props);
+        write_text(out_, f->result, del_.has_value());
+        out_ += "</w:r>";
+      }
+      write_field_end(props);
+    } else if (const auto* fs = obj.get_if<wm::ObjFieldStart>()) {
+      write_field_start(props, fs->instr, fs->locked, fs->dirty, {});
+    } else if (obj.get_if<wm::ObjFieldEnd>()) {
       wrap(props);
       close();
-      xml_push_start_tag(out_, "w:fldSimple", {{"w:instr", f->instr}});
-      out_ += "<w:r>";
-      write_rpr_cached(props);
-      write_text(out_, f->result, del_.has_value());
-      out_ += "</w:r></w:fldSimple>";
+      write_field_end(props);
+    } else if (const auto* ps = obj.get_if<wm::ObjPermStart>()) {
+      close();
+      const std::string id = int_text(ps->id);
+      XmlAttr attrs[3];
+      std::size_t n = 0;
+      attrs[n++] = {"w:id", id};
+      if (!ps->group.empty()) attrs[n++] = {"w:edGrp", ps->group};
+      if (!ps->editor.empty()) attrs[n++] = {"w:ed", ps->editor};
+      xml_push_empty_tag(out_, "w:permStart", std::span<const XmlAttr>(attrs, n));
+    } else if (const auto* pe = obj.get_if<wm::ObjPermEnd>()) {
+      close();
+      const std::string id = int_text(pe->id);
+      xml_push_empty_tag(out_, "w:permEnd", {{"w:id", id}});
+    } else if (const auto* o = obj.get_if<wm::ObjOpaque>()) {
+      if (o->format == "docx" && xml::xml_parse_document(xml::xml_default_options(), o->xml)) {
+        close_all();
+        out_ += o->xml;
+      } else if (!o->text.empty()) {
+        open(props);
+        write_text(out_, o->text, del_.has_value());
+      }
     } else if (const auto* n = obj.get_if<wm::ObjNoteRef>()) {
       write_note_ref(*n, props);
     } else if (const auto* cs = obj.get_if<wm::ObjCommentStart>()) {
@@ -338,9 +370,55 @@ class ParagraphWriter {
       (void)t;
       open(props);
       out_ += "<w:tab/>";
+    } else if (obj.get_if<wm::ObjImage>() || obj.get_if<wm::ObjShape>() || obj.get_if<wm::ObjGraphic>()) {
+      wrap(props);
+      close();
+      const std::size_t before = out_.size();
+      out_ += "<w:r>";
+      write_rpr_cached(props);
+      if (docx_write_drawing(ctx_, out_, obj, props, rels_))
+        out_ += "</w:r>";
+      else
+        out_.resize(before);
     }
     // Drawings, notes, comments, controls, equations and the other objects are written by their
     // own writers; without them the object is left out and its anchor with it.
+  }
+
+  // The begin mark (with kept form-field data), the instruction and the separate mark, each in
+  // a run of its own.
+  void write_field_start(const wm::CharProps& props, std::string_view instr, bool locked, bool dirty,
+                         std::string_view form) {
+    wrap(props);
+    close();
+    out_ += "<w:r>";
+    write_rpr_cached(props);
+    out_ += "<w:fldChar w:fldCharType=\"begin\"";
+    if (locked) out_ += " w:fldLock=\"1\"";
+    if (dirty) out_ += " w:dirty=\"true\"";
+    if (form.empty()) {
+      out_ += "/>";
+    } else {
+      out_ += '>';
+      out_ += form;
+      out_ += "</w:fldChar>";
+    }
+    out_ += "</w:r><w:r>";
+    write_rpr_cached(props);
+    // A plain deletion: a tracked deletion that is not part of a move.
+    const bool deleted = del_ && !(ctx_.doc && *del_ < ctx_.doc->revisions.size() &&
+                                   !ctx_.doc->revisions[*del_].move_name.empty());
+    out_ += deleted ? "<w:delInstrText xml:space=\"preserve\"> " : "<w:instrText xml:space=\"preserve\"> ";
+    xml_escape(out_, docx_trim(instr));
+    out_ += deleted ? " </w:delInstrText></w:r><w:r>" : " </w:instrText></w:r><w:r>";
+    write_rpr_cached(props);
+    out_ += "<w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  }
+
+  void write_field_end(const wm::CharProps& props) {
+    out_ += "<w:r>";
+    write_rpr_cached(props);
+    out_ += "<w:fldChar w:fldCharType=\"end\"/></w:r>";
   }
 
   void write_note_ref(const wm::ObjNoteRef& n, const wm::CharProps& props) {

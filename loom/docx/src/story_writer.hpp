@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,8 @@ struct HeaderFooterEntry {
   uint32_t part = 0;
   bool header = true;
 };
+
+class EmbedWriter;
 
 struct StoryWriterContext {
   const wordmodel::WordDocument* doc = nullptr;
@@ -40,7 +44,39 @@ struct StoryWriterContext {
   // While the body is written: its words and paragraphs, for the extended properties.
   bool count_words = false;
   uint64_t words = 0, paragraphs = 0;
+  // Pictures: the package file name of each media key (under "word/media/"), and the keys that
+  // a story or the page background referred to.
+  std::map<std::string, std::string> media_names;
+  std::set<std::string> used_media;
+  // Drawing ids ("wp:docPr") of one package: the last fresh id, and the kept ids given out.
+  uint32_t next_drawing_id = 0;
+  std::set<uint32_t> used_drawing_ids;
+  // Stacking of floating objects: the last fresh value, the renumbering of kept values (empty
+  // unless needed) and the value written last.
+  uint32_t relative_height = 0xF000000;
+  std::map<uint32_t, uint32_t> z_map;
+  uint32_t last_relative_height = 0;
+  // Text-box stories being written (innermost last), boxes entered under the outermost one, and
+  // the stories written once already.
+  std::vector<uint32_t> text_box_stack;
+  uint32_t text_box_entries = 0;
+  std::set<uint32_t> written_stories;
+  // Where new chart parts are named and queued; none: charts are left out.
+  EmbedWriter* embed = nullptr;
+  bool chart_cut_warned = false;
 };
+
+// The package file name of every media item, before any story is written.
+void docx_assign_media_names(StoryWriterContext& ctx);
+// The first fresh drawing id and the stacking plan of the document's floating objects.
+void docx_plan_drawings(StoryWriterContext& ctx);
+// The extension that picture bytes call for: "png", "jpeg", "gif", "bmp", "webp", "tiff", "wmf",
+// "emf", "svg", else "bin".
+std::string_view docx_sniff_image_extension(std::span<const uint8_t> bytes);
+// The content of the run of a picture, chart or shape ("w:drawing", or alternate content around
+// it); false when the object is left out (nothing appended).
+bool docx_write_drawing(StoryWriterContext& ctx, std::string& out, const wordmodel::InlineObject& obj,
+                        const wordmodel::CharProps& props, PartRels& rels);
 
 void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wordmodel::BlockList& blocks,
                        PartRels& rels);
