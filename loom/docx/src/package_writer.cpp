@@ -501,6 +501,9 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     list.add(std::move(pending.name), std::move(pending.bytes), std::move(pending.content_type), &rels);
   }
 
+  if (!doc.sources.empty())
+    doc_rels.add(std::string(kRelNs) + "customXml", "../customXml/item1.xml");
+
   // The main document and its relationships go to the head.
   list.parts.insert(list.parts.begin(), PackagePart{"word/_rels/document.xml.rels", doc_rels.write()});
   list.parts.insert(list.parts.begin(), PackagePart{"word/document.xml", std::move(document)});
@@ -516,6 +519,19 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   list.parts.push_back({"docProps/app.xml", docx_write_app_props(doc, ctx.words, ctx.paragraphs)});
   list.overrides.push_back(
       {"/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"});
+  if (!doc.custom_props.empty()) {
+    package_rels.add(std::string(kRelNs) + "custom-properties", "docProps/custom.xml");
+    list.add("docProps/custom.xml", docx_write_custom_props(doc.custom_props),
+             "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+  }
+  if (!doc.sources.empty()) {
+    PartRels item_rels;
+    item_rels.add(std::string(kRelNs) + "customXmlProps", "itemProps1.xml");
+    list.add("customXml/item1.xml", docx_write_bibliography(doc), "application/vnd.openxmlformats-officedocument.customXml+xml",
+             &item_rels);
+    list.add("customXml/itemProps1.xml", docx_write_bibliography_item_props(),
+             "application/vnd.openxmlformats-officedocument.customXmlProperties+xml");
+  }
 
   list.parts.insert(list.parts.begin(), PackagePart{"_rels/.rels", package_rels.write()});
   list.parts.insert(list.parts.begin(), PackagePart{"[Content_Types].xml", content_types_xml(list)});
