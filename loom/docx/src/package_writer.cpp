@@ -10,6 +10,7 @@
 #include "loom/docx/package.hpp"
 #include "loom/docx/parts.hpp"
 #include "loom/docx/props_writer.hpp"
+#include "loom/docx/settings_merge.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "loom/opc/package_writer.hpp"
@@ -460,7 +461,9 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
       const std::string_view path = docx_trim(*doc.settings.attachedTemplate);
       if (!path.empty()) template_id = settings_rels.add(std::string(kRelNs) + "attachedTemplate", path, true);
     }
-    list.add("word/settings.xml", docx_write_settings(doc, has_footnotes, has_endnotes, template_id),
+    // What the model does not hold comes from the source's settings part when the reader kept it.
+    list.add("word/settings.xml",
+             docx_merge_settings(docx_write_settings(doc, has_footnotes, has_endnotes, template_id), doc),
              std::string(kWordprocessing) + "settings+xml", &settings_rels);
   }
 
