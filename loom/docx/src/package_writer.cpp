@@ -439,6 +439,21 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
              std::string(kWordprocessing) + (entry.header ? "header+xml" : "footer+xml"), &rels);
   }
 
+  // The glossary from the model when it changed, has no kept part, or its kept part cannot be
+  // cleaned as the privacy settings ask; the kept glossary is then left out.
+  {
+    const bool privacy = doc.settings.removePersonalInfo || doc.settings.removeDateTime;
+    const bool kept_unusable =
+        privacy && !embed.kept_glossary_clean(doc.settings.removePersonalInfo, doc.settings.removeDateTime);
+    if (kept_unusable) embed.leave_out_kept_glossary();
+    if (docx_glossary_changed(doc) || (!doc.glossary.empty() && !embed.kept_glossary_pending()) || kept_unusable) {
+      std::vector<std::pair<std::string, std::string>> overrides;
+      docx_write_glossary(ctx, list.parts, overrides, doc_rels);
+      for (auto& [name, type] : overrides) list.overrides.push_back({std::move(name), std::move(type)});
+      if (!doc.glossary.empty()) embed.leave_out_kept_glossary();
+    }
+  }
+
   // Notes, footnotes first, then comments.
   const bool has_footnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Footnote);
   const bool has_endnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Endnote);
@@ -488,11 +503,6 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     list.parts.push_back({"word/media/" + file, std::string(item->second->begin(), item->second->end())});
   }
 
-  // A kept glossary is cleaned when the settings ask for it; one that cannot be is not written
-  // back (the glossary then comes from its entries).
-  if (doc.settings.removePersonalInfo || doc.settings.removeDateTime)
-    if (!embed.kept_glossary_clean(doc.settings.removePersonalInfo, doc.settings.removeDateTime))
-      embed.leave_out_kept_glossary();
   // Kept custom XML and unmodelled parts come back with their relationships, then every queued part.
   embed.kept_roots_write(true, 'D', doc_rels);
   embed.kept_roots_write(true, 'P', package_rels);

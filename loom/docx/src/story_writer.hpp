@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "loom/docx/package.hpp"
 #include "loom/wordmodel/document.hpp"
 #include "relationships.hpp"
 
@@ -65,6 +66,11 @@ struct StoryWriterContext {
   EmbedWriter* embed = nullptr;
   bool chart_cut_warned = false;
 };
+
+// The glossary document from the model's building blocks, with its styles and numbering parts
+// (appended to `parts`, their content types to `overrides`) and the main document's relationship.
+void docx_write_glossary(StoryWriterContext& ctx, std::vector<PackagePart>& parts,
+                         std::vector<std::pair<std::string, std::string>>& overrides, PartRels& doc_rels);
 
 // The package file name of every media item, before any story is written.
 void docx_assign_media_names(StoryWriterContext& ctx);

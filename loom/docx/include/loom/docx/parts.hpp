@@ -56,6 +56,12 @@ std::string docx_source_kind_from_type(std::string_view type);
 // One "b:NameList" of persons separated by ";" ("Last, First Middle" or "Last").
 void docx_write_name_list(std::string& out, std::string_view persons);
 
+// The fingerprint of a list of building blocks (16 upper-case hexadecimal digits of a 64-bit
+// FNV-1a hash of their JSON form): the reader stores it as "penloom:glossary.read", and the
+// glossary is written from the model when it no longer matches.
+std::string docx_glossary_fingerprint(const std::vector<wordmodel::BuildingBlock>& glossary);
+bool docx_glossary_changed(const wordmodel::WordDocument& doc);
+
 // Kept-data records: lines split at their first three tabs into four fields.
 std::vector<std::array<std::string_view, 4>> kept_records_split(std::string_view text);
 
