@@ -102,7 +102,7 @@ class ParagraphWriter {
     }
     const std::size_t ppr_start = out_.size();
     write_para_props(out_, p.props, true);
-    write_rpr_cached(*p.mark);
+    write_mark_props(*p.mark);
     if (p.section) docx_write_sectpr(ctx_, out_, *p.section);
     if (out_.size() == ppr_start)
       out_.resize(ppr_start - 7);  // nothing to say: no "w:pPr"
@@ -225,7 +225,66 @@ class ParagraphWriter {
     }
   }
 
+  // "w:id", "w:author" and "w:date" of one revision element; every element takes a new id.
+  std::vector<XmlOwnedAttr> revision_attrs(uint32_t rev) {
+    const wm::Revision* r = ctx_.doc && rev < ctx_.doc->revisions.size() ? &ctx_.doc->revisions[rev] : nullptr;
+    const bool personal = ctx_.doc && ctx_.doc->settings.removePersonalInfo;
+    const bool dates = ctx_.doc && ctx_.doc->settings.removeDateTime;
+    std::vector<XmlOwnedAttr> attrs;
+    attrs.emplace_back("w:id", int_text(ctx_.next_bookmark_id++));
+    attrs.emplace_back("w:author", personal ? std::string("Author")
+                                   : !r || r->author.empty() ? std::string("Unknown")
+                                                             : r->author);
+    if (r && !r->date.empty() && !dates) attrs.emplace_back("w:date", r->date);
+    return attrs;
+  }
+
+  // A run format with its tracked property change: "w:rPr" with the new properties and
+  // "w:rPrChange" with the old ones.
+  void write_rpr_with_change(const wm::CharProps& props) {
+    out_ += "<w:rPr>";
+    if (props.link || props.linkTooltip) write_run_props(out_, link_free(props));
+    else write_run_props(out_, props);
+    xml_push_start_tag_owned(out_, "w:rPrChange", revision_attrs(props.fmtChange->rev));
+    out_ += "<w:rPr>";
+    write_run_props(out_, props.fmtChange->old);
+    out_ += "</w:rPr></w:rPrChange></w:rPr>";
+  }
+
+  // The paragraph mark's properties with its own tracked insertion or deletion and property
+  // change.
+  void write_mark_props(const wm::CharProps& mark) {
+    auto entry = [&](std::optional<uint32_t> rev, bool deleted) -> std::string_view {
+      if (!rev || !ctx_.doc || *rev >= ctx_.doc->revisions.size()) return {};
+      const wm::Revision& r = ctx_.doc->revisions[*rev];
+      if (r.kind == "format") return {};
+      if (!r.move_name.empty()) return deleted ? "w:moveFrom" : "w:moveTo";
+      return deleted ? "w:del" : "w:ins";
+    };
+    const std::string_view ins = entry(mark.ins, false), del = entry(mark.del, true);
+    if (ins.empty() && del.empty() && !mark.fmtChange) {
+      write_rpr_cached(mark);
+      return;
+    }
+    out_ += "<w:rPr>";
+    if (!ins.empty()) xml_push_empty_tag_owned(out_, ins, revision_attrs(*mark.ins));
+    if (!del.empty()) xml_push_empty_tag_owned(out_, del, revision_attrs(*mark.del));
+    write_run_props(out_, mark);
+    if (mark.fmtChange) {
+      xml_push_start_tag_owned(out_, "w:rPrChange", revision_attrs(mark.fmtChange->rev));
+      out_ += "<w:rPr>";
+      write_run_props(out_, mark.fmtChange->old);
+      out_ += "</w:rPr></w:rPrChange>";
+    }
+    out_ += "</w:rPr>";
+  }
+
   void write_rpr_cached(const wm::CharProps& props) {
+    if (props.fmtChange) {
+      // Each change element takes a new revision id: not cached.
+      write_rpr_with_change(props);
+      return;
+    }
     // Formats past this many are written each time: a document of unshared formats gains nothing.
     constexpr std::size_t kMaxCachedFormats = 4096;
     if (!cacheable_) {

@@ -247,5 +247,30 @@ TEST(DocxWriteDrawing, PicturesComeBack) {
   EXPECT_EQ(back->media.at("image1.png")->size(), kPng.size());
 }
 
+TEST(DocxWriteDrawing, TrackedMarkAndFormatChange) {
+  wm::WordDocument doc;
+  doc.revisions = {wm::Revision{"delete", "Ann", "2024-01-02T00:00:00Z", "", ""},
+                   wm::Revision{"format", "", "", "", ""}};
+  wm::CharProps changed;
+  changed.bold = true;
+  changed.fmtChange = Owned<wm::PropChange<wm::CharProps>>(wm::PropChange<wm::CharProps>{1, wm::CharProps{}});
+  wm::Paragraph p = wm::Paragraph::from_text("x", Shared<wm::CharProps>(changed));
+  wm::CharProps mark;
+  mark.del = 0;
+  p.mark = Shared<wm::CharProps>(mark);
+  doc.body = wm::BlockList{wm::make_block(std::move(p))};
+  const std::string xml = part(parts_of(doc), "word/document.xml");
+  EXPECT_NE(xml.find("<w:p><w:pPr><w:rPr><w:del w:id=\"0\" w:author=\"Ann\" w:date=\"2024-01-02T00:00:00Z\"/>"
+                     "</w:rPr></w:pPr><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"Unknown\"><w:rPr></w:rPr>"
+                     "</w:rPrChange></w:rPr><w:t>x</w:t></w:r></w:p>"),
+            std::string::npos)
+      << xml;
+  const auto back = read_docx_package(*write_docx_package(doc, DocxKind::Document));
+  ASSERT_TRUE(back);
+  const wm::Paragraph& q = *back->body.front()->para();
+  EXPECT_TRUE(q.mark->del.has_value());
+  EXPECT_TRUE(q.runs.front().props->fmtChange);
+}
+
 }  // namespace
 }  // namespace loom::docx
