@@ -1,11 +1,13 @@
 // The package part list: which parts a document gives, in which order, with their relationships
 // and content types; and the ZIP form of that list.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "loom/base/ascii.hpp"
+#include "loom/base/log.hpp"
 #include "loom/docx/embed_writer.hpp"
 #include "loom/docx/package.hpp"
 #include "loom/docx/parts.hpp"
@@ -369,6 +371,53 @@ void write_comment_ids(const wm::WordDocument& doc, PartList& list, PartRels& do
   list.add("word/commentsExtensible.xml", std::move(ext), std::string(kWordprocessing) + "commentsExtensible+xml");
 }
 
+// A kept macro project with the parts related to it; kinds without macros leave it out.
+void write_macro_project(const wm::WordDocument& doc, DocxKind kind, PartList& list, PartRels& doc_rels) {
+  const auto project = doc.passthrough.find("word/vbaProject.bin");
+  if (project == doc.passthrough.end() || project->second->empty()) return;
+  if (kind == DocxKind::Document || kind == DocxKind::Template) {
+    log::warn("loom_docx::write::parts", std::string("docx: ") + (kind == DocxKind::Document ? "Document" : "Template") +
+                                             " can't hold macros; the VBA project is left out");
+    return;
+  }
+  // Lines of the related-part list read: a project has a handful.
+  constexpr std::size_t kMaxRelatedLines = 64;
+  PartRels rels;
+  std::set<std::string> added;
+  const auto related = doc.passthrough.find("penloom:vbaProject.related");
+  const std::string_view text = related == doc.passthrough.end() ? std::string_view() : std::string_view(*related->second);
+  std::size_t start = 0, lines = 0;
+  while (start < text.size() && lines < kMaxRelatedLines) {
+    const auto end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    ++lines;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto t1 = line.find('\t');
+    const auto t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string_view::npos || line.find('\t', t2 + 1) != std::string_view::npos) continue;
+    const std::string_view type = line.substr(0, t1), name = line.substr(t1 + 1, t2 - t1 - 1),
+                           content_type = line.substr(t2 + 1);
+    const std::string lower = ascii_lowercase(name);
+    if (!lower.starts_with("word/") || lower.size() == 5 || lower == "word/vbaproject.bin" ||
+        lower == "word/document.xml" || lower.ends_with(".rels"))
+      continue;
+    const auto bytes = doc.passthrough.find(std::string(name));
+    if (bytes == doc.passthrough.end()) continue;
+    if (!added.contains(lower) && std::any_of(list.parts.begin(), list.parts.end(), [&](const PackagePart& p) {
+          return ascii_lowercase(p.name) == lower;
+        }))
+      continue;
+    std::string target(name.substr(5));
+    const auto colon = target.find(':'), slash = target.find('/');
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) target = "./" + target;
+    rels.add(type, target);
+    if (added.insert(lower).second) list.add(std::string(name), *bytes->second, std::string(content_type));
+  }
+  doc_rels.add(std::string(kRelNs) + "vbaProject", "vbaProject.bin");
+  list.add("word/vbaProject.bin", *project->second, "application/vnd.ms-office.vbaProject", &rels);
+}
+
 }  // namespace
 
 Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocument& doc, DocxKind kind,
@@ -513,6 +562,8 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     for (const auto& r : pending.rels) rels.add_with_id(r.id, r.type, r.target, r.external);
     list.add(std::move(pending.name), std::move(pending.bytes), std::move(pending.content_type), &rels);
   }
+
+  write_macro_project(doc, kind, list, doc_rels);
 
   if (!doc.sources.empty())
     doc_rels.add(std::string(kRelNs) + "customXml", "../customXml/item1.xml");

@@ -485,20 +485,16 @@ std::string_view docx_sniff_image_extension(std::span<const uint8_t> b) {
   auto starts = [&](std::initializer_list<uint8_t> sig) {
     return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin());
   };
-  if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return "png";
-  if (starts({0xFF, 0xD8, 0xFF})) return "jpeg";
-  if (starts({'G', 'I', 'F', '8'})) return "gif";
+  if (b.size() >= 4 && starts({0x89, 'P', 'N', 'G'})) return "png";
+  if (starts({0xFF, 0xD8})) return "jpeg";
+  if (b.size() >= 4 && starts({'G', 'I', 'F', '8'})) return "gif";
   if (starts({'B', 'M'})) return "bmp";
-  if (b.size() >= 12 && starts({'R', 'I', 'F', 'F'}) && std::equal(b.begin() + 8, b.begin() + 12, "WEBP")) return "webp";
-  if (starts({'I', 'I', 0x2A, 0x00}) || starts({'M', 'M', 0x00, 0x2A})) return "tiff";
-  if (starts({0xD7, 0xCD, 0xC6, 0x9A}) || starts({0x01, 0x00, 0x09, 0x00}) || starts({0x02, 0x00, 0x09, 0x00}))
-    return "wmf";
-  if (b.size() >= 44 && b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[40] == ' ' && b[41] == 'E' &&
-      b[42] == 'M' && b[43] == 'F')
-    return "emf";
-  // SVG: text that opens with an XML declaration or an "<svg" element near its start.
-  const std::string_view head(reinterpret_cast<const char*>(b.data()), std::min<std::size_t>(b.size(), 512));
-  if (head.find("<svg") != std::string_view::npos) return "svg";
+  if (b.size() >= 12 && starts({'R', 'I', 'F', 'F'}) && b[8] == 'W' && b[9] == 'E' && b[10] == 'B' && b[11] == 'P')
+    return "webp";
+  if (b.size() >= 4 && (starts({'I', 'I', 0x2A, 0x00}) || starts({'M', 'M', 0x00, 0x2A}))) return "tiff";
+  if (b.size() >= 4 && starts({0xD7, 0xCD, 0xC6, 0x9A})) return "wmf";
+  if (b.size() >= 44 && b[40] == 0x20 && b[41] == 'E' && b[42] == 'M' && b[43] == 'F') return "emf";
+  if ((b.size() >= 4 && starts({'<', 's', 'v', 'g'})) || (b.size() >= 5 && starts({'<', '?', 'x', 'm', 'l'}))) return "svg";
   return "bin";
 }
 

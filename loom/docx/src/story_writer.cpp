@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "loom/docx/parts.hpp"
 #include "loom/docx/bidi_split.hpp"
@@ -51,7 +53,7 @@ void write_text(std::string& out, std::string_view text, bool deleted = false) {
 // Bytes that end a stretch of plain run text: tab, breaks, and the lead byte of U+FFFC.
 constexpr std::array<bool, 256> make_run_stops() {
   std::array<bool, 256> s{};
-  s['\t'] = s['\n'] = s['\v'] = s['\f'] = s[0x0E] = s[0xEF] = true;
+  s['\t'] = s['\n'] = s['\v'] = s['\f'] = s[0x0E] = s[0xC2] = s[0xE2] = s[0xEF] = true;
   return s;
 }
 constexpr std::array<bool, 256> kRunStop = make_run_stops();
@@ -317,18 +319,25 @@ class ParagraphWriter {
 
   void write_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text, std::size_t run_offset,
                  std::size_t& object) {
+    if (props.symFont && !docx_trim(*props.symFont).empty()) return write_symbol_run(p, props, text, run_offset, object);
     std::size_t start = 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (!kRunStop[bytes[i]]) continue;
       const char c = text[i];
       const bool marker = static_cast<uint8_t>(c) == 0xEF && text.compare(i, 3, wm::kObjectMarker) == 0;
-      if (c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != 0x0E && !marker) continue;
+      const bool soft = static_cast<uint8_t>(c) == 0xC2 && text.compare(i, 2, "\xC2\xAD") == 0;
+      const bool no_break = static_cast<uint8_t>(c) == 0xE2 && text.compare(i, 3, "\xE2\x80\x91") == 0;
+      if (c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != 0x0E && !marker && !soft && !no_break) continue;
       if (i > start) {
         open(props);
         write_text(out_, text.substr(start, i - start), del_.has_value());
       }
-      if (marker) {
+      if (soft || no_break) {
+        open(props);
+        out_ += soft ? "<w:softHyphen/>" : "<w:noBreakHyphen/>";
+        i += soft ? 1 : 2;
+      } else if (marker) {
         if (object < p.objects.size()) write_object(p.objects[object], props, run_offset + i);
         ++object;
         i += 2;
@@ -344,6 +353,42 @@ class ParagraphWriter {
     if (start < text.size()) {
       open(props);
       write_text(out_, text.substr(start), del_.has_value());
+    }
+    close();
+  }
+
+  // A run in a symbol font: each character a "w:sym" of that font (objects, tabs and breaks as
+  // elsewhere; characters above U+FFFF as text).
+  void write_symbol_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text,
+                        std::size_t run_offset, std::size_t& object) {
+    const std::string& font = *props.symFont;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const auto b = static_cast<uint8_t>(text[i]);
+      const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      const std::string_view ch = text.substr(i, len);
+      if (ch == wm::kObjectMarker) {
+        if (object < p.objects.size()) write_object(p.objects[object], props, run_offset + i);
+        ++object;
+      } else {
+        open(props);
+        char32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+        if (cp == '\t') out_ += "<w:tab/>";
+        else if (cp == '\n') out_ += "<w:br/>";
+        else if (cp == '\f') out_ += "<w:br w:type=\"page\"/>";
+        else if (cp == 0x0E) out_ += "<w:br w:type=\"column\"/>";
+        else if (cp == 0xAD) out_ += "<w:softHyphen/>";
+        else if (cp == 0x2011) out_ += "<w:noBreakHyphen/>";
+        else if (cp >= 0x20 && cp <= 0xFFFF) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(cp));
+          xml_push_empty_tag(out_, "w:sym", {{"w:font", font}, {"w:char", hex}});
+        } else {
+          write_text(out_, ch, del_.has_value());
+        }
+      }
+      i += len;
     }
     close();
   }
@@ -364,11 +409,14 @@ class ParagraphWriter {
       close_all();
       out_ += "</w:sdtContent></w:sdt>";
     } else if (const auto* b = obj.get_if<wm::ObjBookmarkStart>()) {
+      // Marks between runs stand inside the hyperlink and tracked change of their own anchor.
+      wrap(props);
       close();
       const uint32_t id = bookmark_id(b->name);
       const std::string ids = int_text(id);
       xml_push_empty_tag(out_, "w:bookmarkStart", {{"w:id", ids}, {"w:name", b->name}});
     } else if (const auto* e = obj.get_if<wm::ObjBookmarkEnd>()) {
+      wrap(props);
       close();
       const std::string ids = int_text(bookmark_id(e->name));
       xml_push_empty_tag(out_, "w:bookmarkEnd", {{"w:id", ids}});
@@ -400,6 +448,8 @@ class ParagraphWriter {
       close();
       const std::string id = int_text(pe->id);
       xml_push_empty_tag(out_, "w:permEnd", {{"w:id", id}});
+    } else if (const auto* ruby = obj.get_if<wm::ObjRuby>()) {
+      write_ruby(*ruby, props);
     } else if (const auto* o = obj.get_if<wm::ObjOpaque>()) {
       if (o->format == "docx" && xml::xml_parse_document(xml::xml_default_options(), o->xml)) {
         close_all();
@@ -411,10 +461,12 @@ class ParagraphWriter {
     } else if (const auto* n = obj.get_if<wm::ObjNoteRef>()) {
       write_note_ref(*n, props);
     } else if (const auto* cs = obj.get_if<wm::ObjCommentStart>()) {
+      wrap(props);
       close();
       const std::string id = int_text(cs->id);
       xml_push_empty_tag(out_, "w:commentRangeStart", {{"w:id", id}});
     } else if (const auto* ce = obj.get_if<wm::ObjCommentEnd>()) {
+      wrap(props);
       close();
       const std::string id = int_text(ce->id);
       xml_push_empty_tag(out_, "w:commentRangeEnd", {{"w:id", id}});
@@ -442,6 +494,37 @@ class ParagraphWriter {
     }
     // Drawings, notes, comments, controls, equations and the other objects are written by their
     // own writers; without them the object is left out and its anchor with it.
+  }
+
+  // Ruby text over its base, in one run; sizes in half points.
+  void write_ruby(const wm::ObjRuby& ruby, const wm::CharProps& props) {
+    static constexpr std::string_view kAlign[] = {"center", "distributeLetter", "distributeSpace", "left", "right",
+                                                  "rightVertical"};
+    const auto half_points = [](float pt) { return int_text(static_cast<int64_t>(std::round(pt * 2.0f))); };
+    const float size = std::clamp(std::isfinite(ruby.size) ? ruby.size : 5.0f, 1.0f, 1584.0f);
+    const float raise = std::clamp(std::isfinite(ruby.raise) ? ruby.raise : 0.0f, 0.0f, 1584.0f);
+    float base = std::isfinite(ruby.base_size) && ruby.base_size > 0 ? ruby.base_size : props.size.value_or(10.5f);
+    if (!std::isfinite(base)) base = 10.5f;
+    base = std::clamp(base, 1.0f, 1584.0f);
+    open(props);
+    const bool deleted = del_.has_value();
+    out_ += "<w:ruby><w:rubyPr>";
+    xml_push_val_element(out_, "w:rubyAlign", kAlign[static_cast<std::size_t>(ruby.align)]);
+    xml_push_val_element(out_, "w:hps", half_points(size));
+    xml_push_val_element(out_, "w:hpsRaise", half_points(raise));
+    xml_push_val_element(out_, "w:hpsBaseText", half_points(base));
+    xml_push_val_element(out_, "w:lid", ruby.lang.empty() ? std::string_view("ja-JP") : std::string_view(ruby.lang));
+    out_ += "</w:rubyPr><w:rt><w:r>";
+    wm::CharProps top = props;
+    if (ruby.props) top.apply(*ruby.props);
+    top.size = size;
+    write_rpr_if_not_empty(out_, top);
+    write_text(out_, ruby.ruby, deleted);
+    out_ += "</w:r></w:rt><w:rubyBase><w:r>";
+    write_rpr_if_not_empty(out_, props);
+    write_text(out_, ruby.base, deleted);
+    out_ += "</w:r></w:rubyBase></w:ruby>";
+    close();
   }
 
   // The begin mark (with kept form-field data), the instruction and the separate mark, each in

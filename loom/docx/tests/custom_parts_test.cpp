@@ -4,6 +4,7 @@
 #include "loom/docx/package.hpp"
 #include "loom/docx/parts.hpp"
 #include "loom/docx/reader.hpp"
+#include "loom/testsupport/log_capture.hpp"
 
 namespace loom::docx {
 namespace {
@@ -171,6 +172,45 @@ TEST(DocxWriteBibliography, KindsReadBackAndPackageParts) {
             "ds:itemID=\"{3315B9A8-2323-4554-B8B2-1234567890AB}\"><ds:schemaRefs><ds:schemaRef "
             "ds:uri=\"http://schemas.openxmlformats.org/officeDocument/2006/bibliography\"/></ds:schemaRefs>"
             "</ds:datastoreItem>");
+}
+
+TEST(DocxWriteMacroProject, KeptProjectByKind) {
+  wm::WordDocument doc;
+  auto keep = [&](std::string key, std::string value) {
+    doc.passthrough.insert_or_assign(std::move(key), Arc<std::string>::make(std::move(value)));
+  };
+  keep("word/vbaProject.bin", "VBA");
+  keep("word/vbaData.xml", "<wne:vbaSuppData/>");
+  const std::string type = "http://schemas.microsoft.com/office/2006/relationships/wordVbaData";
+  keep("penloom:vbaProject.related",
+       type + "\tword/vbaData.xml\tapplication/vnd.ms-word.vbaData+xml\r\n" +  // used
+           type + "\tword/vbaData.xml\tapplication/vnd.ms-word.vbaData+xml\n" +  // repeated: relationship only
+           type + "\tword/vbaData.xml\tx\textra\n" +                            // four fields
+           type + "\tword/missing.xml\tx\n" +                                   // nothing kept
+           type + "\tword/document.xml\tx\n");
+  std::vector<std::string> names;
+  {
+    testsupport::LogCapture log;
+    const auto parts = docx_write_parts(doc, DocxKind::MacroDocument);
+    ASSERT_TRUE(parts);
+    for (const auto& p : *parts) names.push_back(p.name);
+    EXPECT_TRUE(log.empty());
+    const auto rels = std::find_if(parts->begin(), parts->end(),
+                                   [](const PackagePart& p) { return p.name == "word/_rels/vbaProject.bin.rels"; });
+    ASSERT_NE(rels, parts->end());
+    EXPECT_NE(rels->data.find("Id=\"rId1\" Type=\"" + type + "\" Target=\"vbaData.xml\""), std::string::npos);
+    EXPECT_EQ(rels->data.find("rId2"), std::string::npos);
+  }
+  const auto at = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  EXPECT_LT(at("word/vbaData.xml"), at("word/_rels/vbaProject.bin.rels"));
+  EXPECT_EQ(at("word/_rels/vbaProject.bin.rels") + 1, at("word/vbaProject.bin"));
+  EXPECT_LT(at("word/vbaProject.bin"), at("docProps/core.xml"));
+
+  testsupport::LogCapture log;
+  const auto plain = docx_write_parts(doc, DocxKind::Document);
+  ASSERT_TRUE(plain);
+  for (const auto& p : *plain) EXPECT_FALSE(p.name.starts_with("word/vba")) << p.name;
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"docx: Document can't hold macros; the VBA project is left out"});
 }
 
 }  // namespace
