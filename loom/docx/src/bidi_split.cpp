@@ -99,6 +99,10 @@ bool chain_sets_bidi_lang(const wm::StyleSheet& sheet, std::string_view style) {
 }  // namespace
 
 bool docx_has_rtl_chars(std::string_view text) noexcept {
+  // Most text is ASCII: one pass over the high bits, which the compiler vectorises.
+  unsigned high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  if (high < 0x80) return false;
   for (std::size_t i = 0; i < text.size();) {
     // ASCII never is: skip it without decoding.
     if (static_cast<unsigned char>(text[i]) < 0x80) {

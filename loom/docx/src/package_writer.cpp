@@ -606,17 +606,19 @@ Result<std::vector<uint8_t>, DocxError> write_docx_package(const wm::WordDocumen
                                                            WriteOptions options) {
   auto parts = docx_write_parts(doc, kind, options);
   if (!parts) return std::unexpected(parts.error());
-  std::vector<opc::OpcPartToWrite> files;
-  files.reserve(parts->size());
-  for (auto& p : *parts) {
-    opc::OpcPartToWrite f;
-    f.name = std::move(p.name);
-    f.bytes.assign(p.data.begin(), p.data.end());
-    std::string().swap(p.data);
-    files.push_back(std::move(f));
+  // Parts this large are written with ZIP64 sizes.
+  constexpr uint64_t kLargeFileFrom = 2'147'483'647;
+  // Each part is compressed straight from its text: no copy of the package's bytes is made.
+  auto writer = zip::zip_writer_new();
+  for (const auto& p : *parts) {
+    const auto compression =
+        opc::opc_is_precompressed_name(p.name) ? zip::EntryCompression::Stored : zip::EntryCompression::Deflate;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(p.data.data()), p.data.size());
+    if (auto r = zip::zip_add_entry(writer, p.name, bytes, compression, p.data.size() >= kLargeFileFrom); !r)
+      return std::unexpected(DocxError{DocxError::Kind::Package, opc::OpcError::from_archive(r.error()).message()});
   }
-  auto zip = opc::opc_write_package(files);
-  if (!zip) return std::unexpected(DocxError{DocxError::Kind::Package, zip.error().message()});
+  auto zip = zip::zip_finish(std::move(writer));
+  if (!zip) return std::unexpected(DocxError{DocxError::Kind::Package, opc::OpcError::from_archive(zip.error()).message()});
   return std::move(*zip);
 }
 
