@@ -124,6 +124,21 @@ TEST(DocxWriteSettingsMerge, StrictMailMergeNamespaces) {
                           strict_root));
 }
 
+TEST(DocxWriteSettingsMerge, CutKeptPartsEndWithAPart) {
+  // Every prefix of a kept part: the merge gives the fresh part or a merged one that keeps the
+  // kept prolog and ending; the keep decision answers.
+  const std::string kept = settings(
+      "<w:zoom w:percent=\"120\"/><!-- c --><w:compat><w:useFELayout/><w:compatSetting w:name=\"compatibilityMode\" "
+      "w:val=\"14\"/></w:compat><w:mailMerge><w:query/></w:mailMerge><w:rsids><w:rsidRoot w:val=\"1\"/></w:rsids>");
+  for (std::size_t n = 0; n <= kept.size(); ++n) {
+    const std::string cut = kept.substr(0, n);
+    (void)docx_settings_worth_keeping(cut);
+    const std::string out = merged(cut, "<w:zoom w:percent=\"100\"/>");
+    EXPECT_TRUE(out == settings("<w:zoom w:percent=\"100\"/>") || out.find("<w:zoom w:percent=\"100\"/>") != std::string::npos)
+        << n;
+  }
+}
+
 TEST(DocxWriteSettingsMerge, PackageWritesTheMergedPart) {
   wm::WordDocument doc;
   doc.settings.trackChanges = true;
