@@ -568,7 +568,16 @@ class ParagraphWriter {
     wrap(props);
     close();
     out_ += "<w:r>";
-    write_rpr_cached(props);
+    if (!props.style && !props.vertAlign) {
+      // A reference without a character style of its own is raised.
+      wm::CharProps raised = props;
+      raised.vertAlign = wm::VertAlign::Superscript;
+      cacheable_ = false;
+      write_rpr_cached(raised);
+      cacheable_ = true;
+    } else {
+      write_rpr_cached(props);
+    }
     if (ctx_.note_kind == n.kind && ctx_.note_story == n.id) {
       // The note's own mark inside its text.
       out_ += foot ? "<w:footnoteRef/>" : "<w:endnoteRef/>";
