@@ -10,11 +10,14 @@
 #include <functional>
 #include <map>
 
+#include "loom/docx/flat_opc.hpp"
 #include "loom/docx/package.hpp"
+#include "loom/docx/wordml2003.hpp"
 #include "loom/docx/reader.hpp"
 #include "loom/json/record.hpp"
 #include "loom/wordmodel/json/content.hpp"
 #include "loom/wordmodel/json/document.hpp"
+#include "loom/xml/tree.hpp"
 #include "penloom/validate/validate.hpp"
 
 namespace loom::docx {
@@ -244,6 +247,16 @@ TEST(DocxWriteRoundTrip, CorpusPackagesComeBackEqual) {
     std::string findings;
     for (const auto& f : report.findings) findings += "\n  " + f.rule + " " + f.part.value_or("") + ": " + f.message;
     EXPECT_EQ(report.verdict, penloom::validate::Verdict::Pass) << path << findings;
+
+    // The same document as one Word 2003 XML file: well-formed, and recognised as that form.
+    if (auto w2003 = write_wordml2003(*doc); w2003) {
+      EXPECT_TRUE(xml::xml_parse_document(xml::xml_default_options(), *w2003)) << path << ": Word 2003 XML";
+      EXPECT_EQ(docx_sniff_xml_kind(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(w2003->data()), w2003->size())),
+                WordXmlKind::WordMl2003)
+          << path;
+    } else {
+      ADD_FAILURE() << path << ": Word 2003 XML: " << w2003.error().message();
+    }
 
     auto again = read_docx_package(*written);
     ASSERT_TRUE(again) << path << ": " << again.error().message();
