@@ -283,8 +283,15 @@ bool is_line_kind(wm::ShapeKind k) {
          k == wm::ShapeKind::CurvedConnector;
 }
 
-void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjShape& shape, PartRels& rels) {
+void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjShape& shape, PartRels& rels,
+                     std::string_view member_id = {}, float x = 0, float y = 0,
+                     std::optional<std::string_view> hyperlink = std::nullopt) {
   out += "<wps:wsp>";
+  if (!member_id.empty()) {
+    const std::string name = drawingml_shape_name(shape.kind, shape.freeform ? &*shape.freeform : nullptr, member_id);
+    drawingml_write_nv_props(out, "wps:cNvPr", member_id, name, shape.float_.alt.text, shape.float_.alt.title,
+                             shape.float_.alt.decorative, shape.float_.hidden, hyperlink);
+  }
   if (is_line_kind(shape.kind) && shape.kind != wm::ShapeKind::Line) {
     const auto& x = shape.extra;
     const bool st = x.start && x.start->id != 0, en = x.end && x.end->id != 0;
@@ -308,7 +315,7 @@ void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjSha
     out += "<wps:cNvSpPr/>";
   }
   out += "<wps:spPr>";
-  drawingml_write_xfrm(out, PackedRotation{shape.float_.rot, shape.float_.flip_h, shape.float_.flip_v}, 0, 0, shape.w,
+  drawingml_write_xfrm(out, PackedRotation{shape.float_.rot, shape.float_.flip_h, shape.float_.flip_v}, x, y, shape.w,
                        shape.h);
   const bool freeform = shape.kind == wm::ShapeKind::Freeform && shape.freeform;
   const bool ink = freeform && shape.freeform->ink.has_value();
@@ -445,6 +452,116 @@ bool write_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjShape& 
   return true;
 }
 
+constexpr std::string_view kWpgNs = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
+constexpr std::string_view kWpcNs = "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas";
+// Members of one group tree, and group nesting: real drawings stay far below both.
+constexpr uint32_t kMaxGroupMembers = 1000;
+constexpr std::size_t kMaxGroupDepth = 24;
+
+// "a:xfrm" of a group: its rotation and flips, offset, extent and child extent.
+void write_group_xfrm(std::string& out, const wm::ObjGroup& g, float x, float y) {
+  xml_push_start_tag_owned(out, "a:xfrm", drawingml_angle(PackedRotation{g.float_.rot, g.float_.flip_h, g.float_.flip_v}));
+  const std::string xs = emu_text(x, -14400, 14400), ys = emu_text(y, -14400, 14400);
+  const std::string cx = emu_text(std::max(g.w, 0.0f), -14400, 14400), cy = emu_text(std::max(g.h, 0.0f), -14400, 14400);
+  const std::string chx = emu_text(std::max(g.ch_w, 0.0f), -14400, 14400), chy = emu_text(std::max(g.ch_h, 0.0f), -14400, 14400);
+  xml_push_empty_tag(out, "a:off", {{"x", xs}, {"y", ys}});
+  xml_push_empty_tag(out, "a:ext", {{"cx", cx}, {"cy", cy}});
+  out += "<a:chOff x=\"0\" y=\"0\"/>";
+  xml_push_empty_tag(out, "a:chExt", {{"cx", chx}, {"cy", chy}});
+  out += "</a:xfrm>";
+}
+
+void write_group_members(StoryWriterContext& ctx, std::string& out, const std::vector<wm::GroupChild>& members,
+                         PartRels& rels, std::size_t depth, uint32_t& budget) {
+  for (const auto& m : members) {
+    if (budget == 0) return;
+    --budget;
+    std::optional<std::string> link;
+    auto member_link = [&]() -> std::optional<std::string_view> {
+      if (!m.link || m.link->empty()) return std::nullopt;
+      link = rels.add(std::string(kRelNs) + "hyperlink", *m.link, true);
+      return *link;
+    };
+    if (const auto* img = m.obj.get_if<wm::ObjImage>()) {
+      const auto file = ctx.media_names.find(img->media);
+      if (file == ctx.media_names.end()) continue;
+      const std::string id = next_drawing_id(ctx);
+      member_link();
+      write_picture(ctx, out, *img, file->second, id, m.x, m.y, rels);
+    } else if (const auto* shape = m.obj.get_if<wm::ObjShape>()) {
+      const std::string id = drawing_object_id(ctx, shape->extra.id);
+      const auto hyperlink = member_link();
+      write_wps_shape(ctx, out, *shape, rels, id, m.x, m.y, hyperlink);
+    } else if (const auto* g = m.obj.get_if<wm::ObjGroup>()) {
+      if (depth >= kMaxGroupDepth) continue;
+      const std::string id = next_drawing_id(ctx);
+      const auto hyperlink = member_link();
+      out += "<wpg:grpSp>";
+      drawingml_write_nv_props(out, "wpg:cNvPr", id, "Group " + id, g->float_.alt.text, g->float_.alt.title,
+                               g->float_.alt.decorative, g->float_.hidden, hyperlink);
+      out += "<wpg:cNvGrpSpPr/><wpg:grpSpPr>";
+      write_group_xfrm(out, *g, m.x, m.y);
+      out += "</wpg:grpSpPr>";
+      write_group_members(ctx, out, g->children, rels, depth + 1, budget);
+      out += "</wpg:grpSp>";
+    }
+    // Ink and other members have no markup of their own here.
+  }
+}
+
+bool write_group(StoryWriterContext& ctx, std::string& out, const wm::ObjGroup& g, const wm::CharProps& props,
+                 PartRels& rels) {
+  FrameRequest req;
+  req.anchor = &g.float_;
+  req.id = next_drawing_id(ctx);
+  req.name = (g.canvas ? "Canvas " : "Group ") + req.id;
+  req.description = g.float_.alt.text;
+  req.width = g.w;
+  req.height = g.h;
+  req.hyperlink = object_hyperlink_rel(rels, props);
+  out += "<w:drawing>";
+  write_drawing_frame(ctx, out, req);
+  out += "<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=\"";
+  out += g.canvas ? kWpcNs : kWpgNs;
+  out += "\">";
+  if (g.canvas) {
+    out += "<wpc:wpc><wpc:bg>";
+    if (g.canvas->fill) drawingml_write_fill(out, g.canvas->fill);
+    out += "</wpc:bg><wpc:whole>";
+    if (g.canvas->stroke) {
+      const std::string w = emu_text(std::clamp(g.canvas->stroke_width, 0.0f, 100.0f), 0, 100);
+      xml_push_start_tag(out, "a:ln", {{"w", w}});
+      out += "<a:solidFill>";
+      drawingml_write_srgb(out, *g.canvas->stroke, 0);
+      out += "</a:solidFill></a:ln>";
+    } else {
+      out += "<a:ln></a:ln>";
+    }
+    out += "</wpc:whole>";
+  } else {
+    out += "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr>";
+    write_group_xfrm(out, g, 0, 0);
+    out += "</wpg:grpSpPr>";
+  }
+  uint32_t budget = kMaxGroupMembers;
+  write_group_members(ctx, out, g.children, rels, ctx.text_box_stack.size(), budget);
+  if (g.canvas) {
+    const auto turn = drawingml_angle(PackedRotation{g.float_.rot, g.float_.flip_h, g.float_.flip_v});
+    if (!turn.empty()) {
+      out += "<wpc:extLst><a:ext uri=\"urn:penloom:canvas-xfrm\">";
+      xml_push_empty_tag_owned(out, "a:xfrm", turn);
+      out += "</a:ext></wpc:extLst>";
+    }
+    out += "</wpc:wpc>";
+  } else {
+    out += "</wpg:wgp>";
+  }
+  out += "</a:graphicData></a:graphic>";
+  out += frame_end(g.float_);
+  out += "</w:drawing>";
+  return true;
+}
+
 bool write_chart(StoryWriterContext& ctx, std::string& out, const wm::ObjGraphic& g, const wm::CharProps& props,
                  PartRels& rels) {
   if (!g.graphic || !g.graphic->chart || !ctx.embed) return false;
@@ -551,6 +668,7 @@ bool docx_write_drawing(StoryWriterContext& ctx, std::string& out, const wm::Inl
   if (const auto* img = obj.get_if<wm::ObjImage>()) return write_image(ctx, out, *img, props, rels);
   if (const auto* shape = obj.get_if<wm::ObjShape>()) return write_shape(ctx, out, *shape, props, rels);
   if (const auto* g = obj.get_if<wm::ObjGraphic>()) return write_chart(ctx, out, *g, props, rels);
+  if (const auto* g = obj.get_if<wm::ObjGroup>()) return write_group(ctx, out, *g, props, rels);
   return false;
 }
 

@@ -481,7 +481,8 @@ class ParagraphWriter {
       (void)t;
       open(props);
       out_ += "<w:tab/>";
-    } else if (obj.get_if<wm::ObjImage>() || obj.get_if<wm::ObjShape>() || obj.get_if<wm::ObjGraphic>()) {
+    } else if (obj.get_if<wm::ObjImage>() || obj.get_if<wm::ObjShape>() || obj.get_if<wm::ObjGraphic>() ||
+               obj.get_if<wm::ObjGroup>()) {
       wrap(props);
       close();
       const std::size_t before = out_.size();

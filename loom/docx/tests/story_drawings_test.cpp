@@ -247,6 +247,49 @@ TEST(DocxWriteDrawing, PicturesComeBack) {
   EXPECT_EQ(back->media.at("image1.png")->size(), kPng.size());
 }
 
+TEST(DocxWriteDrawing, GroupsAndCanvases) {
+  wm::ObjGroup g;
+  g.w = 100;
+  g.h = 50;
+  g.ch_w = 200;
+  g.ch_h = 100;
+  for (int i = 0; i < 3; ++i) g.children.push_back(wm::GroupChild{float(10 * i), 5, image("a.png", 20, 20), std::nullopt});
+  g.children[1].link = std::string("#inside");
+  wm::ObjGroup inner;
+  inner.w = inner.ch_w = 10;
+  inner.h = inner.ch_h = 10;
+  g.children.push_back(wm::GroupChild{1, 2, inner, std::nullopt});
+  wm::ObjGroup canvas = g;
+  canvas.children.clear();
+  canvas.canvas = wm::CanvasStyle{std::nullopt, wm::Rgb{0, 0, 255}, 150};
+  canvas.float_.rot = 90;
+  wm::WordDocument doc = with_objects({g, canvas});
+  doc.media.emplace("a.png", wm::SharedBytes::make(kPng));
+  const std::string runs = runs_of(doc);
+  EXPECT_NE(runs.find("<wp:docPr id=\"1\" name=\"Group 1\" descr=\"\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData "
+                      "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:cNvGrpSpPr/>"
+                      "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/><a:chOff x=\"0\" "
+                      "y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></wpg:grpSpPr><pic:pic><pic:nvPicPr>"
+                      "<pic:cNvPr id=\"2\" name=\"a.png\" descr=\"\"/>"),
+            std::string::npos)
+      << runs;
+  EXPECT_NE(runs.find("<pic:cNvPr id=\"3\""), std::string::npos);
+  EXPECT_NE(runs.find("<pic:cNvPr id=\"4\""), std::string::npos);
+  EXPECT_NE(runs.find("<a:off x=\"127000\" y=\"63500\"/>"), std::string::npos);  // the second member's offset
+  EXPECT_NE(runs.find("<wpg:grpSp><wpg:cNvPr id=\"5\" name=\"Group 5\" descr=\"\"/><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm>"
+                      "<a:off x=\"12700\" y=\"25400\"/>"),
+            std::string::npos);
+  EXPECT_NE(runs.find("name=\"Canvas 6\""), std::string::npos);
+  EXPECT_NE(runs.find("<wpc:wpc><wpc:bg></wpc:bg><wpc:whole><a:ln w=\"1270000\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                      "</a:solidFill></a:ln></wpc:whole><wpc:extLst><a:ext uri=\"urn:penloom:canvas-xfrm\"><a:xfrm "
+                      "rot=\"5400000\"/></a:ext></wpc:extLst></wpc:wpc>"),
+            std::string::npos)
+      << runs;
+  // A member's own link is a relationship even when it names a bookmark.
+  EXPECT_NE(part(parts_of(doc), "word/_rels/document.xml.rels").find("Target=\"#inside\" TargetMode=\"External\""),
+            std::string::npos);
+}
+
 TEST(DocxWriteDrawing, TrackedMarkAndFormatChange) {
   wm::WordDocument doc;
   doc.revisions = {wm::Revision{"delete", "Ann", "2024-01-02T00:00:00Z", "", ""},
