@@ -16,6 +16,7 @@
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "loom/opc/package_writer.hpp"
+#include "loom/wordmodel/queries.hpp"
 #include "loom/xml/tree.hpp"
 #include "relationships.hpp"
 #include "story_writer.hpp"
@@ -418,6 +419,8 @@ void write_macro_project(const wm::WordDocument& doc, DocxKind kind, PartList& l
   list.add("word/vbaProject.bin", *project->second, "application/vnd.ms-office.vbaProject", &rels);
 }
 
+Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind);
+
 }  // namespace
 
 Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocument& doc, DocxKind kind,
@@ -425,6 +428,19 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   if (!options.flatten_radio_controls && docx_has_radio_groups(doc))
     return std::unexpected(DocxError{DocxError::Kind::RadioGroups, {}});
   const ThemeFontScope theme(doc.settings.majorFont, doc.settings.minorFont);
+  if (wm::wordmodel_has_orphan_field_marks(doc)) {
+    // A field mark without its partner would leave a field open in the markup: a private copy
+    // of the document is written without them (its paragraphs copied on write).
+    wm::WordDocument copy = doc;
+    wm::wordmodel_remove_orphan_field_marks(copy);
+    return write_parts(copy, kind);
+  }
+  return write_parts(doc, kind);
+}
+
+namespace {
+
+Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind) {
 
   PartList list;
   PartRels doc_rels, package_rels;
@@ -601,6 +617,8 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   list.parts.insert(list.parts.begin(), PackagePart{"[Content_Types].xml", content_types_xml(list)});
   return std::move(list.parts);
 }
+
+}  // namespace
 
 Result<std::vector<uint8_t>, DocxError> write_docx_package(const wm::WordDocument& doc, DocxKind kind,
                                                            WriteOptions options) {

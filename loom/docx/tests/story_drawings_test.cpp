@@ -290,6 +290,13 @@ TEST(DocxWriteDrawing, GroupsAndCanvases) {
             std::string::npos);
 }
 
+TEST(DocxWriteDrawing, UnpairedFieldMarksLeftOut) {
+  // A field start without its end: the package leaves it out, the caller's document keeps it.
+  const wm::WordDocument doc = with_objects({wm::ObjFieldStart{"PAGE", false, false}});
+  EXPECT_EQ(runs_of(doc), "");
+  EXPECT_EQ(doc.body.front()->para()->objects.size(), 1u);
+}
+
 TEST(DocxWriteDrawing, TrackedMarkAndFormatChange) {
   wm::WordDocument doc;
   doc.revisions = {wm::Revision{"delete", "Ann", "2024-01-02T00:00:00Z", "", ""},
