@@ -419,7 +419,8 @@ void write_macro_project(const wm::WordDocument& doc, DocxKind kind, PartList& l
   list.add("word/vbaProject.bin", *project->second, "application/vnd.ms-office.vbaProject", &rels);
 }
 
-Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind);
+Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind,
+                                                        const DocumentScan& scan);
 
 }  // namespace
 
@@ -428,19 +429,21 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   if (!options.flatten_radio_controls && docx_has_radio_groups(doc))
     return std::unexpected(DocxError{DocxError::Kind::RadioGroups, {}});
   const ThemeFontScope theme(doc.settings.majorFont, doc.settings.minorFont);
-  if (wm::wordmodel_has_orphan_field_marks(doc)) {
+  const DocumentScan scan = docx_scan_document(doc);
+  if (scan.field_marks && wm::wordmodel_has_orphan_field_marks(doc)) {
     // A field mark without its partner would leave a field open in the markup: a private copy
     // of the document is written without them (its paragraphs copied on write).
     wm::WordDocument copy = doc;
     wm::wordmodel_remove_orphan_field_marks(copy);
-    return write_parts(copy, kind);
+    return write_parts(copy, kind, scan);
   }
-  return write_parts(doc, kind);
+  return write_parts(doc, kind, scan);
 }
 
 namespace {
 
-Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind) {
+Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind,
+                                                        const DocumentScan& scan) {
 
   PartList list;
   PartRels doc_rels, package_rels;
@@ -451,7 +454,7 @@ Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& 
   ctx.embed = &embed;
   docx_assign_media_names(ctx);
   for (const auto& [key, file] : ctx.media_names) embed.reserve_name("word/media/" + file);
-  docx_plan_drawings(ctx);
+  docx_plan_drawings(ctx, scan);
 
   ctx.footnote_notice = doc.footnote_separators.continuationNotice.has_value();
   ctx.endnote_notice = doc.endnote_separators.continuationNotice.has_value();

@@ -38,25 +38,6 @@ std::string emu_text(float pt, float lo, float hi) {
   return int_text(static_cast<int64_t>(std::round(v * 12700.0)));
 }
 
-// Every drawing object of a story, group members included, in reading order.
-void for_each_drawing(const wm::BlockList& blocks, const std::function<void(const wm::InlineObject&)>& visit) {
-  std::function<void(const wm::InlineObject&, int)> object = [&](const wm::InlineObject& o, int depth) {
-    visit(o);
-    // Groups deeper than this are not searched: no real document nests them so.
-    if (const auto* g = o.get_if<wm::ObjGroup>(); g && depth < 64)
-      for (const auto& c : g->children) object(c.obj, depth + 1);
-  };
-  for (const auto& ref : blocks)
-    wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
-      for (const auto& o : p.objects) object(o, 0);
-    });
-}
-
-void for_each_story_drawing(const wm::WordDocument& doc, const std::function<void(const wm::InlineObject&)>& visit) {
-  for_each_drawing(doc.body, visit);
-  for (const auto& [id, part] : doc.parts) for_each_drawing(part.blocks, visit);
-}
-
 const wm::Float* float_of(const wm::InlineObject& o) {
   if (const auto* i = o.get_if<wm::ObjImage>()) return &i->float_;
   if (const auto* g = o.get_if<wm::ObjGraphic>()) return &g->float_;
@@ -641,13 +622,30 @@ void docx_assign_media_names(StoryWriterContext& ctx) {
   }
 }
 
-void docx_plan_drawings(StoryWriterContext& ctx) {
-  std::set<uint32_t> z;
-  uint32_t largest_id = 0;
-  for_each_story_drawing(*ctx.doc, [&](const wm::InlineObject& o) {
-    if (const auto* s = o.get_if<wm::ObjShape>()) largest_id = std::max(largest_id, s->extra.id);
-    if (const wm::Float* f = float_of(o); f && f->wrap != wm::WrapKind::Inline && f->z != 0) z.insert(f->z);
-  });
+DocumentScan docx_scan_document(const wm::WordDocument& doc) {
+  DocumentScan scan;
+  std::function<void(const wm::InlineObject&, int)> object = [&](const wm::InlineObject& o, int depth) {
+    if (o.get_if<wm::ObjFieldStart>() || o.get_if<wm::ObjFieldEnd>()) scan.field_marks = true;
+    if (const auto* s = o.get_if<wm::ObjShape>()) scan.largest_shape_id = std::max(scan.largest_shape_id, s->extra.id);
+    if (const wm::Float* f = float_of(o); f && f->wrap != wm::WrapKind::Inline && f->z != 0) scan.z.insert(f->z);
+    // Groups deeper than this are not searched: no real document nests them so.
+    if (const auto* g = o.get_if<wm::ObjGroup>(); g && depth < 64)
+      for (const auto& c : g->children) object(c.obj, depth + 1);
+  };
+  auto story = [&](const wm::BlockList& blocks) {
+    for (const auto& ref : blocks)
+      wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
+        for (const auto& o : p.objects) object(o, 0);
+      });
+  };
+  story(doc.body);
+  for (const auto& [id, part] : doc.parts) story(part.blocks);
+  return scan;
+}
+
+void docx_plan_drawings(StoryWriterContext& ctx, const DocumentScan& scan) {
+  const uint32_t largest_id = scan.largest_shape_id;
+  const std::set<uint32_t>& z = scan.z;
   ctx.next_drawing_id = largest_id == 0xFFFFFFFFu ? 0xFFFFFFFEu : largest_id;
   uint64_t base = kRelativeHeightBase;
   if (!z.empty() && uint64_t(*z.rbegin()) - 1 >= uint64_t(kRelativeHeightBase) + 1) base = *z.rbegin() - 1;

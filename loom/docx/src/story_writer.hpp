@@ -74,8 +74,16 @@ void docx_write_glossary(StoryWriterContext& ctx, std::vector<PackagePart>& part
 
 // The package file name of every media item, before any story is written.
 void docx_assign_media_names(StoryWriterContext& ctx);
+// What one walk over every story finds before anything is written: field marks, the largest
+// kept shape id and the stacking values of floating objects.
+struct DocumentScan {
+  bool field_marks = false;
+  uint32_t largest_shape_id = 0;
+  std::set<uint32_t> z;
+};
+DocumentScan docx_scan_document(const wordmodel::WordDocument& doc);
 // The first fresh drawing id and the stacking plan of the document's floating objects.
-void docx_plan_drawings(StoryWriterContext& ctx);
+void docx_plan_drawings(StoryWriterContext& ctx, const DocumentScan& scan);
 // The extension that picture bytes call for: "png", "jpeg", "gif", "bmp", "webp", "tiff", "wmf",
 // "emf", "svg", else "bin".
 std::string_view docx_sniff_image_extension(std::span<const uint8_t> bytes);
