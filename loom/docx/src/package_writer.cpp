@@ -610,7 +610,8 @@ Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& 
   if (!doc.sources.empty()) {
     PartRels item_rels;
     item_rels.add(std::string(kRelNs) + "customXmlProps", "itemProps1.xml");
-    list.add("customXml/item1.xml", docx_write_bibliography(doc), "application/vnd.openxmlformats-officedocument.customXml+xml",
+    // A custom XML data item is plain XML to consumers (and to the validator): "application/xml".
+    list.add("customXml/item1.xml", docx_write_bibliography(doc), "application/xml",
              &item_rels);
     list.add("customXml/itemProps1.xml", docx_write_bibliography_item_props(),
              "application/vnd.openxmlformats-officedocument.customXmlProperties+xml");

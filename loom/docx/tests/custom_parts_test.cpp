@@ -164,8 +164,17 @@ TEST(DocxWriteBibliography, KindsReadBackAndPackageParts) {
   EXPECT_TRUE(has(*parts, "customXml/_rels/item1.xml.rels"));
   EXPECT_TRUE(has(*parts, "customXml/itemProps1.xml"));
   EXPECT_EQ(parts->back().name, "customXml/itemProps1.xml");
-  for (const auto& p : *parts)
+  for (const auto& p : *parts) {
     if (p.name == "word/_rels/document.xml.rels") EXPECT_NE(p.data.find("Target=\"../customXml/item1.xml\""), std::string::npos);
+    // The data item is plain XML; its properties part has its own type.
+    if (p.name == "[Content_Types].xml") {
+      EXPECT_NE(p.data.find("<Override PartName=\"/customXml/item1.xml\" ContentType=\"application/xml\"/>"),
+                std::string::npos);
+      EXPECT_NE(p.data.find("<Override PartName=\"/customXml/itemProps1.xml\" "
+                            "ContentType=\"application/vnd.openxmlformats-officedocument.customXmlProperties+xml\"/>"),
+                std::string::npos);
+    }
+  }
   EXPECT_EQ(docx_write_bibliography_item_props(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ds:datastoreItem "
             "xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/customXml\" "

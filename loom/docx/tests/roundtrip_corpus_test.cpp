@@ -298,5 +298,79 @@ TEST(DocxWriteRoundTrip, CorpusPackagesComeBackEqual) {
   std::printf("%zu packages compared, %zu kept parts\n", compared, kept_parts);
 }
 
+// A document with one of everything the writer adds parts or drawings for: the package passes
+// the validator and unzip, and reads back.
+TEST(DocxWriteRoundTrip, FullPackagePassesTheValidator) {
+  wm::WordDocument doc;
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
+  doc.media.emplace("image1.png", wm::SharedBytes::make(png));
+  const Shared<wm::CharProps> plain(wm::CharProps{});
+  const uint32_t box = doc.add_part_id(wm::PartKind::TextBox, wm::BlockList{wm::make_block(wm::Paragraph::from_text("box", plain))});
+  const uint32_t note = doc.add_part_id(wm::PartKind::Footnote, wm::BlockList{wm::make_block(wm::Paragraph::from_text("note", plain))});
+  wm::Paragraph p = wm::Paragraph::from_text("Text", plain);
+  wm::ObjImage img;
+  img.media = "image1.png";
+  img.w = img.h = 20;
+  wm::ObjImage floating = img;
+  floating.float_.wrap = wm::WrapKind::Tight;
+  wm::ObjShape shape;
+  shape.kind = wm::ShapeKind::TextBox;
+  shape.w = shape.h = 50;
+  shape.story = box;
+  wm::ObjGroup group;
+  group.w = group.h = group.ch_w = group.ch_h = 40;
+  group.children.push_back(wm::GroupChild{0, 0, img, std::nullopt});
+  wm::ObjGroup canvas = group;
+  canvas.canvas = wm::CanvasStyle{};
+  wm::ObjGraphic chart;
+  chart.w = chart.h = 100;
+  chart.graphic = Owned<wm::Graphic>(wm::Graphic{});
+  wm::ChartSpec spec;
+  spec.categories = {"a", "b"};
+  spec.series.push_back(wm::ChartSeries{});
+  spec.series[0].values = {1.0, 2.0};
+  chart.graphic->chart = Owned<wm::ChartSpec>(spec);
+  for (wm::InlineObject o : std::vector<wm::InlineObject>{img, floating, shape, group, canvas, chart,
+                                                          wm::ObjNoteRef{wm::NoteKind::Footnote, note, ""}})
+    ASSERT_TRUE(p.insert_object(p.text.size(), std::move(o), plain));
+  p.props.numbering = wm::NumRef{1, 0};
+  doc.body = wm::BlockList{wm::make_block(std::move(p))};
+  wm::AbstractNum a;
+  a.levels.resize(1);
+  doc.numbering_mut().abstracts.push_back(a);
+  doc.numbering_mut().nums.push_back(wm::Num{1, 0, {}, {}});
+  doc.custom_props.push_back(wm::CustomProp{"Client", "lpwstr", "ACME", "", false});
+  doc.sources.push_back(wm::Source{});
+  doc.sources[0].tag = "Src1";
+  wm::BuildingBlock block;
+  block.name = "Entry";
+  doc.glossary.push_back(block);
+  doc.settings.pageColor = wm::Rgb{0xEE, 0xEE, 0xEE};
+  doc.passthrough.insert_or_assign("word/vbaProject.bin", Arc<std::string>::make(std::string("VBA")));
+
+  for (const DocxKind kind : {DocxKind::Document, DocxKind::MacroDocument}) {
+    const auto bytes = write_docx_package(doc, kind);
+    ASSERT_TRUE(bytes) << bytes.error().message();
+    const auto report = penloom::validate::validate_docx_bytes(*bytes);
+    std::string findings;
+    for (const auto& f : report.findings) findings += "\n  " + f.rule + " " + f.part.value_or("") + ": " + f.message;
+    EXPECT_EQ(report.verdict, penloom::validate::Verdict::Pass) << findings;
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+      const auto path = std::filesystem::temp_directory_path() / ("docxw-full-" + std::to_string(::getpid()) + ".docx");
+      {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+      }
+      EXPECT_EQ(std::system(("unzip -tq '" + path.string() + "' >/dev/null 2>&1").c_str()), 0);
+      std::filesystem::remove(path);
+    }
+    const auto back = read_docx_package(*bytes);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(back->custom_props.size(), 1u);
+    EXPECT_EQ(back->numbering->nums.size(), 1u);
+    EXPECT_EQ(back->media.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace loom::docx
