@@ -196,7 +196,7 @@ class ParagraphWriter {
     if (r && r->kind == "moveTo") element = "w:moveTo";
     const bool personal = ctx_.doc && ctx_.doc->settings.removePersonalInfo;
     const bool dates = ctx_.doc && ctx_.doc->settings.removeDateTime;
-    const std::string id = int_text(ctx_.next_bookmark_id++);
+    const std::string id = int_text(++ctx_.next_revision_id);
     XmlAttr attrs[3];
     std::size_t n = 0;
     attrs[n++] = {"w:id", id};
@@ -233,7 +233,7 @@ class ParagraphWriter {
     const bool personal = ctx_.doc && ctx_.doc->settings.removePersonalInfo;
     const bool dates = ctx_.doc && ctx_.doc->settings.removeDateTime;
     std::vector<XmlOwnedAttr> attrs;
-    attrs.emplace_back("w:id", int_text(ctx_.next_bookmark_id++));
+    attrs.emplace_back("w:id", int_text(++ctx_.next_revision_id));
     attrs.emplace_back("w:author", personal ? std::string("Author")
                                    : !r || r->author.empty() ? std::string("Unknown")
                                                              : r->author);
@@ -600,8 +600,8 @@ class ParagraphWriter {
   }
 
   uint32_t bookmark_id(const std::string& name) {
-    auto [it, added] = ctx_.bookmark_ids.try_emplace(name, ctx_.next_bookmark_id);
-    if (added) ++ctx_.next_bookmark_id;
+    // Ids in order of first use: a name's start and end share one.
+    auto [it, added] = ctx_.bookmark_ids.try_emplace(name, static_cast<uint32_t>(ctx_.bookmark_ids.size()));
     return it->second;
   }
 

@@ -30,7 +30,8 @@ struct StoryWriterContext {
   PartRels* doc_rels = nullptr;  // the main document's relationships (headers and footers go there)
   std::vector<HeaderFooterEntry> header_footers;
   uint32_t headers = 0, footers = 0;
-  uint32_t next_bookmark_id = 0;
+  // Revision elements take ids from 1 up, one each, across the package.
+  uint32_t next_revision_id = 0;
   std::map<std::string, uint32_t> bookmark_ids;
   // The "w:rPr" text of each shared run format met, by record: runs share few formats.
   std::unordered_map<const wordmodel::CharProps*, std::string> rpr_cache;

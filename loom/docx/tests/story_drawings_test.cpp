@@ -310,8 +310,8 @@ TEST(DocxWriteDrawing, TrackedMarkAndFormatChange) {
   p.mark = Shared<wm::CharProps>(mark);
   doc.body = wm::BlockList{wm::make_block(std::move(p))};
   const std::string xml = part(parts_of(doc), "word/document.xml");
-  EXPECT_NE(xml.find("<w:p><w:pPr><w:rPr><w:del w:id=\"0\" w:author=\"Ann\" w:date=\"2024-01-02T00:00:00Z\"/>"
-                     "</w:rPr></w:pPr><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"Unknown\"><w:rPr></w:rPr>"
+  EXPECT_NE(xml.find("<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"Ann\" w:date=\"2024-01-02T00:00:00Z\"/>"
+                     "</w:rPr></w:pPr><w:r><w:rPr><w:b/><w:rPrChange w:id=\"2\" w:author=\"Unknown\"><w:rPr></w:rPr>"
                      "</w:rPrChange></w:rPr><w:t>x</w:t></w:r></w:p>"),
             std::string::npos)
       << xml;
