@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_set>
 #include <cstring>
 
 #include "loom/base/ascii.hpp"
@@ -229,10 +230,12 @@ constexpr std::size_t kMaxFontName = 256;
 constexpr std::size_t kMaxFonts = 1000;
 
 struct FontCollector {
-  std::set<std::string> names;
+  std::set<std::string, std::less<>> names;
+  // Run formats are shared between runs: each record is looked at once.
+  std::unordered_set<const wm::CharProps*> seen;
   void add(std::string_view name) {
     const std::string_view t = docx_trim(name);
-    if (t.empty() || t.size() > kMaxFontName || names.size() >= kMaxFonts) return;
+    if (t.empty() || t.size() > kMaxFontName || names.size() >= kMaxFonts || names.contains(t)) return;
     names.emplace(t);
   }
   void add(const wm::CharProps& p) {
@@ -244,8 +247,9 @@ struct FontCollector {
   void add_blocks(const wm::BlockList& blocks) {
     for (const auto& ref : blocks)
       wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
-        add(*p.mark);
-        for (const auto& r : p.runs) add(*r.props);
+        if (seen.insert(&*p.mark).second) add(*p.mark);
+        for (const auto& r : p.runs)
+          if (seen.insert(&*r.props).second) add(*r.props);
       });
   }
 };
@@ -287,7 +291,9 @@ std::string docx_write_font_table(const wm::WordDocument& doc) {
   c.add(doc.styles->defaultChr);
   for (const auto& s : doc.styles->styles) c.add(s.chr);
   for (const auto& a : doc.numbering->abstracts)
-      for (const auto& l : a.levels) c.add(l.runProps);
+    for (const auto& l : a.levels) c.add(l.runProps);
+  for (const auto& n : doc.numbering->nums)
+    for (const auto& [index, l] : n.levelOverrides) c.add(l.runProps);
   c.add_blocks(doc.body);
   for (const auto& [id, part] : doc.parts) c.add_blocks(part.blocks);
   if (c.names.empty()) return {};
