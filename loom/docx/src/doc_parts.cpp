@@ -231,8 +231,15 @@ constexpr std::size_t kMaxFonts = 1000;
 
 struct FontCollector {
   std::set<std::string, std::less<>> names;
-  // Run formats are shared between runs: each record is looked at once.
+  // Run formats are shared between runs: each record is looked at once (the last one met is
+  // checked first, as neighbouring runs and marks mostly share theirs).
   std::unordered_set<const wm::CharProps*> seen;
+  const wm::CharProps* last = nullptr;
+  bool first_time(const wm::CharProps* p) {
+    if (p == last) return false;
+    last = p;
+    return seen.insert(p).second;
+  }
   void add(std::string_view name) {
     const std::string_view t = docx_trim(name);
     if (t.empty() || t.size() > kMaxFontName || names.size() >= kMaxFonts || names.contains(t)) return;
@@ -247,9 +254,9 @@ struct FontCollector {
   void add_blocks(const wm::BlockList& blocks) {
     for (const auto& ref : blocks)
       wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
-        if (seen.insert(&*p.mark).second) add(*p.mark);
+        if (first_time(&*p.mark)) add(*p.mark);
         for (const auto& r : p.runs)
-          if (seen.insert(&*r.props).second) add(*r.props);
+          if (first_time(&*r.props)) add(*r.props);
       });
   }
 };
