@@ -3,6 +3,7 @@
 
 #include <unicode/ubidi.h>
 
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -99,12 +100,18 @@ bool chain_sets_bidi_lang(const wm::StyleSheet& sheet, std::string_view style) {
 }  // namespace
 
 bool docx_has_rtl_chars(std::string_view text) noexcept {
-  for (std::size_t i = 0; i < text.size();) {
-    // ASCII never is: skip it without decoding.
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
+  const char* d = text.data();
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    // ASCII never is: skip it eight bytes at a time without decoding.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, d + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
     }
+    while (i < n && static_cast<unsigned char>(d[i]) < 0x80) ++i;
+    if (i >= n) break;
     if (rtl_cp(next_cp(text, i))) return true;
   }
   return false;

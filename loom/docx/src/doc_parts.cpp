@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_set>
+#include <cstring>
 
 #include "loom/base/ascii.hpp"
 #include "loom/docx/parts.hpp"
@@ -138,36 +140,34 @@ std::string docx_write_core_props(const wm::WordDocument& doc) {
 
 namespace {
 
-constexpr std::array<bool, 256> make_word_breaks() {
-  std::array<bool, 256> b{};
-  for (char c : {' ', '\t', '\n', '\r', '\v', '\f'}) b[static_cast<uint8_t>(c)] = true;
-  return b;
+// Words of text without object markers: a word starts at every non-space byte after a space.
+// Written with comparisons rather than a table so that the compiler can vectorise it.
+uint64_t plain_words(const uint8_t* t, std::size_t n) {
+  auto is_space = [](uint8_t c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c - 9u <= 4u); };
+  uint64_t words = 0;
+  if (n) words += !is_space(t[0]);
+  for (std::size_t i = 1; i < n; ++i) words += is_space(t[i - 1]) & !is_space(t[i]);
+  return words;
 }
-constexpr std::array<bool, 256> kWordBreak = make_word_breaks();
 
 }  // namespace
 
 uint64_t docx_paragraph_words(const wm::Paragraph& p) {
   const auto* t = reinterpret_cast<const uint8_t*>(p.text.data());
   const std::size_t n = p.text.size();
+  if (p.objects.empty()) return plain_words(t, n);
+  // Object markers separate words: the text between two markers counts on its own.
   uint64_t words = 0;
-  if (p.objects.empty()) {
-    // No object markers: a word starts at every non-space byte after a space. Written with
-    // comparisons rather than the table so that the compiler can vectorise it.
-    auto is_space = [](uint8_t c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c - 9u <= 4u); };
-    if (n) words += !is_space(t[0]);
-    for (std::size_t i = 1; i < n; ++i) words += is_space(t[i - 1]) & !is_space(t[i]);
-    return words;
-  }
-  bool in_word = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    bool space = kWordBreak[t[i]];
-    if (t[i] == 0xEF && i + 2 < n && t[i + 1] == 0xBF && t[i + 2] == 0xBC) {
-      space = true;
-      i += 2;
+  std::size_t start = 0;
+  while (start < n) {
+    const void* hit = std::memchr(t + start, 0xEF, n - start);
+    std::size_t at = hit ? static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - t) : n;
+    while (at < n && !(at + 2 < n && t[at + 1] == 0xBF && t[at + 2] == 0xBC)) {
+      hit = std::memchr(t + at + 1, 0xEF, n - at - 1);
+      at = hit ? static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - t) : n;
     }
-    words += !space & !in_word;
-    in_word = !space;
+    words += plain_words(t + start, at - start);
+    start = at + 3;
   }
   return words;
 }
@@ -230,10 +230,19 @@ constexpr std::size_t kMaxFontName = 256;
 constexpr std::size_t kMaxFonts = 1000;
 
 struct FontCollector {
-  std::set<std::string> names;
+  std::set<std::string, std::less<>> names;
+  // Run formats are shared between runs: each record is looked at once (the last one met is
+  // checked first, as neighbouring runs and marks mostly share theirs).
+  std::unordered_set<const wm::CharProps*> seen;
+  const wm::CharProps* last = nullptr;
+  bool first_time(const wm::CharProps* p) {
+    if (p == last) return false;
+    last = p;
+    return seen.insert(p).second;
+  }
   void add(std::string_view name) {
     const std::string_view t = docx_trim(name);
-    if (t.empty() || t.size() > kMaxFontName || names.size() >= kMaxFonts) return;
+    if (t.empty() || t.size() > kMaxFontName || names.size() >= kMaxFonts || names.contains(t)) return;
     names.emplace(t);
   }
   void add(const wm::CharProps& p) {
@@ -245,8 +254,9 @@ struct FontCollector {
   void add_blocks(const wm::BlockList& blocks) {
     for (const auto& ref : blocks)
       wm::for_each_paragraph(*ref, [&](const wm::Paragraph& p) {
-        add(*p.mark);
-        for (const auto& r : p.runs) add(*r.props);
+        if (first_time(&*p.mark)) add(*p.mark);
+        for (const auto& r : p.runs)
+          if (first_time(&*r.props)) add(*r.props);
       });
   }
 };
@@ -288,7 +298,9 @@ std::string docx_write_font_table(const wm::WordDocument& doc) {
   c.add(doc.styles->defaultChr);
   for (const auto& s : doc.styles->styles) c.add(s.chr);
   for (const auto& a : doc.numbering->abstracts)
-      for (const auto& l : a.levels) c.add(l.runProps);
+    for (const auto& l : a.levels) c.add(l.runProps);
+  for (const auto& n : doc.numbering->nums)
+    for (const auto& [index, l] : n.levelOverrides) c.add(l.runProps);
   c.add_blocks(doc.body);
   for (const auto& [id, part] : doc.parts) c.add_blocks(part.blocks);
   if (c.names.empty()) return {};

@@ -123,6 +123,23 @@ std::string EmbedWriter::new_part_name(std::string_view prefix, std::string_view
   }
 }
 
+std::vector<std::string> EmbedWriter::new_part_names(const std::vector<std::string_view>& prefixes,
+                                                    std::string_view suffix) {
+  for (uint32_t n = 1; n != UINT32_MAX; ++n) {
+    std::vector<std::string> names;
+    bool free = true;
+    for (const std::string_view prefix : prefixes) {
+      names.push_back(std::string(prefix) + std::to_string(n) + std::string(suffix));
+      const std::string lower = ascii_lowercase(names.back());
+      if (is_reserved_part_name(lower) || used_.contains(lower)) free = false;
+    }
+    if (!free) continue;
+    for (const auto& name : names) used_.emplace(ascii_lowercase(name));
+    return names;
+  }
+  return {};
+}
+
 bool EmbedWriter::is_kept_part(std::string_view name) const {
   return records_.contains(std::string(name)) && kept_.contains(std::string(name));
 }

@@ -1,18 +1,22 @@
 // The package part list: which parts a document gives, in which order, with their relationships
 // and content types; and the ZIP form of that list.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "loom/base/ascii.hpp"
+#include "loom/base/log.hpp"
 #include "loom/docx/embed_writer.hpp"
 #include "loom/docx/package.hpp"
 #include "loom/docx/parts.hpp"
 #include "loom/docx/props_writer.hpp"
+#include "loom/docx/settings_merge.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "loom/opc/package_writer.hpp"
+#include "loom/wordmodel/queries.hpp"
 #include "loom/xml/tree.hpp"
 #include "relationships.hpp"
 #include "story_writer.hpp"
@@ -372,6 +376,56 @@ void write_comment_ids(const wm::WordDocument& doc, PartList& list, PartRels& do
   list.add("word/commentsExtensible.xml", std::move(ext), std::string(kWordprocessing) + "commentsExtensible+xml");
 }
 
+// A kept macro project with the parts related to it; kinds without macros leave it out.
+void write_macro_project(const wm::WordDocument& doc, DocxKind kind, PartList& list, PartRels& doc_rels) {
+  const auto project = doc.passthrough.find("word/vbaProject.bin");
+  if (project == doc.passthrough.end() || project->second->empty()) return;
+  if (kind == DocxKind::Document || kind == DocxKind::Template) {
+    log::warn("loom_docx::write::parts", std::string("docx: ") + (kind == DocxKind::Document ? "Document" : "Template") +
+                                             " can't hold macros; the VBA project is left out");
+    return;
+  }
+  // Lines of the related-part list read: a project has a handful.
+  constexpr std::size_t kMaxRelatedLines = 64;
+  PartRels rels;
+  std::set<std::string> added;
+  const auto related = doc.passthrough.find("penloom:vbaProject.related");
+  const std::string_view text = related == doc.passthrough.end() ? std::string_view() : std::string_view(*related->second);
+  std::size_t start = 0, lines = 0;
+  while (start < text.size() && lines < kMaxRelatedLines) {
+    const auto end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    ++lines;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto t1 = line.find('\t');
+    const auto t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string_view::npos || line.find('\t', t2 + 1) != std::string_view::npos) continue;
+    const std::string_view type = line.substr(0, t1), name = line.substr(t1 + 1, t2 - t1 - 1),
+                           content_type = line.substr(t2 + 1);
+    const std::string lower = ascii_lowercase(name);
+    if (!lower.starts_with("word/") || lower.size() == 5 || lower == "word/vbaproject.bin" ||
+        lower == "word/document.xml" || lower.ends_with(".rels"))
+      continue;
+    const auto bytes = doc.passthrough.find(std::string(name));
+    if (bytes == doc.passthrough.end()) continue;
+    if (!added.contains(lower) && std::any_of(list.parts.begin(), list.parts.end(), [&](const PackagePart& p) {
+          return ascii_lowercase(p.name) == lower;
+        }))
+      continue;
+    std::string target(name.substr(5));
+    const auto colon = target.find(':'), slash = target.find('/');
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) target = "./" + target;
+    rels.add(type, target);
+    if (added.insert(lower).second) list.add(std::string(name), *bytes->second, std::string(content_type));
+  }
+  doc_rels.add(std::string(kRelNs) + "vbaProject", "vbaProject.bin");
+  list.add("word/vbaProject.bin", *project->second, "application/vnd.ms-office.vbaProject", &rels);
+}
+
+Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind,
+                                                        const DocumentScan& scan);
+
 }  // namespace
 
 Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocument& doc, DocxKind kind,
@@ -379,6 +433,21 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   if (!options.flatten_radio_controls && docx_has_radio_groups(doc))
     return std::unexpected(DocxError{DocxError::Kind::RadioGroups, {}});
   const ThemeFontScope theme(doc.settings.majorFont, doc.settings.minorFont);
+  const DocumentScan scan = docx_scan_document(doc);
+  if (scan.field_marks && wm::wordmodel_has_orphan_field_marks(doc)) {
+    // A field mark without its partner would leave a field open in the markup: a private copy
+    // of the document is written without them (its paragraphs copied on write).
+    wm::WordDocument copy = doc;
+    wm::wordmodel_remove_orphan_field_marks(copy);
+    return write_parts(copy, kind, scan);
+  }
+  return write_parts(doc, kind, scan);
+}
+
+namespace {
+
+Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind,
+                                                        const DocumentScan& scan) {
 
   PartList list;
   PartRels doc_rels, package_rels;
@@ -386,6 +455,10 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   StoryWriterContext ctx;
   ctx.doc = &doc;
   ctx.doc_rels = &doc_rels;
+  ctx.embed = &embed;
+  docx_assign_media_names(ctx);
+  for (const auto& [key, file] : ctx.media_names) embed.reserve_name("word/media/" + file);
+  docx_plan_drawings(ctx, scan);
 
   ctx.footnote_notice = doc.footnote_separators.continuationNotice.has_value();
   ctx.endnote_notice = doc.endnote_separators.continuationNotice.has_value();
@@ -395,10 +468,30 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   std::string document = xml_writer_new();
   document.reserve(estimated_xml_size(doc.body));
   xml_push_start_tag(document, "w:document", docx_root_namespaces());
-  if (doc.settings.pageColor) {
-    const std::string hex = hex_color(*doc.settings.pageColor);
-    xml_push_start_tag(document, "w:background", {{"w:color", hex}});
-    xml_push_end_tag(document, "w:background");
+  {
+    // The background picture counts only when it is named and stored.
+    const wm::PagePicture* picture = doc.settings.pagePicture ? &*doc.settings.pagePicture : nullptr;
+    const auto file = picture ? ctx.media_names.find(picture->media) : ctx.media_names.end();
+    if (file == ctx.media_names.end() || !doc.media.contains(picture->media)) picture = nullptr;
+    if (doc.settings.pageColor || picture) {
+      const std::string hex = doc.settings.pageColor ? hex_color(*doc.settings.pageColor) : std::string();
+      if (doc.settings.pageColor) xml_push_start_tag(document, "w:background", {{"w:color", hex}});
+      else document += "<w:background>";
+      if (picture) {
+        const std::string rel = doc_rels.add(std::string(kRelNs) + "image", "media/" + file->second);
+        ctx.used_media.insert(picture->media);
+        document += "<v:background id=\"_x0000_s1025\" o:bwmode=\"white\">";
+        XmlAttr attrs[3];
+        std::size_t n = 0;
+        attrs[n++] = {"r:id", rel};
+        if (ascii_lowercase(picture->fill_type) == "center") attrs[n++] = {"type", "frame"};
+        else if (!picture->fill_type.empty()) attrs[n++] = {"type", picture->fill_type};
+        if (!picture->title.empty()) attrs[n++] = {"o:title", picture->title};
+        xml_push_empty_tag(document, "v:fill", std::span<const XmlAttr>(attrs, n));
+        document += "</v:background>";
+      }
+      xml_push_end_tag(document, "w:background");
+    }
   }
   document += "<w:body>";
   ctx.count_words = true;
@@ -418,6 +511,21 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
              std::string(kWordprocessing) + (entry.header ? "header+xml" : "footer+xml"), &rels);
   }
 
+  // The glossary from the model when it changed, has no kept part, or its kept part cannot be
+  // cleaned as the privacy settings ask; the kept glossary is then left out.
+  {
+    const bool privacy = doc.settings.removePersonalInfo || doc.settings.removeDateTime;
+    const bool kept_unusable =
+        privacy && !embed.kept_glossary_clean(doc.settings.removePersonalInfo, doc.settings.removeDateTime);
+    if (kept_unusable) embed.leave_out_kept_glossary();
+    if (docx_glossary_changed(doc) || (!doc.glossary.empty() && !embed.kept_glossary_pending()) || kept_unusable) {
+      std::vector<std::pair<std::string, std::string>> overrides;
+      docx_write_glossary(ctx, list.parts, overrides, doc_rels);
+      for (auto& [name, type] : overrides) list.overrides.push_back({std::move(name), std::move(type)});
+      if (!doc.glossary.empty()) embed.leave_out_kept_glossary();
+    }
+  }
+
   // Notes, footnotes first, then comments.
   const bool has_footnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Footnote);
   const bool has_endnotes = write_notes(ctx, list, doc_rels, wm::NoteKind::Endnote);
@@ -427,6 +535,11 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   doc_rels.add(std::string(kRelNs) + "styles", "styles.xml");
   list.add("word/styles.xml", write_styles_part(pctx, *doc.styles), std::string(kWordprocessing) + "styles+xml");
 
+  if (!doc.numbering->abstracts.empty() || !doc.numbering->nums.empty()) {
+    doc_rels.add(std::string(kRelNs) + "numbering", "numbering.xml");
+    list.add("word/numbering.xml", write_numbering_part(*doc.numbering), std::string(kWordprocessing) + "numbering+xml");
+  }
+
   doc_rels.add(std::string(kRelNs) + "settings", "settings.xml");
   {
     PartRels settings_rels;
@@ -435,7 +548,9 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
       const std::string_view path = docx_trim(*doc.settings.attachedTemplate);
       if (!path.empty()) template_id = settings_rels.add(std::string(kRelNs) + "attachedTemplate", path, true);
     }
-    list.add("word/settings.xml", docx_write_settings(doc, has_footnotes, has_endnotes, template_id),
+    // What the model does not hold comes from the source's settings part when the reader kept it.
+    list.add("word/settings.xml",
+             docx_merge_settings(docx_write_settings(doc, has_footnotes, has_endnotes, template_id), doc),
              std::string(kWordprocessing) + "settings+xml", &settings_rels);
   }
 
@@ -450,11 +565,16 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     }
   }
 
-  // A kept glossary is cleaned when the settings ask for it; one that cannot be is not written
-  // back (the glossary then comes from its entries).
-  if (doc.settings.removePersonalInfo || doc.settings.removeDateTime)
-    if (!embed.kept_glossary_clean(doc.settings.removePersonalInfo, doc.settings.removeDateTime))
-      embed.leave_out_kept_glossary();
+  // Pictures a story or the background referred to, in media key order.
+  for (const auto& [key, file] : ctx.media_names) {
+    const auto item = doc.media.find(key);
+    if (!ctx.used_media.contains(key) || item == doc.media.end()) continue;
+    const auto dot = file.rfind('.');
+    list.defaults.insert_or_assign(ascii_lowercase(dot == std::string::npos ? file : file.substr(dot + 1)),
+                                   std::string(docx_content_type_for_extension(file)));
+    list.parts.push_back({"word/media/" + file, std::string(item->second->begin(), item->second->end())});
+  }
+
   // Kept custom XML and unmodelled parts come back with their relationships, then every queued part.
   embed.kept_roots_write(true, 'D', doc_rels);
   embed.kept_roots_write(true, 'P', package_rels);
@@ -465,6 +585,11 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
     for (const auto& r : pending.rels) rels.add_with_id(r.id, r.type, r.target, r.external);
     list.add(std::move(pending.name), std::move(pending.bytes), std::move(pending.content_type), &rels);
   }
+
+  write_macro_project(doc, kind, list, doc_rels);
+
+  if (!doc.sources.empty())
+    doc_rels.add(std::string(kRelNs) + "customXml", "../customXml/item1.xml");
 
   // The main document and its relationships go to the head.
   list.parts.insert(list.parts.begin(), PackagePart{"word/_rels/document.xml.rels", doc_rels.write()});
@@ -481,27 +606,45 @@ Result<std::vector<PackagePart>, DocxError> docx_write_parts(const wm::WordDocum
   list.parts.push_back({"docProps/app.xml", docx_write_app_props(doc, ctx.words, ctx.paragraphs)});
   list.overrides.push_back(
       {"/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"});
+  if (!doc.custom_props.empty()) {
+    package_rels.add(std::string(kRelNs) + "custom-properties", "docProps/custom.xml");
+    list.add("docProps/custom.xml", docx_write_custom_props(doc.custom_props),
+             "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+  }
+  if (!doc.sources.empty()) {
+    PartRels item_rels;
+    item_rels.add(std::string(kRelNs) + "customXmlProps", "itemProps1.xml");
+    // A custom XML data item is plain XML to consumers (and to the validator): "application/xml".
+    list.add("customXml/item1.xml", docx_write_bibliography(doc), "application/xml",
+             &item_rels);
+    list.add("customXml/itemProps1.xml", docx_write_bibliography_item_props(),
+             "application/vnd.openxmlformats-officedocument.customXmlProperties+xml");
+  }
 
   list.parts.insert(list.parts.begin(), PackagePart{"_rels/.rels", package_rels.write()});
   list.parts.insert(list.parts.begin(), PackagePart{"[Content_Types].xml", content_types_xml(list)});
   return std::move(list.parts);
 }
 
+}  // namespace
+
 Result<std::vector<uint8_t>, DocxError> write_docx_package(const wm::WordDocument& doc, DocxKind kind,
                                                            WriteOptions options) {
   auto parts = docx_write_parts(doc, kind, options);
   if (!parts) return std::unexpected(parts.error());
-  std::vector<opc::OpcPartToWrite> files;
-  files.reserve(parts->size());
-  for (auto& p : *parts) {
-    opc::OpcPartToWrite f;
-    f.name = std::move(p.name);
-    f.bytes.assign(p.data.begin(), p.data.end());
-    std::string().swap(p.data);
-    files.push_back(std::move(f));
+  // Parts this large are written with ZIP64 sizes.
+  constexpr uint64_t kLargeFileFrom = 2'147'483'647;
+  // Each part is compressed straight from its text: no copy of the package's bytes is made.
+  auto writer = zip::zip_writer_new();
+  for (const auto& p : *parts) {
+    const auto compression =
+        opc::opc_is_precompressed_name(p.name) ? zip::EntryCompression::Stored : zip::EntryCompression::Deflate;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(p.data.data()), p.data.size());
+    if (auto r = zip::zip_add_entry(writer, p.name, bytes, compression, p.data.size() >= kLargeFileFrom); !r)
+      return std::unexpected(DocxError{DocxError::Kind::Package, opc::OpcError::from_archive(r.error()).message()});
   }
-  auto zip = opc::opc_write_package(files);
-  if (!zip) return std::unexpected(DocxError{DocxError::Kind::Package, zip.error().message()});
+  auto zip = zip::zip_finish(std::move(writer));
+  if (!zip) return std::unexpected(DocxError{DocxError::Kind::Package, opc::OpcError::from_archive(zip.error()).message()});
   return std::move(*zip);
 }
 

@@ -211,7 +211,7 @@ bool keep_part(Reader& r, std::string_view name) {
         if (!keep_part_bytes(r, rel.target_part)) continue;
         work.push_back(rel.target_part);
       }
-      kept.push_back(KeptRel{rel.id, rel.rel_type, rel.target, rel.external});
+      kept.push_back(KeptRel{rel.id, rel.rel_type, rel.external ? rel.target : rel.target_part, rel.external});
     }
     if (auto it = r.kept_parts.find(part); it != r.kept_parts.end()) it->second.rels = std::move(kept);
   }
@@ -362,7 +362,7 @@ void keep_custom_xml_roots(Reader& r, const opc::OpcRels& package_rels) {
       if (!r.content_types) r.content_types = opc::opc_read_content_types(r.package->package);
       if (opc::opc_content_type(*r.content_types, rel.target_part) == "application/inkml+xml") continue;
       if (!keep_part(r, rel.target_part)) continue;
-      text += fmt::format("{}\t{}\t{}\n", tag, rel.rel_type, rel.target);
+      text += fmt::format("{}\t{}\t{}\n", tag, rel.rel_type, rel.target_part);
     }
   }
   if (!text.empty()) r.doc.passthrough.insert_or_assign("penloom:customXml.roots", Arc<std::string>::make(std::move(text)));
@@ -395,7 +395,7 @@ void keep_unmodelled_roots(Reader& r, const opc::OpcRels& package_rels, xml::Xml
         }
       }
       if (!root_line_ok(rel) || !keep_part(r, rel.target_part)) continue;
-      text += fmt::format("{}\t{}\t{}\n", tag, rel.rel_type, rel.target);
+      text += fmt::format("{}\t{}\t{}\n", tag, rel.rel_type, rel.target_part);
     }
   }
   if (!text.empty()) r.doc.passthrough.insert_or_assign("penloom:unmodelled.roots", Arc<std::string>::make(std::move(text)));

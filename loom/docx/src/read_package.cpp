@@ -10,7 +10,7 @@
 #include "loom/docx/bibliography.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
-#include "settings_merge.hpp"
+#include "settings_mail_merge.hpp"
 
 namespace loom::docx {
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "loom/docx/props_writer.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 
@@ -97,7 +98,9 @@ void write_kind(std::string& out, const wm::ControlKind& kind) {
 void docx_write_sdt_start(std::string& out, const wm::ContentControl& c) {
   const bool radio = c.radio && std::holds_alternative<wm::CtlCheckBox>(c.kind);
   out += "<w:sdt><w:sdtPr>";
-  out += c.rprXml;
+  // Kept markup first; a control read into the model carries its run properties as a record.
+  if (!c.rprXml.empty()) out += c.rprXml;
+  else if (c.runProps) write_rpr_if_not_empty(out, *c.runProps);
   if (!c.title.empty()) xml_push_val_element(out, "w:alias", c.title);
   if (!c.tag.empty()) xml_push_val_element(out, "w:tag", c.tag);
   if (c.id) xml_push_val_element(out, "w:id", int_text(*c.id));

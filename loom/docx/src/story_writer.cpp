@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "loom/docx/parts.hpp"
 #include "loom/docx/bidi_split.hpp"
@@ -12,6 +14,7 @@
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "loom/math/omml.hpp"
+#include "loom/xml/tree.hpp"
 
 namespace loom::docx {
 
@@ -50,7 +53,7 @@ void write_text(std::string& out, std::string_view text, bool deleted = false) {
 // Bytes that end a stretch of plain run text: tab, breaks, and the lead byte of U+FFFC.
 constexpr std::array<bool, 256> make_run_stops() {
   std::array<bool, 256> s{};
-  s['\t'] = s['\n'] = s['\v'] = s[0xEF] = true;
+  s['\t'] = s['\n'] = s['\v'] = s['\f'] = s[0x0E] = s[0xC2] = s[0xE2] = s[0xEF] = true;
   return s;
 }
 constexpr std::array<bool, 256> kRunStop = make_run_stops();
@@ -101,7 +104,7 @@ class ParagraphWriter {
     }
     const std::size_t ppr_start = out_.size();
     write_para_props(out_, p.props, true);
-    write_rpr_cached(*p.mark);
+    write_mark_props(*p.mark);
     if (p.section) docx_write_sectpr(ctx_, out_, *p.section);
     if (out_.size() == ppr_start)
       out_.resize(ppr_start - 7);  // nothing to say: no "w:pPr"
@@ -193,7 +196,7 @@ class ParagraphWriter {
     if (r && r->kind == "moveTo") element = "w:moveTo";
     const bool personal = ctx_.doc && ctx_.doc->settings.removePersonalInfo;
     const bool dates = ctx_.doc && ctx_.doc->settings.removeDateTime;
-    const std::string id = int_text(ctx_.next_bookmark_id++);
+    const std::string id = int_text(++ctx_.next_revision_id);
     XmlAttr attrs[3];
     std::size_t n = 0;
     attrs[n++] = {"w:id", id};
@@ -224,7 +227,66 @@ class ParagraphWriter {
     }
   }
 
+  // "w:id", "w:author" and "w:date" of one revision element; every element takes a new id.
+  std::vector<XmlOwnedAttr> revision_attrs(uint32_t rev) {
+    const wm::Revision* r = ctx_.doc && rev < ctx_.doc->revisions.size() ? &ctx_.doc->revisions[rev] : nullptr;
+    const bool personal = ctx_.doc && ctx_.doc->settings.removePersonalInfo;
+    const bool dates = ctx_.doc && ctx_.doc->settings.removeDateTime;
+    std::vector<XmlOwnedAttr> attrs;
+    attrs.emplace_back("w:id", int_text(++ctx_.next_revision_id));
+    attrs.emplace_back("w:author", personal ? std::string("Author")
+                                   : !r || r->author.empty() ? std::string("Unknown")
+                                                             : r->author);
+    if (r && !r->date.empty() && !dates) attrs.emplace_back("w:date", r->date);
+    return attrs;
+  }
+
+  // A run format with its tracked property change: "w:rPr" with the new properties and
+  // "w:rPrChange" with the old ones.
+  void write_rpr_with_change(const wm::CharProps& props) {
+    out_ += "<w:rPr>";
+    if (props.link || props.linkTooltip) write_run_props(out_, link_free(props));
+    else write_run_props(out_, props);
+    xml_push_start_tag_owned(out_, "w:rPrChange", revision_attrs(props.fmtChange->rev));
+    out_ += "<w:rPr>";
+    write_run_props(out_, props.fmtChange->old);
+    out_ += "</w:rPr></w:rPrChange></w:rPr>";
+  }
+
+  // The paragraph mark's properties with its own tracked insertion or deletion and property
+  // change.
+  void write_mark_props(const wm::CharProps& mark) {
+    auto entry = [&](std::optional<uint32_t> rev, bool deleted) -> std::string_view {
+      if (!rev || !ctx_.doc || *rev >= ctx_.doc->revisions.size()) return {};
+      const wm::Revision& r = ctx_.doc->revisions[*rev];
+      if (r.kind == "format") return {};
+      if (!r.move_name.empty()) return deleted ? "w:moveFrom" : "w:moveTo";
+      return deleted ? "w:del" : "w:ins";
+    };
+    const std::string_view ins = entry(mark.ins, false), del = entry(mark.del, true);
+    if (ins.empty() && del.empty() && !mark.fmtChange) {
+      write_rpr_cached(mark);
+      return;
+    }
+    out_ += "<w:rPr>";
+    if (!ins.empty()) xml_push_empty_tag_owned(out_, ins, revision_attrs(*mark.ins));
+    if (!del.empty()) xml_push_empty_tag_owned(out_, del, revision_attrs(*mark.del));
+    write_run_props(out_, mark);
+    if (mark.fmtChange) {
+      xml_push_start_tag_owned(out_, "w:rPrChange", revision_attrs(mark.fmtChange->rev));
+      out_ += "<w:rPr>";
+      write_run_props(out_, mark.fmtChange->old);
+      out_ += "</w:rPr></w:rPrChange>";
+    }
+    out_ += "</w:rPr>";
+  }
+
   void write_rpr_cached(const wm::CharProps& props) {
+    if (props.fmtChange) {
+      // Each change element takes a new revision id: not cached.
+      write_rpr_with_change(props);
+      return;
+    }
     // Formats past this many are written each time: a document of unshared formats gains nothing.
     constexpr std::size_t kMaxCachedFormats = 4096;
     if (!cacheable_) {
@@ -257,30 +319,76 @@ class ParagraphWriter {
 
   void write_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text, std::size_t run_offset,
                  std::size_t& object) {
+    if (props.symFont && !docx_trim(*props.symFont).empty()) return write_symbol_run(p, props, text, run_offset, object);
     std::size_t start = 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (!kRunStop[bytes[i]]) continue;
       const char c = text[i];
       const bool marker = static_cast<uint8_t>(c) == 0xEF && text.compare(i, 3, wm::kObjectMarker) == 0;
-      if (c != '\t' && c != '\n' && c != '\v' && !marker) continue;
+      const bool soft = static_cast<uint8_t>(c) == 0xC2 && text.compare(i, 2, "\xC2\xAD") == 0;
+      const bool no_break = static_cast<uint8_t>(c) == 0xE2 && text.compare(i, 3, "\xE2\x80\x91") == 0;
+      if (c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != 0x0E && !marker && !soft && !no_break) continue;
       if (i > start) {
         open(props);
         write_text(out_, text.substr(start, i - start), del_.has_value());
       }
-      if (marker) {
+      if (soft || no_break) {
+        open(props);
+        out_ += soft ? "<w:softHyphen/>" : "<w:noBreakHyphen/>";
+        i += soft ? 1 : 2;
+      } else if (marker) {
         if (object < p.objects.size()) write_object(p.objects[object], props, run_offset + i);
         ++object;
         i += 2;
       } else {
         open(props);
-        out_ += c == '\t' ? "<w:tab/>" : "<w:br/>";
+        out_ += c == '\t'   ? "<w:tab/>"
+                : c == '\f' ? "<w:br w:type=\"page\"/>"
+                : c == 0x0E ? "<w:br w:type=\"column\"/>"
+                            : "<w:br/>";
       }
       start = i + 1;
     }
     if (start < text.size()) {
       open(props);
       write_text(out_, text.substr(start), del_.has_value());
+    }
+    close();
+  }
+
+  // A run in a symbol font: each character a "w:sym" of that font (objects, tabs and breaks as
+  // elsewhere; characters above U+FFFF as text).
+  void write_symbol_run(const wm::Paragraph& p, const wm::CharProps& props, std::string_view text,
+                        std::size_t run_offset, std::size_t& object) {
+    const std::string& font = *props.symFont;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const auto b = static_cast<uint8_t>(text[i]);
+      const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      const std::string_view ch = text.substr(i, len);
+      if (ch == wm::kObjectMarker) {
+        if (object < p.objects.size()) write_object(p.objects[object], props, run_offset + i);
+        ++object;
+      } else {
+        open(props);
+        char32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+        if (cp == '\t') out_ += "<w:tab/>";
+        else if (cp == '\n') out_ += "<w:br/>";
+        else if (cp == '\f') out_ += "<w:br w:type=\"page\"/>";
+        else if (cp == 0x0E) out_ += "<w:br w:type=\"column\"/>";
+        else if (cp == 0xAD) out_ += "<w:softHyphen/>";
+        else if (cp == 0x2011) out_ += "<w:noBreakHyphen/>";
+        else if (cp >= 0x20 && cp <= 0xFFFF) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(cp));
+          xml_push_empty_tag(out_, "w:sym", {{"w:font", font}, {"w:char", hex}});
+        } else {
+          write_text(out_, ch, del_.has_value());
+        }
+      }
+      i += len;
     }
     close();
   }
@@ -301,29 +409,64 @@ class ParagraphWriter {
       close_all();
       out_ += "</w:sdtContent></w:sdt>";
     } else if (const auto* b = obj.get_if<wm::ObjBookmarkStart>()) {
+      // Marks between runs stand inside the hyperlink and tracked change of their own anchor.
+      wrap(props);
       close();
       const uint32_t id = bookmark_id(b->name);
       const std::string ids = int_text(id);
       xml_push_empty_tag(out_, "w:bookmarkStart", {{"w:id", ids}, {"w:name", b->name}});
     } else if (const auto* e = obj.get_if<wm::ObjBookmarkEnd>()) {
+      wrap(props);
       close();
       const std::string ids = int_text(bookmark_id(e->name));
       xml_push_empty_tag(out_, "w:bookmarkEnd", {{"w:id", ids}});
     } else if (const auto* f = obj.get_if<wm::ObjField>()) {
+      write_field_start(props, f->instr, f->locked, f->dirty, f->form);
+      if (!f->result.empty()) {
+        out_ += "<w:r>";
+        write_rpr_cached(props);
+        write_text(out_, f->result, del_.has_value());
+        out_ += "</w:r>";
+      }
+      write_field_end(props);
+    } else if (const auto* fs = obj.get_if<wm::ObjFieldStart>()) {
+      write_field_start(props, fs->instr, fs->locked, fs->dirty, {});
+    } else if (obj.get_if<wm::ObjFieldEnd>()) {
       wrap(props);
       close();
-      xml_push_start_tag(out_, "w:fldSimple", {{"w:instr", f->instr}});
-      out_ += "<w:r>";
-      write_rpr_cached(props);
-      write_text(out_, f->result, del_.has_value());
-      out_ += "</w:r></w:fldSimple>";
+      write_field_end(props);
+    } else if (const auto* ps = obj.get_if<wm::ObjPermStart>()) {
+      close();
+      const std::string id = int_text(ps->id);
+      XmlAttr attrs[3];
+      std::size_t n = 0;
+      attrs[n++] = {"w:id", id};
+      if (!ps->group.empty()) attrs[n++] = {"w:edGrp", ps->group};
+      if (!ps->editor.empty()) attrs[n++] = {"w:ed", ps->editor};
+      xml_push_empty_tag(out_, "w:permStart", std::span<const XmlAttr>(attrs, n));
+    } else if (const auto* pe = obj.get_if<wm::ObjPermEnd>()) {
+      close();
+      const std::string id = int_text(pe->id);
+      xml_push_empty_tag(out_, "w:permEnd", {{"w:id", id}});
+    } else if (const auto* ruby = obj.get_if<wm::ObjRuby>()) {
+      write_ruby(*ruby, props);
+    } else if (const auto* o = obj.get_if<wm::ObjOpaque>()) {
+      if (o->format == "docx" && xml::xml_parse_document(xml::xml_default_options(), o->xml)) {
+        close_all();
+        out_ += o->xml;
+      } else if (!o->text.empty()) {
+        open(props);
+        write_text(out_, o->text, del_.has_value());
+      }
     } else if (const auto* n = obj.get_if<wm::ObjNoteRef>()) {
       write_note_ref(*n, props);
     } else if (const auto* cs = obj.get_if<wm::ObjCommentStart>()) {
+      wrap(props);
       close();
       const std::string id = int_text(cs->id);
       xml_push_empty_tag(out_, "w:commentRangeStart", {{"w:id", id}});
     } else if (const auto* ce = obj.get_if<wm::ObjCommentEnd>()) {
+      wrap(props);
       close();
       const std::string id = int_text(ce->id);
       xml_push_empty_tag(out_, "w:commentRangeEnd", {{"w:id", id}});
@@ -338,9 +481,87 @@ class ParagraphWriter {
       (void)t;
       open(props);
       out_ += "<w:tab/>";
+    } else if (obj.get_if<wm::ObjImage>() || obj.get_if<wm::ObjShape>() || obj.get_if<wm::ObjGraphic>() ||
+               obj.get_if<wm::ObjGroup>()) {
+      wrap(props);
+      close();
+      const std::size_t before = out_.size();
+      out_ += "<w:r>";
+      write_rpr_cached(props);
+      if (docx_write_drawing(ctx_, out_, obj, props, rels_))
+        out_ += "</w:r>";
+      else
+        out_.resize(before);
     }
     // Drawings, notes, comments, controls, equations and the other objects are written by their
     // own writers; without them the object is left out and its anchor with it.
+  }
+
+  // Ruby text over its base, in one run; sizes in half points.
+  void write_ruby(const wm::ObjRuby& ruby, const wm::CharProps& props) {
+    static constexpr std::string_view kAlign[] = {"center", "distributeLetter", "distributeSpace", "left", "right",
+                                                  "rightVertical"};
+    const auto half_points = [](float pt) { return int_text(static_cast<int64_t>(std::round(pt * 2.0f))); };
+    const float size = std::clamp(std::isfinite(ruby.size) ? ruby.size : 5.0f, 1.0f, 1584.0f);
+    const float raise = std::clamp(std::isfinite(ruby.raise) ? ruby.raise : 0.0f, 0.0f, 1584.0f);
+    float base = std::isfinite(ruby.base_size) && ruby.base_size > 0 ? ruby.base_size : props.size.value_or(10.5f);
+    if (!std::isfinite(base)) base = 10.5f;
+    base = std::clamp(base, 1.0f, 1584.0f);
+    open(props);
+    const bool deleted = del_.has_value();
+    out_ += "<w:ruby><w:rubyPr>";
+    xml_push_val_element(out_, "w:rubyAlign", kAlign[static_cast<std::size_t>(ruby.align)]);
+    xml_push_val_element(out_, "w:hps", half_points(size));
+    xml_push_val_element(out_, "w:hpsRaise", half_points(raise));
+    xml_push_val_element(out_, "w:hpsBaseText", half_points(base));
+    xml_push_val_element(out_, "w:lid", ruby.lang.empty() ? std::string_view("ja-JP") : std::string_view(ruby.lang));
+    out_ += "</w:rubyPr><w:rt><w:r>";
+    wm::CharProps top = props;
+    if (ruby.props) top.apply(*ruby.props);
+    top.size = size;
+    write_rpr_if_not_empty(out_, top);
+    write_text(out_, ruby.ruby, deleted);
+    out_ += "</w:r></w:rt><w:rubyBase><w:r>";
+    write_rpr_if_not_empty(out_, props);
+    write_text(out_, ruby.base, deleted);
+    out_ += "</w:r></w:rubyBase></w:ruby>";
+    close();
+  }
+
+  // The begin mark (with kept form-field data), the instruction and the separate mark, each in
+  // a run of its own.
+  void write_field_start(const wm::CharProps& props, std::string_view instr, bool locked, bool dirty,
+                         std::string_view form) {
+    wrap(props);
+    close();
+    out_ += "<w:r>";
+    write_rpr_cached(props);
+    out_ += "<w:fldChar w:fldCharType=\"begin\"";
+    if (locked) out_ += " w:fldLock=\"1\"";
+    if (dirty) out_ += " w:dirty=\"true\"";
+    if (form.empty()) {
+      out_ += "/>";
+    } else {
+      out_ += '>';
+      out_ += form;
+      out_ += "</w:fldChar>";
+    }
+    out_ += "</w:r><w:r>";
+    write_rpr_cached(props);
+    // A plain deletion: a tracked deletion that is not part of a move.
+    const bool deleted = del_ && !(ctx_.doc && *del_ < ctx_.doc->revisions.size() &&
+                                   !ctx_.doc->revisions[*del_].move_name.empty());
+    out_ += deleted ? "<w:delInstrText xml:space=\"preserve\"> " : "<w:instrText xml:space=\"preserve\"> ";
+    xml_escape(out_, docx_trim(instr));
+    out_ += deleted ? " </w:delInstrText></w:r><w:r>" : " </w:instrText></w:r><w:r>";
+    write_rpr_cached(props);
+    out_ += "<w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  }
+
+  void write_field_end(const wm::CharProps& props) {
+    out_ += "<w:r>";
+    write_rpr_cached(props);
+    out_ += "<w:fldChar w:fldCharType=\"end\"/></w:r>";
   }
 
   void write_note_ref(const wm::ObjNoteRef& n, const wm::CharProps& props) {
@@ -348,7 +569,16 @@ class ParagraphWriter {
     wrap(props);
     close();
     out_ += "<w:r>";
-    write_rpr_cached(props);
+    if (!props.style && !props.vertAlign) {
+      // A reference without a character style of its own is raised.
+      wm::CharProps raised = props;
+      raised.vertAlign = wm::VertAlign::Superscript;
+      cacheable_ = false;
+      write_rpr_cached(raised);
+      cacheable_ = true;
+    } else {
+      write_rpr_cached(props);
+    }
     if (ctx_.note_kind == n.kind && ctx_.note_story == n.id) {
       // The note's own mark inside its text.
       out_ += foot ? "<w:footnoteRef/>" : "<w:endnoteRef/>";
@@ -370,8 +600,8 @@ class ParagraphWriter {
   }
 
   uint32_t bookmark_id(const std::string& name) {
-    auto [it, added] = ctx_.bookmark_ids.try_emplace(name, ctx_.next_bookmark_id);
-    if (added) ++ctx_.next_bookmark_id;
+    // Ids in order of first use: a name's start and end share one.
+    auto [it, added] = ctx_.bookmark_ids.try_emplace(name, static_cast<uint32_t>(ctx_.bookmark_ids.size()));
     return it->second;
   }
 

@@ -34,7 +34,10 @@ wm::WordDocument with_footnote() {
 TEST(DocxWriteNotes, FootnotesAndSeparators) {
   auto parts = docx_write_parts(with_footnote(), DocxKind::Document);
   ASSERT_TRUE(parts);
-  EXPECT_NE(part(*parts, "word/document.xml").find("<w:t>Body</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"),
+  // A reference without a character style of its own is raised.
+  EXPECT_NE(part(*parts, "word/document.xml")
+                .find("<w:t>Body</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
+                      "<w:footnoteReference w:id=\"1\"/></w:r>"),
             std::string::npos);
   EXPECT_EQ(inner(part(*parts, "word/footnotes.xml"), "w:footnotes"),
             "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "

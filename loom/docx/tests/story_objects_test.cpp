@@ -73,14 +73,15 @@ TEST(DocxWriteStory, TrackedChanges) {
   edit(p, 14, 19, [](wm::CharProps& c) { c.ins = 2; });
   doc.body = wm::BlockList{wm::make_block(std::move(p))};
   const std::string expected =
-      "<w:p><w:r><w:t xml:space=\"preserve\">keep </w:t></w:r><w:ins w:id=\"0\" w:author=\"Ann\" "
+      "<w:p><w:r><w:t xml:space=\"preserve\">keep </w:t></w:r><w:ins w:id=\"1\" w:author=\"Ann\" "
       "w:date=\"2024-01-02T03:04:05Z\"><w:r><w:t>new</w:t></w:r></w:ins><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
-      "<w:del w:id=\"1\" w:author=\"Bob\"><w:r><w:delText>gone</w:delText></w:r></w:del><w:r><w:t "
-      "xml:space=\"preserve\"> </w:t></w:r><w:moveTo w:id=\"2\" w:author=\"Cy\"><w:r><w:t>moved</w:t></w:r></w:moveTo></w:p>";
+      "<w:del w:id=\"2\" w:author=\"Bob\"><w:r><w:delText>gone</w:delText></w:r></w:del><w:r><w:t "
+      "xml:space=\"preserve\"> </w:t></w:r><w:moveTo w:id=\"3\" w:author=\"Cy\"><w:r><w:t>moved</w:t></w:r></w:moveTo></w:p>";
   EXPECT_EQ(body_of(doc), expected);
   doc.settings.removePersonalInfo = true;
   doc.settings.removeDateTime = true;
-  EXPECT_NE(body_of(doc).find("<w:ins w:id=\"0\" w:author=\"Author\"><w:r><w:t>new</w:t>"), std::string::npos);
+  // Revision ids count from 1, one per element.
+  EXPECT_NE(body_of(doc).find("<w:ins w:id=\"1\" w:author=\"Author\"><w:r><w:t>new</w:t>"), std::string::npos);
 }
 
 wm::ContentControl control(std::string tag, bool block) {
@@ -188,7 +189,9 @@ TEST(DocxWriteStory, Equations) {
   kept.linear = "y";
   wm::ObjEquation display;
   display.display = true;
-  display.math.nodes = {wm::MRun{"z"}};
+  wm::MRun z;
+  z.text = "z";
+  display.math.nodes = {z};
   display.math.jc = wm::MathJc::left;
   wm::Paragraph p = with_objects("a b", {{1, inline_eq}, {2, kept}});
   const std::string body = body_of(one(std::move(p)));

@@ -32,6 +32,8 @@ class EmbedWriter {
   std::string kept_part_name(std::string_view source);
   std::string new_part_name(std::string_view prefix, std::string_view suffix);
   void reserve_name(std::string_view name);
+  // Names that share one number: the smallest from 1 with every name free, all reserved.
+  std::vector<std::string> new_part_names(const std::vector<std::string_view>& prefixes, std::string_view suffix);
 
   // The new name of a kept part (queued with everything it reaches), or nothing.
   std::optional<std::string> kept_part_write(std::string_view source, std::map<std::string, std::string>& renames);

@@ -38,6 +38,30 @@ uint64_t docx_paragraph_words(const wordmodel::Paragraph& p);
 // The generated font table, or an empty text when no style, default or run names a font.
 std::string docx_write_font_table(const wordmodel::WordDocument& doc);
 
+// The numbering part: every abstract definition (at most nine levels), then every instance with
+// its start and level overrides.
+std::string write_numbering_part(const wordmodel::Numbering& numbering);
+// One "w:lvl" element.
+void write_numbering_level(std::string& out, uint32_t index, const wordmodel::Level& level);
+
+// "docProps/custom.xml": one property per record with a name, numbered from 2; raw values that
+// do not parse are left out (their number stays used), unknown kinds written as text.
+std::string docx_write_custom_props(const std::vector<wordmodel::CustomProp>& props);
+// "customXml/item1.xml": the bibliography sources in the bibliography schema, and its
+// properties part "customXml/itemProps1.xml" (always the same text).
+std::string docx_write_bibliography(const wordmodel::WordDocument& doc);
+std::string docx_write_bibliography_item_props();
+// The model's source kind of a "b:SourceType".
+std::string docx_source_kind_from_type(std::string_view type);
+// One "b:NameList" of persons separated by ";" ("Last, First Middle" or "Last").
+void docx_write_name_list(std::string& out, std::string_view persons);
+
+// The fingerprint of a list of building blocks (16 upper-case hexadecimal digits of a 64-bit
+// FNV-1a hash of their JSON form): the reader stores it as "penloom:glossary.read", and the
+// glossary is written from the model when it no longer matches.
+std::string docx_glossary_fingerprint(const std::vector<wordmodel::BuildingBlock>& glossary);
+bool docx_glossary_changed(const wordmodel::WordDocument& doc);
+
 // Kept-data records: lines split at their first three tabs into four fields.
 std::vector<std::array<std::string_view, 4>> kept_records_split(std::string_view text);
 
