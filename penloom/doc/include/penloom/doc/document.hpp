@@ -19,8 +19,10 @@
 
 #include "loom/base/arc.hpp"
 #include "penloom/doc/block.hpp"
+#include "penloom/doc/media_index.hpp"
 #include "penloom/doc/position.hpp"
 #include "penloom/doc/records.hpp"
+#include "penloom/doc/scans.hpp"
 
 namespace penloom::doc {
 
@@ -88,6 +90,7 @@ struct Document {
   std::map<std::string, MediaBytes> passthrough;
   std::vector<BuildingBlock> glossary;
   std::optional<FitState> fitState;
+  MediaIndex mediaIndex;  // not written; see media_index.hpp
 
   // One empty paragraph, default section and settings, the built-in style sheet.
   Document();
@@ -189,6 +192,30 @@ struct Document {
   Fragment import_as_fragment(Document inserted);
   // One more than the largest permission-range id of any story (saturating); 0 when none.
   uint32_t next_perm_id() const;
+
+  // Document-wide registries.
+  // Sets the custom text property whose name equals this one with A-Z folded, or appends one.
+  void set_custom_text_prop(std::string_view name, std::string_view value);
+  // A shape id no shape of the body, the parts or the note separators uses; 0 when none is free.
+  uint32_t next_shape_id() const;
+  // (name, position of the marker) of every bookmark start of the body, in document order.
+  std::vector<std::pair<std::string, Pos>> bookmarks() const;
+
+  // Document-wide rewrites; each unshares only the blocks it changes.
+  // Every paragraph, mark and run style `old` becomes `replacement`, or is removed when none;
+  // returns the number of paragraphs changed.
+  std::size_t replace_style_uses(std::string_view old, const std::optional<std::string>& replacement);
+  // Footnotes become endnotes and/or endnotes footnotes, references and note styles with them;
+  // returns the number of notes converted.
+  std::size_t convert_notes(bool footnotes_to_endnotes, bool endnotes_to_footnotes);
+
+  // Marker scans.
+  // The complex fields of the story, sorted by start position.
+  std::vector<FieldSpan> complex_fields(const StoryRef& story) const;
+  // The position moved past the FieldEnd markers that begin exactly at it.
+  Pos pos_past_field_ends(const Pos& pos) const;
+  // The editable ranges of every story, in the order their start markers are met.
+  std::vector<PermRange> permission_ranges() const;
 
   // Content controls.
   std::vector<ControlSpan> content_controls(const StoryRef& story) const;
