@@ -200,6 +200,8 @@ struct Document {
   uint32_t next_shape_id() const;
   // (name, position of the marker) of every bookmark start of the body, in document order.
   std::vector<std::pair<std::string, Pos>> bookmarks() const;
+  // The number of words of the story (0 for a missing part), list labels included.
+  uint64_t word_count(const StoryRef& story) const;
 
   // Document-wide rewrites; each unshares only the blocks it changes.
   // Every paragraph, mark and run style `old` becomes `replacement`, or is removed when none;
