@@ -238,6 +238,22 @@ struct Document {
 // group's size (w, h); members without a frame (nested groups, marks) give (-1, -1).
 std::vector<std::pair<float, float>> group_member_sizes(const object::Group& g, float w, float h);
 
+// The innermost of nested controls at a position: the first range of the list holding the
+// position (the ranges before it dropped), then, over the rest, the one whose start comes last
+// (of equal starts the later in the list). A position on a start marker is outside its control;
+// one on an end marker inside.
+std::optional<ControlSpan> first_control_containing(std::vector<ControlSpan>& ranges, const Pos& pos,
+                                                    std::size_t& rest);
+ControlSpan innermost_control_containing(ControlSpan best, std::vector<ControlSpan>& ranges, std::size_t rest,
+                                         const Pos& pos);
+// `start` plus the controls of the stories whose contents may be edited (unlocked or sdtLocked).
+uint64_t count_editable_controls(const Document& doc, const std::vector<StoryRef>& stories, uint64_t start);
+// Whether a permission range's group is "everyone" (ASCII letters in any case).
+bool perm_group_is_everyone(std::string_view group);
+// One step of shrinking a paragraph to fit: spacing lowered by `factor`, font sizes by
+// `points`, never raising a value; the paragraph always takes a new stamp.
+void shrink_paragraph(Paragraph& p, float factor, float points);
+
 // The first free id: see `Document::add_part`.
 std::optional<uint32_t> next_free_id(const std::vector<uint32_t>& ids_in_use, uint32_t start);
 
