@@ -8,29 +8,53 @@
 
 namespace penloom::doc {
 
-std::vector<FieldSpan> Document::complex_fields(const StoryRef& story) const {
-  std::vector<FieldSpan> out;
+void collect_field_ranges(const StoryRef& story, const Blocks& blocks, BlockPath& path, uint32_t depth,
+                          std::vector<FieldSpan>& out) {
+  if (depth > kMaxWalkDepth) return;
+  // One stack per block list: a field never spans a cell boundary.
   std::vector<FieldSpan> open;
-  for (const BlockPath& path : paragraph_paths(story)) {
-    const Paragraph* p = paragraph_at(story, path);
-    if (!p) continue;
-    std::vector<std::size_t> marks = p->marker_offsets();
-    for (std::size_t k = 0; k < marks.size() && k < p->objects.size(); ++k) {
-      Pos at{story, path, marks[k]};
-      if (const auto* s = p->objects[k].get<object::FieldStart>()) {
-        open.push_back(FieldSpan{s->instr, s->locked, at, {}, 0});
-      } else if (p->objects[k].is<object::FieldEnd>() && !open.empty()) {
-        // An end marker with no open field closes nothing; fields never closed are dropped.
-        FieldSpan f = std::move(open.back());
-        open.pop_back();
-        f.end = std::move(at);
-        f.level = static_cast<uint32_t>(open.size());
-        out.push_back(std::move(f));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    path.push_back(static_cast<uint32_t>(i));
+    const Block& b = *blocks[i];
+    if (const Table* t = b.table()) {
+      for (std::size_t r = 0; r < t->rows.size(); ++r)
+        for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
+          path.push_back(static_cast<uint32_t>(r));
+          path.push_back(static_cast<uint32_t>(c));
+          collect_field_ranges(story, t->rows[r].cells[c].blocks, path, depth + 1, out);
+          path.pop_back();
+          path.pop_back();
+        }
+    } else {
+      const Paragraph& p = *b.para();
+      std::vector<std::size_t> marks = p.marker_offsets();
+      for (std::size_t k = 0; k < marks.size() && k < p.objects.size(); ++k) {
+        if (const auto* s = p.objects[k].get<object::FieldStart>()) {
+          open.push_back(FieldSpan{s->instr, s->locked, Pos{story, path, marks[k]}, {}, 0});
+        } else if (p.objects[k].is<object::FieldEnd>() && !open.empty()) {
+          FieldSpan f = std::move(open.back());
+          open.pop_back();
+          f.end = Pos{story, path, marks[k]};
+          f.level = static_cast<uint32_t>(open.size());
+          out.push_back(std::move(f));
+        }
       }
     }
+    path.pop_back();
   }
+}
+
+std::vector<FieldSpan> field_ranges(const StoryRef& story, const Blocks& blocks) {
+  std::vector<FieldSpan> out;
+  BlockPath path;
+  collect_field_ranges(story, blocks, path, 0, out);
   std::stable_sort(out.begin(), out.end(), [](const FieldSpan& a, const FieldSpan& b) { return a.start < b.start; });
   return out;
+}
+
+std::vector<FieldSpan> Document::complex_fields(const StoryRef& story) const {
+  const Blocks* blocks = story_blocks(story);
+  return blocks ? field_ranges(story, *blocks) : std::vector<FieldSpan>{};
 }
 
 Pos Document::pos_past_field_ends(const Pos& pos) const {

@@ -186,3 +186,29 @@ TEST(DocScans, PermissionRanges) {
 
 }  // namespace
 }  // namespace penloom::doc
+
+namespace penloom::doc {
+namespace {
+
+TEST(DocScans, FieldsStayInsideTheirBlockList) {
+  object::FieldStart s;
+  s.instr = "CELL";
+  Document d;
+  d.body.clear();
+  Table t = test::grid(1, 1);
+  t.rows[0].cells[0].blocks[0] = share(test::para_with("@x", {InlineObject{s}}));
+  d.body.push_back(share(std::move(t)));
+  d.body.push_back(share(test::para_with("@", {InlineObject{object::FieldEnd{}}})));
+  s.instr = "INNER";
+  Table u = test::grid(1, 1);
+  u.rows[0].cells[0].blocks[0] = share(test::para_with("@12@", {InlineObject{s}, InlineObject{object::FieldEnd{}}}));
+  d.body.push_back(share(std::move(u)));
+  auto got = d.complex_fields(StoryRef::body());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].instr, "INNER");
+  EXPECT_EQ(got[0].start, (Pos{StoryRef::body(), {2, 0, 0, 0}, 0}));
+  EXPECT_EQ(got[0].end, (Pos{StoryRef::body(), {2, 0, 0, 0}, 5}));
+}
+
+}  // namespace
+}  // namespace penloom::doc

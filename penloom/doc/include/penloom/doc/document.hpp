@@ -254,6 +254,11 @@ bool perm_group_is_everyone(std::string_view group);
 // `points`, never raising a value; the paragraph always takes a new stamp.
 void shrink_paragraph(Paragraph& p, float factor, float points);
 
+// The complex fields of a story's block list, sorted by start. Markers pair like brackets
+// within one block list (a field never spans a cell boundary); lists deeper than the walk
+// depth are not read; unmatched markers give nothing.
+std::vector<FieldSpan> field_ranges(const StoryRef& story, const Blocks& blocks);
+
 // The first free id: see `Document::add_part`.
 std::optional<uint32_t> next_free_id(const std::vector<uint32_t>& ids_in_use, uint32_t start);
 
