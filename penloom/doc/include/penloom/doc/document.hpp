@@ -106,6 +106,9 @@ struct Document {
   const Paragraph* paragraph_at(const StoryRef& story, const BlockPath& path) const;
   const Block* block_at(const StoryRef& story, const BlockPath& path) const;
   const Table* table_at(const StoryRef& story, const BlockPath& path) const;
+  // The paragraph properties the style of the table enclosing the block gives; none for a
+  // block of the story itself or a table without a known table style.
+  std::optional<ParaProps> table_style_para_props(const StoryRef& story, const BlockPath& path) const;
   const Blocks* blocks_at(const StoryRef& story, const BlockPath& path) const;
   std::vector<BlockPath> paragraph_paths(const StoryRef& story) const;
   std::optional<BlockPath> next_paragraph_path(const StoryRef& story, const BlockPath& path) const;

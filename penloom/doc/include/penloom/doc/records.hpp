@@ -34,6 +34,9 @@ struct TableRegion {
   std::optional<Borders> borders;
   std::optional<Align> align;
   std::optional<CellVAlign> vAlign;
+  // Character fields by their overlay, borders edge by edge, the rest replaced when set.
+  void apply(const TableRegion& patch);
+  bool is_empty() const { return chr.is_empty() && !fill && !borders && !align && !vAlign; }
   friend bool operator==(const TableRegion&, const TableRegion&) = default;
 };
 
@@ -72,7 +75,20 @@ struct TableStyleParts {
   CharProps colBandChr;
   std::optional<Borders> colBandBorders;
   std::map<TableRegionKind, TableRegion> regions;
+  // Folds a table style chain: border sets edge by edge, character records field by field,
+  // other values replaced when the patch has them, regions overlaid kind by kind.
+  void apply(const TableStyleParts& patch);
+  // One region's formatting, wherever the record keeps it.
+  TableRegion region(TableRegionKind kind) const;
+  void set_region(TableRegionKind kind, TableRegion region);
   friend bool operator==(const TableStyleParts&, const TableStyleParts&) = default;
+};
+
+// A table style folded along its chain.
+struct ResolvedTableStyle {
+  ParaProps para;
+  CharProps chr;
+  TableStyleParts parts;
 };
 
 struct Style {
@@ -93,6 +109,10 @@ struct Style {
   Owned<PropChange<CharProps>> chrChange;
   bool default_ = false;
   std::optional<TableStyleParts> table;
+  // The region as the table-design commands see it: the whole table shows the style's own
+  // character format and paragraph alignment.
+  TableRegion table_region(TableRegionKind kind) const;
+  void set_table_region(TableRegionKind kind, TableRegion region);
   friend bool operator==(const Style&, const Style&) = default;
 };
 
@@ -135,6 +155,9 @@ struct StyleSheet {
   // Whether the style's own chain sets the left and first-line indents from its nearest
   // numbered style on, so they win over the list level's.
   std::pair<bool, bool> list_indent_overrides(std::string_view id) const;
+  // The table style with this id folded along its chain of table styles; none unless the id
+  // names a table style.
+  std::optional<ResolvedTableStyle> resolved_style(std::string_view id) const;
   friend bool operator==(const StyleSheet&, const StyleSheet&) = default;
 };
 
