@@ -134,3 +134,21 @@ TEST(DocNameKeys, CompactAndAlnum) {
 
 }  // namespace
 }  // namespace penloom::doc
+
+#include "penloom/doc/color_values.hpp"
+
+namespace penloom::doc {
+namespace {
+
+TEST(DocColorValues, ParseAndHex) {
+  EXPECT_EQ(parse_doc_color("AUTO"), Color{ColorAuto{}});
+  EXPECT_EQ(parse_doc_color("Automatic"), Color{ColorAuto{}});
+  EXPECT_EQ(parse_doc_color(" auto"), std::nullopt);
+  EXPECT_EQ(parse_doc_color(" #00ff7F "), (Color{ColorRgb{Rgb{0, 255, 127}}}));
+  EXPECT_EQ(parse_doc_color("00ff7"), std::nullopt);
+  EXPECT_EQ(parse_doc_color("00ff7F0"), std::nullopt);
+  EXPECT_EQ(color_hex(Rgb{0, 10, 255}), "000AFF");
+}
+
+}  // namespace
+}  // namespace penloom::doc
