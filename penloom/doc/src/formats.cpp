@@ -92,8 +92,8 @@ CharFormat CharFormat::from_props(const CharProps& p) {
   f.del = p.del;
   if (drawn(p.border)) f.border = p.border;
   if (p.textEffects) {
-    const TextEffects& e = *p.textEffects;
-    if (e.fill || e.outline || e.shadow || e.glow || e.reflection) f.textEffects = e;
+    TextEffects e = normalize_text_effects(*p.textEffects);
+    if (e.fill || e.outline || e.shadow || e.glow || e.reflection) f.textEffects = std::move(e);
   }
   if (p.fmtChange) f.fmtChangeId = p.fmtChange->rev;
   return f;

@@ -51,3 +51,51 @@ TEST(DocDrawingProps, ShadowOffsetAndRotationOutset) {
 
 }  // namespace
 }  // namespace penloom::doc
+
+namespace penloom::doc {
+namespace {
+
+TEST(DocTextEffects, Normalise) {
+  TextFillGradient g;
+  for (int i = 12; i > 0; --i) g.stops.push_back(GradStop{static_cast<float>(i), Rgb{}, 0});
+  g.angle = -90;
+  auto fill = normalize_text_fill(TextFill{g});
+  ASSERT_TRUE(fill);
+  const auto& kept = std::get<TextFillGradient>(*fill);
+  ASSERT_EQ(kept.stops.size(), 10u);
+  EXPECT_EQ(kept.stops.front().pos, 3);
+  EXPECT_EQ(kept.stops.back().pos, 12);
+  EXPECT_EQ(kept.angle, 270);
+  EXPECT_FALSE(normalize_text_fill(TextFill{TextFillGradient{}}));
+  struct Angle {
+    float in, out;
+  };
+  for (auto [in, out] : std::vector<Angle>{{725, 5}, {NAN, 0}}) {
+    TextFillGradient one;
+    one.stops.push_back(GradStop{});
+    one.angle = in;
+    EXPECT_EQ(std::get<TextFillGradient>(*normalize_text_fill(TextFill{one})).angle, out) << in;
+  }
+
+  TextEffects e;
+  e.shadow = Shadow{Rgb{}, NAN, 0, 0, NAN, false};
+  e.glow = Glow{Rgb{}, 200, 0};
+  e.outline = TextOutline{std::nullopt, NAN, 0};
+  e.reflection = Reflection{NAN, NAN, NAN, NAN};
+  TextEffects n = normalize_text_effects(e);
+  EXPECT_EQ(n.shadow->angle, 45);
+  EXPECT_EQ(n.shadow->transparency, 60);
+  EXPECT_EQ(n.glow->size, 150);
+  EXPECT_EQ(n.outline->width, 0.75f);
+  EXPECT_EQ(*n.reflection, (Reflection{50, 50, 0, 0}));
+  e.shadow->angle = -0.00001f;
+  e.glow->size = NAN;
+  e.outline->width = 30;
+  n = normalize_text_effects(e);
+  EXPECT_EQ(n.shadow->angle, 0);
+  EXPECT_FALSE(n.glow);
+  EXPECT_EQ(n.outline->width, 20);
+}
+
+}  // namespace
+}  // namespace penloom::doc
