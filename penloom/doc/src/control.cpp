@@ -109,13 +109,11 @@ std::optional<ControlSpan> Document::control_at(const Pos& pos) const {
     }
     if (!any) return std::nullopt;
   }
-  std::optional<ControlSpan> best;
-  for (ControlSpan& s : content_controls(pos.story)) {
-    Pos inside{s.start.story, s.start.path, s.start.off + 3};
-    if (!(s.start.story == pos.story) || pos < inside || s.end < pos) continue;
-    if (!best || best->start < s.start) best = std::move(s);
-  }
-  return best;
+  std::vector<ControlSpan> ranges = content_controls(pos.story);
+  std::size_t rest = 0;
+  std::optional<ControlSpan> first = first_control_containing(ranges, pos, rest);
+  if (!first) return std::nullopt;
+  return innermost_control_containing(std::move(*first), ranges, rest, pos);
 }
 
 ContentControl* Document::control_mut_at(const Pos& pos) {

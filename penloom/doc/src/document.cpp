@@ -6,8 +6,16 @@
 
 namespace penloom::doc {
 
+namespace {
+// Every new document starts sharing one built-in sheet; the first change copies it.
+const loom::Arc<StyleSheet>& builtin_sheet() {
+  static const loom::Arc<StyleSheet> sheet = loom::Arc<StyleSheet>::make(StyleSheet::builtin());
+  return sheet;
+}
+}  // namespace
+
 Document::Document()
-    : styles(loom::Arc<StyleSheet>::make(StyleSheet::builtin())),
+    : styles(builtin_sheet()),
       numbering(loom::Arc<Numbering>::make()),
       settings(Settings::new_default()) {
   body.push_back(share(Paragraph{}));

@@ -317,18 +317,6 @@ Fragment Document::copy_body() const {
 
 // ---- adoption
 
-std::string Document::add_media(MediaBytes bytes, std::string_view ext) {
-  for (const auto& [name, held] : media)
-    if (ptr_eq(held, bytes) || *held == *bytes) return name;
-  for (uint64_t n = media.size() + 1;; ++n) {
-    std::string name = "image" + std::to_string(n) + "." + std::string(ext);
-    if (!media.contains(name)) {
-      media.emplace(name, std::move(bytes));
-      return name;
-    }
-  }
-}
-
 std::map<std::string, std::string> Document::merge_media(const std::map<std::string, MediaBytes>& incoming) {
   std::map<std::string, std::string> renames;
   for (const auto& [name, bytes] : incoming) {

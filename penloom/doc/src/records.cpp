@@ -4,36 +4,6 @@
 
 namespace penloom::doc {
 
-StyleSheet StyleSheet::builtin() {
-  StyleSheet s;
-  s.defaultChr.font = "Aptos";
-  s.defaultChr.size = 11;
-  s.defaultChr.lang = "en-US";
-  s.defaultParaPresent = true;
-  s.defaultPara.spaceAfter = 8;
-  s.defaultPara.lineSpacing = LineSpacing{LineRule::multiple, 1.15f};
-  auto add = [&](std::string id, std::string name, StyleKind kind, bool is_default) -> Style& {
-    Style st;
-    st.id = std::move(id);
-    st.name = std::move(name);
-    st.kind = kind;
-    st.builtin = true;
-    st.quick = kind == StyleKind::paragraph;
-    st.default_ = is_default;
-    s.styles.push_back(std::move(st));
-    return s.styles.back();
-  };
-  add("Normal", "Normal", StyleKind::paragraph, true);
-  add("DefaultParagraphFont", "Default Paragraph Font", StyleKind::character, true);
-  Style& link = add("Hyperlink", "Hyperlink", StyleKind::character, false);
-  link.chr.color = ColorRgb{Rgb{0x46, 0x78, 0x86}};
-  link.chr.underline = Underline::single;
-  add("TableNormal", "Normal Table", StyleKind::table, true);
-  Style& grid = add("TableGrid", "Table Grid", StyleKind::table, false);
-  grid.basedOn = "TableNormal";
-  return s;
-}
-
 Settings Settings::new_default() {
   Settings s;
   s.majorFont = "Aptos Display";

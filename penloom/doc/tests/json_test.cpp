@@ -91,7 +91,7 @@ TEST(DocJson, TableProps) {
   CellProps c;
   c.partialMargins = std::array<std::optional<float>, 4>{std::nullopt, 12.f, std::nullopt, std::nullopt};
   c.width = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(js(c), R"({"width":null,"span":0,"vmerge":"none","shading":null,"borders":null,"margins":null,)"
+  EXPECT_EQ(js(c), R"({"width":null,"span":1,"vmerge":"none","shading":null,"borders":null,"margins":null,)"
                    R"("partialMargins":[null,12.0,null,null],"textDirection":"horizontal","noWrap":false})");
   RowProps r;
   r.gridBefore = 2;

@@ -98,3 +98,40 @@ TEST(DocShapeExtras, CustomDashLengths) {
 
 }  // namespace
 }  // namespace penloom::doc
+
+namespace penloom::doc {
+namespace {
+
+TEST(DocLineDash, PresetNamesAndSegments) {
+  EXPECT_EQ(LineDash::from_preset_name("lgDashDot"), LineDash{DashPreset::longDashDot});
+  for (std::string_view solid : {"LgDashDot", "longDash", "", "solid"})
+    EXPECT_EQ(LineDash::from_preset_name(solid), LineDash{DashPreset::solid}) << solid;
+  LineDash dash{DashPreset::dash};
+  EXPECT_EQ(dash.segments(2), (std::vector<float>{8, 6}));
+  EXPECT_EQ(dash.segments(0), (std::vector<float>{1, 0.75f}));
+  EXPECT_EQ(dash.segments(INFINITY), (std::vector<float>{3, 2.25f}));
+  EXPECT_TRUE(LineDash{}.segments(2).empty());
+  LineDash custom{std::vector<std::pair<uint32_t, uint32_t>>{{50000, 100000}}};
+  EXPECT_EQ(custom.segments(4), (std::vector<float>{2, 4}));
+  LineDash many{std::vector<std::pair<uint32_t, uint32_t>>(100, {1, 1})};
+  EXPECT_EQ(many.segments(1).size(), 128u);
+}
+
+TEST(DocLineDash, FeatherRings) {
+  EXPECT_EQ(feather_rings(0, 0.2f, 1), (std::vector<std::pair<float, float>>{{0.1f, 1}}));
+  auto three = feather_rings(0, 3, 1);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_FLOAT_EQ(three[0].first, 2.5f);
+  EXPECT_FLOAT_EQ(three[0].second, 1.0f / 3);
+  EXPECT_FLOAT_EQ(three[1].first, 1.5f);
+  EXPECT_FLOAT_EQ(three[1].second, 0.5f);
+  EXPECT_FLOAT_EQ(three[2].first, 0.5f);
+  EXPECT_FLOAT_EQ(three[2].second, 1);
+  EXPECT_EQ(feather_rings(0, 30, 1).size(), 12u);
+  EXPECT_TRUE(feather_rings(0, 3, 0).empty());
+  EXPECT_TRUE(feather_rings(0, 3, NAN).empty());
+  EXPECT_FLOAT_EQ(feather_rings(999.9f, 5000, 1)[0].first, (999.9f + 1000) / 2);
+}
+
+}  // namespace
+}  // namespace penloom::doc

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "penloom/doc/document_json.hpp"
 #include "test_util.hpp"
 
@@ -229,6 +231,49 @@ TEST(DocNumbering, JsonForm) {
   EXPECT_EQ(*back, n);
   EXPECT_EQ(n.effective_level(1, 3)->style, "Heading4");
   EXPECT_FALSE(n.effective_level(1, 9));
+}
+
+}  // namespace
+}  // namespace penloom::doc
+
+namespace penloom::doc {
+namespace {
+
+TEST(DocBuiltinStyles, TheSheetOfANewDocument) {
+  StyleSheet s = StyleSheet::builtin();
+  ASSERT_EQ(s.styles.size(), 54u);
+  EXPECT_EQ(s.styles.front().id, "Normal");
+  EXPECT_EQ(s.styles.back().id, "ListTable3AccentPurple");
+  std::set<std::string> ids;
+  for (const Style& st : s.styles) {
+    ids.insert(st.id);
+    EXPECT_TRUE(st.builtin) << st.id;
+    EXPECT_FALSE(st.default_) << st.id;
+    EXPECT_EQ(st.table.has_value(), st.kind == StyleKind::table && st.id != "TableNormal") << st.id;
+  }
+  EXPECT_EQ(ids.size(), 54u);
+  EXPECT_EQ(s, StyleSheet::builtin());
+  EXPECT_FALSE(s.get("Heading1Char"));
+  EXPECT_EQ(s.get("Heading1")->linked, std::optional<std::string>("Heading1Char"));
+  EXPECT_EQ(s.get("Heading9")->chr.font, std::optional<std::string>("Aptos"));
+  EXPECT_EQ(s.get("Heading4")->chr.italic, true);
+  EXPECT_EQ(s.get("TOC1")->para.indentLeft, 0.0f);
+  EXPECT_EQ(s.get("TOC9")->para.indentLeft, 96.0f);
+  const Style* normal_table = s.get("TableNormal");
+  EXPECT_FALSE(normal_table->priority);
+  EXPECT_TRUE(normal_table->hidden);
+  EXPECT_TRUE(normal_table->para.is_empty());
+  EXPECT_FALSE(s.get("TableGrid")->basedOn);
+  EXPECT_EQ(s.get("GridTable4AccentOrange")->name, "Grid Table 4 \xE2\x80\x93 Orange");
+  EXPECT_EQ(s.get("ListTable3AccentBlue")->table->totalBorderTop->color, (Rgb{0x15, 0x60, 0x82}));
+  EXPECT_FALSE(s.get("ListTable3AccentBlue")->table->borders->between);
+  // Headings resolve through their chain: a run in a heading gets its size, colour and font.
+  ParaProps h;
+  h.style = "Heading2";
+  CharFormat f = s.effective_char_props(h.style, nullptr, CharProps{});
+  EXPECT_EQ(f.size, 16);
+  EXPECT_EQ(f.font, "Aptos Display");
+  EXPECT_EQ(s.effective_para_props(h, nullptr).outlineLevel, 1);
 }
 
 }  // namespace

@@ -64,6 +64,29 @@ struct Table {
   // 1 plus the deepest table inside its cells.
   uint32_t depth() const;
 
+  // Structural edits (table_edit.cpp). Each keeps the grid rules; indices that do not fit, or
+  // an edit that would pass a limit, leave the table unchanged.
+  // Inserts before `pos` a copy of row `tmpl` (clamped): new empty cells with its properties,
+  // not a header row, and no vertical merge started in the template carried on.
+  void insert_row(std::size_t pos, std::size_t tmpl);
+  // Removes the row; a vertical merge it started passes to the row below.
+  void delete_row(std::size_t row);
+  // Inserts a grid column before `column`; cells it falls inside widen.
+  void insert_column(std::size_t column);
+  void delete_column(std::size_t column);
+  // Merges cells first..last of the row into the first, keeping its properties.
+  void merge_cells_in_row(std::size_t row, std::size_t first, std::size_t last);
+  // Merges the rectangle: each row's cells in the columns, then the rows vertically.
+  void merge_cells(std::size_t row1, std::size_t row2, uint32_t col1, uint32_t col2);
+  // Splits the cell (or the vertical merge it belongs to) into columns × rows; false when refused.
+  bool split_cell(std::size_t row, std::size_t cell, uint32_t columns, uint32_t rows_wanted);
+  // Splits the cell's columns into about `parts` equal widths; the spans of the cells made.
+  std::vector<uint32_t> split_cell_columns(std::size_t row, std::size_t cell, uint32_t parts);
+  // Cuts the rows from `row` on into a new table; row-wrapping controls close and reopen at the cut.
+  Table split_off_rows(std::size_t row);
+  // The cells of the rectangle, widened to whole cells, as a new table sharing their blocks.
+  Table copy_rect(std::size_t row1, std::size_t row2, uint32_t col1, uint32_t col2) const;
+
   friend bool operator==(const Table&, const Table&) = default;
 };
 

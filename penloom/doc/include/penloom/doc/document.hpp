@@ -19,8 +19,10 @@
 
 #include "loom/base/arc.hpp"
 #include "penloom/doc/block.hpp"
+#include "penloom/doc/media_index.hpp"
 #include "penloom/doc/position.hpp"
 #include "penloom/doc/records.hpp"
+#include "penloom/doc/scans.hpp"
 
 namespace penloom::doc {
 
@@ -91,6 +93,7 @@ struct Document {
   std::map<std::string, MediaBytes> passthrough;
   std::vector<BuildingBlock> glossary;
   std::optional<FitState> fitState;
+  MediaIndex mediaIndex;  // not written; see media_index.hpp
 
   // One empty paragraph, default section and settings, the built-in style sheet.
   Document();
@@ -106,6 +109,9 @@ struct Document {
   const Paragraph* paragraph_at(const StoryRef& story, const BlockPath& path) const;
   const Block* block_at(const StoryRef& story, const BlockPath& path) const;
   const Table* table_at(const StoryRef& story, const BlockPath& path) const;
+  // The paragraph properties the style of the table enclosing the block gives; none for a
+  // block of the story itself or a table without a known table style.
+  std::optional<ParaProps> table_style_para_props(const StoryRef& story, const BlockPath& path) const;
   const Blocks* blocks_at(const StoryRef& story, const BlockPath& path) const;
   std::vector<BlockPath> paragraph_paths(const StoryRef& story) const;
   std::optional<BlockPath> next_paragraph_path(const StoryRef& story, const BlockPath& path) const;
@@ -193,6 +199,32 @@ struct Document {
   // One more than the largest permission-range id of any story (saturating); 0 when none.
   uint32_t next_perm_id() const;
 
+  // Document-wide registries.
+  // Sets the custom text property whose name equals this one with A-Z folded, or appends one.
+  void set_custom_text_prop(std::string_view name, std::string_view value);
+  // A shape id no shape of the body, the parts or the note separators uses; 0 when none is free.
+  uint32_t next_shape_id() const;
+  // (name, position of the marker) of every bookmark start of the body, in document order.
+  std::vector<std::pair<std::string, Pos>> bookmarks() const;
+  // The number of words of the story (0 for a missing part), list labels included.
+  uint64_t word_count(const StoryRef& story) const;
+
+  // Document-wide rewrites; each unshares only the blocks it changes.
+  // Every paragraph, mark and run style `old` becomes `replacement`, or is removed when none;
+  // returns the number of paragraphs changed.
+  std::size_t replace_style_uses(std::string_view old, const std::optional<std::string>& replacement);
+  // Footnotes become endnotes and/or endnotes footnotes, references and note styles with them;
+  // returns the number of notes converted.
+  std::size_t convert_notes(bool footnotes_to_endnotes, bool endnotes_to_footnotes);
+
+  // Marker scans.
+  // The complex fields of the story, sorted by start position.
+  std::vector<FieldSpan> complex_fields(const StoryRef& story) const;
+  // The position moved past the FieldEnd markers that begin exactly at it.
+  Pos pos_past_field_ends(const Pos& pos) const;
+  // The editable ranges of every story, in the order their start markers are met.
+  std::vector<PermRange> permission_ranges() const;
+
   // Content controls.
   std::vector<ControlSpan> content_controls(const StoryRef& story) const;
   std::optional<ControlSpan> control_at(const Pos& pos) const;
@@ -211,6 +243,27 @@ struct Document {
 // The displayed sizes of a group's first 1,000 members scaled from the members' space to the
 // group's size (w, h); members without a frame (nested groups, marks) give (-1, -1).
 std::vector<std::pair<float, float>> group_member_sizes(const object::Group& g, float w, float h);
+
+// The innermost of nested controls at a position: the first range of the list holding the
+// position (the ranges before it dropped), then, over the rest, the one whose start comes last
+// (of equal starts the later in the list). A position on a start marker is outside its control;
+// one on an end marker inside.
+std::optional<ControlSpan> first_control_containing(std::vector<ControlSpan>& ranges, const Pos& pos,
+                                                    std::size_t& rest);
+ControlSpan innermost_control_containing(ControlSpan best, std::vector<ControlSpan>& ranges, std::size_t rest,
+                                         const Pos& pos);
+// `start` plus the controls of the stories whose contents may be edited (unlocked or sdtLocked).
+uint64_t count_editable_controls(const Document& doc, const std::vector<StoryRef>& stories, uint64_t start);
+// Whether a permission range's group is "everyone" (ASCII letters in any case).
+bool perm_group_is_everyone(std::string_view group);
+// One step of shrinking a paragraph to fit: spacing lowered by `factor`, font sizes by
+// `points`, never raising a value; the paragraph always takes a new stamp.
+void shrink_paragraph(Paragraph& p, float factor, float points);
+
+// The complex fields of a story's block list, sorted by start. Markers pair like brackets
+// within one block list (a field never spans a cell boundary); lists deeper than the walk
+// depth are not read; unmatched markers give nothing.
+std::vector<FieldSpan> field_ranges(const StoryRef& story, const Blocks& blocks);
 
 // The first free id: see `Document::add_part`.
 std::optional<uint32_t> next_free_id(const std::vector<uint32_t>& ids_in_use, uint32_t start);

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +68,11 @@ struct Paragraph {
   void append(Paragraph following);
   void normalize_runs();
   void drop_orphan_markers();
+  // Flips the note references to the given note parts between footnote and endnote, with the
+  // note styles of the runs holding them; `note_text` also swaps the paragraph's and its mark's
+  // note styles (a paragraph of a converted note). Without it, a paragraph that refers to none
+  // of the notes is left alone, stamp included.
+  void convert_note_marks(const std::set<uint32_t>& converted, bool note_text);
 
   // Queries.
   const CharProps& props_at(std::size_t off) const;
@@ -91,6 +98,10 @@ struct Paragraph {
            a.objects == b.objects && a.section == b.section;
   }
 };
+
+// Exchanges "FootnoteText"/"EndnoteText" and "FootnoteReference"/"EndnoteReference"; any other
+// style stays.
+void note_style_swap(std::optional<std::string>& style);
 
 // The text with every U+FFFC removed.
 std::string strip_object_marks(std::string_view text);

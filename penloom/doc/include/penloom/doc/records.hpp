@@ -15,6 +15,7 @@
 #include "penloom/doc/char_props.hpp"
 #include "penloom/doc/change.hpp"
 #include "penloom/doc/error.hpp"
+#include "penloom/doc/formats.hpp"
 #include "penloom/doc/number_format.hpp"
 #include "penloom/doc/para_props.hpp"
 #include "penloom/doc/section_props.hpp"
@@ -33,6 +34,9 @@ struct TableRegion {
   std::optional<Borders> borders;
   std::optional<Align> align;
   std::optional<CellVAlign> vAlign;
+  // Character fields by their overlay, borders edge by edge, the rest replaced when set.
+  void apply(const TableRegion& patch);
+  bool is_empty() const { return chr.is_empty() && !fill && !borders && !align && !vAlign; }
   friend bool operator==(const TableRegion&, const TableRegion&) = default;
 };
 
@@ -71,7 +75,20 @@ struct TableStyleParts {
   CharProps colBandChr;
   std::optional<Borders> colBandBorders;
   std::map<TableRegionKind, TableRegion> regions;
+  // Folds a table style chain: border sets edge by edge, character records field by field,
+  // other values replaced when the patch has them, regions overlaid kind by kind.
+  void apply(const TableStyleParts& patch);
+  // One region's formatting, wherever the record keeps it.
+  TableRegion region(TableRegionKind kind) const;
+  void set_region(TableRegionKind kind, TableRegion region);
   friend bool operator==(const TableStyleParts&, const TableStyleParts&) = default;
+};
+
+// A table style folded along its chain.
+struct ResolvedTableStyle {
+  ParaProps para;
+  CharProps chr;
+  TableStyleParts parts;
 };
 
 struct Style {
@@ -92,6 +109,10 @@ struct Style {
   Owned<PropChange<CharProps>> chrChange;
   bool default_ = false;
   std::optional<TableStyleParts> table;
+  // The region as the table-design commands see it: the whole table shows the style's own
+  // character format and paragraph alignment.
+  TableRegion table_region(TableRegionKind kind) const;
+  void set_table_region(TableRegionKind kind, TableRegion region);
   friend bool operator==(const Style&, const Style&) = default;
 };
 
@@ -118,6 +139,25 @@ struct StyleSheet {
   // The letters and digits of the name (or "Style"), with the smallest numeric suffix that no
   // style uses (past 9,999 only on a sheet holding that many styles of one base).
   std::string unique_style_id(std::string_view name) const;
+
+  // Style resolution (style_resolution.cpp). Nothing fails: an unknown paragraph style falls
+  // back to "Normal", an unknown character style contributes nothing.
+  // The root ancestor first, the style asked for last: at most 32, no style twice.
+  std::vector<const Style*> based_on_chain(std::string_view id) const;
+  // The paragraph style chain laid over the two base records; the result names no style.
+  std::pair<ParaProps, CharProps> apply_paragraph_style(std::string_view id, ParaProps para, CharProps chr) const;
+  // Defaults, table context, paragraph style, character style, direct formatting.
+  CharFormat effective_char_props(const std::optional<std::string>& para_style, const CharProps* table,
+                                  const CharProps& direct) const;
+  // Defaults, table context, paragraph style, direct formatting; character-unit indents become
+  // points at the paragraph style's font size.
+  ParaFormat effective_para_props(const ParaProps& direct, const ParaProps* table) const;
+  // Whether the style's own chain sets the left and first-line indents from its nearest
+  // numbered style on, so they win over the list level's.
+  std::pair<bool, bool> list_indent_overrides(std::string_view id) const;
+  // The table style with this id folded along its chain of table styles; none unless the id
+  // names a table style.
+  std::optional<ResolvedTableStyle> resolved_style(std::string_view id) const;
   friend bool operator==(const StyleSheet&, const StyleSheet&) = default;
 };
 

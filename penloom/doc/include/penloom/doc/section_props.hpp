@@ -111,6 +111,8 @@ struct SectionProps {
 
   // Takes each of the six header and footer references this section does not set from `other`.
   void fill_headers_from(const SectionProps& other);
+  // The text columns' spans (left edge from the usable width's left edge, width), column 1 first.
+  std::vector<std::pair<float, float>> column_spans() const;
   friend bool operator==(const SectionProps&, const SectionProps&);
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -104,8 +105,17 @@ LOOM_ENUM_NAMES(DashPreset, "DashPreset", "solid", "dot", "dash", "longDash", "d
 // A preset dash, or (dash, space) pairs in 1/100000 of the line width.
 struct LineDash {
   std::variant<DashPreset, std::vector<std::pair<uint32_t, uint32_t>>> value = DashPreset::solid;
+  // The preset with this DrawingML name ("lgDash", "sysDot", ...); solid for any other text.
+  static LineDash from_preset_name(std::string_view name);
+  // Lengths in points of dash, gap, dash, ... for a line of the given width; empty when solid.
+  std::vector<float> segments(float width) const;
   friend bool operator==(const LineDash&, const LineDash&) = default;
 };
+
+// A band of fading opacity from `inner` to `outer` approximated by rings of constant opacity:
+// (position, opacity) from the outer edge inwards; painted one over another they fade linearly
+// from opacity / n at the outer band to `opacity` at the innermost.
+std::vector<std::pair<float, float>> feather_rings(float inner, float outer, float opacity);
 
 struct ShapeExtra {
   uint32_t id = 0;

@@ -104,7 +104,7 @@ struct CellPicture {
 struct CellProps {
   std::optional<float> width;
   std::optional<float> widthPct;
-  uint32_t span = 0;  // grid columns covered; 0 and 1 both mean one
+  uint32_t span = 1;  // grid columns covered; 0 and 1 both mean one (the JSON form reads an absent span as 0)
   VMerge vmerge = VMerge::none;
   std::optional<Rgb> shading;
   std::optional<Borders> borders;

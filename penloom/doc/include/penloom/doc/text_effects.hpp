@@ -86,6 +86,12 @@ struct TextEffects {
   friend bool operator==(const TextEffects&, const TextEffects&) = default;
 };
 
+// Every value brought into its range before effects are stored or drawn: gradients keep their
+// first 10 stops sorted by position (no stop: no fill), angles reduced to 0..360, a glow
+// without size removed; non-finite values take each field's default.
+std::optional<TextFill> normalize_text_fill(std::optional<TextFill> fill);
+TextEffects normalize_text_effects(TextEffects effects);
+
 inline void TextEffects::apply(const TextEffects& o) {
   if (o.fill) fill = o.fill;
   if (o.outline) outline = o.outline;
