@@ -6,7 +6,9 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "loom/base/ascii.hpp"
 #include "penloom/engine/field_code.hpp"
+#include "penloom/engine/field_format.hpp"
 #include "penloom/engine/session.hpp"
 
 namespace penloom::engine {
@@ -74,29 +76,25 @@ std::vector<std::size_t> anchor_offsets(const doc::Paragraph& p) {
   return out;
 }
 
-// The text of a body bookmark that starts and ends in one paragraph, without object anchors and
-// surrounding whitespace.
-std::optional<std::string> bookmark_text(const doc::Document& d, std::string_view name) {
-  for (const auto& path : d.paragraph_paths(doc::StoryRef::body())) {
-    const doc::Paragraph* p = d.paragraph_at(doc::StoryRef::body(), path);
-    if (!p) continue;
-    std::optional<std::size_t> start;
-    auto offs = anchor_offsets(*p);
-    for (std::size_t i = 0; i < p->objects.size() && i < offs.size(); ++i) {
-      if (auto* s = std::get_if<doc::object::BookmarkStart>(&p->objects[i].value); s && s->name == name && !start)
-        start = offs[i] + doc::kObjectMark.size();
-      if (auto* e = std::get_if<doc::object::BookmarkEnd>(&p->objects[i].value); e && e->name == name && start) {
-        std::string text;
-        for (std::string_view rest = std::string_view(p->text).substr(*start, offs[i] - *start); !rest.empty();) {
-          auto m = rest.find(doc::kObjectMark);
-          text += rest.substr(0, m);
-          rest = m == std::string_view::npos ? std::string_view() : rest.substr(m + doc::kObjectMark.size());
-        }
-        return std::string(trim(text));
-      }
-    }
-    if (start) return std::nullopt;  // ends in another paragraph: no text
+// The plain text of a paragraph's byte range without object anchors, whitespace trimmed.
+std::string plain_between(const doc::Paragraph& p, std::size_t from, std::size_t to) {
+  std::string text;
+  to = std::min(to, p.text.size());
+  from = std::min(from, to);
+  for (std::string_view rest = std::string_view(p.text).substr(from, to - from); !rest.empty();) {
+    auto m = rest.find(doc::kObjectMark);
+    text += rest.substr(0, m);
+    rest = m == std::string_view::npos ? std::string_view() : rest.substr(m + doc::kObjectMark.size());
   }
+  return std::string(trim(text));
+}
+
+// The anchor offset of the bookmark end of `name` after `start` in the paragraph, if any.
+std::optional<std::size_t> bookmark_end_after(const doc::Paragraph& p, std::string_view name, std::size_t start) {
+  auto offs = anchor_offsets(p);
+  for (std::size_t i = 0; i < p.objects.size() && i < offs.size(); ++i)
+    if (auto* e = std::get_if<doc::object::BookmarkEnd>(&p.objects[i].value); e && e->name == name && offs[i] > start)
+      return offs[i];
   return std::nullopt;
 }
 
@@ -125,6 +123,15 @@ std::size_t count_chars(std::string_view text) {
 
 std::string capped(std::size_t n) { return std::to_string(std::min<std::size_t>(n, kU32Max)); }
 
+// A field with the paragraph and object index that hold it.
+struct FieldRef {
+  const doc::Paragraph& para;
+  std::size_t index;
+  const doc::object::Field& field;
+};
+
+constexpr std::size_t kMaxStyleChain = 32;  // bounds a cyclic or runaway basedOn chain
+
 // Inputs shared by every field of one update.
 struct UpdateScope {
   Session& session;
@@ -133,14 +140,152 @@ struct UpdateScope {
   doc::CoreProps props;
 };
 
-std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, const doc::object::Field& f) {
+// The number rule: the code's `\*` format, decimal for none or for a number outside the format's range.
+std::string number_result(std::string_view code, uint64_t n) {
+  const uint32_t v = static_cast<uint32_t>(std::min<uint64_t>(n, kU32Max));
+  doc::NumFormat f = field_number_format(code).value_or(doc::NumFormat::Decimal);
+  using NF = doc::NumFormat;
+  uint32_t lo = 0, hi = kU32Max;
+  if (f == NF::UpperRoman || f == NF::LowerRoman) lo = 1, hi = 50'000;
+  else if (f == NF::UpperLetter || f == NF::LowerLetter) lo = 1, hi = 780;
+  else if (f == NF::CardinalText || f == NF::OrdinalText) hi = 999'999;
+  if (v < lo || v > hi) f = NF::Decimal;
+  return format_number_by_numfmt(code, f, v);
+}
+
+// The name a DOCPROPERTY code gives: its first argument.
+std::optional<std::string> docproperty_name(const FieldCode& c) {
+  if (c.args.empty() || c.args[0].empty()) return std::nullopt;
+  return c.args[0];
+}
+
+// A custom property of the name (ASCII case ignored), else the built-in property of that name.
+std::optional<std::string> document_property_value(const doc::Document& d, const doc::CoreProps& core,
+                                                   std::string_view name) {
+  for (const doc::CustomProp& p : d.customProps)
+    if (loom::ascii_iequals(p.name, name)) return p.value;
+  const std::string n = loom::ascii_lowercase(name);
+  if (n == "title") return core.title;
+  if (n == "subject") return core.subject;
+  if (n == "author" || n == "creator") return core.creator;
+  if (n == "keywords") return core.keywords;
+  if (n == "comments" || n == "description") return core.description;
+  if (n == "last saved by" || n == "lastsavedby" || n == "lastmodifiedby") return core.lastModifiedBy;
+  if (n == "revision" || n == "revision number") return std::to_string(core.revision);
+  return std::nullopt;
+}
+
+// The effective language at an inline object's anchor: the run's own, then its character
+// style's, then the paragraph style's, then the document default.
+std::optional<std::string> field_lang_at(const doc::StyleSheet& sheet, const doc::Paragraph& p, std::size_t index) {
+  auto offs = anchor_offsets(p);
+  if (index >= p.objects.size() || index >= offs.size()) return std::nullopt;
+  const doc::CharProps* run = &p.mark;
+  std::size_t at = 0;
+  for (const doc::Run& r : p.runs) {
+    if (offs[index] < at + r.len) {
+      run = &r.props;
+      break;
+    }
+    at += r.len;
+  }
+  if (run->lang) return run->lang;
+  auto from_chain = [&](std::optional<std::string> id) -> std::optional<std::string> {
+    for (std::size_t n = 0; id && n < kMaxStyleChain; ++n) {
+      const doc::Style* st = sheet.get(*id);
+      if (!st) break;
+      if (st->chr.lang) return st->chr.lang;
+      id = st->basedOn;
+    }
+    return std::nullopt;
+  };
+  if (auto l = from_chain(run->style)) return l;
+  if (auto l = from_chain(p.props.style ? p.props.style : std::optional<std::string>("Normal"))) return l;
+  return sheet.defaultChr.lang;
+}
+
+// An RFC 3339 or shortened creation time as seconds since 1970 (UTC).
+std::optional<int64_t> parse_created(std::string_view t) {
+  t = trim(t);
+  auto num = [&](std::size_t at, std::size_t n) -> std::optional<int> {
+    if (at + n > t.size()) return std::nullopt;
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') return std::nullopt;
+      v = v * 10 + (t[i] - '0');
+    }
+    return v;
+  };
+  auto y = num(0, 4), mo = num(5, 2), da = num(8, 2);
+  if (!y || !mo || !da || t.size() < 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+  if (*mo < 1 || *mo > 12 || *da < 1 || *da > 31) return std::nullopt;
+  // Days from civil (proleptic Gregorian).
+  const int yy = *y - (*mo <= 2);
+  const int era = (yy >= 0 ? yy : yy - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(yy - era * 400);
+  const unsigned doy = (153 * (*mo + (*mo > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(*da) - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = static_cast<int64_t>(era) * 146097 + static_cast<int64_t>(doe) - 719468;
+  int64_t secs = days * 86400;
+  if (t.size() == 10) return secs;
+  if (t[10] != 'T' && t[10] != 't' && t[10] != ' ') return std::nullopt;
+  auto h = num(11, 2), mi = num(14, 2);
+  if (!h || !mi || t.size() < 16 || t[13] != ':' || *h > 23 || *mi > 59) return std::nullopt;
+  secs += *h * 3600 + *mi * 60;
+  std::size_t at = 16;
+  if (at < t.size() && t[at] == ':') {
+    auto se = num(at + 1, 2);
+    if (!se || *se > 60) return std::nullopt;
+    secs += *se;
+    at += 3;
+    if (at < t.size() && t[at] == '.') {
+      ++at;
+      while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+    }
+  }
+  if (at == t.size()) return std::nullopt;  // a time needs its offset
+  if ((t[at] == 'Z' || t[at] == 'z') && at + 1 == t.size()) return secs;
+  if (t[at] != '+' && t[at] != '-') return std::nullopt;
+  auto oh = num(at + 1, 2), om = num(at + 4, 2);
+  if (!oh || !om || at + 6 != t.size() || t[at + 3] != ':' || *oh > 23 || *om > 59) return std::nullopt;
+  const int64_t off = *oh * 3600 + *om * 60;
+  return t[at] == '+' ? secs - off : secs + off;
+}
+
+std::optional<std::string> date_result(UpdateScope& u, const doc::Document& d, const FieldRef& at,
+                                       const std::string& type) {
+  const doc::object::Field& f = at.field;
+  const std::optional<std::string> lang = field_lang_at(*d.styles, at.para, at.index);
+  const std::optional<std::string_view> lang_view = lang ? std::optional<std::string_view>(*lang) : std::nullopt;
+  const DateLocale& loc = date_locale_for_language(lang_view);
+  const std::string picture =
+      field_date_picture(f.instr).value_or(std::string(type == "TIME" ? loc.time_picture : loc.date_picture));
+  std::string text;
+  if (type != "CREATEDATE") {
+    text = format_date_time_now(picture, lang_view);
+  } else if (auto t = parse_created(u.props.created); t && *t >= 0) {
+    text = format_timestamp(picture, lang_view, *t, local_utc_offset(*t));
+  } else if (f.result.empty() || (u.props.created.empty() && !u.session.cur.path)) {
+    text = format_date_time_now(picture, lang_view);
+  } else {
+    return std::nullopt;
+  }
+  return apply_text_format_switches(f.instr, text);
+}
+
+std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, const FieldRef& at) {
+  const doc::object::Field& f = at.field;
   const std::string type = field_type_name(f.instr);
   if (type.size() < kMinTypeName || type.size() > kMaxTypeName) return std::nullopt;
   FieldCode code = field_code_parse(f.instr);
   const std::string first_arg = code.args.empty() ? std::string() : first_chars(code.args[0], kMaxPropertyArg);
+  auto switched = [&](std::optional<std::string> text) -> std::optional<std::string> {
+    if (!text) return text;
+    return apply_text_format_switches(f.instr, *text);
+  };
   auto property = [&](std::string doc::CoreProps::*member) -> std::optional<std::string> {
     if (!code.args.empty()) u.props.*member = first_arg;
-    return u.props.*member;
+    return switched(u.props.*member);
   };
   if (type == "REF") {
     if (field_code_has_switch(f.instr, 'p')) return std::nullopt;
@@ -148,9 +293,9 @@ std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, 
         field_code_has_switch(f.instr, 'n'))
       return std::nullopt;  // paragraph numbers need the list numbering
     const std::string name = reference_name(code);
-    if (auto t = bookmark_text(d, name)) return t;
-    if (auto it = u.running.find(name); it != u.running.end()) return it->second;
-    if (auto it = u.whole.find(name); it != u.whole.end()) return it->second;
+    if (auto t = bookmark_text(d, name)) return switched(t);
+    if (auto it = u.running.find(name); it != u.running.end()) return switched(it->second);
+    if (auto it = u.whole.find(name); it != u.whole.end()) return switched(it->second);
     return std::nullopt;
   }
   if (type == "SET") {
@@ -158,24 +303,31 @@ std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, 
     set_variable(u.running, name, value);
     return std::nullopt;
   }
+  if (type == "DATE" || type == "TIME" || type == "SAVEDATE" || type == "PRINTDATE" || type == "CREATEDATE")
+    return date_result(u, d, at, type);
   if (type == "TITLE") return property(&doc::CoreProps::title);
   if (type == "SUBJECT") return property(&doc::CoreProps::subject);
   if (type == "AUTHOR") return property(&doc::CoreProps::creator);
   if (type == "KEYWORDS") return property(&doc::CoreProps::keywords);
   if (type == "COMMENTS") return property(&doc::CoreProps::description);
-  if (type == "LASTSAVEDBY") return u.props.lastModifiedBy;
-  if (type == "REVNUM") return std::to_string(u.props.revision);
-  if (type == "NUMWORDS") return capped(count_words(d.story_text(doc::StoryRef::body())));
-  if (type == "NUMCHARS") return capped(count_chars(d.story_text(doc::StoryRef::body())));
+  if (type == "LASTSAVEDBY") return switched(u.props.lastModifiedBy);
+  if (type == "REVNUM") return number_result(f.instr, u.props.revision);
+  if (type == "NUMWORDS") return number_result(f.instr, count_words(d.story_text(doc::StoryRef::body())));
+  if (type == "NUMCHARS") return number_result(f.instr, count_chars(d.story_text(doc::StoryRef::body())));
   if (type == "FILENAME") {
     auto [title, full] = u.session.document_title();
-    return field_code_has_switch(f.instr, 'p') ? full : title;
+    return switched(field_code_has_switch(f.instr, 'p') ? full : title);
   }
-  if (type == "USERNAME") return code.args.empty() ? u.session.author : first_arg;
+  if (type == "DOCPROPERTY") {
+    auto name = docproperty_name(code);
+    if (!name) return std::nullopt;
+    return switched(document_property_value(d, u.props, *name));
+  }
+  if (type == "USERNAME") return switched(code.args.empty() ? u.session.author : first_arg);
   if (type == "USERINITIALS") {
-    if (!code.args.empty()) return first_arg;
+    if (!code.args.empty()) return switched(first_arg);
     std::string_view set = trim(u.session.initials);
-    if (!set.empty()) return std::string(set);
+    if (!set.empty()) return switched(std::string(set));
     std::string out;
     bool at_start = true;
     const std::string& a = u.session.author;
@@ -188,7 +340,7 @@ std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, 
       }
       at_start = false;
     }
-    return out;
+    return switched(out);
   }
   return std::nullopt;
 }
@@ -220,6 +372,38 @@ bool has_switch(const FieldCode& c, char32_t letter) {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, BookmarkLocation>> story_bookmark_starts(const doc::Document& d,
+                                                                            const doc::StoryRef& story) {
+  std::vector<std::pair<std::string, BookmarkLocation>> out;
+  for (auto& path : d.paragraph_paths(story)) {
+    const doc::Paragraph* p = d.paragraph_at(story, path);
+    if (!p || p->objects.empty()) continue;
+    auto offs = anchor_offsets(*p);
+    for (std::size_t i = 0; i < p->objects.size() && i < offs.size(); ++i)
+      if (auto* b = std::get_if<doc::object::BookmarkStart>(&p->objects[i].value))
+        out.push_back({b->name, BookmarkLocation{story, path, offs[i]}});
+  }
+  return out;
+}
+
+bool bookmark_ends_in_paragraph(const doc::Document& d, std::string_view name, const BookmarkLocation& at) {
+  const doc::Paragraph* p = d.paragraph_at(at.story, at.path);
+  return p && bookmark_end_after(*p, name, at.offset).has_value();
+}
+
+std::string bookmark_paragraph_text(const doc::Document& d, std::string_view name, const BookmarkLocation& at) {
+  const doc::Paragraph* p = d.paragraph_at(at.story, at.path);
+  if (!p) return {};
+  const std::size_t from = std::min(at.offset + doc::kObjectMark.size(), p->text.size());
+  return plain_between(*p, from, bookmark_end_after(*p, name, at.offset).value_or(p->text.size()));
+}
+
+std::optional<std::string> bookmark_text(const doc::Document& d, std::string_view name) {
+  for (const auto& [n, at] : story_bookmark_starts(d, doc::StoryRef::body()))
+    if (n == name) return bookmark_paragraph_text(d, name, at);
+  return std::nullopt;
+}
 
 std::string field_type_name(std::string_view code) {
   code = trim(code);
@@ -307,7 +491,7 @@ loom::Result<void, CmdError> evaluate_field_result(Session& s, bool all) {
     for (uint32_t i = 0; i < p->objects.size(); ++i) {
       const auto* f = as_field(p->objects[i]);
       if (!f || f->locked) continue;
-      if (auto r = field_result(u, d, *f)) updates.push_back({story, path, i, std::move(*r)});
+      if (auto r = field_result(u, d, FieldRef{*p, i, *f})) updates.push_back({story, path, i, std::move(*r)});
     }
     if (!(u.props == d.core)) d.core = u.props;
     if (!updates.empty()) {
