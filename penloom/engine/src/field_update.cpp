@@ -9,6 +9,7 @@
 #include "loom/base/ascii.hpp"
 #include "penloom/engine/field_code.hpp"
 #include "penloom/engine/field_format.hpp"
+#include "penloom/engine/paragraph_numbers.hpp"
 #include "penloom/engine/session.hpp"
 
 namespace penloom::engine {
@@ -125,6 +126,8 @@ std::string capped(std::size_t n) { return std::to_string(std::min<std::size_t>(
 
 // A field with the paragraph and object index that hold it.
 struct FieldRef {
+  const doc::StoryRef& story;
+  const doc::BlockPath& path;
   const doc::Paragraph& para;
   std::size_t index;
   const doc::object::Field& field;
@@ -138,6 +141,9 @@ struct UpdateScope {
   VarTable whole;
   VarTable running;
   doc::CoreProps props;
+  // Filled on the first reference to a paragraph number.
+  std::optional<NumberingRecords> numbers;
+  std::unordered_map<std::string, doc::BlockPath> bookmark_paragraphs;
 };
 
 // The number rule: the code's `\*` format, decimal for none or for a number outside the format's range.
@@ -289,10 +295,22 @@ std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, 
   };
   if (type == "REF") {
     if (field_code_has_switch(f.instr, 'p')) return std::nullopt;
-    if (field_code_has_switch(f.instr, 'w') || field_code_has_switch(f.instr, 'r') ||
-        field_code_has_switch(f.instr, 'n'))
-      return std::nullopt;  // paragraph numbers need the list numbering
     const std::string name = reference_name(code);
+    const bool w = field_code_has_switch(f.instr, 'w'), r = field_code_has_switch(f.instr, 'r'),
+               n = field_code_has_switch(f.instr, 'n');
+    if (w || r || n) {
+      if (field_code_has_switch(f.instr, 'd') || field_code_has_switch(f.instr, 't')) return std::nullopt;
+      if (!u.numbers) {
+        u.numbers = body_numbering_records(d);
+        for (auto& [bm, loc] : story_bookmark_starts(d, doc::StoryRef::body()))
+          u.bookmark_paragraphs.try_emplace(bm, loc.path);
+      }
+      auto target = u.bookmark_paragraphs.find(name);
+      if (target == u.bookmark_paragraphs.end()) return std::nullopt;
+      std::optional<doc::BlockPath> referring;
+      if (at.story.is_body()) referring = at.path;
+      return switched(reference_paragraph_number(*u.numbers, target->second, referring, w ? 'w' : r ? 'r' : 'n'));
+    }
     if (auto t = bookmark_text(d, name)) return switched(t);
     if (auto it = u.running.find(name); it != u.running.end()) return switched(it->second);
     if (auto it = u.whole.find(name); it != u.whole.end()) return switched(it->second);
@@ -491,7 +509,7 @@ loom::Result<void, CmdError> evaluate_field_result(Session& s, bool all) {
     for (uint32_t i = 0; i < p->objects.size(); ++i) {
       const auto* f = as_field(p->objects[i]);
       if (!f || f->locked) continue;
-      if (auto r = field_result(u, d, FieldRef{*p, i, *f})) updates.push_back({story, path, i, std::move(*r)});
+      if (auto r = field_result(u, d, FieldRef{story, path, *p, i, *f})) updates.push_back({story, path, i, std::move(*r)});
     }
     if (!(u.props == d.core)) d.core = u.props;
     if (!updates.empty()) {
