@@ -20,6 +20,7 @@
 #include "loom/base/arc.hpp"
 #include "loom/json/value.hpp"
 #include "penloom/doc/document.hpp"
+#include "penloom/engine/autocorrect.hpp"
 #include "penloom/engine/catalog.hpp"
 #include "penloom/engine/cmd_error.hpp"
 #include "penloom/engine/file_access.hpp"
@@ -204,6 +205,7 @@ class Session {
   RegionSettings region;
   std::string author = "Penloom User";
   std::string initials;
+  AutoCorrectOptions autocorrect;
   std::deque<Tree> events;
   struct RepeatableCommand {
     std::string id;
