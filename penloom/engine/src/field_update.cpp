@@ -6,7 +6,10 @@
 #include <charconv>
 #include <unordered_map>
 
+#include <unicode/uchar.h>
+
 #include "loom/base/ascii.hpp"
+#include "loom/base/utf8.hpp"
 #include "penloom/engine/field_code.hpp"
 #include "penloom/engine/field_format.hpp"
 #include "penloom/engine/paragraph_numbers.hpp"
@@ -26,6 +29,23 @@ constexpr uint32_t kU32Max = 4'294'967'295u;
 using VarTable = std::unordered_map<std::string, std::string>;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// White space by Unicode's definition trimmed at both ends.
+std::string_view trim_unicode(std::string_view s) {
+  auto space_at = [&](std::size_t i, std::size_t& next) {
+    next = i;
+    return u_isUWhiteSpace(static_cast<UChar32>(loom::utf8::decode(s, next)));
+  };
+  std::size_t start = 0, next = 0;
+  while (start < s.size() && space_at(start, next)) start = next;
+  std::size_t end = start;
+  for (std::size_t i = start; i < s.size();) {
+    const bool sp = space_at(i, next);
+    i = next;
+    if (!sp) end = i;
+  }
+  return s.substr(start, end - start);
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -421,6 +441,16 @@ std::optional<std::string> bookmark_text(const doc::Document& d, std::string_vie
   for (const auto& [n, at] : story_bookmark_starts(d, doc::StoryRef::body()))
     if (n == name) return bookmark_paragraph_text(d, name, at);
   return std::nullopt;
+}
+
+loom::json::Tree field_list_entry(std::string_view code, std::string_view result) {
+  static constexpr std::string_view kPerPage[] = {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "STYLEREF", "SECTIONPAGES"};
+  const std::string name = field_code_parse(code).name;
+  loom::json::Tree out = loom::json::Tree::object();
+  out.insert("code", loom::json::Tree::string(std::string(trim_unicode(code))));
+  out.insert("perPage", loom::json::Tree::boolean(std::find(std::begin(kPerPage), std::end(kPerPage), name) != std::end(kPerPage)));
+  out.insert("result", loom::json::Tree::string(std::string(result)));
+  return out;
 }
 
 std::string field_type_name(std::string_view code) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "loom/json/value.hpp"
 #include "penloom/doc/document.hpp"
 #include "penloom/engine/cmd_error.hpp"
 
@@ -41,6 +42,10 @@ bool bookmark_ends_in_paragraph(const doc::Document& d, std::string_view name, c
 std::string bookmark_paragraph_text(const doc::Document& d, std::string_view name, const BookmarkLocation& at);
 // The text of the first body bookmark of that name, or none when the body has none.
 std::optional<std::string> bookmark_text(const doc::Document& d, std::string_view name);
+
+// One field of a part as the document inspection lists it: {"code", "perPage", "result"}, the
+// code trimmed, and whether the field shows a value of its own on each page.
+loom::json::Tree field_list_entry(std::string_view code, std::string_view result);
 
 // The first whitespace-separated word of a code, leading "=" removed, ASCII upper-cased.
 std::string field_type_name(std::string_view code);
