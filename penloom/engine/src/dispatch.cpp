@@ -6,6 +6,7 @@
 
 #include "loom/base/panic.hpp"
 #include "penloom/engine/session.hpp"
+#include "penloom/engine/session_utilities.hpp"
 
 namespace penloom::engine {
 
@@ -138,14 +139,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     if (auto refusal = protection_guard(*this, id)) return loom::fail(std::move(*refusal));
     if (id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
-      Tree kept = params;
-      if (kept.kind() == loom::json::Kind::object && kept.find("password")) {
-        Tree copy = Tree::object();
-        for (const auto& [k, v] : kept.members())
-          if (k != "password") copy.insert(k, v);
-        kept = std::move(copy);
-      }
-      last_repeatable = RepeatableCommand{std::string(id), std::move(kept)};
+      last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
     }
   }
 
