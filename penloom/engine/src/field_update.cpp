@@ -164,7 +164,21 @@ struct UpdateScope {
   // Filled on the first reference to a paragraph number.
   std::optional<NumberingRecords> numbers;
   std::unordered_map<std::string, doc::BlockPath> bookmark_paragraphs;
+  // The body's bookmark texts, read once per update: results of fields never change them.
+  std::optional<std::unordered_map<std::string, std::string>> bookmark_texts;
 };
+
+// The text of the first body bookmark of that name, or none when the body has none.
+std::optional<std::string> cached_bookmark_text(UpdateScope& u, const doc::Document& d, const std::string& name) {
+  if (!u.bookmark_texts) {
+    u.bookmark_texts.emplace();
+    for (auto& [n, at] : story_bookmark_starts(d, doc::StoryRef::body()))
+      if (!u.bookmark_texts->contains(n)) u.bookmark_texts->emplace(n, bookmark_paragraph_text(d, n, at));
+  }
+  auto it = u.bookmark_texts->find(name);
+  if (it == u.bookmark_texts->end()) return std::nullopt;
+  return it->second;
+}
 
 // The number rule: the code's `\*` format, decimal for none or for a number outside the format's range.
 std::string number_result(std::string_view code, uint64_t n) {
@@ -331,7 +345,7 @@ std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, 
       if (at.story.is_body()) referring = at.path;
       return switched(reference_paragraph_number(*u.numbers, target->second, referring, w ? 'w' : r ? 'r' : 'n'));
     }
-    if (auto t = bookmark_text(d, name)) return switched(t);
+    if (auto t = cached_bookmark_text(u, d, name)) return switched(t);
     if (auto it = u.running.find(name); it != u.running.end()) return switched(it->second);
     if (auto it = u.whole.find(name); it != u.whole.end()) return switched(it->second);
     return std::nullopt;
