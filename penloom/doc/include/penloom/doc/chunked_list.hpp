@@ -43,8 +43,12 @@ template <class T> class ChunkedList {
     mutable std::atomic<uint32_t> facts{kFactsUnknown};
     Chunk() = default;
     explicit Chunk(Items v) : items(std::move(v)) {}
-    // A copy is made only to be changed: its facts are asked anew.
-    Chunk(const Chunk& o) : items(o.items) {}
+    // A copy is made only to be changed: its facts are asked anew, and it has room for the one
+    // element an insert adds.
+    Chunk(const Chunk& o) {
+      items.reserve(o.items.size() + 1);
+      items.assign(o.items.begin(), o.items.end());
+    }
     Chunk& operator=(const Chunk&) = delete;
   };
   using SharedChunk = loom::Arc<Chunk>;
