@@ -17,7 +17,12 @@ namespace {
 
 constexpr std::size_t kMaxExceptionChars = 255;
 
-constexpr AutoCorrectEntry kBuiltIn[] = {
+struct Pair {
+  std::string_view from;
+  std::string_view to;
+};
+
+constexpr Pair kBuiltIn[] = {
     {"teh", "the"},         {"adn", "and"},           {"recieve", "receive"},     {"recieved", "received"},
     {"seperate", "separate"}, {"definately", "definitely"}, {"occured", "occurred"}, {"untill", "until"},
     {"wich", "which"},      {"becuase", "because"},   {"thier", "their"},         {"alot", "a lot"},
@@ -100,14 +105,14 @@ std::optional<std::string> autocorrect_lookup(const AutoCorrectOptions& options,
   const std::u32string w = code_points(word);
   const bool starts_upper = !w.empty() && is_upper(w.front());
   std::optional<std::string> lowered;
-  for (const AutoCorrectEntry& pair : kBuiltIn) {
+  for (const Pair& pair : kBuiltIn) {
     if (!english && is_word_pair(pair.from)) continue;
     if (contains(options.disabledEntries, pair.from)) continue;
     if (std::any_of(options.userEntries.begin(), options.userEntries.end(),
                     [&](const AutoCorrectEntry& e) { return e.from == pair.from; }))
       continue;
     if (!options.fractions && (pair.from == "1/2" || pair.from == "1/4" || pair.from == "3/4")) continue;
-    if (word == pair.from) return pair.to;
+    if (word == pair.from) return std::string(pair.to);
     const std::u32string from = code_points(pair.from);
     if (!starts_upper || !std::all_of(from.begin(), from.end(), is_lower)) continue;
     if (!lowered) lowered = full_lower(word);
