@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
@@ -142,7 +143,6 @@ std::size_t count_chars(std::string_view text) {
   return n;
 }
 
-std::string capped(std::size_t n) { return std::to_string(std::min<std::size_t>(n, kU32Max)); }
 
 // A field with the paragraph and object index that hold it.
 struct FieldRef {
@@ -408,17 +408,6 @@ uint32_t heading_level(const std::optional<std::string>& style) {
   return n;
 }
 
-std::optional<uint32_t> switch_number(const FieldCode& c, char32_t letter) {
-  for (const auto& s : c.switches) {
-    if (s.letter != letter || !s.arg) continue;
-    uint32_t n = 0;
-    std::string_view a = trim(*s.arg);
-    auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), n);
-    if (ec == std::errc() && p == a.data() + a.size()) return n;
-  }
-  return std::nullopt;
-}
-
 bool has_switch(const FieldCode& c, char32_t letter) {
   return std::any_of(c.switches.begin(), c.switches.end(), [&](const FieldSwitch& s) { return s.letter == letter; });
 }
@@ -492,33 +481,88 @@ loom::Result<void, CmdError> apply_field_updates(doc::Document& d, const std::ve
   return {};
 }
 
-std::vector<FieldUpdate> seq_field_updates(const doc::Document& d) {
-  std::vector<FieldUpdate> out;
+namespace {
+
+// A text box inside a text box is numbered this deep at most.
+constexpr uint32_t kMaxSeqStoryDepth = 16;
+
+// The argument of the code's first switch of this letter, read as a number: with `plus`, an
+// optional leading "+" is allowed.
+std::optional<uint32_t> first_switch_number(const FieldCode& c, char32_t letter, bool plus) {
+  for (const auto& sw : c.switches) {
+    if (sw.letter != letter) continue;
+    if (!sw.arg) return std::nullopt;
+    std::string_view a = trim(*sw.arg);
+    if (plus && !a.empty() && a.front() == '+') a.remove_prefix(1);
+    uint32_t n = 0;
+    auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), n);
+    if (ec != std::errc() || end != a.data() + a.size() || a.empty()) return std::nullopt;
+    return n;
+  }
+  return std::nullopt;
+}
+
+// Whether the run holding the anchor at `offset` carries a tracked deletion.
+bool in_deleted_run(const doc::Paragraph& p, std::size_t offset) {
+  std::size_t at = 0;
+  for (const doc::Run& r : p.runs) {
+    if (offset < at + r.len) return r.props.del.has_value();
+    at += r.len;
+  }
+  return false;
+}
+
+struct SeqPass {
+  explicit SeqPass(const doc::Document& doc) : d(doc) {}
+  const doc::Document& d;
   std::array<uint32_t, 10> headings{};
-  struct Seq { uint32_t value = 0, stamp = 0; };
+  struct Seq {
+    uint32_t value = 0, stamp = 0;
+  };
   std::unordered_map<std::string, Seq> sequences;
-  const auto story = doc::StoryRef::body();
-  for (const auto& path : d.paragraph_paths(story)) {
-    const doc::Paragraph* p = d.paragraph_at(story, path);
-    if (!p) continue;
-    if (uint32_t level = heading_level(p->props.style); level && headings[level] < kU32Max) ++headings[level];
-    for (uint32_t i = 0; i < p->objects.size(); ++i) {
-      const auto* f = as_field(p->objects[i]);
+  std::set<uint32_t> visited;
+  std::vector<FieldUpdate> out;
+
+  void story(const doc::StoryRef& ref, uint32_t depth) {
+    for (const auto& path : d.paragraph_paths(ref))
+      if (const doc::Paragraph* p = d.paragraph_at(ref, path)) paragraph(ref, path, *p, depth);
+  }
+
+  void paragraph(const doc::StoryRef& ref, const doc::BlockPath& path, const doc::Paragraph& p, uint32_t depth) {
+    if (uint32_t level = heading_level(p.props.style); level && headings[level] < kU32Max) ++headings[level];
+    const auto offs = anchor_offsets(p);
+    for (uint32_t i = 0; i < p.objects.size(); ++i) {
+      // Captions in text boxes count where the box is anchored, once.
+      for (uint32_t part : p.objects[i].story_ids())
+        if (depth < kMaxSeqStoryDepth && d.parts.contains(part) && visited.insert(part).second)
+          story(doc::StoryRef::part(part), depth + 1);
+      const auto* f = as_field(p.objects[i]);
       if (!f || field_type_name(f->instr) != "SEQ") continue;
+      if (i < offs.size() && in_deleted_run(p, offs[i])) continue;
       FieldCode c = field_code_parse(f->instr);
       if (c.args.empty()) continue;
       Seq& s = sequences[c.args[0]];
-      if (auto level = switch_number(c, 's'); level && *level >= 1 && *level <= 9 && headings[*level] != s.stamp) {
+      if (auto level = first_switch_number(c, 's', true); level && *level >= 1 && *level <= 9 && headings[*level] != s.stamp) {
         s.stamp = headings[*level];
         s.value = 0;
       }
-      if (auto r = switch_number(c, 'r')) s.value = *r;
+      if (auto r = first_switch_number(c, 'r', false)) s.value = *r;
       else if (!has_switch(c, 'c') && s.value < kU32Max) ++s.value;
       if (f->locked) continue;
-      out.push_back({story, path, i, has_switch(c, 'h') ? std::string() : std::to_string(s.value)});
+      std::string text;
+      if (!has_switch(c, 'h'))
+        text = format_number_by_numfmt(f->instr, field_number_format(f->instr).value_or(doc::NumFormat::Decimal), s.value);
+      out.push_back({ref, path, i, std::move(text)});
     }
   }
-  return out;
+};
+
+}  // namespace
+
+std::vector<FieldUpdate> seq_field_updates(const doc::Document& d) {
+  SeqPass pass(d);
+  pass.story(doc::StoryRef::body(), 0);
+  return std::move(pass.out);
 }
 
 loom::Result<void, CmdError> evaluate_field_result(Session& s, bool all) {
@@ -535,7 +579,7 @@ loom::Result<void, CmdError> evaluate_field_result(Session& s, bool all) {
   } else {
     stories.push_back(s.cur.focus.story);
   }
-  UpdateScope u{s, {}, {}, d.core};
+  UpdateScope u{s, {}, {}, d.core, {}, {}, {}};
   std::vector<std::pair<doc::StoryRef, doc::BlockPath>> paragraphs;
   for (const auto& story : stories)
     for (auto& path : d.paragraph_paths(story)) paragraphs.emplace_back(story, std::move(path));

@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Heading 1", {"Next"}},
                    {"", {F("SEQ Figure \\s 1")}}},
                   "{}", {"1", "1", "2", "1"}, "T0"},
+        FieldCase{"SequenceFormatsAndFirstSwitches",
+                  {{"", {F("SEQ A \\* ROMAN"), F("SEQ A \\* alphabetic"), F("SEQ A \\r x \\r 5"), F("SEQ A"),
+                         F("SEQ A \\s +1"), F("SEQ A \\* CardText \\* Upper")}}},
+                  "{}", {"I", "b", "3", "4", "5", "SIX"}, "T0"},
         FieldCase{"LockedSequenceStillCounts",
                   {{"", {F("SEQ Figure", "9", true), F("SEQ Figure")}}}, "{}", {"9", "2"}, "T0"},
         FieldCase{"PropertyFieldsShowAndSet",
@@ -194,6 +198,32 @@ TEST(EngineFieldUpdate, DateFields) {
   auto r = results_of(s.cur.doc);
   EXPECT_EQ(r[0], format_date_time_now("dd.MM.yyyy", std::nullopt));
   EXPECT_EQ(r[1].size(), 5u);  // HH:mm
+}
+
+// A sequence field in deleted text neither counts nor changes; one in a text box counts where
+// the box is anchored, once however often the box is reached.
+TEST(EngineFieldUpdate, SequencesInDeletedTextAndTextBoxes) {
+  doc::Document d = make_doc({{"", {F("SEQ Figure")}}, {"", {F("SEQ Figure", "gone")}}, {"", {F("SEQ Figure")}}});
+  {
+    auto p = d.paragraph_mut(doc::StoryRef::body(), {1});
+    for (doc::Run& r : (*p)->runs) r.props.del = 1;
+  }
+  doc::Blocks box;
+  box.push_back(doc::share(make_para({"", {F("SEQ Figure")}})));
+  const uint32_t id = d.add_part_or_log(doc::PartKind::textBox, std::move(box));
+  doc::object::Shape shape;
+  shape.story = id;
+  {
+    auto p = d.paragraph_mut(doc::StoryRef::body(), {0});
+    ASSERT_TRUE((*p)->insert_object((*p)->text.size(), doc::InlineObject{shape}, doc::CharProps{}));
+    auto q = d.paragraph_mut(doc::StoryRef::body(), {2});
+    ASSERT_TRUE((*q)->insert_object((*q)->text.size(), doc::InlineObject{shape}, doc::CharProps{}));
+  }
+  Session s = Session::create(std::move(d));
+  ASSERT_TRUE(s.execute("references.updateFields", Tree::object()));
+  EXPECT_EQ(results_of(s.cur.doc), (std::vector<std::string>{"1", "gone", "3"}));
+  const auto* bp = s.cur.doc.paragraph_at(doc::StoryRef::part(id), {0});
+  EXPECT_EQ(std::get<doc::object::Field>(bp->objects[0].value).result, "2");
 }
 
 TEST(EngineFieldUpdate, TypeNames) {
