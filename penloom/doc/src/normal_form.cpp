@@ -79,35 +79,37 @@ void Document::repair() {
   for (BuildingBlock& bb : glossary) repair_blocks(bb.blocks);
 }
 
+uint32_t ChunkFacts<SharedBlock>::of(const SharedBlock& b) {
+  const Table* t = b->table();
+  if (!t) return kHasParagraph;
+  for (const Row& r : t->rows)
+    for (const Cell& c : r.cells)
+      if (!ends_with_paragraph(c.blocks)) return kHasTable | kHasOpenCell;
+  return kHasTable;
+}
+
 void Document::ensure_final_paragraphs() {
-  // Read through a const view: a mutable walk would unshare every chunk of a body that an undo
-  // copy still holds.
+  // Read through a const view and by chunk facts: a mutable walk would unshare every chunk of a
+  // body that an undo copy still holds, and a walk over every block would cost each command the
+  // length of the document.
   const Blocks& blocks = body;
-  bool has_para = std::any_of(blocks.begin(), blocks.end(), [](const SharedBlock& b) { return b->is_para(); });
-  if (!has_para || !ends_with_paragraph(blocks)) body.push_back(share(Paragraph{}));
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const Table* t = blocks[i]->table();
-    if (!t) continue;
-    bool needs = false;
-    for (const Row& r : t->rows)
-      for (const Cell& c : r.cells) needs = needs || !ends_with_paragraph(c.blocks);
-    if (!needs) continue;
-    for (Row& r : make_unique(body[i]).table()->rows)
-      for (Cell& c : r.cells)
-        if (!ends_with_paragraph(c.blocks)) c.blocks.push_back(share(Paragraph{}));
+  if (!(blocks.facts() & kHasParagraph) || !ends_with_paragraph(blocks)) body.push_back(share(Paragraph{}));
+  for (std::size_t c = 0; c < blocks.chunk_count(); ++c) {
+    if (!(blocks.chunk_facts(c) & kHasOpenCell)) continue;
+    const std::size_t start = blocks.chunk_start(c), end = start + blocks.chunk_size(c);
+    for (std::size_t i = start; i < end; ++i) {
+      if (!(ChunkFacts<SharedBlock>::of(blocks[i]) & kHasOpenCell)) continue;
+      for (Row& r : make_unique(body[i]).table()->rows)
+        for (Cell& cell : r.cells)
+          if (!ends_with_paragraph(cell.blocks)) cell.blocks.push_back(share(Paragraph{}));
+    }
   }
   for (auto& [id, part] : parts)
     if (part.blocks.empty()) part.blocks.push_back(share(Paragraph{}));
 }
 
 bool Document::is_normal() const {
-  bool has_para = std::any_of(body.begin(), body.end(), [](const SharedBlock& b) { return b->is_para(); });
-  if (!has_para || !ends_with_paragraph(body)) return false;
-  for (const SharedBlock& sb : body)
-    if (const Table* t = sb->table())
-      for (const Row& r : t->rows)
-        for (const Cell& c : r.cells)
-          if (!ends_with_paragraph(c.blocks)) return false;
+  if (!(body.facts() & kHasParagraph) || !ends_with_paragraph(body) || (body.facts() & kHasOpenCell)) return false;
   for (auto& [id, part] : parts)
     if (part.blocks.empty() || !blocks_consistent(part.blocks)) return false;
   return blocks_consistent(body);

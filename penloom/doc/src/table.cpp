@@ -9,17 +9,7 @@
 namespace penloom::doc {
 
 bool blocks_eq(const Blocks& a, const Blocks& b) {
-  if (a.same_storage(b)) return true;
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size();) {
-    if (std::size_t run = a.shared_run_at(b, i)) {
-      i += run;
-      continue;
-    }
-    if (!ptr_eq(a[i], b[i]) && !(*a[i] == *b[i])) return false;
-    ++i;
-  }
-  return true;
+  return a.equal(b, [](const SharedBlock& x, const SharedBlock& y) { return ptr_eq(x, y) || *x == *y; });
 }
 
 Cell Cell::create() {

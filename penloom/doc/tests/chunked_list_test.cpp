@@ -9,6 +9,16 @@
 #include <vector>
 
 namespace penloom::doc {
+
+// A test element whose chunk records whether it holds a negative value or an even one.
+struct Tagged {
+  int v = 0;
+  friend bool operator==(const Tagged&, const Tagged&) = default;
+};
+template <> struct ChunkFacts<Tagged> {
+  static uint32_t of(const Tagged& t) { return (t.v < 0 ? 1u : 0u) | (t.v % 2 == 0 ? 2u : 0u); }
+};
+
 namespace {
 
 TEST(DocChunkedList, MatchesAVector) {
@@ -97,6 +107,66 @@ TEST(DocChunkedList, CopiesAreIndependent) {
   EXPECT_GE(shared, list.size() - ChunkedList<int>::kMaxChunk);
   EXPECT_FALSE(list.shares_chunk_at(copy, 10));
   EXPECT_EQ(copy[10], model[10]);
+}
+
+// Chunk facts follow every kind of change, and a copy keeps the facts of what it holds; element
+// equality agrees with a plain comparison whatever the chunk boundaries.
+TEST(DocChunkedList, ChunkFactsFollowChanges) {
+  std::mt19937 rng(5);
+  ChunkedList<Tagged> list;
+  std::vector<Tagged> model;
+  for (int i = 0; i < 4000; ++i) {
+    list.push_back({2 * i + 1});
+    model.push_back({2 * i + 1});
+  }
+  auto expected = [](const std::vector<Tagged>& m) {
+    uint32_t f = 0;
+    for (const Tagged& t : m) f |= ChunkFacts<Tagged>::of(t);
+    return f;
+  };
+  std::vector<std::pair<ChunkedList<Tagged>, std::vector<Tagged>>> snaps;
+  for (int step = 1; step < 600; ++step) {
+    const std::size_t n = model.size();
+    const int v = (step % 7 == 0) ? -step : 2 * step + 1 + (step % 11 == 0);
+    switch (n < 1000 ? 0u : rng() % 5) {
+      case 0: {
+        std::size_t at = rng() % (n + 1);
+        list.insert(list.cbegin() + static_cast<std::ptrdiff_t>(at), Tagged{v});
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), Tagged{v});
+        break;
+      }
+      case 1: {
+        std::size_t at = rng() % n;
+        list.erase(list.cbegin() + static_cast<std::ptrdiff_t>(at));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      }
+      case 2: {
+        std::size_t a = rng() % n, b = std::min(n, a + rng() % 200);
+        list.erase(list.cbegin() + static_cast<std::ptrdiff_t>(a), list.cbegin() + static_cast<std::ptrdiff_t>(b));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(a), model.begin() + static_cast<std::ptrdiff_t>(b));
+        break;
+      }
+      default: {
+        std::size_t at = rng() % n;
+        list[at] = Tagged{v};
+        model[at] = Tagged{v};
+      }
+    }
+    ASSERT_EQ(std::as_const(list).facts(), expected(model)) << "step " << step;
+    if (step % 50 == 0) snaps.emplace_back(list, model);
+  }
+  for (auto& [copy, m] : snaps) {
+    EXPECT_EQ(copy.facts(), expected(m));
+    ChunkedList<Tagged> rebuilt(m.begin(), m.end());  // other chunk boundaries, same elements
+    auto eq = [](const Tagged& a, const Tagged& b) { return a == b; };
+    EXPECT_TRUE(copy.equal(rebuilt, eq));
+    EXPECT_EQ(copy.equal(list, eq), m == model);
+  }
+  // The chunks' facts tile the list's.
+  uint32_t all = 0;
+  for (std::size_t c = 0; c < list.chunk_count(); ++c) all |= list.chunk_facts(c);
+  EXPECT_EQ(all, expected(model));
 }
 
 }  // namespace

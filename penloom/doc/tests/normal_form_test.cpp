@@ -109,6 +109,33 @@ TEST(DocNormalForm, EnsureFinalParagraphsIsIdempotent) {
   EXPECT_EQ(show(d.body), show(copy.body));
 }
 
+// In a long body whose facts were already asked for, a table whose cell lost its last paragraph
+// is found again after the edit (in a copy sharing every other chunk), and the copy it was made
+// from keeps its own state.
+TEST(DocNormalForm, EnsureFinalParagraphsAfterFactsWereAsked) {
+  Document d;
+  d.body.clear();
+  for (int i = 0; i < 3000; ++i) d.body.push_back(share(Paragraph::from_text("p", CharProps{})));
+  d.body.insert(d.body.begin() + 2500, share(test::grid(1, 1)));
+  ASSERT_TRUE(d.is_normal());
+  Document copy = d;
+  Table& t = *make_unique(copy.body[2500]).table();
+  t.rows[0].cells[0].blocks.clear();
+  t.rows[0].cells[0].blocks.push_back(share(test::grid(1, 1)));
+  EXPECT_FALSE(copy.is_normal());
+  copy.ensure_final_paragraphs();
+  EXPECT_TRUE(copy.is_normal());
+  EXPECT_EQ(show(Blocks{copy.body[2500]}), "{{r0c0}|}");
+  EXPECT_TRUE(d.is_normal());
+  EXPECT_TRUE(copy.body.shares_chunk_at(d.body, 0));
+  // A body made only of a table gets its final paragraph.
+  Document only;
+  only.body.clear();
+  only.body.push_back(share(test::grid(1, 1)));
+  only.ensure_final_paragraphs();
+  EXPECT_EQ(show(only.body), "{r0c0}|");
+}
+
 TEST(DocNormalForm, FromPlainText) {
   EXPECT_EQ(show(Document::from_plain_text("a\r\nb\n").body), "a|b|");
   EXPECT_EQ(show(Document::from_plain_text("").body), "");

@@ -6,6 +6,7 @@
 
 #include "loom/base/panic.hpp"
 #include "penloom/engine/session.hpp"
+#include "penloom/engine/session_utilities.hpp"
 
 namespace penloom::engine {
 
@@ -28,22 +29,28 @@ struct BeforeCopy {
   Pos anchor;
   Pos focus;
   std::optional<doc::CharProps> pending_props;
-  std::vector<StepRef> undo;
+  // The history as it was: a command only pushes steps (the oldest are dropped after it), so
+  // the undo list's length and the redo list that a push clears are enough to put it back.
+  std::size_t undo_size = 0;
   std::vector<StepRef> redo;
   bool typing_step_open = false;
   uint64_t dropped = 0;
   bool dirty = false;
 };
 
+void restore_history(History& h, BeforeCopy& before) {
+  while (h.undo.size() > before.undo_size) h.undo.pop_back();
+  h.redo = std::move(before.redo);
+  h.typing_step_open = before.typing_step_open;
+  h.dropped = before.dropped;
+}
+
 // Puts the document, the selection and the history back as they were before a failed command.
 void put_back(DocState& cur, BeforeCopy& before) {
   cur.doc = before.take_doc();
   cur.anchor = before.anchor;
   cur.focus = before.focus;
-  cur.history.undo = std::move(before.undo);
-  cur.history.redo = std::move(before.redo);
-  cur.history.typing_step_open = before.typing_step_open;
-  cur.history.dropped = before.dropped;
+  restore_history(cur.history, before);
 }
 
 bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '\'' || c == '_'; }
@@ -132,29 +139,28 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     if (auto refusal = protection_guard(*this, id)) return loom::fail(std::move(*refusal));
     if (id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
-      Tree kept = params;
-      if (kept.kind() == loom::json::Kind::object && kept.find("password")) {
-        Tree copy = Tree::object();
-        for (const auto& [k, v] : kept.members())
-          if (k != "password") copy.insert(k, v);
-        kept = std::move(copy);
-      }
-      last_repeatable = RepeatableCommand{std::string(id), std::move(kept)};
+      last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
     }
   }
 
   std::optional<BeforeCopy> before;
   if (mutates) {
-    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.pending_props, cur.history.undo, cur.history.redo,
+    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.pending_props, cur.history.undo.size(), {},
                         cur.history.typing_step_open, cur.history.dropped, cur.dirty};
   }
   const bool typing = id == "text.insert" || id == "equation.type";
   if ((mutates && !typing) || (!mutates && starts_with(id, "caret."))) cur.history.typing_step_open = false;
   bool pushed = false;
   if (mutates) {
+    // A push clears the redo list: it is kept aside for putting back. Without a push it stays,
+    // with a copy (usually of nothing) in case a nested command pushes.
+    std::vector<StepRef> redo0 = std::move(cur.history.redo);
+    cur.history.redo.clear();
     if (!(continuing && !cur.history.undo.empty() && cur.history.step_open)) {
       pushed = history_push(typing ? "Typing" : rec->label);
     }
+    if (!pushed) cur.history.redo = redo0;
+    before->redo = std::move(redo0);
     if (pushed) before->step = cur.history.undo.back();
     else before->own = cur.doc;
   }
@@ -177,6 +183,11 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
     for (uint64_t d : open_order) opened_new = opened_new || (d >= first_new_id && d != start_id);
   }
   if (cur.id != start_id || opened_new) {
+    if (result) {
+      history_trim(cur.history);
+      for (DocState& other : background)
+        if (other.id == start_id) history_trim(other.history);
+    }
     if (!result) {
       if (activate_document(start_id)) {
         std::vector<uint64_t> extra;
@@ -216,15 +227,13 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
       cur.dirty = true;
     } else {
       // A no-op leaves no step: the lists come back as they were, the redo list included.
-      cur.history.undo = std::move(before->undo);
-      cur.history.redo = std::move(before->redo);
-      cur.history.typing_step_open = before->typing_step_open;
-      cur.history.dropped = before->dropped;
+      restore_history(cur.history, *before);
       cur.dirty = before->dirty;
       history_restore_revision(revision0);
       if (pushed) cur.history.step_open = false;
     }
   }
+  history_trim(cur.history);
   upkeep(*this, id, mutates, changed, anchor0, focus0, before ? &before->doc() : nullptr);
   return result;
 }

@@ -32,13 +32,16 @@ bool Session::history_push(std::string_view label) {
   }
   h.undo.push_back(StepRef::make(
       HistoryStep{std::string(label), cur.doc, cur.anchor, cur.focus, cur.pending_props, cur.pending_props_at}));
-  if (h.undo.size() > History::kMaxSteps) {
-    h.undo.erase(h.undo.begin());
-    ++h.dropped;
-  }
   h.redo.clear();
   h.step_open = true;
   return true;
+}
+
+void Session::history_trim(History& h) {
+  if (h.undo.size() <= History::kMaxSteps) return;
+  const std::size_t excess = h.undo.size() - History::kMaxSteps;
+  h.undo.erase(h.undo.begin(), h.undo.begin() + static_cast<std::ptrdiff_t>(excess));
+  h.dropped += excess;
 }
 
 bool Session::history_undo() {

@@ -200,9 +200,18 @@ TEST(EngineDispatch, TypingHintCoversTheWord) {
 
 TEST(EngineSession, HistoryLimitAndEvents) {
   Session s = session_of({""});
-  for (int i = 0; i < 501; ++i) s.history_push("Step");
+  for (int i = 0; i < 501; ++i) ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));
   EXPECT_EQ(s.cur.history.undo.size(), History::kMaxSteps);
   EXPECT_EQ(s.cur.history.dropped, 1u);
+  // A command failing at the limit puts back the oldest step its push would have dropped.
+  const StepRef oldest = s.cur.history.undo.front();
+  ASSERT_FALSE(s.execute("text.insert", Tree::object()));
+  EXPECT_EQ(s.cur.history.undo.size(), History::kMaxSteps);
+  EXPECT_TRUE(ptr_eq(s.cur.history.undo.front(), oldest));
+  EXPECT_EQ(s.cur.history.dropped, 1u);
+  ASSERT_TRUE(s.execute("text.newParagraph", Tree::object()));
+  EXPECT_EQ(s.cur.history.undo.size(), History::kMaxSteps);
+  EXPECT_EQ(s.cur.history.dropped, 2u);
   for (int i = 0; i < 65; ++i) s.push_event(Tree::unsigned_int(static_cast<uint64_t>(i)));
   EXPECT_EQ(s.events.size(), 64u);
   EXPECT_EQ(s.events.front().as_unsigned(), 1u);

@@ -22,6 +22,17 @@ struct Block;
 using SharedBlock = loom::Arc<Block>;
 using Blocks = ChunkedList<SharedBlock>;
 
+// What a chunk of blocks records of them, for the normal-form walks.
+enum BlockFact : uint32_t {
+  kHasParagraph = 1,
+  kHasTable = 2,
+  // A table with a cell that does not end with a paragraph (at its own level).
+  kHasOpenCell = 4,
+};
+template <> struct ChunkFacts<SharedBlock> {
+  static uint32_t of(const SharedBlock& b);
+};
+
 // Tables never nest deeper than this.
 inline constexpr uint32_t kMaxTableNesting = 18;
 // Recursive walks stop at this depth.

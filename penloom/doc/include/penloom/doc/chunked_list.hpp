@@ -9,12 +9,20 @@
 // after a copy copies the spine (one pointer per chunk) and the one chunk it touches. Mutable
 // access (non-const `operator[]`, `front`, `back`, non-const iteration) unshares the chunks it
 // reaches; read-only code should use the list as const.
+//
+// Chunk facts: each chunk caches the union of `ChunkFacts<T>::of` over its elements, computed on
+// first asking and forgotten when mutable access reaches the chunk. A shared chunk cannot change,
+// so its facts serve every copy holding it, and a whole-list question ("is there a table?") after
+// an edit rescans only the chunk the edit touched. A mutable reference taken from the list must
+// not be written through after the facts of its chunk were asked for since.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -22,8 +30,27 @@
 
 namespace penloom::doc {
 
+// What a chunk knows of its elements: bits or'ed over them. No facts unless specialised.
+template <class T> struct ChunkFacts {
+  static uint32_t of(const T&) { return 0; }
+};
+
 template <class T> class ChunkedList {
-  using Chunk = std::vector<T>;
+  using Items = std::vector<T>;
+  static constexpr uint32_t kFactsUnknown = 0x80000000u;
+  struct Chunk {
+    Items items;
+    mutable std::atomic<uint32_t> facts{kFactsUnknown};
+    Chunk() = default;
+    explicit Chunk(Items v) : items(std::move(v)) {}
+    // A copy is made only to be changed: its facts are asked anew, and it has room for the one
+    // element an insert adds.
+    Chunk(const Chunk& o) {
+      items.reserve(o.items.size() + 1);
+      items.assign(o.items.begin(), o.items.end());
+    }
+    Chunk& operator=(const Chunk&) = delete;
+  };
   using SharedChunk = loom::Arc<Chunk>;
   struct Spine {
     std::vector<SharedChunk> chunks;
@@ -50,14 +77,14 @@ template <class T> class ChunkedList {
 
     reference operator*() const {
       if constexpr (Const)
-        return (*l_->sp().chunks[c_])[o_];
+        return l_->sp().chunks[c_]->items[o_];
       else
         return l_->chunk_mut(c_)[o_];
     }
     pointer operator->() const { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
     Iter& operator++() {
-      if (++o_ == l_->sp().chunks[c_]->size()) {
+      if (++o_ == l_->sp().chunks[c_]->items.size()) {
         ++c_;
         o_ = 0;
       }
@@ -71,7 +98,7 @@ template <class T> class ChunkedList {
     Iter& operator--() {
       if (o_ == 0) {
         --c_;
-        o_ = l_->sp().chunks[c_]->size() - 1;
+        o_ = l_->sp().chunks[c_]->items.size() - 1;
       } else {
         --o_;
       }
@@ -142,7 +169,52 @@ template <class T> class ChunkedList {
   std::size_t shared_run_at(const ChunkedList& o, std::size_t i) const {
     if (!shares_chunk_at(o, i)) return 0;
     auto [c, oi] = locate(i);
-    return sp().chunks[c]->size() - oi;
+    return sp().chunks[c]->items.size() - oi;
+  }
+
+  // The chunks, for walks that skip whole chunks by their facts.
+  std::size_t chunk_count() const { return sp().chunks.size(); }
+  std::size_t chunk_start(std::size_t c) const { return sp().starts[c]; }
+  std::size_t chunk_size(std::size_t c) const { return sp().chunks[c]->items.size(); }
+  std::span<const T> chunk_items(std::size_t c) const { return sp().chunks[c]->items; }
+  uint32_t chunk_facts(std::size_t c) const {
+    const Chunk& ch = *sp().chunks[c];
+    uint32_t f = ch.facts.load(std::memory_order_relaxed);
+    if (f != kFactsUnknown) return f;
+    f = 0;
+    for (const T& x : ch.items) f |= ChunkFacts<T>::of(x);
+    ch.facts.store(f & ~kFactsUnknown, std::memory_order_relaxed);
+    return f & ~kFactsUnknown;
+  }
+  // The facts of the whole list.
+  uint32_t facts() const {
+    uint32_t f = 0;
+    for (std::size_t c = 0; c < chunk_count(); ++c) f |= chunk_facts(c);
+    return f;
+  }
+  // Element-wise equality that passes over chunks both lists share and walks the rest without
+  // a lookup per element.
+  template <class Eq> bool equal(const ChunkedList& o, Eq&& eq) const {
+    if (same_storage(o)) return true;
+    if (size() != o.size()) return false;
+    const Spine& a = sp();
+    const Spine& b = o.sp();
+    std::size_t ca = 0, cb = 0, ia = 0, ib = 0;
+    while (ca < a.chunks.size()) {
+      const Items& xa = a.chunks[ca]->items;
+      const Items& xb = b.chunks[cb]->items;
+      if (ia == 0 && ib == 0 && ptr_eq(a.chunks[ca], b.chunks[cb])) {
+        ++ca, ++cb;
+        continue;
+      }
+      std::size_t n = std::min(xa.size() - ia, xb.size() - ib);
+      for (std::size_t k = 0; k < n; ++k)
+        if (!eq(xa[ia + k], xb[ib + k])) return false;
+      ia += n, ib += n;
+      if (ia == xa.size()) ++ca, ia = 0;
+      if (ib == xb.size()) ++cb, ib = 0;
+    }
+    return true;
   }
 
   T& operator[](std::size_t i) {
@@ -151,12 +223,12 @@ template <class T> class ChunkedList {
   }
   const T& operator[](std::size_t i) const {
     auto [c, o] = locate(i);
-    return (*sp().chunks[c])[o];
+    return sp().chunks[c]->items[o];
   }
   T& front() { return chunk_mut(0).front(); }
-  const T& front() const { return sp().chunks.front()->front(); }
+  const T& front() const { return sp().chunks.front()->items.front(); }
   T& back() { return chunk_mut(sp().chunks.size() - 1).back(); }
-  const T& back() const { return sp().chunks.back()->back(); }
+  const T& back() const { return sp().chunks.back()->items.back(); }
 
   iterator begin() { return iterator(this, 0, 0); }
   iterator end() { return iterator(this, sp().chunks.size(), 0); }
@@ -171,9 +243,9 @@ template <class T> class ChunkedList {
 
   void push_back(T x) {
     Spine& s = spine_mut();
-    if (s.chunks.empty() || s.chunks.back()->size() >= kMaxChunk) {
+    if (s.chunks.empty() || s.chunks.back()->items.size() >= kMaxChunk) {
       s.starts.push_back(s.size);
-      Chunk fresh;
+      Items fresh;
       fresh.reserve(16);
       s.chunks.push_back(SharedChunk::make(std::move(fresh)));
     }
@@ -189,7 +261,7 @@ template <class T> class ChunkedList {
     }
     auto [c, o] = locate(i);
     Spine& s = spine_mut();
-    Chunk& chunk = unique(s.chunks[c]);
+    Items& chunk = unique(s.chunks[c]);
     chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(o), std::move(x));
     ++s.size;
     for (std::size_t k = c + 1; k < s.starts.size(); ++k) ++s.starts[k];
@@ -213,7 +285,7 @@ template <class T> class ChunkedList {
     std::vector<SharedChunk> fresh;
     for (std::size_t k = 0; k < items.size(); k += kMaxChunk / 2) {
       std::size_t e = std::min(items.size(), k + kMaxChunk / 2);
-      fresh.push_back(SharedChunk::make(Chunk(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(k)),
+      fresh.push_back(SharedChunk::make(Items(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(k)),
                                               std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(e)))));
     }
     s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
@@ -227,7 +299,7 @@ template <class T> class ChunkedList {
     std::size_t i = pos.index();
     auto [c, o] = locate(i);
     Spine& s = spine_mut();
-    Chunk& chunk = unique(s.chunks[c]);
+    Items& chunk = unique(s.chunks[c]);
     chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(o));
     --s.size;
     for (std::size_t k = c + 1; k < s.starts.size(); ++k) --s.starts[k];
@@ -264,11 +336,13 @@ template <class T> class ChunkedList {
     if (spine_.strong_count() == 1) return const_cast<Spine&>(*spine_);  // sole holder; never weakly held
     return spine_.make_mut();
   }
-  static Chunk& unique(SharedChunk& c) {
-    if (c.strong_count() == 1) return const_cast<Chunk&>(*c);  // sole holder; never weakly held
-    return c.make_mut();
+  static Items& unique(SharedChunk& c) {
+    Chunk& ch = c.strong_count() == 1 ? const_cast<Chunk&>(*c)  // sole holder; never weakly held
+                                      : c.make_mut();
+    ch.facts.store(kFactsUnknown, std::memory_order_relaxed);
+    return ch.items;
   }
-  Chunk& chunk_mut(std::size_t c) { return unique(spine_mut().chunks[c]); }
+  Items& chunk_mut(std::size_t c) { return unique(spine_mut().chunks[c]); }
 
   std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
     const Spine& s = sp();
@@ -293,7 +367,7 @@ template <class T> class ChunkedList {
     std::size_t n = 0;
     for (std::size_t k = 0; k < s.chunks.size(); ++k) {
       s.starts[k] = n;
-      n += s.chunks[k]->size();
+      n += s.chunks[k]->items.size();
     }
   }
   // Makes index i the first element of a chunk (or the end) and returns that chunk's number.
@@ -302,9 +376,9 @@ template <class T> class ChunkedList {
     auto [c, o] = locate(i);
     if (o == 0) return c;
     Spine& s = spine_mut();
-    const Chunk& chunk = *s.chunks[c];
-    Chunk head(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(o));
-    Chunk tail(chunk.begin() + static_cast<std::ptrdiff_t>(o), chunk.end());
+    const Items& chunk = s.chunks[c]->items;
+    Items head(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(o));
+    Items tail(chunk.begin() + static_cast<std::ptrdiff_t>(o), chunk.end());
     s.chunks[c] = SharedChunk::make(std::move(head));
     s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, SharedChunk::make(std::move(tail)));
     s.starts.insert(s.starts.begin() + static_cast<std::ptrdiff_t>(c) + 1, s.starts[c] + o);
@@ -312,9 +386,9 @@ template <class T> class ChunkedList {
   }
   void split(std::size_t c) {
     Spine& s = spine_mut();
-    Chunk& chunk = unique(s.chunks[c]);
+    Items& chunk = unique(s.chunks[c]);
     std::size_t half = chunk.size() / 2;
-    Chunk tail(std::make_move_iterator(chunk.begin() + static_cast<std::ptrdiff_t>(half)),
+    Items tail(std::make_move_iterator(chunk.begin() + static_cast<std::ptrdiff_t>(half)),
                std::make_move_iterator(chunk.end()));
     chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(half), chunk.end());
     std::size_t start = s.starts[c] + half;

@@ -20,6 +20,7 @@
 #include "loom/base/arc.hpp"
 #include "loom/json/value.hpp"
 #include "penloom/doc/document.hpp"
+#include "penloom/engine/autocorrect.hpp"
 #include "penloom/engine/catalog.hpp"
 #include "penloom/engine/cmd_error.hpp"
 #include "penloom/engine/file_access.hpp"
@@ -187,7 +188,10 @@ class Session {
   uint32_t next_untitled_number();
 
   // Undo history of the active document.
+  // Pushing never drops a step: the dispatcher trims the oldest ones after the command, so
+  // putting the history back after a failure only takes pushed steps off the end.
   bool history_push(std::string_view label);
+  static void history_trim(History& h);
   bool history_undo();
   bool history_redo();
   void history_restore_revision(uint64_t revision) { cur.revision = revision; }
@@ -204,6 +208,7 @@ class Session {
   RegionSettings region;
   std::string author = "Penloom User";
   std::string initials;
+  AutoCorrectOptions autocorrect;
   std::deque<Tree> events;
   struct RepeatableCommand {
     std::string id;
