@@ -48,14 +48,20 @@ std::string docx_glossary_fingerprint(const std::vector<wm::BuildingBlock>& glos
     h *= 0x100000001b3ull;
   }
   char hex[24];
-  std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(h));
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return hex;
 }
 
 bool docx_glossary_changed(const wm::WordDocument& doc) {
   const auto it = doc.passthrough.find("penloom:glossary.read");
   if (it == doc.passthrough.end()) return !doc.glossary.empty();
-  return *it->second != docx_glossary_fingerprint(doc.glossary);
+  // Fingerprints kept in either letter case match.
+  const std::string& kept = *it->second;
+  const std::string now = docx_glossary_fingerprint(doc.glossary);
+  return kept.size() != now.size() ||
+         !std::equal(kept.begin(), kept.end(), now.begin(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? a + 32 : a) == (b >= 'A' && b <= 'Z' ? b + 32 : b);
+         });
 }
 
 void docx_write_glossary(StoryWriterContext& ctx, std::vector<PackagePart>& parts,

@@ -303,7 +303,9 @@ constexpr std::string_view kModelledKinds[] = {
     "settings", "theme", "fontTable", "footnotes", "endnotes", "comments", "commentsExtended", "commentsIds",
     "commentsExtensible", "customXml", "vbaProject", "header", "footer", "image", "hyperlink", "oleObject",
     "package", "chart", "chartEx", "diagramData", "diagramDrawing", "diagramLayout", "diagramQuickStyle",
-    "diagramColors", "video", "audio", "media", "control", "subDocument", "ink"};
+    "diagramColors", "video", "audio", "media", "control", "subDocument", "ink",
+    // Strict's names of the two property kinds above.
+    "extendedProperties", "customProperties"};
 // Elements whose relationships the reader follows itself.
 constexpr std::string_view kModelledElements[] = {
     "a:blip", "a:hlinkClick", "a:hlinkHover", "a:audioFile", "a:videoFile", "c:chart", "cx:chart", "w:object",

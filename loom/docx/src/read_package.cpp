@@ -8,6 +8,7 @@
 #include "loom/base/enum_names.hpp"
 #include "loom/base/log.hpp"
 #include "loom/docx/bibliography.hpp"
+#include "loom/docx/parts.hpp"
 #include "loom/docx/values.hpp"
 #include "read_internal.hpp"
 #include "settings_mail_merge.hpp"
@@ -465,6 +466,30 @@ void read_core(Reader& r, xml::XmlElement root) {
   }
 }
 
+// Of the extended properties only a few settings are kept, as "name TAB text" lines, for the
+// writer to put back; the statistics are the writer's own.
+void read_app(Reader& r, xml::XmlElement root) {
+  constexpr std::size_t kMaxAppText = 2048;
+  static constexpr std::string_view kKept[] = {"Template",      "Manager",       "Company",   "ScaleCrop",
+                                               "SharedDoc",     "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
+  std::string lines;
+  for (auto n : root.children()) {
+    const auto e = n.element();
+    const auto local = local_name(e.name());
+    if (std::find(std::begin(kKept), std::end(kKept), local) == std::end(kKept)) continue;
+    const auto text = xml::xml_element_text(e).view();
+    if (text.size() > kMaxAppText || text.find_first_of("\t\n") != std::string_view::npos) continue;
+    lines.append(local).append(1, '\t').append(text).append(1, '\n');
+  }
+  if (!lines.empty()) r.doc.passthrough.insert_or_assign("penloom:app.kept", Arc<std::string>::make(std::move(lines)));
+}
+
+// Strict packages name two property kinds in camel case ("extendedProperties"), which the
+// last-segment match alone would miss.
+bool is_properties_rel(std::string_view type, std::string_view kind, std::string_view strict_kind) {
+  return docx_same_part_name(type, kind) || docx_same_part_name(type, strict_kind);
+}
+
 // Reads an optional part and hands its root to `fn`; an unreadable part is a warning.
 template <class Fn>
 void with_part(Reader& r, const std::optional<std::string>& name, std::string_view what, Fn&& fn) {
@@ -537,6 +562,8 @@ void read_glossary_part(Reader& r) {
     }
   }
   r.doc.glossary = std::move(entries);
+  // Lets the writer put back the kept glossary parts while the entries are unchanged.
+  r.doc.passthrough.insert_or_assign("penloom:glossary.read", Arc<std::string>::make(docx_glossary_fingerprint(r.doc.glossary)));
 }
 
 // A move name stays on its revisions only when both sides carry it and all four range marks
@@ -700,7 +727,13 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
     }
 
   for (const auto& rel : package_rels.list)
-    if (!rel.external && docx_same_part_name(rel.rel_type, "custom-properties")) {
+    if (!rel.external && is_properties_rel(rel.rel_type, "extended-properties", "extendedProperties")) {
+      with_part(r, std::optional<std::string>(rel.target_part), "", [&](xml::XmlElement e) { read_app(r, e); });
+      break;
+    }
+
+  for (const auto& rel : package_rels.list)
+    if (!rel.external && is_properties_rel(rel.rel_type, "custom-properties", "customProperties")) {
       with_part(r, std::optional<std::string>(rel.target_part), "",
                 [&](xml::XmlElement e) { r.doc.custom_props = read::read_custom_properties(e); });
       break;

@@ -153,6 +153,17 @@ std::optional<std::string_view> start_tag_attr(std::string_view tag, std::string
   return std::nullopt;
 }
 
+// Namespaces of a Strict settings part and their Transitional forms.
+constexpr std::pair<std::string_view, std::string_view> kStrictToTransitional[] = {
+    {"http://purl.oclc.org/ooxml/wordprocessingml/main", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships",
+     "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"http://purl.oclc.org/ooxml/officeDocument/math", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"http://purl.oclc.org/ooxml/officeDocument/sharedTypes",
+     "http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes"},
+    {"http://purl.oclc.org/ooxml/drawingml/main", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+};
+
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
 }
@@ -347,14 +358,7 @@ std::string docx_merge_settings(std::string fresh, const wm::WordDocument& doc) 
   std::vector<bool> taken(fs->children.size(), false);
   auto fresh_text = [&](std::size_t i) {
     const auto& c = fs->children[i];
-    std::string text = fresh.substr(c.start, c.end - c.start);
-    if (strict && c.name == "w:mailMerge") {
-      replace_all(text, "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"",
-                  "xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"");
-      replace_all(text, "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"",
-                  "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\"");
-    }
-    return text;
+    return fresh.substr(c.start, c.end - c.start);
   };
   auto take_first = [&](std::string_view name) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < fs->children.size(); ++i)
@@ -400,6 +404,14 @@ std::string docx_merge_settings(std::string fresh, const wm::WordDocument& doc) 
   out += k.substr(0, ks->contentStart);
   for (const auto& [name, text] : segments) out += text;
   out += k.substr(ks->contentEnd);
+  // Every other part of the package is Transitional: a settings part left in the Strict
+  // namespaces would be read as no settings at all, so the kept names are brought over.
+  if (strict)
+    for (const auto& [from, to] : kStrictToTransitional)
+      for (const char quote : {'"', '\''}) {
+        const std::string q(1, quote);
+        replace_all(out, q + std::string(from) + q, q + std::string(to) + q);
+      }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../src/read_internal.hpp"
+#include "loom/docx/parts.hpp"
 #include "loom/testsupport/log_capture.hpp"
 #include "read_test_support.hpp"
 
@@ -53,8 +54,8 @@ TEST(DocxReadEmbedded, FontTableKeptWithItsFonts) {
   EXPECT_EQ(kept(*doc, "penloom:embedded.parts"),
             "P\tword/fontTable.xml\tapplication/xml\n"
             "P\tword/fonts/font1.odttf\tapplication/octet-stream\n"
-            "R\tword/fontTable.xml\trId1\t" + kRel + "font\tfonts/font1.odttf\tI\n"
-            "R\tword/fontTable.xml\trId2\t" + kRel + "font\tfonts/font1.odttf\tI\n"
+            "R\tword/fontTable.xml\trId1\t" + kRel + "font\tword/fonts/font1.odttf\tI\n"
+            "R\tword/fontTable.xml\trId2\t" + kRel + "font\tword/fonts/font1.odttf\tI\n"
             "R\tword/fontTable.xml\trId4\t" + kRel + "hyperlink\thttps://example.com/\tE\n");
   const auto messages = capture.messages();
   const auto has = [&](std::string_view m) { return std::find(messages.begin(), messages.end(), m) != messages.end(); };
@@ -174,13 +175,43 @@ TEST(DocxReadEmbedded, CustomXmlAndUnmodelledRoots) {
   ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->sources.size(), 1u);
   // The sources part went into the model; the other item is kept with its properties part.
-  EXPECT_EQ(kept(*doc, "penloom:customXml.roots"), "D\t" + kRel + "customXml\t../customXml/item1.xml\n");
+  EXPECT_EQ(kept(*doc, "penloom:customXml.roots"), "D\t" + kRel + "customXml\tcustomXml/item1.xml\n");
   EXPECT_EQ(kept(*doc, "customXml/itemProps1.xml"), "<ds:datastoreItem xmlns:ds=\"urn:ds\"/>");
   EXPECT_EQ(kept(*doc, "penloom:unmodelled.roots"),
             "P\thttp://example.com/rels/extra\textra.bin\n"
-            "D\thttp://example.com/rels/thing\tthing.xml\n"
-            "D\t" + kRel + "glossaryDocument\tglossary/a.xml\n");
+            "D\thttp://example.com/rels/thing\tword/thing.xml\n"
+            "D\t" + kRel + "glossaryDocument\tword/glossary/a.xml\n");
   EXPECT_EQ(kept(*doc, "word/referenced.xml"), "<none>");
+}
+
+// A Strict package names its extended properties "extendedProperties": they are read like the
+// transitional ones (a few settings kept as lines) and not kept as an unknown root.
+TEST(DocxReadEmbedded, StrictExtendedPropertiesAndGlossaryFingerprint) {
+  const std::string strict = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+  const std::string glossary =
+      "<w:glossaryDocument xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:docParts>"
+      "<w:docPart><w:docPartPr><w:name w:val=\"Entry\"/></w:docPartPr><w:docPartBody><w:p/></w:docPartBody>"
+      "</w:docPart></w:docParts></w:glossaryDocument>";
+  auto package = package_of({
+      {"_rels/.rels", bytes_of(rels_of({{"rId1", kRel + "officeDocument", "word/document.xml", ""},
+                                        {"rId2", strict + "extendedProperties", "docProps/app.xml", ""}}))},
+      {"docProps/app.xml", bytes_of("<Properties xmlns=\"urn:ep\"><Pages>3</Pages><Company>ACME</Company>"
+                                    "<Template>a\tb</Template></Properties>")},
+      {"word/document.xml", bytes_of(document_xml("<w:p/>"))},
+      {"word/_rels/document.xml.rels", bytes_of(rels_of({{"rId1", kRel + "glossaryDocument", "glossary/document.xml", ""}}))},
+      {"word/glossary/document.xml", bytes_of(glossary)},
+  });
+  auto doc = read_docx_package(package);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(kept(*doc, "penloom:app.kept"), "Company\tACME\n");
+  EXPECT_EQ(kept(*doc, "docProps/app.xml"), "<none>");
+  EXPECT_EQ(kept(*doc, "penloom:unmodelled.roots").find("extendedProperties"), std::string::npos);
+  // The writer puts the kept glossary back while the entries are as read.
+  ASSERT_EQ(doc->glossary.size(), 1u);
+  EXPECT_EQ(kept(*doc, "penloom:glossary.read"), docx_glossary_fingerprint(doc->glossary));
+  EXPECT_FALSE(docx_glossary_changed(*doc));
+  doc->glossary[0].name = "Renamed";
+  EXPECT_TRUE(docx_glossary_changed(*doc));
 }
 
 }  // namespace

@@ -148,6 +148,23 @@ void rename_media_as_written(wm::WordDocument& doc, const std::vector<uint8_t>& 
   };
   fix(doc.body);
   for (auto& [id, part] : doc.parts) fix(part.blocks);
+  for (auto& entry : doc.glossary) fix(entry.blocks);
+}
+
+// A kept part whose name the writer's own parts already use (a picture of the same name, the
+// bibliography's custom XML item) comes back under that name with "_N" before its extension.
+const Arc<std::string>* kept_part_as_written(const wm::KeptData& kept, const std::string& name) {
+  if (const auto it = kept.find(name); it != kept.end()) return &it->second;
+  const auto slash = name.rfind('/');
+  const auto dot = name.rfind('.');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = has_ext ? name.substr(0, dot) : name, ext = has_ext ? name.substr(dot) : "";
+  for (const auto& [key, bytes] : kept) {
+    if (!key.starts_with(stem + "_") || !key.ends_with(ext) || key.size() <= stem.size() + 1 + ext.size()) continue;
+    const std::string_view n = std::string_view(key).substr(stem.size() + 1, key.size() - stem.size() - 1 - ext.size());
+    if (std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) return &bytes;
+  }
+  return nullptr;
 }
 
 // The records of a document that a write keeps, each as JSON, by name.
@@ -203,6 +220,9 @@ constexpr KnownDifference kKnown[] = {
     // does not read a table style's own table properties.
     {"poi-55733.docx", "styles", "table style properties"},
     {"pydocx-sty-having-no-styles-part.docx", "styles", "table style properties"},
+    // Without a font table the writer generates one that marks serif fonts roman, and the
+    // reader takes the roman fonts of the font table read.
+    {"poi-55733.docx", "settings", "roman fonts of a generated font table"},
 };
 
 bool known_difference(std::string_view file, std::string_view record) {
@@ -264,11 +284,11 @@ TEST(DocxWriteRoundTrip, CorpusPackagesComeBackEqual) {
     for (const auto& [key, bytes] : doc->passthrough) {
       if (key.starts_with("penloom:")) continue;
       ++kept_parts;
-      const auto back = again->passthrough.find(key);
-      if (back == again->passthrough.end())
+      const auto* back = kept_part_as_written(again->passthrough, key);
+      if (!back)
         ADD_FAILURE() << path.filename() << ": kept part " << key << " is missing after the round trip";
       else
-        EXPECT_TRUE(*back->second == *bytes) << path.filename() << ": kept part " << key << " changed";
+        EXPECT_TRUE(**back == *bytes) << path.filename() << ": kept part " << key << " changed";
     }
     rename_media_as_written(*doc, *written);
     renumber_parts(*doc);

@@ -111,17 +111,27 @@ TEST(DocxWriteSettingsMerge, AbandonedForTheFreshPart) {
   EXPECT_EQ(docx_merge_settings(fresh, none), fresh);
 }
 
-TEST(DocxWriteSettingsMerge, StrictMailMergeNamespaces) {
+// The rest of a written package is Transitional: a Strict kept part comes out in the
+// Transitional namespaces, its kept children with it, and the fresh elements as written.
+TEST(DocxWriteSettingsMerge, StrictKeptPartComesOutTransitional) {
   const std::string strict_root =
       "<w:settings xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\" "
-      "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\">";
-  const std::string kept = settings("<w:mailMerge><w:mainDocumentType w:val=\"formLetters\"/></w:mailMerge>", strict_root);
-  const std::string out = merged(
-      kept, "<w:mailMerge xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:query/></w:mailMerge>");
-  EXPECT_EQ(out, settings("<w:mailMerge xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\" "
-                          "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\"><w:query/></w:mailMerge>",
-                          strict_root));
+      "xmlns:r='http://purl.oclc.org/ooxml/officeDocument/relationships' "
+      "xmlns:m=\"http://purl.oclc.org/ooxml/officeDocument/math\">";
+  const std::string transitional_root =
+      "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships' "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">";
+  const std::string kept = settings(
+      "<w:mailMerge><w:mainDocumentType w:val=\"formLetters\"/></w:mailMerge><w:footnotePr><w:footnote w:id=\"-1\"/>"
+      "</w:footnotePr><w:rsids><w:rsidRoot w:val=\"1\"/></w:rsids>",
+      strict_root);
+  const std::string fresh_merge =
+      "<w:mailMerge xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:query/></w:mailMerge>";
+  const std::string fresh_notes = "<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>";
+  EXPECT_EQ(merged(kept, fresh_merge + fresh_notes),
+            settings(fresh_merge + fresh_notes + "<w:rsids><w:rsidRoot w:val=\"1\"/></w:rsids>", transitional_root));
 }
 
 TEST(DocxWriteSettingsMerge, CutKeptPartsEndWithAPart) {

@@ -56,9 +56,9 @@ std::string docx_source_kind_from_type(std::string_view type);
 // One "b:NameList" of persons separated by ";" ("Last, First Middle" or "Last").
 void docx_write_name_list(std::string& out, std::string_view persons);
 
-// The fingerprint of a list of building blocks (16 upper-case hexadecimal digits of a 64-bit
+// The fingerprint of a list of building blocks (16 lower-case hexadecimal digits of a 64-bit
 // FNV-1a hash of their JSON form): the reader stores it as "penloom:glossary.read", and the
-// glossary is written from the model when it no longer matches.
+// glossary is written from the model when it no longer matches (compared ignoring letter case).
 std::string docx_glossary_fingerprint(const std::vector<wordmodel::BuildingBlock>& glossary);
 bool docx_glossary_changed(const wordmodel::WordDocument& doc);
 
