@@ -48,6 +48,11 @@ bool formats_can_import(std::string_view kind_in) {
   return is_text(k) || is_mhtml(k);
 }
 
+bool formats_routes_import(std::string_view kind_in) {
+  const std::string k = normalize_kind(kind_in);
+  return is_text(k) || is_mhtml(k) || is_markdown(k) || is_html(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k);
+}
+
 bool formats_can_export(std::string_view kind_in) { return is_text(normalize_kind(kind_in)); }
 
 ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const uint8_t> bytes) {

@@ -22,6 +22,8 @@ ExportOutcome formats_export_document(std::string_view kind, const doc::Document
 // The export, with the comments section appended when `markup` is on.
 ExportOutcome formats_save_as(std::string_view kind, const doc::Document& document, bool markup);
 
+// Whether the dispatchers route the kind at all (a reader of it may still be missing).
+bool formats_routes_import(std::string_view kind);
 // Whether this build has the reader (writer) of a kind the dispatchers route.
 bool formats_can_import(std::string_view kind);
 bool formats_can_export(std::string_view kind);
