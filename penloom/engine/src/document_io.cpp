@@ -7,11 +7,11 @@
 #include <cerrno>
 
 #include "loom/crypto/encrypted_package.hpp"
-#include "loom/docx/flat_opc.hpp"
 #include "loom/docx/reader.hpp"
 #include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/streams.hpp"
 #include "penloom/doc/document_json.hpp"
+#include "penloom/docx/bridge.hpp"
 #include "penloom/engine/sniff.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "penloom/formats/dispatch.hpp"
@@ -92,20 +92,9 @@ loom::Result<doc::Document, std::string> read_encrypted_docx(Bytes bytes, const 
 }
 
 loom::Result<doc::Document, std::string> read_word_xml(Bytes bytes) {
-  switch (loom::docx::docx_sniff_xml_kind(bytes)) {
-    case loom::docx::WordXmlKind::FlatOpc: {
-      auto package = loom::docx::read_flat_opc_package(bytes);
-      if (!package) return loom::fail(package.error().message());
-      loom::docx::PackageBudget budget{std::move(*package)};
-      auto read = loom::docx::docx_read_main(budget, {});
-      if (!read) return loom::fail(read.error().message());
-      return formats::wordmodel_to_document(std::move(read->document));
-    }
-    case loom::docx::WordXmlKind::WordMl2003:
-      return loom::fail(std::string("opening Word 2003 XML documents is not available yet"));
-    case loom::docx::WordXmlKind::Other: break;
-  }
-  return loom::fail(loom::docx::DocxError{loom::docx::DocxError::Kind::NotWordXml, {}}.message());
+  auto d = docx::docx_read_xml_file(bytes);
+  if (!d) return loom::fail(d.error().message());
+  return std::move(*d);
 }
 
 // A legacy binary document with the password, when one was given.
@@ -115,7 +104,7 @@ Opened open_legacy(Bytes bytes, const std::optional<std::string>& password) {
   auto shared = loom::msdoc::doc_binary_read(bytes, pw);
   if (!shared) return loom::fail(shared.error().message());
   const bool encrypted = loom::msdoc::doc_is_encrypted(bytes);
-  auto d = formats::wordmodel_to_document(std::move(*shared));
+  auto d = docx::doc_from_wordmodel(std::move(*shared));
   if (!d) return loom::fail(std::move(d.error()));
   return OpenedDocument{std::move(*d), encrypted};
 }
@@ -125,7 +114,7 @@ Answer word_open_bytes(std::string_view ext, Bytes bytes, const doc::SectionProp
   if (legacy_family(ext)) {
     auto shared = loom::msdoc::doc_binary_read(bytes, std::nullopt);
     if (!shared) return loom::fail(shared.error().message());
-    return formats::wordmodel_to_document(std::move(*shared));
+    return docx::doc_from_wordmodel(std::move(*shared));
   }
   if (ext == "xml") return read_word_xml(bytes);
   if (docx_family(ext)) return read_docx(bytes);

@@ -1,17 +1,22 @@
 #include "penloom/formats/model_bridge.hpp"
 
+#include "penloom/docx/bridge.hpp"
 #include "penloom/formats/margin_fit.hpp"
 
 namespace penloom::formats {
 
 namespace wm = loom::wordmodel;
 
-loom::Result<doc::Document, std::string> wordmodel_to_document(wm::WordDocument) {
-  return loom::fail(std::string("converting the shared model to a document is not available yet"));
+loom::Result<doc::Document, std::string> wordmodel_to_document(wm::WordDocument shared) {
+  auto d = docx::docx_bridge_from_wordmodel(std::move(shared));
+  if (!d) return loom::fail(d.error().message());
+  return std::move(*d);
 }
 
-loom::Result<wm::WordDocument, std::string> document_to_wordmodel(const doc::Document&) {
-  return loom::fail(std::string("converting a document to the shared model is not available yet"));
+loom::Result<wm::WordDocument, std::string> document_to_wordmodel(const doc::Document& document) {
+  auto shared = docx::docx_bridge_to_wordmodel(document);
+  if (!shared) return loom::fail(shared.error().message());
+  return std::move(*shared);
 }
 
 loom::Result<wm::SectionProps, std::string> wordmodel_section_for_import(const doc::SectionProps& section) {

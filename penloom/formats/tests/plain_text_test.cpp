@@ -169,7 +169,10 @@ uint32_t add_list(wm::WordDocument& d, wm::NumFormat format, std::string level_t
   }
   n.abstracts.push_back(a);
   const uint32_t id = static_cast<uint32_t>(n.nums.size() + 1);
-  n.nums.push_back(wm::Num{id, a.id, {}});
+  wm::Num num;
+  num.id = id;
+  num.abstractId = a.id;
+  n.nums.push_back(num);
   return id;
 }
 
