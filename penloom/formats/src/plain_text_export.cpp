@@ -11,26 +11,22 @@ namespace fl = loom::flow;
 
 namespace {
 
-void erase_all(std::string& s, std::string_view what) {
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s.compare(i, what.size(), what) == 0) {
-      i += what.size();
-      continue;
+// Appends the paragraph text to the line: at the top level a line feed becomes CR LF and page
+// breaks (FF) and SO go; inside tables only page breaks go (the cell text turns the rest into
+// spaces).
+void append_paragraph_text(std::string& line, std::string_view text, bool top_level) {
+  line.reserve(line.size() + text.size() + 8);
+  for (char c : text) {
+    if (c == '\x0C') continue;
+    if (top_level) {
+      if (c == '\x0E') continue;
+      if (c == '\n') {
+        line += "\r\n";
+        continue;
+      }
     }
-    s[out++] = s[i++];
+    line.push_back(c);
   }
-  s.resize(out);
-}
-
-std::string lf_to_crlf(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 16);
-  for (char c : s) {
-    if (c == '\n') out += "\r\n";
-    else out.push_back(c);
-  }
-  return out;
 }
 
 // Replaces each of the given characters (ASCII bytes or whole UTF-8 sequences) by one space.
@@ -125,15 +121,7 @@ void flow_blocks_to_text_lines(const fl::FlowBlocks& blocks, std::vector<std::st
       line += fl::flow_list_marker_text(counters, *p.list);
       line.push_back('\t');
     }
-    std::string text = fl::flow_paragraph_plain_text(p);
-    if (depth == 0) {
-      text = lf_to_crlf(text);
-      erase_all(text, "\x0C");
-      erase_all(text, "\x0E");
-    } else {
-      erase_all(text, "\x0C");
-    }
-    line += text;
+    append_paragraph_text(line, fl::flow_paragraph_plain_text(p), depth == 0);
     lines.push_back(std::move(line));
   }
 }
