@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 
 #include "loom/base/utf8.hpp"
@@ -17,7 +18,7 @@ bool dropped_control(char32_t c) {
 
 }  // namespace
 
-doc::Document text_import(std::span<const uint8_t> bytes) {
+doc::Document text_import(std::span<const uint8_t> bytes, const TextImportLimits& limits) {
   std::string text;
   if (auto t = decode_utf32_with_bom(bytes)) text = std::move(*t);
   else text = decode_text_bytes(bytes);
@@ -32,9 +33,13 @@ doc::Document text_import(std::span<const uint8_t> bytes) {
   while (i < s.size()) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\r' || c == '\n') {
+      i += (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
+      if (d.body.size() + 1 >= std::max<std::size_t>(limits.max_paragraphs, 1)) {
+        line.push_back('\n');
+        continue;
+      }
       d.body.push_back(doc::share(doc::Paragraph::from_text(line, doc::CharProps{})));
       line.clear();
-      i += (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
       continue;
     }
     if (c < 0x80) {

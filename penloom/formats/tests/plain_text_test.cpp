@@ -89,6 +89,11 @@ TEST(FormatsTextImport, LongLinesAndManyLines) {
   EXPECT_EQ(fmt::text_import(bytes(lines)).body.size(), 200'001u);
 }
 
+TEST(FormatsTextImport, LinesPastTheParagraphLimitJoinTheLastParagraph) {
+  doc::Document d = fmt::text_import(bytes("a\r\nb\nc\rd\n"), fmt::TextImportLimits{3});
+  EXPECT_EQ(texts(d), (std::vector<std::string>{"a", "b", "c\nd\n"}));
+}
+
 // ---- export: shared-model documents through the flow document to text
 
 wm::Paragraph para(std::string_view text) { return wm::Paragraph::from_text(text, loom::Shared<wm::CharProps>()); }

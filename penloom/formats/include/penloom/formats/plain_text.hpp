@@ -22,7 +22,16 @@ inline constexpr std::size_t kTextCellDepthLimit = 8;
 // Column spans count at most this many columns.
 inline constexpr uint32_t kTextMaxSpan = 63;
 
-doc::Document text_import(std::span<const uint8_t> bytes);
+// A paragraph costs over a kilobyte in the document model, so a file of bare line ends (10 MB of
+// them is ten million lines) would take gigabytes. Past this many paragraphs the remaining lines
+// join the last paragraph as line breaks inside it: nothing is lost, and memory stays bounded.
+inline constexpr std::size_t kMaxTextParagraphs = 1'000'000;
+
+struct TextImportLimits {
+  std::size_t max_paragraphs = kMaxTextParagraphs;
+};
+
+doc::Document text_import(std::span<const uint8_t> bytes, const TextImportLimits& limits = {});
 doc::Document text_import_with_section(std::span<const uint8_t> bytes, const doc::SectionProps& section);
 
 // The lines of flow blocks, appended to `lines`; `counters` is the list state of this walk.
