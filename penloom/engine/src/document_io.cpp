@@ -153,9 +153,8 @@ Opened import_by_format_name(const std::string& path, std::string_view format, s
     return finish(std::move(d));
   }
   if (text.starts_with("{\\rtf")) {
-    auto d = formats::formats_import_by_kind("rtf", bytes);
-    if (!d) return loom::fail(path + ": can't open RTF documents");
-    return finish(std::move(*d));
+    if (!formats::formats_can_import("rtf")) return loom::fail(path + ": opening RTF documents is not available yet");
+    return finish(*formats::formats_import_by_kind("rtf", bytes));
   }
   if (looks_like_word_xml(as_chars(text))) {
     auto d = read_word_xml(bytes);

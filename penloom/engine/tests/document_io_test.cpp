@@ -106,3 +106,86 @@ TEST(EngineDocumentIo, SavingPicksTheWriterByExtension) {
 
 }  // namespace
 }  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+doc::Document two_paragraphs() {
+  doc::Document d;
+  d.body.clear();
+  for (const char* t : {"First line", "Second"}) d.body.push_back(doc::share(doc::Paragraph::from_text(t, {})));
+  return d;
+}
+
+TEST(EngineDocumentIoWord, PackagesOpenByContentWhateverWordNameTheyHave) {
+  auto package = document_bytes_for_path(two_paragraphs(), "a.DOCX");
+  ASSERT_TRUE(package) << package.error();
+  ASSERT_TRUE(package->starts_with("PK\x03\x04"));
+  for (const char* path : {"b.docx", "b.doc", "b.rtf", "b.dotm", "noext"}) {
+    auto opened = open_document_bytes(path, *package);
+    ASSERT_TRUE(opened) << path << ": " << opened.error();
+    EXPECT_EQ(texts(opened->doc), (std::vector<std::string>{"First line", "Second"})) << path;
+    EXPECT_FALSE(opened->encrypted);
+  }
+  auto rtf = open_document_bytes("b.docx", "{\\rtf1 hello}");
+  ASSERT_FALSE(rtf);
+  EXPECT_EQ(rtf.error(), "b.docx: opening RTF documents is not available yet");
+}
+
+TEST(EngineDocumentIoWord, FlatOpcRoundTrip) {
+  auto xml = document_bytes_for_path(two_paragraphs(), "a.xml");
+  ASSERT_TRUE(xml) << xml.error();
+  EXPECT_NE(xml->find("pkg:package"), std::string::npos);
+  for (const char* path : {"a.xml", "noext"}) {
+    auto opened = open_document_bytes(path, *xml);
+    ASSERT_TRUE(opened) << path << ": " << opened.error();
+    EXPECT_EQ(texts(opened->doc), (std::vector<std::string>{"First line", "Second"}));
+  }
+  SaveOptions word2003;
+  word2003.wordml2003 = true;
+  EXPECT_FALSE(document_bytes_for_path(two_paragraphs(), "a.xml", word2003));
+}
+
+TEST(EngineDocumentIoWord, PasswordsEncryptAndOpenPackages) {
+  SaveOptions sealed;
+  sealed.password = "secret";
+  auto bytes = document_bytes_for_path(two_paragraphs(), "a.docx", sealed);
+  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_TRUE(bytes->starts_with("\xD0\xCF\x11\xE0"));
+  // An encrypted package opens under any Word name, and only with its password.
+  for (const char* path : {"a.docx", "a.doc", "noext"}) {
+    auto opened = open_document_bytes(path, *bytes, std::string("secret"));
+    ASSERT_TRUE(opened) << path << ": " << opened.error();
+    EXPECT_TRUE(opened->encrypted);
+    EXPECT_EQ(texts(opened->doc), (std::vector<std::string>{"First line", "Second"}));
+  }
+  EXPECT_EQ(open_document_bytes("a.docx", *bytes).error(), "this document is protected with a password");
+  EXPECT_EQ(open_document_bytes("a.docx", *bytes, std::string("nope")).error(), "the password is incorrect");
+  // Formats that carry no password are written plain.
+  auto text = document_bytes_for_path(two_paragraphs(), "a.txt", sealed);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, "First line\r\nSecond");
+}
+
+TEST(EngineDocumentIoWord, TextWithMarkupEndsWithTheComments) {
+  doc::Document d = two_paragraphs();
+  doc::Paragraph p = doc::Paragraph::from_text("Noted", {});
+  ASSERT_TRUE(p.insert_object(0, doc::object::CommentStart{1}, {}));
+  ASSERT_TRUE(p.insert_object(p.text.size(), doc::object::CommentEnd{1}, {}));
+  d.body.push_back(doc::share(p));
+  doc::Blocks note;
+  note.push_back(doc::share(doc::Paragraph::from_text("Check this", {})));
+  doc::Comment c;
+  c.author = "Ann";
+  c.part = d.add_part_or_log(doc::PartKind::comment, note);
+  d.comments[1] = c;
+  SaveOptions markup;
+  markup.markup = true;
+  auto with = document_bytes_for_path(d, "a.txt", markup);
+  ASSERT_TRUE(with) << with.error();
+  EXPECT_EQ(*with, "First line\r\nSecond\r\nNoted\r\n\r\nComments\r\n\r\n[1] Ann on \xE2\x80\x9CNoted\xE2\x80\x9D: Check this\r\n");
+  EXPECT_EQ(*document_bytes_for_path(d, "a.txt"), "First line\r\nSecond\r\nNoted");
+}
+
+}  // namespace
+}  // namespace penloom::engine
