@@ -1,5 +1,7 @@
 #include "penloom/formats/dispatch.hpp"
 
+#include "loom/math/linear.hpp"
+#include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "penloom/formats/mhtml.hpp"
 #include "penloom/formats/plain_text.hpp"
@@ -86,6 +88,10 @@ ExportOutcome formats_save_as(std::string_view kind, const doc::Document& docume
   ExportOutcome out = formats_export_document(kind, document);
   if (!out || !markup || !*out) return out;
   return comments_append_section(normalize_kind(kind), document, std::move(**out));
+}
+
+std::string equation_text_to_mathml(std::string_view linear, bool display) {
+  return loom::math::mathml_write_math(loom::math::unicodemath_read(linear), display, linear);
 }
 
 }  // namespace penloom::formats

@@ -63,4 +63,17 @@ TEST(FormatsDispatch, MhtmlRoutesUseTheirSections) {
   EXPECT_EQ((*r)->lastSection.pageW, 500);
 }
 
+TEST(FormatsDispatch, EquationsAsMathml) {
+  const std::string m = fmt::equation_text_to_mathml("a/b", true);
+  EXPECT_NE(m.find("display=\"block\""), std::string::npos) << m;
+  EXPECT_NE(m.find("<mfrac>"), std::string::npos) << m;
+  EXPECT_NE(m.find(">a/b</annotation>"), std::string::npos) << m;
+  EXPECT_EQ(fmt::equation_text_to_mathml("x", false).find("display="), std::string::npos);
+  // Only the first 20,000 characters are parsed; the annotation keeps the whole text.
+  const std::string longer = std::string(20000, 'x') + "+y";
+  const std::string big = fmt::equation_text_to_mathml(longer, false);
+  EXPECT_EQ(big.find("<mi>y</mi>"), std::string::npos);
+  EXPECT_NE(big.find(longer + "</annotation>"), std::string::npos);
+}
+
 }  // namespace

@@ -22,6 +22,10 @@ ExportOutcome formats_export_document(std::string_view kind, const doc::Document
 // The export, with the comments section appended when `markup` is on.
 ExportOutcome formats_save_as(std::string_view kind, const doc::Document& document, bool markup);
 
+// The MathML flavour of a copied equation: at most the first 20,000 characters of its linear text
+// are parsed, and the whole text is kept as the annotation.
+std::string equation_text_to_mathml(std::string_view linear, bool display);
+
 // Whether the dispatchers route the kind at all (a reader of it may still be missing).
 bool formats_routes_import(std::string_view kind);
 // Whether this build has the reader (writer) of a kind the dispatchers route.
