@@ -26,13 +26,28 @@ inline constexpr js::Field abstract_num_json[] = {
     LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
     LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
     LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt)
-    LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)
-    LOOM_JSON_KEY(AbstractNum, restart_after_section_break, "restart_after_section_break", skip_false)};
+    LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)};
 constexpr js::RecordDesc json_record(const AbstractNum*) { return js::record("AbstractNum", abstract_num_json); }
+
+// Start overrides are written as an ordered list of [level, start] pairs, as the product writes
+// them; a level given twice keeps its last start.
+struct StartOverridesCodec {
+  using Pairs = std::vector<std::pair<uint8_t, uint32_t>>;
+  static bool read(js::In& in, std::map<uint8_t, uint32_t>& v) {
+    Pairs pairs;
+    if (!js::Codec<Pairs>::read(in, pairs)) return false;
+    v.clear();
+    for (const auto& [level, start] : pairs) v.insert_or_assign(level, start);
+    return true;
+  }
+  static void write(js::Writer& w, const std::map<uint8_t, uint32_t>& v) {
+    js::Codec<Pairs>::write(w, Pairs(v.begin(), v.end()));
+  }
+};
 
 inline constexpr js::Field num_json[] = {
     LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)
-    LOOM_JSON_KEY(Num, startOverrides, "startOverrides", dflt)
+    js::field<&Num::startOverrides, StartOverridesCodec>("startOverrides", js::dflt),
     LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", dflt)};
 constexpr js::RecordDesc json_record(const Num*) { return js::record("Num", num_json); }
 

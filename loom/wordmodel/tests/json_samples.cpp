@@ -532,10 +532,9 @@ Numbering numbering() {
   a.id = 7;
   a.name = "Outline \"A\"";
   a.levels = {level(), numbering_level_default()};
-  a.nsid = 0x1234ABCD;
-  a.tmpl = 99;
+  a.nsid = "1234ABCD";
+  a.tmpl = "0409001F";
   a.multi_level_type = "hybridMultilevel";
-  a.restart_after_section_break = true;
   n.abstracts.push_back(a);
   Num num;
   num.id = 4;

@@ -159,9 +159,9 @@ inline constexpr lj::Field fit_state_json[] = {
 constexpr lj::RecordDesc json_record(const FitState*) { return lj::record("FitState", fit_state_json); }
 
 inline constexpr lj::Field text_body_json[] = {
-    LOOM_JSON_KEY(TextBody, vert, "vert", opt) LOOM_JSON_KEY(TextBody, anchor, "anchor", opt)
-    LOOM_JSON_KEY(TextBody, next, "next", opt) LOOM_JSON_KEY(TextBody, inset, "inset", opt)
-    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", opt) LOOM_JSON_KEY(TextBody, autoColor, "autoColor", opt)};
+    LOOM_JSON_KEY(TextBody, vert, "vert", dflt) LOOM_JSON_KEY(TextBody, anchor, "anchor", dflt)
+    LOOM_JSON_KEY(TextBody, next, "next", dflt) LOOM_JSON_KEY(TextBody, inset, "inset", dflt)
+    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", dflt) LOOM_JSON_KEY(TextBody, autoColor, "autoColor", opt)};
 constexpr lj::RecordDesc json_record(const TextBody*) { return lj::record("TextBody", text_body_json); }
 
 inline constexpr lj::Field part_json[] = {LOOM_JSON_KEY(Part, kind, "kind", dflt) LOOM_JSON_KEY(Part, blocks, "blocks", dflt)

@@ -27,14 +27,20 @@ namespace penloom::doc {
 enum class PartKind : uint8_t { header, footer, footnote, endnote, comment, textBox };
 LOOM_ENUM_NAMES(PartKind, "PartKind", "header", "footer", "footnote", "endnote", "comment", "textBox");
 
-// Text-box body settings; the core relies on `next` (the linked box that continues this one).
+enum class TextBodyDirection : uint8_t { horz, vert, vert270, stacked };
+LOOM_ENUM_NAMES(TextBodyDirection, "TextBodyDirection", "horz", "vert", "vert270", "stacked");
+enum class TextBodyAnchor : uint8_t { top, center, bottom };
+LOOM_ENUM_NAMES(TextBodyAnchor, "TextBodyAnchor", "top", "center", "bottom");
+
+// Text-box body settings, as the shared model keeps them; the core relies on `next` (the linked
+// box that continues this one).
 struct TextBody {
-  std::optional<std::string> vert;
-  std::optional<std::string> anchor;
+  TextBodyDirection vert = TextBodyDirection::horz;
+  TextBodyAnchor anchor = TextBodyAnchor::top;
   std::optional<uint32_t> next;
-  std::optional<std::array<float, 4>> inset;
-  std::optional<std::string> autoFit;
-  std::optional<bool> autoColor;
+  std::optional<std::array<uint32_t, 4>> inset;  // EMU: left, top, right, bottom
+  bool autoFit = false;
+  std::optional<Rgb> autoColor;
   friend bool operator==(const TextBody&, const TextBody&) = default;
 };
 

@@ -84,7 +84,7 @@ struct Graphic {
 struct Shape {
   ShapeKind kind = ShapeKind::rectangle;
   float w = 0, h = 0;
-  std::optional<Rgb> fill;  // solid fills only so far
+  std::optional<Fill> fill;
   std::optional<Rgb> stroke;
   float stroke_width = 0;
   Float float_;
