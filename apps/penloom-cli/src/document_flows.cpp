@@ -32,8 +32,17 @@ Session cli_new_session(doc::Document document) {
 }
 
 loom::Result<Session, CliError> cli_open_document(const std::string& path, const std::optional<std::string>& password) {
-  // Formats without a page setup of their own start on the paper of the user's region.
-  const doc::SectionProps page = cli_new_session(doc::Document()).new_blank_document().lastSection;
+  // Formats without a page setup of their own start on the paper of the user's region, as a new
+  // document of the session would.
+  const engine::RegionSettings region = cli_paper_region();
+  const bool letter = region.paper == engine::RegionSettings::Paper::Letter ||
+                      (region.paper == engine::RegionSettings::Paper::FollowRegion &&
+                       engine::region_uses_letter(region.locale.region));
+  doc::SectionProps page;
+  if (!letter) {
+    page.pageW = 595.3f;
+    page.pageH = 841.9f;
+  }
   auto opened = engine::open_document(path, std::nullopt, password, page);
   if (!opened) return loom::fail(cli_error_from_text(opened.error()));
   Session s = cli_new_session(std::move(opened->doc));

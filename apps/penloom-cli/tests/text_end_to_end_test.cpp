@@ -46,9 +46,9 @@ class CliTextEndToEnd : public ::testing::Test {
     std::ifstream f(dir / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
   }
-  Ran run(const std::vector<std::string>& args) {
-    std::string cmd = "cd " + quote(dir.string()) + " && env -i PATH=/usr/bin:/bin SOURCE_DATE_EPOCH=86399 timeout 60 " +
-                      quote(program.string());
+  Ran run(const std::vector<std::string>& args, const std::string& env = "") {
+    std::string cmd = "cd " + quote(dir.string()) + " && env -i PATH=/usr/bin:/bin SOURCE_DATE_EPOCH=86399 " + env +
+                      " timeout 60 " + quote(program.string());
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " < /dev/null > .out 2> .err";
     const int status = std::system(cmd.c_str());
@@ -108,6 +108,14 @@ TEST_F(CliTextEndToEnd, ConvertsToTextJsonAndDocx) {
   EXPECT_TRUE(read("sealed.docx").starts_with("\xD0\xCF\x11\xE0"));
   EXPECT_EQ(run({"text", "sealed.docx", "--password", "pw"}).out, original.out);
   EXPECT_EQ(run({"text", "sealed.docx"}).err, "penloom-cli: this document is protected with a password\n");
+}
+
+TEST_F(CliTextEndToEnd, TextFilesTakeThePaperOfTheRegion) {
+  std::ofstream(dir / "note.txt") << "x";
+  ASSERT_EQ(run({"convert", "note.txt", "us.json"}, "LANG=en_US.UTF-8").code, 0);
+  ASSERT_EQ(run({"convert", "note.txt", "de.json"}, "LANG=de_DE.UTF-8").code, 0);
+  EXPECT_NE(read("us.json").find("\"pageW\":612.0"), std::string::npos);
+  EXPECT_NE(read("de.json").find("\"pageW\":595.3"), std::string::npos);
 }
 
 TEST_F(CliTextEndToEnd, EveryCorpusFileEndsWithTextOrAnError) {
