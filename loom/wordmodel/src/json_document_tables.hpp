@@ -22,8 +22,19 @@ inline constexpr js::Field level_json[] = {
     LOOM_JSON_KEY(Level, style, "style", opt)};
 constexpr js::RecordDesc json_record(const Level*) { return js::record("Level", level_json); }
 
+// A list definition's name is optional text: null (the product's "no name") reads as empty.
+struct OptionalNameCodec {
+  static bool read(js::In& in, std::string& v) {
+    std::optional<std::string> name;
+    if (!js::Codec<std::optional<std::string>>::read(in, name)) return false;
+    v = name.value_or(std::string());
+    return true;
+  }
+  static void write(js::Writer& w, const std::string& v) { js::Codec<std::string>::write(w, v); }
+};
+
 inline constexpr js::Field abstract_num_json[] = {
-    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
+    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) js::field<&AbstractNum::name, OptionalNameCodec>("name", js::dflt),
     LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
     LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt)
     LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)};

@@ -99,7 +99,10 @@ void add_fit_part(wm::KeptData& kept, const doc::FitState& state) {
 }
 
 std::optional<doc::FitState> read_fit_part(const wm::KeptData& kept) {
+  // Package part names are compared without regard to case.
   auto it = kept.find(std::string(kFitPartKey));
+  if (it == kept.end())
+    it = std::find_if(kept.begin(), kept.end(), [](const auto& e) { return loom::ascii_iequals(e.first, kFitPartKey); });
   if (it == kept.end()) return std::nullopt;
   const std::string& text = *it->second;
   return fit_state_from_part(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));

@@ -144,16 +144,14 @@ Res<wm::Block> convert_block_export(const doc::Block& src, ExportContext& cx) {
 }
 
 Res<wm::BlockList> collect_blocks_export(const doc::Blocks& src, ExportContext& cx) {
-  std::vector<wm::BlockRef> out;
-  out.reserve(src.size());
+  // Appended one by one: a list of references beside the tree would cost more than any record.
+  wm::BlockList out;
   for (const doc::SharedBlock& b : src) {
     auto r = convert_block_export(*b, cx);
     if (!r) return std::unexpected(std::move(r.error()));
     out.push_back(wm::BlockRef::make(std::move(*r)));
   }
-  wm::BlockList list;
-  list.assign(out);
-  return list;
+  return out;
 }
 
 Res<std::vector<wm::InlineObject>> collect_objects_export(const std::vector<doc::InlineObject>& src,

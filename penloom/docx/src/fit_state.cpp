@@ -35,7 +35,11 @@ std::string fit_state_to_part(const doc::FitState& state) {
 }
 
 std::optional<doc::FitState> fit_state_from_part(std::span<const uint8_t> bytes) {
-  auto tree = loom::xml::xml_parse_document(loom::xml::xml_default_options(), bytes);
+  // The part is ours: anything not well formed is not a part we wrote.
+  loom::xml::XmlReadOptions options = loom::xml::xml_default_options();
+  options.strict = true;
+  options.check_end_tags = true;
+  auto tree = loom::xml::xml_parse_document(options, bytes);
   if (!tree) return std::nullopt;
   const loom::xml::XmlElement root = tree->root();
   if (!root || local_name(root.name()) != "penloomFit") return std::nullopt;
