@@ -100,3 +100,44 @@ TEST(DocxJsonFill, AnyFormMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxJsonColor, ReadersShareTheirMessages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"color":"Auto"})", "ok"},
+      {R"({"color":"auto"})", "ok"},
+      {R"({"color":"#FF8000"})", "ok"},
+      {R"({"color":{"Rgb":[1,2,3]}})", "ok"},
+      {R"({"color":"red"})",
+       "invalid value: string \"red\", expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 14"},
+      // The shared reader's own texts, whatever they are, are the product's too.
+      {R"({"color":{"Rgb":[1,2,3],"x":1}})", "expected value at line 1 column 23"},
+      {R"({"color":7})", "invalid type: integer `7`, expected string or map at line 1 column 10"},
+  };
+  for (const auto& [input, want] : cases) {
+    for (const std::string& got : {via<wm::CharProps>(input), via<doc::CharProps>(input)}) {
+      if (std::string_view(want) == "ok")
+        EXPECT_TRUE(got.starts_with("ok: ")) << input << " " << got;
+      else
+        EXPECT_EQ(got, want) << input;
+    }
+  }
+}
+
+TEST(DocxJsonLineSpacing, ReadersShareTheirMessages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"lineSpacing":{"rule":"exactly","value":12}})", R"(ok: {"lineSpacing":{"rule":"exactly","value":12.0}})"},
+      {R"({"lineSpacing":["atLeast",14]})", R"(ok: {"lineSpacing":{"rule":"atLeast","value":14.0}})"},
+      {R"({"lineSpacing":null})", "ok: {}"},
+      {R"({"lineSpacing":{"rule":"exactly","rule":"multiple","value":1}})", "duplicate field `rule` at line 1 column 39"},
+      {R"({"lineSpacing":{"rule":"exactly"}})", "missing field `value` at line 1 column 33"},
+      {R"({"lineSpacing":["exactly"]})", "invalid length 1, expected adjacently tagged enum LineSpacing at line 1 column 26"},
+  };
+  for (const auto& [input, want] : cases) {
+    EXPECT_EQ(via<wm::ParaProps>(input), want) << "shared " << input;
+    EXPECT_EQ(via<doc::ParaProps>(input), want) << "product " << input;
+  }
+}
+
+}  // namespace
