@@ -12,6 +12,8 @@
 #include "json_props_tables.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 #include "penloom/doc/content_json.hpp"
+#include "loom/math/json.hpp"
+#include "loom/wordmodel/json/content.hpp"
 
 namespace penloom::doc {
 
@@ -20,7 +22,11 @@ inline constexpr lj::Field pic_fx_json[] = {LOOM_JSON_KEY(PicFx, bright, "bright
                                             LOOM_JSON_KEY(PicFx, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const PicFx*) { return lj::record("PicFx", pic_fx_json); }
 
-inline constexpr lj::Field graphic_json[] = {LOOM_JSON_KEY(Graphic, kind, "kind", dflt)};
+inline constexpr lj::Field graphic_json[] = {
+    LOOM_JSON_KEY(Graphic, kind, "kind", dflt) LOOM_JSON_KEY(Graphic, items, "items", dflt)
+    LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
+    LOOM_JSON_KEY(Graphic, source, "source", opt) LOOM_JSON_KEY(Graphic, smartArt, "smartArt", opt)
+    LOOM_JSON_KEY(Graphic, chart, "chart", opt)};
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_json); }
 
 namespace object {
@@ -28,7 +34,7 @@ inline bool fx_unset(const Image& i) { return !i.fx.any(); }
 inline constexpr lj::Field image_json[] = {
     LOOM_JSON_KEY(Image, media, "media", dflt) LOOM_JSON_KEY(Image, w, "w", dflt) LOOM_JSON_KEY(Image, h, "h", dflt)
     LOOM_JSON_KEY(Image, alt, "alt", dflt) LOOM_JSON_KEY(Image, float_, "float", dflt) LOOM_JSON_KEY(Image, crop, "crop", dflt)
-    lj::field_if<&Image::fx, &fx_unset>("fx")};
+    lj::field_if<&Image::fx, &fx_unset>("fx"), LOOM_JSON_KEY(Image, ole, "ole", opt)};
 constexpr lj::RecordDesc json_record(const Image*) { return lj::record("Image", image_json); }
 
 inline constexpr lj::Field graphic_obj_json[] = {LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
@@ -43,13 +49,15 @@ inline constexpr lj::Field shape_json[] = {
     LOOM_JSON_KEY(Shape, h, "h", dflt) LOOM_JSON_KEY(Shape, fill, "fill", dflt)
     LOOM_JSON_KEY(Shape, stroke, "stroke", dflt) LOOM_JSON_KEY(Shape, stroke_width, "stroke_width", dflt)
     LOOM_JSON_KEY(Shape, float_, "float", dflt) LOOM_JSON_KEY(Shape, story, "story", dflt)
+    LOOM_JSON_KEY(Shape, freeform, "freeform", opt)
     lj::field_if<&Shape::effects, &effects_unset>("effects"),
     lj::field_if<&Shape::extra, &extra_unset>("extra")};
 constexpr lj::RecordDesc json_record(const Shape*) { return lj::record("Shape", shape_json); }
 
 inline constexpr lj::Field group_json[] = {LOOM_JSON_KEY(Group, w, "w", dflt) LOOM_JSON_KEY(Group, h, "h", dflt)
                                            LOOM_JSON_KEY(Group, float_, "float", dflt) LOOM_JSON_KEY(Group, ch_w, "ch_w", dflt)
-                                           LOOM_JSON_KEY(Group, ch_h, "ch_h", dflt) LOOM_JSON_KEY(Group, children, "children", dflt)};
+                                           LOOM_JSON_KEY(Group, ch_h, "ch_h", dflt) LOOM_JSON_KEY(Group, children, "children", dflt)
+                                           LOOM_JSON_KEY(Group, canvas, "canvas", opt)};
 constexpr lj::RecordDesc json_record(const Group*) { return lj::record("Group", group_json); }
 
 inline constexpr lj::Field field_json[] = {LOOM_JSON_KEY(Field, instr, "instr", dflt) LOOM_JSON_KEY(Field, result, "result", dflt)
@@ -84,8 +92,10 @@ constexpr lj::RecordDesc json_record(const PermStart*) { return lj::record("Perm
 inline constexpr lj::Field perm_end_json[] = {LOOM_JSON_KEY(PermEnd, id, "id", dflt)};
 constexpr lj::RecordDesc json_record(const PermEnd*) { return lj::record("PermEnd", perm_end_json); }
 
+inline bool equation_math_empty(const Equation& e) { return e.math.nodes.empty(); }
 inline constexpr lj::Field equation_json[] = {LOOM_JSON_KEY(Equation, linear, "linear", dflt)
-                                              LOOM_JSON_KEY(Equation, display, "display", dflt)};
+                                              LOOM_JSON_KEY(Equation, display, "display", dflt)
+                                              lj::field_if<&Equation::math, &equation_math_empty>("math")};
 constexpr lj::RecordDesc json_record(const Equation*) { return lj::record("Equation", equation_json); }
 
 inline constexpr lj::Field ruby_json[] = {LOOM_JSON_KEY(Ruby, base, "base", dflt) LOOM_JSON_KEY(Ruby, ruby, "ruby", dflt)

@@ -23,7 +23,7 @@ constexpr lj::RecordDesc json_record(const TableRegion*) { return lj::record("Ta
 
 inline constexpr lj::Field table_style_parts_json[] = {
     LOOM_JSON_KEY(TableStyleParts, borders, "borders", dflt) LOOM_JSON_KEY(TableStyleParts, fill, "fill", dflt)
-    LOOM_JSON_KEY(TableStyleParts, cellMargins, "cellMargins", dflt)
+    LOOM_JSON_KEY(TableStyleParts, cellMargins, "cellMargins", dflt) LOOM_JSON_KEY(TableStyleParts, indent, "indent", opt)
     LOOM_JSON_KEY(TableStyleParts, headerFill, "headerFill", dflt) LOOM_JSON_KEY(TableStyleParts, headerChr, "headerChr", dflt)
     LOOM_JSON_KEY(TableStyleParts, headerBorders, "headerBorders", dflt)
     LOOM_JSON_KEY(TableStyleParts, bandFill, "bandFill", dflt) LOOM_JSON_KEY(TableStyleParts, bandChr, "bandChr", dflt)

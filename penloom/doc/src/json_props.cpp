@@ -1,6 +1,7 @@
 // The props records' JSON forms, compiled once: every reader and writer of the family is
 // instantiated here from its tables.
 #include "json_props_tables.hpp"
+#include "loom/wordmodel/json/props.hpp"
 
 namespace penloom::doc {
 
@@ -11,7 +12,18 @@ LOOM_JSON_DEFINE(PropChange<RowProps>)
 LOOM_JSON_DEFINE(PropChange<CellProps>)
 LOOM_JSON_DEFINE(PropChange<SectionProps>)
 LOOM_JSON_DEFINE(NumChange)
-LOOM_JSON_DEFINE(Color)
+// Both models give a colour the same forms ("Auto", {"Rgb":[r,g,b]}, a colour text): it is read
+// by the shared model's reader and taken over.
+bool json_read(lj::In& in, Color& v) {
+  loom::wordmodel::Color c;
+  if (!loom::wordmodel::ColorCodec::read(in, c)) return false;
+  if (c.rgb)
+    v = ColorRgb{Rgb{c.rgb->r, c.rgb->g, c.rgb->b}};
+  else
+    v = ColorAuto{};
+  return true;
+}
+void json_write(lj::Writer& w, const Color& v) { lj::Described<Color>::write(w, v); }
 LOOM_JSON_DEFINE(Border)
 LOOM_JSON_DEFINE(Borders)
 LOOM_JSON_DEFINE(Shadow)
@@ -27,7 +39,16 @@ LOOM_JSON_DEFINE(TextEffects)
 LOOM_JSON_DEFINE(Ligatures)
 LOOM_JSON_DEFINE(EastAsianLayout)
 LOOM_JSON_DEFINE(CharProps)
-LOOM_JSON_DEFINE(LineSpacing)
+// Line spacing is adjacently tagged in both models (object or [rule, value] array), read by the
+// shared model's reader so that forms and messages agree.
+bool json_read(lj::In& in, LineSpacing& v) {
+  loom::wordmodel::LineSpacing s;
+  if (!loom::wordmodel::json_read(in, s)) return false;
+  v.rule = static_cast<LineRule>(s.rule);
+  v.value = s.value;
+  return true;
+}
+void json_write(lj::Writer& w, const LineSpacing& v) { lj::Described<LineSpacing>::write(w, v); }
 LOOM_JSON_DEFINE(NumRef)
 LOOM_JSON_DEFINE(TabStop)
 LOOM_JSON_DEFINE(TextFrame)

@@ -1,6 +1,7 @@
 // The shape property records' JSON forms, compiled once, and the fill and dash value forms.
 
 #include "json_shape_tables.hpp"
+#include "loom/wordmodel/json/props.hpp"
 
 namespace penloom::doc {
 
@@ -15,24 +16,20 @@ LOOM_JSON_DEFINE(HorizontalRule)
 LOOM_JSON_DEFINE(ShapeExtra)
 LOOM_JSON_DEFINE(CanvasStyle)
 
+// Both models give a fill the same untagged form (a bare colour in any colour form, else the
+// object tagged "solid" or "gradient"; neither: "data did not match any variant of untagged enum
+// AnyForm"): it is read by the shared model's reader and taken over.
 bool FillCodec::read(lj::In& in, Fill& v) {
-  if (lj::peek_kind(in) == lj::Peek::array) {
-    Rgb c{};
-    if (!lj::Codec<Rgb>::read(in, c)) return false;
-    v.value = SolidFill{c, 0};
+  loom::wordmodel::Fill shared;
+  if (!loom::wordmodel::FillCodec::read(in, shared)) return false;
+  if (const auto* s = shared.as_solid()) {
+    v.value = SolidFill{Rgb{s->color.r, s->color.g, s->color.b}, s->transparency};
     return true;
   }
-  AnyFillForm f;
-  if (!lj::Described<AnyFillForm>::read(in, f)) return false;
-  if (f.type == "solid") {
-    v.value = SolidFill{f.color, f.transparency};
-    return true;
-  }
-  if (f.type == "gradient") {
-    v.value = loom::Owned<Gradient>(Gradient{std::move(f.stops), std::move(f.kind), f.tile, f.rotWithShape, f.flip});
-    return true;
-  }
-  return in.fail("unknown variant `" + f.type + "`, expected `solid` or `gradient`");
+  auto g = lj::from_text<Gradient>(lj::to_compact(*shared.as_gradient()));
+  if (!g) return in.fail(g.error().text);
+  v.value = loom::Owned<Gradient>(std::move(*g));
+  return true;
 }
 
 void FillCodec::write(lj::Writer& w, const Fill& v) {

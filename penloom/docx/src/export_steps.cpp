@@ -120,6 +120,7 @@ Res<wm::InlineObject> object(const doc::InlineObject& src, ExportContext& cx) {
   shell.float_ = group->float_;
   shell.ch_w = group->ch_w;
   shell.ch_h = group->ch_h;
+  shell.canvas = group->canvas;
   auto out = shared_model_convert<wm::InlineObject>(doc::InlineObject(std::move(shell)));
   if (!out) return out;
   auto* g = out->get_if<wm::ObjGroup>();

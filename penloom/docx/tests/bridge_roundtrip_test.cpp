@@ -60,8 +60,7 @@ constexpr std::string_view kSharedOnly[] = {
 // Shared keys the product's records do not carry yet (their records are still being completed):
 // tolerated, not required, so the test keeps passing as they arrive.
 constexpr std::string_view kNotYetInProduct[] = {
-    ".ole", ".graphic.w", ".graphic.h", ".graphic.chart", ".graphic.items", ".graphic.smartArt", ".graphic.source",
-    ".freeform", ".canvas", ".math", "table.indent", "core.category", ".dateUtc", ".durableId", ".extensions",
+    "core.category", ".dateUtc", ".durableId", ".extensions",
     ".resolved", ".date_utc", ".move_name", "glossary[].description", "glossary[].guid", "glossary[].types",
     "glossary[].behaviors"};
 // Whole records of the product still smaller than the shared ones.

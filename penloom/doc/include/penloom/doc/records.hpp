@@ -49,6 +49,7 @@ struct TableStyleParts {
   std::optional<Borders> borders;
   std::optional<Rgb> fill;
   std::optional<std::array<float, 4>> cellMargins;
+  std::optional<float> indent;
   std::optional<Rgb> headerFill;
   CharProps headerChr;
   std::optional<Borders> headerBorders;
