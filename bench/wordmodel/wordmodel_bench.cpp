@@ -57,7 +57,9 @@ BenchDocument make_document(int paragraphs, bool own_formats = false) {
     a.id = i;
     a.name = "List " + std::to_string(i);
     a.levels = levels;
-    a.nsid = 0x10000000u + i;
+    char nsid[9];
+    std::snprintf(nsid, sizeof nsid, "%08X", 0x10000000u + i);
+    a.nsid = std::string(nsid);
     d.numbering.abstracts.push_back(std::move(a));
     wm::Num n;
     n.id = i + 1;

@@ -6,12 +6,15 @@
 #include "arguments.hpp"
 #include "cli_error.hpp"
 #include "cli_run.hpp"
+#include "penloom/doc/document.hpp"
 
 namespace penloom::cli {
 
 CliOutcome convert_flow(const CommandLine& line);
-// info, text, inspect and render: their checks, then the document is opened; what they print
-// needs the plain-text writer and page layout, which this build lacks.
+// The document's plain text as `text` prints it: line feeds between lines, invalid UTF-8 replaced.
+loom::Result<std::string, std::string> cli_document_text(const penloom::doc::Document& document);
+// info, text, inspect and render: their checks, then the document is opened; `text` prints its
+// plain text, the others need page layout, which this build lacks.
 CliOutcome opening_flow(Subcommand subcommand, const CommandLine& line);
 CliOutcome run_flow(const CommandLine& line);
 CliOutcome commands_flow(const CommandLine& line);

@@ -212,18 +212,40 @@ TEST_F(CliDocumentFlows, ConvertRoundTrips) {
   r = run({"convert", "sample.json", "x.json", "--format", "a", "--format", "b"});
   EXPECT_EQ(r.err, "penloom-cli: convert: duplicate --format option\n");
   // A failed conversion leaves the target alone.
-  write("target.docx", "old");
-  r = run({"convert", "sample.json", "target.docx"});
+  write("target.md", "old");
+  r = run({"convert", "sample.json", "target.md"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(read("target.docx"), "old");
+  EXPECT_EQ(r.err, "penloom-cli: target.md: saving as .md is not available yet\n");
+  EXPECT_EQ(read("target.md"), "old");
   write("fake.json", "%PDF-1.7");
   r = run({"info", "fake.json"});
   EXPECT_EQ(r.err, "penloom-cli: fake.json: expected value at line 1 column 1\n");
   write("page.docx", "<!DOCTYPE html><p>hi</p>");
   r = run({"convert", "page.docx", "out.json"});
   EXPECT_EQ(r.err, "penloom-cli: page.docx: can't open web pages\n");
-  r = run({"text", "sample.json"});
-  EXPECT_EQ(r.err, "penloom-cli: text: not available yet\n");
+}
+
+TEST_F(CliDocumentFlows, ConvertsBetweenJsonDocxAndText) {
+  Ran r = run({"convert", "sample.json", "sample.docx"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(read("sample.docx").starts_with("PK"));
+  r = run({"convert", "sample.docx", "back.json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Ran a = run({"text", "sample.json"});
+  Ran b = run({"text", "back.json"});
+  EXPECT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  r = run({"convert", "sample.docx", "plain.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The file has CR LF line ends and no final one; `text` prints line feeds and ends the output.
+  std::string lf = read("plain.txt");
+  EXPECT_EQ(lf.find("\r\n") == std::string::npos, lf.find('\n') == std::string::npos);
+  EXPECT_FALSE(lf.ends_with("\n"));
+  std::erase(lf, '\r');
+  EXPECT_EQ(lf + "\n", a.out);
+  write("notes.txt", "first\r\nsecond");
+  r = run({"text", "notes.txt"});
+  EXPECT_EQ(r.out, "first\nsecond\n");
 }
 
 TEST_F(CliDocumentFlows, CommandsListing) {

@@ -30,12 +30,6 @@ std::string_view level_jc(wm::Align a) {
   return "left";
 }
 
-std::string hex8(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", v);
-  return buf;
-}
-
 }  // namespace
 
 void write_numbering_level(std::string& out, uint32_t index, const wm::Level& level) {
@@ -70,19 +64,31 @@ void write_numbering_level(std::string& out, uint32_t index, const wm::Level& le
   xml_push_end_tag(out, "w:lvl");
 }
 
+// A list identity or template code as the markup spells it: eight upper-case hexadecimal digits;
+// a text that is not one to eight hexadecimal digits is left out.
+std::optional<std::string> long_hex_text(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 8) return std::nullopt;
+  std::string out(8 - text->size(), '0');
+  for (char c : *text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
 std::string write_numbering_part(const wm::Numbering& numbering) {
   std::string out = xml_writer_new();
   xml_push_start_tag(out, "w:numbering", docx_root_namespaces());
-  std::set<uint32_t> nsids;
+  std::set<std::string> nsids;
   for (const auto& a : numbering.abstracts) {
     xml_push_start_tag(out, "w:abstractNum", {{"w:abstractNumId", int_text(a.id)}});
     // A repeated list identity would make two definitions one list in other programs.
-    if (a.nsid && nsids.insert(*a.nsid).second) xml_push_val_element(out, "w:nsid", hex8(*a.nsid));
+    if (auto nsid = long_hex_text(a.nsid); nsid && nsids.insert(*nsid).second) xml_push_val_element(out, "w:nsid", *nsid);
     xml_push_val_element(out, "w:multiLevelType",
                          a.multi_level_type ? std::string_view(*a.multi_level_type)
                          : a.levels.size() < 2 ? std::string_view("singleLevel")
                                                : std::string_view("multilevel"));
-    if (a.tmpl) xml_push_val_element(out, "w:tmpl", hex8(*a.tmpl));
+    if (auto tmpl = long_hex_text(a.tmpl)) xml_push_val_element(out, "w:tmpl", *tmpl);
     if (!a.name.empty()) xml_push_val_element(out, "w:name", a.name);
     for (std::size_t i = 0; i < a.levels.size() && i < kLevels; ++i)
       write_numbering_level(out, static_cast<uint32_t>(i), a.levels[i]);

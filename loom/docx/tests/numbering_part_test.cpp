@@ -91,13 +91,13 @@ TEST(DocxWriteNumbering, PartLayout) {
   wm::Numbering n;
   wm::AbstractNum single;
   single.id = 3;
-  single.nsid = 0x1A2B3C4D;
-  single.tmpl = 0x0409001F;
+  single.nsid = "1A2B3C4D";
+  single.tmpl = "0409001f";
   single.name = "One";
   single.levels.resize(1);
   wm::AbstractNum same_nsid;
   same_nsid.id = 4;
-  same_nsid.nsid = 0x1A2B3C4D;
+  same_nsid.nsid = "1a2b3c4d";
   same_nsid.levels.resize(12);  // only nine are written
   wm::AbstractNum none;
   none.id = 5;

@@ -129,7 +129,7 @@ TEST(DocxWriteWordml2003, ListsStylesPicturesAndHeaders) {
   wm::AbstractNum a;
   a.id = 0;
   a.multi_level_type = "hybridMultilevel";
-  a.nsid = 0x1234ABCD;
+  a.nsid = "1234ABCD";
   wm::Level level;
   level.format = wm::NumFormat::LowerRoman;
   a.levels = {level};

@@ -22,17 +22,43 @@ inline constexpr js::Field level_json[] = {
     LOOM_JSON_KEY(Level, style, "style", opt)};
 constexpr js::RecordDesc json_record(const Level*) { return js::record("Level", level_json); }
 
+// A list definition's name is optional text: null (the product's "no name") reads as empty.
+struct OptionalNameCodec {
+  static bool read(js::In& in, std::string& v) {
+    std::optional<std::string> name;
+    if (!js::Codec<std::optional<std::string>>::read(in, name)) return false;
+    v = name.value_or(std::string());
+    return true;
+  }
+  static void write(js::Writer& w, const std::string& v) { js::Codec<std::string>::write(w, v); }
+};
+
 inline constexpr js::Field abstract_num_json[] = {
-    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
+    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) js::field<&AbstractNum::name, OptionalNameCodec>("name", js::dflt),
     LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
     LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt)
-    LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)
-    LOOM_JSON_KEY(AbstractNum, restart_after_section_break, "restart_after_section_break", skip_false)};
+    LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)};
 constexpr js::RecordDesc json_record(const AbstractNum*) { return js::record("AbstractNum", abstract_num_json); }
+
+// Start overrides are written as an ordered list of [level, start] pairs, as the product writes
+// them; a level given twice keeps its last start.
+struct StartOverridesCodec {
+  using Pairs = std::vector<std::pair<uint8_t, uint32_t>>;
+  static bool read(js::In& in, std::map<uint8_t, uint32_t>& v) {
+    Pairs pairs;
+    if (!js::Codec<Pairs>::read(in, pairs)) return false;
+    v.clear();
+    for (const auto& [level, start] : pairs) v.insert_or_assign(level, start);
+    return true;
+  }
+  static void write(js::Writer& w, const std::map<uint8_t, uint32_t>& v) {
+    js::Codec<Pairs>::write(w, Pairs(v.begin(), v.end()));
+  }
+};
 
 inline constexpr js::Field num_json[] = {
     LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)
-    LOOM_JSON_KEY(Num, startOverrides, "startOverrides", dflt)
+    js::field<&Num::startOverrides, StartOverridesCodec>("startOverrides", js::dflt),
     LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", dflt)};
 constexpr js::RecordDesc json_record(const Num*) { return js::record("Num", num_json); }
 
@@ -41,6 +67,11 @@ inline constexpr js::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstract
 constexpr js::RecordDesc json_record(const Numbering*) { return js::record("Numbering", numbering_json); }
 
 // ---- settings
+inline constexpr js::Field math_settings_json[] = {
+    LOOM_JSON_KEY(MathSettings, brkBin, "brkBin", dflt) LOOM_JSON_KEY(MathSettings, brkBinSub, "brkBinSub", dflt)
+    LOOM_JSON_KEY(MathSettings, wrapIndent, "wrapIndent", dflt) LOOM_JSON_KEY(MathSettings, wrapRight, "wrapRight", dflt)};
+constexpr js::RecordDesc json_record(const MathSettings*) { return js::record("MathProps", math_settings_json); }
+
 inline constexpr js::Field zoom_json[] = {LOOM_JSON_KEY(Zoom, percent, "percent", dflt)
                                           LOOM_JSON_KEY(Zoom, fit, "fit", dflt)};
 constexpr js::RecordDesc json_record(const Zoom*) { return js::record("Zoom", zoom_json); }
@@ -73,7 +104,7 @@ inline constexpr js::Field settings_json[] = {
     LOOM_JSON_KEY(Settings, protection, "protection", dflt)
     LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", dflt)
     LOOM_JSON_KEY(Settings, protectHash, "protectHash", dflt)
-    LOOM_JSON_KEY(Settings, compatMode, "compatMode", dflt)
+    LOOM_JSON_KEY(Settings, compatMode, "compatMode", opt)
     LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", dflt)
     LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", dflt)
     LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", dflt)

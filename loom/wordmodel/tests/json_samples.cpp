@@ -532,10 +532,9 @@ Numbering numbering() {
   a.id = 7;
   a.name = "Outline \"A\"";
   a.levels = {level(), numbering_level_default()};
-  a.nsid = 0x1234ABCD;
-  a.tmpl = 99;
+  a.nsid = "1234ABCD";
+  a.tmpl = "0409001F";
   a.multi_level_type = "hybridMultilevel";
-  a.restart_after_section_break = true;
   n.abstracts.push_back(a);
   Num num;
   num.id = 4;
@@ -575,11 +574,11 @@ Settings settings() {
   s.sumParagraphSpacing = s.doNotExpandShiftReturn = s.allowSpaceOfSameStyleInTable = true;
   s.gridH = 6;
   s.gridV = 7;
-  s.math = "<m:mathPr/>";
+  s.math = MathSettings{MathBreakBinary::after, MathBreakBinarySub::plusMinus, 36, true};
   s.bibStyle = "APA";
   s.attachedTemplate = "Normal.dotm";
   s.linkStyles = true;
-  s.zoom = Zoom{150, "bestFit"};
+  s.zoom = Zoom{150, "pageWidth"};
   s.removePersonalInfo = s.removeDateTime = s.hideSpellingErrors = s.hideGrammarErrors = true;
   s.odf = OdfLayout{true};
   return s;

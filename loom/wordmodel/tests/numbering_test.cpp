@@ -266,7 +266,7 @@ TEST(WordmodelDebugText, RecordNameAndUnderscoreFieldNames) {
   wm::Num n;
   n.id = 2;
   n.startOverrides[1] = 4;
-  EXPECT_EQ(wm::debug_text(n), R"(Num { id: 2, abstract_id: 0, start_overrides: { 1: 4 }, level_overrides: [] })");
+  EXPECT_EQ(wm::debug_text(n), R"(Num { id: 2, abstract_id: 0, start_overrides: [[1, 4]], level_overrides: [] })");
   EXPECT_EQ(loom::enum_debug_name(F::DecimalFullWidth2), "DecimalFullWidth2");
 }
 

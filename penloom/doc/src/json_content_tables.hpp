@@ -12,6 +12,8 @@
 #include "json_props_tables.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 #include "penloom/doc/content_json.hpp"
+#include "loom/math/json.hpp"
+#include "loom/wordmodel/json/content.hpp"
 
 namespace penloom::doc {
 
@@ -20,7 +22,11 @@ inline constexpr lj::Field pic_fx_json[] = {LOOM_JSON_KEY(PicFx, bright, "bright
                                             LOOM_JSON_KEY(PicFx, transparency, "transparency", dflt)};
 constexpr lj::RecordDesc json_record(const PicFx*) { return lj::record("PicFx", pic_fx_json); }
 
-inline constexpr lj::Field graphic_json[] = {LOOM_JSON_KEY(Graphic, kind, "kind", req)};
+inline constexpr lj::Field graphic_json[] = {
+    LOOM_JSON_KEY(Graphic, kind, "kind", req) LOOM_JSON_KEY(Graphic, items, "items", dflt)
+    LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
+    LOOM_JSON_KEY(Graphic, source, "source", opt) LOOM_JSON_KEY(Graphic, smartArt, "smartArt", opt)
+    LOOM_JSON_KEY(Graphic, chart, "chart", opt)};
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_json); }
 
 namespace object {
@@ -28,7 +34,7 @@ inline bool fx_unset(const Image& i) { return !i.fx.any(); }
 inline constexpr lj::Field image_json[] = {
     LOOM_JSON_KEY(Image, media, "media", req) LOOM_JSON_KEY(Image, w, "w", req) LOOM_JSON_KEY(Image, h, "h", req)
     LOOM_JSON_KEY(Image, alt, "alt", dflt) LOOM_JSON_KEY(Image, float_, "float", dflt) LOOM_JSON_KEY(Image, crop, "crop", dflt)
-    lj::field_if<&Image::fx, &fx_unset>("fx")};
+    lj::field_if<&Image::fx, &fx_unset>("fx"), LOOM_JSON_KEY(Image, ole, "ole", opt)};
 inline void image_defaults(void* r) {
   auto* o = static_cast<Image*>(r);
   *o = Image{};
@@ -50,9 +56,10 @@ inline bool effects_unset(const Shape& s) { return !s.effects || *s.effects == S
 inline bool extra_unset(const Shape& s) { return s.extra == ShapeExtra{}; }
 inline constexpr lj::Field shape_json[] = {
     LOOM_JSON_KEY(Shape, kind, "kind", req) LOOM_JSON_KEY(Shape, w, "w", req)
-    LOOM_JSON_KEY(Shape, h, "h", req) DOC_JSON_OPT_RGB(Shape, fill, "fill", optional_)
+    LOOM_JSON_KEY(Shape, h, "h", req) LOOM_JSON_KEY(Shape, fill, "fill", optional_)
     DOC_JSON_OPT_RGB(Shape, stroke, "stroke", optional_) LOOM_JSON_KEY(Shape, stroke_width, "stroke_width", dflt)
     LOOM_JSON_KEY(Shape, float_, "float", dflt) LOOM_JSON_KEY(Shape, story, "story", dflt)
+    LOOM_JSON_KEY(Shape, freeform, "freeform", opt)
     lj::field_if<&Shape::effects, &effects_unset, NotNull<ShapeEffects>>("effects"),
     lj::field_if<&Shape::extra, &extra_unset>("extra")};
 inline void shape_defaults(void* r) {
@@ -64,7 +71,8 @@ constexpr lj::RecordDesc json_record(const Shape*) { return lj::record("Shape", 
 
 inline constexpr lj::Field group_json[] = {LOOM_JSON_KEY(Group, w, "w", req) LOOM_JSON_KEY(Group, h, "h", req)
                                            LOOM_JSON_KEY(Group, float_, "float", dflt) LOOM_JSON_KEY(Group, ch_w, "ch_w", req)
-                                           LOOM_JSON_KEY(Group, ch_h, "ch_h", req) LOOM_JSON_KEY(Group, children, "children", req)};
+                                           LOOM_JSON_KEY(Group, ch_h, "ch_h", req) LOOM_JSON_KEY(Group, children, "children", req)
+                                           LOOM_JSON_KEY(Group, canvas, "canvas", opt)};
 inline void group_defaults(void* r) {
   auto* o = static_cast<Group*>(r);
   *o = Group{};
@@ -104,8 +112,10 @@ constexpr lj::RecordDesc json_record(const PermStart*) { return lj::record("Perm
 inline constexpr lj::Field perm_end_json[] = {LOOM_JSON_KEY(PermEnd, id, "id", req)};
 constexpr lj::RecordDesc json_record(const PermEnd*) { return lj::record("PermEnd", perm_end_json); }
 
+inline bool equation_math_empty(const Equation& e) { return e.math.nodes.empty(); }
 inline constexpr lj::Field equation_json[] = {LOOM_JSON_KEY(Equation, linear, "linear", req)
-                                              LOOM_JSON_KEY(Equation, display, "display", dflt)};
+                                              LOOM_JSON_KEY(Equation, display, "display", dflt)
+                                              lj::field_if<&Equation::math, &equation_math_empty>("math")};
 constexpr lj::RecordDesc json_record(const Equation*) { return lj::record("Equation", equation_json); }
 
 inline constexpr lj::Field ruby_json[] = {LOOM_JSON_KEY(Ruby, base, "base", req) LOOM_JSON_KEY(Ruby, ruby, "ruby", req)

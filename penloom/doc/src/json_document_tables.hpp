@@ -25,7 +25,7 @@ constexpr lj::RecordDesc json_record(const TableRegion*) { return lj::record("Pa
 
 inline constexpr lj::Field table_style_parts_json[] = {
     LOOM_JSON_KEY(TableStyleParts, borders, "borders", dflt) lj::field<&TableStyleParts::fill, OptRgbCodec>("fill"),
-    LOOM_JSON_KEY(TableStyleParts, cellMargins, "cellMargins", dflt)
+    LOOM_JSON_KEY(TableStyleParts, cellMargins, "cellMargins", dflt) LOOM_JSON_KEY(TableStyleParts, indent, "indent", opt)
     lj::field<&TableStyleParts::headerFill, OptRgbCodec>("headerFill"), LOOM_JSON_KEY(TableStyleParts, headerChr, "headerChr", dflt)
     LOOM_JSON_KEY(TableStyleParts, headerBorders, "headerBorders", dflt)
     lj::field<&TableStyleParts::bandFill, OptRgbCodec>("bandFill"), LOOM_JSON_KEY(TableStyleParts, bandChr, "bandChr", dflt)
@@ -235,7 +235,17 @@ inline constexpr lj::Field building_block_json[] = {
     LOOM_JSON_KEY(BuildingBlock, category, "category", dflt) LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
 constexpr lj::RecordDesc json_record(const BuildingBlock*) { return lj::record("BuildingBlock", building_block_json); }
 
-inline constexpr lj::Field fit_state_json[] = {LOOM_JSON_KEY(FitState, steps, "steps", dflt)};
+inline constexpr lj::Field fit_state_json[] = {
+    LOOM_JSON_KEY(FitState, cumDelta, "cumDelta", dflt) LOOM_JSON_KEY(FitState, cumSpace, "cumSpace", dflt)
+    LOOM_JSON_KEY(FitState, reducedFontSizes, "reducedFontSizes", dflt)
+    LOOM_JSON_KEY(FitState, reducedLineSpacings, "reducedLineSpacings", dflt)
+    LOOM_JSON_KEY(FitState, reducedParagraphSpacings, "reducedParagraphSpacings", dflt)
+    LOOM_JSON_KEY(FitState, originalFontSizes, "originalFontSizes", dflt)
+    LOOM_JSON_KEY(FitState, originalLineSpacings, "originalLineSpacings", dflt)
+    LOOM_JSON_KEY(FitState, originalParagraphSpacings, "originalParagraphSpacings", dflt)
+    LOOM_JSON_KEY(FitState, originalFontLocations, "originalFontLocations", dflt)
+    LOOM_JSON_KEY(FitState, originalLineSpacingLocations, "originalLineSpacingLocations", dflt)
+    LOOM_JSON_KEY(FitState, originalParagraphSpacingLocations, "originalParagraphSpacingLocations", dflt)};
 constexpr lj::RecordDesc json_record(const FitState*) { return lj::record("FitState", fit_state_json); }
 
 inline constexpr lj::Field text_body_json[] = {

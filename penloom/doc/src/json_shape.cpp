@@ -1,6 +1,7 @@
 // The shape property records' JSON forms, compiled once, and the fill and dash value forms.
 
 #include "json_shape_tables.hpp"
+#include "loom/wordmodel/json/props.hpp"
 
 #include "loom/json/value.hpp"
 

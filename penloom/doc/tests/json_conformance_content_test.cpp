@@ -316,7 +316,7 @@ const Case kObjects[] = {
      R"("lang":"ja-JP","props":{"bold":true}})"},
     // Shapes, groups and graphics.
     {"InlineObject", R"(["shape","ellipse",72,36])",
-     "err invalid length 3, expected struct variant InlineObject::Shape with 10 elements at line 1 column 25"},
+     "err invalid length 3, expected struct variant InlineObject::Shape with 11 elements at line 1 column 25"},
     {"InlineObject", R"({"type":"shape","kind":"ellipse","w":72,"h":36,"strokeWidth":2})",
      R"(ok {"type":"shape","kind":"ellipse","w":72.0,"h":36.0,"fill":null,"stroke":null,"stroke_width":0.0,)"
      R"("float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,)"

@@ -114,7 +114,7 @@ const std::string kShapeExtra =
 const std::string kObjects[] = {
     R"({"type":"image","media":"image1.png","w":100.0,"h":50.0,"alt":"A picture","float":)" + kFloat +
         R"(,"crop":[0.1,0.2,0.25,0.5],"fx":{"bright":10,"contrast":-20,"transparency":30}})",
-    R"({"type":"graphic","w":200.0,"h":100.0,"alt":"chart","float":)" + kFloat + R"(,"graphic":{"kind":"diagram"}})",
+    R"({"type":"graphic","w":200.0,"h":100.0,"alt":"chart","float":)" + kFloat + R"(,"graphic":{"kind":"diagram","items":[],"w":0.0,"h":0.0}})",
     R"({"type":"shape","kind":"ellipse","w":72.0,"h":36.0,"fill":[0,255,0],"stroke":[1,2,3],"stroke_width":2.0,"float":)" +
         kFloat + R"(,"story":4,"effects":{"shadow":{"color":[0,0,0],"transparency":60.0,"blur":4.0,"distance":3.0,)"
         R"("angle":45.0,"rotWithShape":false},"glow":{"color":[21,96,130],"size":5.0,"transparency":60.0},"softEdge":2.5},)"

@@ -39,7 +39,7 @@ TEST(DocJsonSample, EveryRecordRoundTripsByteForByte) {
   for (const char* key : {R"("lastSection":)", R"("parts":{"1")", R"("latentStyles":"<w:latentStyles/>")",
                           R"("levelOverrides":[[1,)", R"("durableId":"1A")", R"("move_name":"m")", R"("odf":{)",
                           R"("category":"G")", R"("doi":"")", R"("odfUserField":true)", R"("footnoteSeparators":{)",
-                          R"("fitState":{"steps":2})", R"("regions":{"wholeTable")", R"("controls":{"open":[{)",
+                          R"("fitState":{"cumDelta":2.0)", R"("regions":{"wholeTable")", R"("controls":{"open":[{)",
                           R"("mergeChange":{)", R"("textEffects":{"fill")", R"("section":{)", R"("autoColor":[1,2,3])"})
     EXPECT_NE(back.find(key), std::string::npos) << key;
 }

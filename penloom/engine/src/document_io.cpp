@@ -6,15 +6,26 @@
 
 #include <cerrno>
 
+#include "loom/crypto/encrypted_package.hpp"
+#include "loom/docx/reader.hpp"
+#include "loom/msdoc/reader.hpp"
+#include "loom/msdoc/streams.hpp"
 #include "penloom/doc/document_json.hpp"
+#include "penloom/docx/bridge.hpp"
 #include "penloom/engine/sniff.hpp"
+#include "penloom/formats/comments_section.hpp"
+#include "penloom/formats/dispatch.hpp"
+#include "penloom/formats/model_bridge.hpp"
+#include "penloom/formats/plain_text.hpp"
 
 namespace penloom::engine {
 
 std::string extension_of(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return {};
+  // The name is what follows the last "/" or "\"; a name that is only ".docx" has an extension.
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
   std::string ext = name.substr(dot + 1);
   std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
@@ -22,11 +33,20 @@ std::string extension_of(const std::string& path) {
 
 namespace {
 
-bool word_family(const std::string& ext) {
-  for (std::string_view e : {"doc", "dot", "docx", "docm", "dotx", "dotm", "rtf"})
-    if (ext == e) return true;
-  return false;
+using Bytes = std::span<const uint8_t>;
+using Opened = loom::Result<OpenedDocument, std::string>;
+// A reader's answer: a document, an error text, or "not handled" (nullopt).
+using Answer = std::optional<loom::Result<doc::Document, std::string>>;
+
+Bytes as_bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const char> as_chars(std::string_view s) { return {s.data(), s.size()}; }
+
+bool one_of(std::string_view e, std::initializer_list<std::string_view> list) {
+  return std::ranges::find(list, e) != list.end();
 }
+bool docx_family(std::string_view e) { return one_of(e, {"docx", "docm", "dotx", "dotm"}); }
+bool legacy_family(std::string_view e) { return one_of(e, {"doc", "dot"}); }
+bool word_family(std::string_view e) { return docx_family(e) || legacy_family(e) || e == "rtf"; }
 
 // The file's bytes, links followed: a folder or anything but a regular file is no file, and the
 // read is bounded.
@@ -46,50 +66,236 @@ loom::Result<std::string, std::string> read_input(const std::string& path) {
   return loom::fail(path + ": could not be read as a file");
 }
 
+std::string offcrypto_text(const loom::crypto::OffcryptoError& e) {
+  using K = loom::crypto::OffcryptoError::Kind;
+  switch (e.kind) {
+    case K::PasswordRequired: return "this document is protected with a password";
+    case K::WrongPassword: return "the password is incorrect";
+    case K::TooLarge: return "limit exceeded: " + e.message();
+    default: return "encrypted document: " + e.message();
+  }
+}
+
+loom::Result<doc::Document, std::string> read_docx(Bytes bytes) {
+  auto shared = loom::docx::read_docx_package(bytes);
+  if (!shared) return loom::fail(shared.error().message());
+  return formats::wordmodel_to_document(std::move(*shared));
+}
+
+// An encrypted DOCX-family package (a compound file holding an EncryptedPackage stream).
+loom::Result<doc::Document, std::string> read_encrypted_docx(Bytes bytes, const std::optional<std::string>& password) {
+  std::optional<std::string_view> pw;
+  if (password) pw = *password;
+  auto plain = loom::crypto::decrypt_package(bytes, pw);
+  if (!plain) return loom::fail(offcrypto_text(plain.error()));
+  return read_docx(Bytes(plain->data(), plain->size()));
+}
+
+loom::Result<doc::Document, std::string> read_word_xml(Bytes bytes) {
+  auto d = docx::docx_read_xml_file(bytes);
+  if (!d) return loom::fail(d.error().message());
+  return std::move(*d);
+}
+
+// A legacy binary document with the password, when one was given.
+Opened open_legacy(Bytes bytes, const std::optional<std::string>& password) {
+  std::optional<std::string_view> pw;
+  if (password) pw = *password;
+  auto shared = loom::msdoc::doc_binary_read(bytes, pw);
+  if (!shared) return loom::fail(shared.error().message());
+  const bool encrypted = loom::msdoc::doc_is_encrypted(bytes);
+  auto d = docx::doc_from_wordmodel(std::move(*shared));
+  if (!d) return loom::fail(std::move(d.error()));
+  return OpenedDocument{std::move(*d), encrypted};
+}
+
+// The Word family without a password; every other kind goes to the format dispatcher.
+Answer word_open_bytes(std::string_view ext, Bytes bytes, const doc::SectionProps& section) {
+  if (legacy_family(ext)) {
+    auto shared = loom::msdoc::doc_binary_read(bytes, std::nullopt);
+    if (!shared) return loom::fail(shared.error().message());
+    return docx::doc_from_wordmodel(std::move(*shared));
+  }
+  if (ext == "xml") return read_word_xml(bytes);
+  if (docx_family(ext)) return read_docx(bytes);
+  if (!formats::formats_routes_import(ext)) return std::nullopt;
+  return formats::formats_import_document(ext, bytes, section);
+}
+
+bool is_compound_file(Bytes b) {
+  static constexpr uint8_t kSig[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return b.size() >= 8 && std::equal(std::begin(kSig), std::end(kSig), b.begin());
+}
+
+Opened finish(loom::Result<doc::Document, std::string> d, bool encrypted = false) {
+  if (!d) return loom::fail(std::move(d.error()));
+  d->ensure_final_paragraphs();
+  return OpenedDocument{std::move(*d), encrypted};
+}
+
+// The content-first road: signatures in the bytes decide before the format name does.
+Opened import_by_format_name(const std::string& path, std::string_view format, std::string_view text,
+                             const std::optional<std::string>& password, const doc::SectionProps& section) {
+  const Bytes bytes = as_bytes(text);
+  if (is_compound_file(bytes)) {
+    if (loom::crypto::is_encrypted_package(bytes)) return finish(read_encrypted_docx(bytes, password), true);
+    auto legacy = open_legacy(bytes, password);
+    if (legacy) return finish(std::move(legacy->doc), legacy->encrypted);
+    const std::string& e = legacy.error();
+    if (e.find("this document is protected with a password") != std::string::npos ||
+        e.find("the password is incorrect") != std::string::npos)
+      return loom::fail(e);
+    return loom::fail(path + ": not a document Penloom can open (" + e + ")");
+  }
+  if (bytes.size() >= 4 && text.starts_with(std::string_view("PK\x03\x04", 4))) {
+    auto d = read_docx(bytes);
+    if (!d) return loom::fail(path + ": not a document Penloom can open (" + d.error() + ")");
+    return finish(std::move(d));
+  }
+  if (text.starts_with("{\\rtf")) {
+    if (!formats::formats_can_import("rtf")) return loom::fail(path + ": opening RTF documents is not available yet");
+    return finish(*formats::formats_import_by_kind("rtf", bytes));
+  }
+  if (looks_like_word_xml(as_chars(text))) {
+    auto d = read_word_xml(bytes);
+    if (!d) return loom::fail(path + ": " + d.error());
+    return finish(std::move(d));
+  }
+  if (word_family(format)) {
+    if (looks_like_html(as_chars(text))) {
+      if (!formats::formats_can_import("html")) return loom::fail(path + ": can't open web pages");
+      return finish(*word_open_bytes("html", bytes, section));
+    }
+    if (looks_like_mime(as_chars(text))) {
+      if (!formats::formats_can_import("mht")) return loom::fail(path + ": can't open web archives");
+      return finish(*word_open_bytes("mht", bytes, section));
+    }
+  }
+  const bool utf32 = bytes.size() >= 4 && (text.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+                                           text.starts_with(std::string_view("\0\0\xFE\xFF", 4)));
+  if (utf32 || looks_like_text(as_chars(text))) return finish(formats::text_import_with_section(bytes, section));
+  if (!format.empty())
+    return loom::fail(path + ": unsupported format `." + std::string(format) + "` (not a document or text file)");
+  return loom::fail(path + ": not a document or text file Penloom can open");
+}
+
 }  // namespace
 
 loom::Result<OpenedDocument, std::string> open_document(const std::string& path,
                                                         const std::optional<AutomationScope>& scope,
-                                                        const std::optional<std::string>&) {
+                                                        const std::optional<std::string>& password,
+                                                        const std::optional<doc::SectionProps>& import_section) {
   if (auto refused = check_confined(scope, path, Access::Read)) return loom::fail(refused->text);
   auto bytes = read_input(path);
   if (!bytes) return loom::fail(std::move(bytes.error()));
-  return open_document_bytes(path, *bytes);
+  return open_document_bytes(path, *bytes, password, import_section);
 }
 
-loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string& path, std::string_view bytes_in) {
-  const std::string_view* bytes = &bytes_in;
+loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string& path, std::string_view text,
+                                                              const std::optional<std::string>& password,
+                                                              const std::optional<doc::SectionProps>& import_section) {
+  const doc::SectionProps section = import_section.value_or(doc::SectionProps{});
   const std::string ext = extension_of(path);
+  const Bytes bytes = as_bytes(text);
+  if (ext.empty()) return import_by_format_name(path, "", text, password, section);
+
+  // An encrypted DOCX-family package, whatever Word extension it has.
+  if ((docx_family(ext) || legacy_family(ext)) && is_compound_file(bytes) && loom::crypto::is_encrypted_package(bytes))
+    return finish(read_encrypted_docx(bytes, password), true);
+
+  // A Word extension over another format's content opens by the content.
+  std::string_view expected;
+  if (docx_family(ext)) expected = "zip";
+  else if (legacy_family(ext)) expected = "ole";
+  else if (ext == "rtf") expected = "rtf";
+  if (!expected.empty()) {
+    const std::string_view found = sniff_kind(as_chars(text));
+    if (found == "html" || (!found.empty() && found != expected))
+      return import_by_format_name(path, ext, text, password, section);
+  }
+
+  if (ext == "txt" || ext == "text") return finish(formats::text_import_with_section(bytes, section));
   if (ext == "json") {
-    auto doc = doc::read_document_json(*bytes);
-    if (!doc) return loom::fail(path + ": " + doc.error());
-    return OpenedDocument{std::move(*doc), false};
+    auto d = doc::read_document_json(text);
+    if (!d) return loom::fail(path + ": " + d.error());
+    return finish(std::move(*d));
   }
-  const std::span<const char> content(bytes->data(), bytes->size());
-  const std::string_view kind = sniff_kind(content);
-  // The readers of the other formats join through here; until then the content decides the
-  // message, so that a web page or an unknown file is named for what it is.
-  if (kind == "html" && word_family(ext)) return loom::fail(path + ": can't open web pages");
-  if (kind == "mht" && word_family(ext)) return loom::fail(path + ": can't open web archives");
-  if (kind.empty() && !looks_like_text(content)) {
-    if (ext.empty()) return loom::fail(path + ": not a document or text file Penloom can open");
-    return loom::fail(path + ": unsupported format `." + ext + "` (not a document or text file)");
+  if (legacy_family(ext)) {
+    auto legacy = open_legacy(bytes, password);
+    if (!legacy) return loom::fail(std::move(legacy.error()));
+    return finish(std::move(legacy->doc), legacy->encrypted);
   }
-  if (ext.empty()) return loom::fail(path + ": opening " + std::string(kind.empty() ? "text" : kind) + " files is not available yet");
-  return loom::fail(path + ": opening ." + ext + " files is not available yet");
+  Answer answer = word_open_bytes(ext, bytes, section);
+  if (!answer) return import_by_format_name(path, ext, text, password, section);
+  if (!*answer && !formats::formats_can_import(ext) && !docx_family(ext) && ext != "xml")
+    return loom::fail(path + ": " + answer->error());
+  return finish(std::move(*answer));
 }
 
-loom::Result<std::string, std::string> document_bytes_for_path(const doc::Document& document, const std::string& path) {
+namespace {
+
+std::string text_of(std::vector<uint8_t> b) { return std::string(b.begin(), b.end()); }
+
+loom::Result<std::string, std::string> docx_bytes(const doc::Document& document, std::string_view ext) {
+  auto shared = formats::document_to_wordmodel(document);
+  if (!shared) return loom::fail(std::move(shared.error()));
+  using K = loom::docx::DocxKind;
+  const K kind = ext == "docm" ? K::MacroDocument : ext == "dotx" ? K::Template : ext == "dotm" ? K::MacroTemplate : K::Document;
+  auto bytes = loom::docx::write_docx_package(*shared, kind);
+  if (!bytes) return loom::fail(bytes.error().message());
+  return text_of(std::move(*bytes));
+}
+
+// Word family, Word XML and what the format dispatcher writes; nullopt when no writer knows
+// the extension.
+std::optional<loom::Result<std::string, std::string>> word_save_bytes(std::string_view ext, const doc::Document& document,
+                                                                      const SaveOptions& options) {
+  if (docx_family(ext)) return docx_bytes(document, ext);
+  if (ext == "xml") {
+    if (options.wordml2003) return loom::fail(std::string("saving as Word 2003 XML is not available yet"));
+    auto shared = formats::document_to_wordmodel(document);
+    if (!shared) return loom::fail(std::move(shared.error()));
+    auto xml = loom::docx::write_flat_opc(*shared);
+    if (!xml) return loom::fail(xml.error().message());
+    return std::move(*xml);
+  }
+  auto out = formats::formats_save_as(ext, document, options.markup);
+  if (!out) return std::nullopt;
+  if (!*out) return loom::fail(std::move(out->error()));
+  return text_of(std::move(**out));
+}
+
+}  // namespace
+
+loom::Result<std::string, std::string> document_bytes_for_path(const doc::Document& document, const std::string& path,
+                                                               const SaveOptions& options) {
   const std::string ext = extension_of(path);
-  if (ext == "json") return doc::write_document_json(document);
-  if (ext.empty()) return loom::fail(path + ": the file name has no extension to choose a format by");
-  return loom::fail(path + ": saving as ." + ext + " is not available yet");
+  loom::Result<std::string, std::string> plain = loom::fail(std::string());
+  if (ext == "json") {
+    plain = doc::write_document_json(document);
+  } else if (ext == "txt" || ext == "text") {
+    auto text = formats::text_export(document);
+    if (!text) return loom::fail(path + ": " + text.error());
+    if (options.markup) *text = formats::comments_append_section("txt", document, std::move(*text));
+    plain = text_of(std::move(*text));
+  } else if (ext == "pdf" || ext == "png") {
+    return loom::fail(path + ": saving as ." + ext + " is not available yet");
+  } else {
+    auto bytes = word_save_bytes(ext, document, options);
+    if (!bytes) return loom::fail(path + ": can't save as `." + ext + "`");
+    if (!*bytes) return loom::fail(path + ": " + bytes->error());
+    plain = std::move(**bytes);
+  }
+  if (!options.password || !docx_family(ext)) return plain;
+  auto sealed = loom::crypto::agile_encryption_writer(as_bytes(*plain), *options.password, 100'000);
+  if (!sealed) return loom::fail(path + ": " + offcrypto_text(sealed.error()));
+  return text_of(std::move(*sealed));
 }
 
 loom::Result<void, std::string> save_document(const doc::Document& document, const std::string& path,
-                                              const std::optional<AutomationScope>& scope) {
+                                              const std::optional<AutomationScope>& scope, const SaveOptions& options) {
   if (auto refused = check_confined(scope, path, Access::Write)) return loom::fail(refused->text);
-  auto bytes = document_bytes_for_path(document, path);
+  auto bytes = document_bytes_for_path(document, path, options);
   if (!bytes) return loom::fail(std::move(bytes.error()));
   if (auto r = safe_save(path, *bytes); !r) return loom::fail(path + ": " + r.error().text);
   return {};

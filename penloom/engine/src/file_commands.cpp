@@ -134,11 +134,11 @@ CmdResult file_open(Session& s, const Tree& params) {
   if (data) {
     auto bytes = base64_decode(*data);
     if (!bytes) return loom::fail(CmdError::bad_params("`data` must be base64"));
-    opened = open_document_bytes(path, *bytes);
+    opened = open_document_bytes(path, *bytes, password, s.new_blank_document().lastSection);
   } else if (io_is_empty_file(s.scope, path)) {
     opened = OpenedDocument{doc::Document(), false};
   } else {
-    opened = open_document(path, s.scope, password);
+    opened = open_document(path, s.scope, password, s.new_blank_document().lastSection);
   }
   if (!opened) return loom::fail(CmdError::message(std::move(opened.error())));
   if (!s.replaceable_reason()) s.replace_document(std::move(opened->doc));
@@ -225,7 +225,11 @@ CmdResult file_save(Session& s, const Tree& params) {
   }
   const SaveStamps kept = stamps_of(s.cur.doc);
   s.stamp_for_save();
-  auto written = save_document(s.cur.doc, target, s.scope);
+  SaveOptions options;
+  options.markup = params_bool(params, "markup").value_or(false);
+  if (auto f = params_str(params, "format")) options.wordml2003 = *f == "wordml2003";
+  if (s.cur.password) options.password = std::string_view(s.cur.password->text());
+  auto written = save_document(s.cur.doc, target, s.scope, options);
   if (copy || !written) put_stamps(s.cur.doc, kept);
   if (!written) return loom::fail(CmdError::message(std::move(written.error())));
   const bool encrypted = s.cur.password && supports_password(ext);

@@ -175,9 +175,7 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   const Row bad[] = {
       {base + "zip.json", std::string("PK\x03\x04", 4) + "[Content_Types].xml", "expected value at line 1 column 1"},
       {base + "broken.json", "{\"body\": [", ""},
-      {base + "x.docx", std::string("PK\x03\x04", 4), "opening .docx files is not available yet"},
       {base + "web.docx", "<html><body>", "can't open web pages"},
-      {base + "mail.doc", "MIME-Version: 1.0", "can't open web archives"},
       {base + "bin.xyz", std::string("\x01\x02\x03\0", 4), "unsupported format `.xyz` (not a document or text file)"},
       {base + "bin", std::string("\x01\x02\x03\0", 4), "not a document or text file Penloom can open"},
       {base + "sub", "", "not a file"},

@@ -97,6 +97,20 @@ struct BuildingBlock {
   friend bool operator==(const BuildingBlock&, const BuildingBlock&) = default;
 };
 
+// The document's equation settings: where a line breaks at a binary operator, the sign repeated on
+// a break after a minus, and how wrapped equation lines are indented.
+enum class MathBreakBinary : uint8_t { before, after, repeat };
+LOOM_ENUM_NAMES(MathBreakBinary, "BrkBin", "before", "after", "repeat");
+enum class MathBreakBinarySub : uint8_t { minusMinus, minusPlus, plusMinus };
+LOOM_ENUM_NAMES(MathBreakBinarySub, "BrkBinSub", "minusMinus", "minusPlus", "plusMinus");
+struct MathSettings {
+  MathBreakBinary brkBin = MathBreakBinary::before;
+  MathBreakBinarySub brkBinSub = MathBreakBinarySub::minusMinus;
+  float wrapIndent = 72;  // points
+  bool wrapRight = false;
+  friend bool operator==(const MathSettings&, const MathSettings&) = default;
+};
+
 struct Zoom {
   std::optional<uint32_t> percent;
   std::optional<std::string> fit;
@@ -134,7 +148,8 @@ struct Settings {
   std::vector<std::string> romanFonts;
   bool sumParagraphSpacing = false, doNotExpandShiftReturn = false, allowSpaceOfSameStyleInTable = false;
   float gridH = 9, gridV = 9;
-  std::optional<std::string> math, bibStyle, attachedTemplate;
+  std::optional<MathSettings> math;
+  std::optional<std::string> bibStyle, attachedTemplate;
   bool linkStyles = false;
   std::optional<Zoom> zoom;
   bool removePersonalInfo = false, removeDateTime = false, hideSpellingErrors = false, hideGrammarErrors = false;

@@ -40,9 +40,8 @@ struct AbstractNum {
   uint32_t id = 0;
   std::string name;
   std::vector<Level> levels;  // position = level index
-  std::optional<uint32_t> nsid, tmpl;
-  std::optional<std::string> multi_level_type;
-  bool restart_after_section_break = false;
+  // Kept from the source document as written (the DOCX definition's identifier and template).
+  std::optional<std::string> nsid, tmpl, multi_level_type;
   friend bool operator==(const AbstractNum&, const AbstractNum&) = default;
 };
 struct Num {

@@ -11,6 +11,8 @@
 
 #include "loom/base/arc.hpp"
 #include "loom/base/owned.hpp"
+#include "loom/math/tree.hpp"
+#include "loom/wordmodel/drawing.hpp"
 #include "penloom/doc/anchor.hpp"
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/char_props.hpp"
@@ -52,10 +54,16 @@ struct PicFx {
   friend bool operator==(const PicFx&, const PicFx&) = default;
 };
 
-// A chart, diagram or ink drawing. Only its kind is carried so far; the drawing items and the
-// chart belong to the drawing-object records, which come later.
+// A chart, diagram or ink drawing: its kind, its drawing items and, where it came from a package,
+// the chart, the diagram and the embedded source. The item, chart, diagram and embedded records
+// are the shared model's own: both models give them the same JSON form.
 struct Graphic {
   GraphicKind kind = GraphicKind::chart;
+  std::vector<loom::wordmodel::GraphicItem> items;
+  float w = 0, h = 0;
+  Owned<loom::wordmodel::Embedded> source;
+  Owned<loom::wordmodel::SmartArtSpec> smartArt;
+  Owned<loom::wordmodel::ChartSpec> chart;
   friend bool operator==(const Graphic&, const Graphic&) = default;
 };
 
@@ -69,7 +77,13 @@ struct Image {
   Float float_;
   std::array<float, 4> crop{};  // fractions cut off at left, top, right, bottom
   PicFx fx;
-  friend bool operator==(const Image&, const Image&) = default;
+  // An embedded object the picture shows (its bytes and how it was embedded).
+  std::optional<loom::Arc<loom::wordmodel::Embedded>> ole;
+  friend bool operator==(const Image& a, const Image& b) {
+    const bool ole_eq = (!a.ole && !b.ole) || (a.ole && b.ole && **a.ole == **b.ole);
+    return ole_eq && a.media == b.media && a.w == b.w && a.h == b.h && a.alt == b.alt && a.float_ == b.float_ &&
+           a.crop == b.crop && a.fx == b.fx;
+  }
 };
 struct Graphic {
   float w = 0, h = 0;
@@ -84,11 +98,12 @@ struct Graphic {
 struct Shape {
   ShapeKind kind = ShapeKind::rectangle;
   float w = 0, h = 0;
-  std::optional<Rgb> fill;  // solid fills only so far
+  std::optional<Fill> fill;
   std::optional<Rgb> stroke;
   float stroke_width = 0;
   Float float_;
   std::optional<uint32_t> story;  // text-box part
+  Owned<loom::wordmodel::Freeform> freeform;
   std::optional<ShapeEffects> effects;
   ShapeExtra extra;  // rarer properties: line ends, connector glue, warp, dash...
   friend bool operator==(const Shape&, const Shape&) = default;
@@ -99,6 +114,7 @@ struct Group {
   Float float_;
   float ch_w = 0, ch_h = 0;
   std::vector<GroupChild> children;
+  std::optional<CanvasStyle> canvas;
   friend bool operator==(const Group&, const Group&);
 };
 struct Field {
@@ -161,6 +177,7 @@ struct PermEnd {
 struct Equation {
   std::string linear;
   bool display = false;
+  loom::math::Math math;  // the equation's tree, when it was read as one
   friend bool operator==(const Equation&, const Equation&) = default;
 };
 struct Ruby {
@@ -221,7 +238,7 @@ struct GroupChild {
 };
 inline bool operator==(const Group& a, const Group& b) {
   return a.w == b.w && a.h == b.h && a.float_ == b.float_ && a.ch_w == b.ch_w && a.ch_h == b.ch_h &&
-         a.children == b.children;
+         a.children == b.children && a.canvas == b.canvas;
 }
 }  // namespace object
 

@@ -53,6 +53,7 @@ struct TableStyleParts {
   std::optional<Borders> borders;
   std::optional<Rgb> fill;
   std::optional<std::array<float, 4>> cellMargins;
+  std::optional<float> indent;
   std::optional<Rgb> headerFill;
   CharProps headerChr;
   std::optional<Borders> headerBorders;
@@ -386,8 +387,19 @@ struct BuildingBlock {
   }
 };
 
+// The shrink-to-fit bookkeeping: how far text was shrunk, and the values it had before, by place.
 struct FitState {
-  uint32_t steps = 0;
+  float cumDelta = 0;
+  float cumSpace = 0;
+  std::vector<float> reducedFontSizes;
+  std::vector<LineSpacing> reducedLineSpacings;
+  std::vector<float> reducedParagraphSpacings;
+  std::vector<float> originalFontSizes;
+  std::vector<LineSpacing> originalLineSpacings;
+  std::vector<float> originalParagraphSpacings;
+  std::map<std::string, float> originalFontLocations;
+  std::map<std::string, LineSpacing> originalLineSpacingLocations;
+  std::map<std::string, float> originalParagraphSpacingLocations;
   friend bool operator==(const FitState&, const FitState&) = default;
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// The converters of content (blocks, tables, rows, cells, runs, inline objects, parts and
+// glossary entries) and the collection steps that apply them to lists. A collection step keeps
+// the source order, gives an empty list for an empty one and ends at the first failure, dropping
+// what it had converted. Contexts carry the run-format caches: equal formats convert once and
+// stay shared in the shared model.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "convert.hpp"
+#include "loom/wordmodel/document.hpp"
+#include "penloom/doc/document.hpp"
+
+namespace penloom::docx::detail {
+
+namespace wm = loom::wordmodel;
+
+template <class T> using Res = loom::Result<T, DocxError>;
+
+// Passed unchanged through the import steps.
+struct ImportContext {
+  // Run formats by the shared record they came from (the source document keeps it alive).
+  std::unordered_map<const wm::CharProps*, doc::CharProps> formats;
+};
+
+struct ExportContext {
+  // Shared run formats by their JSON text, so equal formats are one shared record.
+  std::unordered_map<std::string, loom::Shared<wm::CharProps>> formats;
+  std::string scratch;
+};
+
+// Groups nested deeper than this are refused on import (the JSON form refuses them sooner).
+inline constexpr uint32_t kMaxGroupNesting = 127;
+
+// Import (shared to product).
+Res<doc::Blocks> collect_blocks_import(const wm::BlockList& src, ImportContext& cx);
+Res<doc::Block> convert_block_import(const wm::Block& src, ImportContext& cx);
+Res<std::vector<doc::InlineObject>> collect_objects_import(const std::vector<wm::InlineObject>& src,
+                                                          ImportContext& cx);
+Res<std::map<uint32_t, doc::Part>> collect_parts_import(const std::map<uint32_t, wm::Part>& src, ImportContext& cx);
+Res<std::vector<doc::BuildingBlock>> collect_building_blocks_import(const std::vector<wm::BuildingBlock>& src,
+                                                                   ImportContext& cx);
+
+// Export (product to shared).
+Res<wm::BlockList> collect_blocks_export(const doc::Blocks& src, ExportContext& cx);
+Res<wm::Block> convert_block_export(const doc::Block& src, ExportContext& cx);
+Res<std::vector<wm::InlineObject>> collect_objects_export(const std::vector<doc::InlineObject>& src,
+                                                         ExportContext& cx);
+Res<std::vector<wm::GroupChild>> collect_group_children_export(const std::vector<doc::object::GroupChild>& src,
+                                                              ExportContext& cx);
+Res<std::map<uint32_t, wm::Part>> collect_parts_export(const std::map<uint32_t, doc::Part>& src, ExportContext& cx);
+Res<std::vector<wm::BuildingBlock>> collect_building_blocks_export(const std::vector<doc::BuildingBlock>& src,
+                                                                  ExportContext& cx);
+
+}  // namespace penloom::docx::detail

@@ -1,0 +1,149 @@
+// The common JSON forms of records both models declare, read and written through each model's
+// tables as the bridge uses them: exact texts, defaults and error messages.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "loom/wordmodel/json/content.hpp"
+#include "loom/wordmodel/json/document.hpp"
+#include "penloom/doc/document_json.hpp"
+
+namespace {
+
+namespace wm = loom::wordmodel;
+namespace doc = penloom::doc;
+
+// Reads `input` as T and gives "ok: " + its compact text, or the error's display text.
+template <class T> std::string via(std::string_view input) {
+  auto r = loom::json::from_text<T>(input);
+  if (!r) return r.error().message();
+  return "ok: " + loom::json::to_compact(*r);
+}
+
+struct Case {
+  const char* what;
+  std::function<std::string(std::string_view)> read;
+  const char* input;
+  const char* want;
+};
+
+void run(std::span<const Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(c.read(c.input), c.want) << c.what;
+}
+
+TEST(DocxJsonTextBody, BothModelsShareTheForm) {
+  const char* kDefault = R"(ok: {"vert":"horz","anchor":"top","next":null,"inset":null,"autoFit":false})";
+  const Case cases[] = {
+      {"shared default", via<wm::TextBody>, "{}", kDefault},
+      {"product default", via<doc::TextBody>, "{}", kDefault},
+      {"colour last", via<doc::TextBody>, R"({"autoColor":[255,0,0],"vert":"vert270"})",
+       R"(ok: {"vert":"vert270","anchor":"top","next":null,"inset":null,"autoFit":false,"autoColor":[255,0,0]})"},
+      {"inset of three", via<wm::TextBody>, R"({"inset":[1,2,3]})",
+       "invalid length 3, expected an array of length 4 at line 1 column 16"},
+      {"inset of three (product)", via<doc::TextBody>, R"({"inset":[1,2,3]})",
+       "invalid length 3, expected an array of length 4 at line 1 column 16"},
+      {"colour above 255", via<doc::TextBody>, R"({"autoColor":[256,0,0]})",
+       "invalid value: integer `256`, expected u8 at line 1 column 17"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonPart, KindsMatchByteForByte) {
+  const Case cases[] = {
+      {"shared text box", via<wm::Part>, R"({"kind":"textBox","blocks":[]})", R"(ok: {"kind":"textBox","blocks":[]})"},
+      {"product text box", via<doc::Part>, R"({"kind":"textBox","blocks":[]})",
+       R"(ok: {"kind":"textBox","blocks":[],"body":{"vert":"horz","anchor":"top","next":null,"inset":null,"autoFit":false}})"},
+      {"lower case b", via<doc::Part>, R"({"kind":"textbox"})",
+       "unknown variant `textbox`, expected one of `header`, `footer`, `footnote`, `endnote`, `comment`, `textBox` at "
+       "line 1 column 17"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonNoteSeparators, AbsentAndEmptyDiffer) {
+  const Case cases[] = {
+      {"shared", via<wm::NoteSeparators>, R"({"separator":[]})",
+       R"(ok: {"separator":[],"continuationSeparator":null,"continuationNotice":null})"},
+      {"product", via<doc::NoteSeparators>, R"({"separator":[]})",
+       R"(ok: {"separator":[],"continuationSeparator":null,"continuationNotice":null})"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonNumbering, OverridesArePairsAndIdentifiersTexts) {
+  const Case cases[] = {
+      {"shared start overrides", via<wm::Num>, R"({"id":1,"abstractId":0,"startOverrides":[[0,5],[2,1]]})",
+       R"(ok: {"id":1,"abstractId":0,"startOverrides":[[0,5],[2,1]],"levelOverrides":[]})"},
+      {"product start overrides", via<doc::Num>, R"({"id":1,"abstractId":0,"startOverrides":[[0,5],[2,1]]})",
+       R"(ok: {"id":1,"abstractId":0,"startOverrides":[[0,5],[2,1]]})"},
+      {"shared identifiers", via<wm::AbstractNum>, R"({"id":3,"name":null,"nsid":"1A2B3C4D","tmpl":"0409001F"})",
+       R"(ok: {"id":3,"name":"","levels":[],"nsid":"1A2B3C4D","tmpl":"0409001F"})"},
+      {"shared skips the product's restart key", via<wm::AbstractNum>,
+       R"({"id":3,"restart_after_section_break":true})", R"(ok: {"id":3,"name":"","levels":[]})"},
+      {"a start override is a pair", via<wm::Num>, R"({"startOverrides":[[0]]})",
+       "invalid length 1, expected a tuple of size 2 at line 1 column 22"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonFill, AnyFormMessage) {
+  const Case cases[] = {
+      {"colour text", via<doc::object::Shape>, R"({"kind":"ellipse","w":1,"h":1,"fill":"00FF00"})", ""},
+      {"pattern", via<doc::object::Shape>, R"({"fill":{"type":"pattern"}})",
+       "data did not match any variant of untagged enum AnyForm at line 1 column 26"},
+  };
+  EXPECT_TRUE(cases[0].read(cases[0].input).find(R"("fill":[0,255,0])") != std::string::npos)
+      << cases[0].read(cases[0].input);
+  EXPECT_EQ(cases[1].read(cases[1].input), cases[1].want);
+  EXPECT_EQ(via<wm::ObjShape>(R"({"fill":{"type":"pattern"}})"), cases[1].want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxJsonColor, ReadersShareTheirMessages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"color":"Auto"})", "ok"},
+      {R"({"color":"auto"})", "ok"},
+      {R"({"color":"#FF8000"})", "ok"},
+      {R"({"color":{"Rgb":[1,2,3]}})", "ok"},
+      {R"({"color":"red"})",
+       "invalid value: string \"red\", expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 14"},
+      {R"({"color":7})", "invalid type: integer `7`, expected string or map at line 1 column 10"},
+  };
+  for (const auto& [input, want] : cases) {
+    for (const std::string& got : {via<wm::CharProps>(input), via<doc::CharProps>(input)}) {
+      if (std::string_view(want) == "ok")
+        EXPECT_TRUE(got.starts_with("ok: ")) << input << " " << got;
+      else
+        EXPECT_EQ(got, want) << input;
+    }
+  }
+}
+
+// A map of two keys: the product's reader names the rule it broke; the shared reader stops at the
+// second key.
+TEST(DocxJsonColor, TwoKeyMap) {
+  EXPECT_EQ(via<doc::CharProps>(R"({"color":{"Rgb":[1,2,3],"x":1}})"),
+            "invalid value: map, expected map with a single key at line 1 column 30");
+  EXPECT_EQ(via<wm::CharProps>(R"({"color":{"Rgb":[1,2,3],"x":1}})"), "expected value at line 1 column 23");
+}
+
+TEST(DocxJsonLineSpacing, ReadersShareTheirMessages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"lineSpacing":{"rule":"exactly","value":12}})", R"(ok: {"lineSpacing":{"rule":"exactly","value":12.0}})"},
+      {R"({"lineSpacing":["atLeast",14]})", R"(ok: {"lineSpacing":{"rule":"atLeast","value":14.0}})"},
+      {R"({"lineSpacing":null})", "ok: {}"},
+      {R"({"lineSpacing":{"rule":"exactly","rule":"multiple","value":1}})", "duplicate field `rule` at line 1 column 39"},
+      {R"({"lineSpacing":{"rule":"exactly"}})", "missing field `value` at line 1 column 33"},
+      {R"({"lineSpacing":["exactly"]})", "invalid length 1, expected adjacently tagged enum LineSpacing at line 1 column 26"},
+  };
+  for (const auto& [input, want] : cases) {
+    EXPECT_EQ(via<wm::ParaProps>(input), want) << "shared " << input;
+    EXPECT_EQ(via<doc::ParaProps>(input), want) << "product " << input;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The import and export dispatchers: kind words, routes and the save entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "penloom/formats/dispatch.hpp"
+
+namespace {
+
+namespace fmt = penloom::formats;
+namespace doc = penloom::doc;
+
+std::span<const uint8_t> bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+TEST(FormatsDispatch, KindWords) {
+  EXPECT_EQ(fmt::normalize_kind("..TxT"), "txt");
+  EXPECT_EQ(fmt::normalize_kind("txt "), "txt ");
+  for (std::string_view k : {"txt", ".txt", "TXT", "..Text"}) {
+    auto r = fmt::formats_import_by_kind(k, bytes("a\nb"));
+    ASSERT_TRUE(r && *r) << k;
+    EXPECT_EQ((*r)->body.size(), 2u);
+  }
+  for (std::string_view k : {"txt ", "", "...", "docx", "doc", "json", "pdf"}) {
+    EXPECT_FALSE(fmt::formats_import_by_kind(k, bytes("x"))) << k;
+    EXPECT_FALSE(fmt::formats_import_document(k, bytes("x"), {})) << k;
+    EXPECT_FALSE(fmt::formats_export_document(k, doc::Document())) << k;
+  }
+}
+
+TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
+  doc::SectionProps a4;
+  a4.pageW = 595.3f;
+  a4.pageH = 841.9f;
+  auto with = fmt::formats_import_document("text", bytes("x"), a4);
+  ASSERT_TRUE(with && *with);
+  EXPECT_EQ((*with)->lastSection, a4);
+  auto without = fmt::formats_import_by_kind("text", bytes("x"));
+  EXPECT_EQ((*without)->lastSection, doc::Document().lastSection);
+}
+
+TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
+  for (std::string_view k : {"md", "html", "xhtml", "rtf", "odt", "ott", "fodt", "tex", "latex"}) {
+    auto r = fmt::formats_import_document(k, bytes("x"), {});
+    ASSERT_TRUE(r) << k;
+    ASSERT_FALSE(*r) << k;
+    EXPECT_TRUE(r->error().ends_with("is not available yet")) << r->error();
+    auto w = fmt::formats_save_as(k, doc::Document(), true);
+    ASSERT_TRUE(w && !*w) << k;
+  }
+  EXPECT_FALSE(fmt::formats_export_document("mhtml", doc::Document()));
+  EXPECT_FALSE(fmt::formats_export_document("mht", doc::Document()));
+  EXPECT_TRUE(fmt::formats_can_import("MHT"));
+  EXPECT_FALSE(fmt::formats_can_export("mht"));
+}
+
+TEST(FormatsDispatch, MhtmlRoutesUseTheirSections) {
+  const std::string text = "MIME-Version: 1.0\nContent-Type: text/plain\n\nhello";
+  doc::SectionProps s;
+  s.pageW = 500;
+  auto r = fmt::formats_import_document(".MHT", bytes(text), s);
+  ASSERT_TRUE(r && *r);
+  EXPECT_EQ((*r)->body[0]->para()->text, "hello");
+  EXPECT_EQ((*r)->lastSection.pageW, 500);
+}
+
+TEST(FormatsDispatch, EquationsAsMathml) {
+  const std::string m = fmt::equation_text_to_mathml("a/b", true);
+  EXPECT_NE(m.find("display=\"block\""), std::string::npos) << m;
+  EXPECT_NE(m.find("<mfrac>"), std::string::npos) << m;
+  EXPECT_NE(m.find(">a/b</annotation>"), std::string::npos) << m;
+  EXPECT_EQ(fmt::equation_text_to_mathml("x", false).find("display="), std::string::npos);
+  // Only the first 20,000 characters are parsed; the annotation keeps the whole text.
+  const std::string longer = std::string(20000, 'x') + "+y";
+  const std::string big = fmt::equation_text_to_mathml(longer, false);
+  EXPECT_EQ(big.find("<mi>y</mi>"), std::string::npos);
+  EXPECT_NE(big.find(longer + "</annotation>"), std::string::npos);
+}
+
+}  // namespace
