@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
@@ -83,13 +84,6 @@ bool is_source_type(std::string_view type, std::string_view tail) {
       return true;
   }
   return false;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 // An identical relationship's id, else the first "rIdN" not in use.
@@ -280,7 +274,7 @@ Result<std::optional<std::string>, DocxError> docx_carry_mail_merge(const wordmo
       }
       const bool type_ok = tail.empty() ? is_source_type(type, kSourceTail) || is_source_type(type, kHeaderSourceTail)
                                         : is_source_type(type, tail);
-      if (!type_ok || !ascii_iequals(mode, "External") || docx_trim(target).empty())
+      if (!type_ok || !loom::ascii_iequals(mode, "External") || docx_trim(target).empty())
         return std::unexpected(mail_merge("unsupported or empty source relationship " + std::string(v) +
                                           "; only external mail merge sources are preserved"));
       if (!new_ids.contains(v)) new_ids.emplace(std::string(v), add_relationship(settings_rels, type, target));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/wordmodel/enums.hpp"
 #include "num.hpp"
@@ -21,16 +22,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -72,7 +63,7 @@ std::optional<Rgb> parse_hex_rgb(std::string_view text) {
 }
 
 std::optional<Color> wordmodel_color_from_text(std::string_view text) {
-  if (ascii_iequals(text, "auto") || ascii_iequals(text, "automatic")) return Color::automatic();
+  if (loom::ascii_iequals(text, "auto") || loom::ascii_iequals(text, "automatic")) return Color::automatic();
   if (auto rgb = parse_hex_rgb(text)) return Color::of(*rgb);
   return std::nullopt;
 }

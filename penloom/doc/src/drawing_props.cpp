@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/white_space.hpp"
 
 namespace penloom::doc {
@@ -16,17 +17,6 @@ constexpr float kMaxShadowDistance = 200;
 constexpr float kMaxObjectSide = 4000;
 constexpr float kMaxEffectExtent = 1584;
 constexpr float kDegreesToRadians = 0.017453292f;
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Degrees reduced to 0..360; `fallback` for a non-finite angle or a result not below 360.
 float normal_angle(float a, float fallback, bool clamp_first) {
@@ -41,10 +31,10 @@ float normal_angle(float a, float fallback, bool clamp_first) {
 
 std::optional<WrapSide> wrap_side_from_name(std::string_view name) {
   std::string_view t = loom::utf8::trim_white_space(name);
-  if (iequal(t, "both") || iequal(t, "bothSides")) return WrapSide::bothSides;
-  if (iequal(t, "left")) return WrapSide::left;
-  if (iequal(t, "right")) return WrapSide::right;
-  if (iequal(t, "largest")) return WrapSide::largest;
+  if (loom::ascii_iequals(t, "both") || loom::ascii_iequals(t, "bothSides")) return WrapSide::bothSides;
+  if (loom::ascii_iequals(t, "left")) return WrapSide::left;
+  if (loom::ascii_iequals(t, "right")) return WrapSide::right;
+  if (loom::ascii_iequals(t, "largest")) return WrapSide::largest;
   return std::nullopt;
 }
 

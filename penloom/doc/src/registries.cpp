@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/saturating.hpp"
 #include "penloom/doc/document.hpp"
 
@@ -50,17 +51,6 @@ std::string Document::add_media(MediaBytes bytes, std::string_view ext) {
 
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 void collect_shape_ids(const InlineObject& o, std::vector<uint32_t>& ids) {
   if (const auto* s = o.get<object::Shape>()) {
     if (s->extra.id != 0) ids.push_back(s->extra.id);
@@ -80,7 +70,7 @@ void collect_shape_ids(const Blocks& blocks, std::vector<uint32_t>& ids) {
 
 void Document::set_custom_text_prop(std::string_view name, std::string_view value) {
   for (CustomProp& p : customProps) {
-    if (!ascii_iequal(p.name, name)) continue;
+    if (!loom::ascii_iequals(p.name, name)) continue;
     p.kind = "lpwstr";
     p.value = std::string(value);
     return;

@@ -1,6 +1,7 @@
 // file.properties: the document's core and custom properties, read and changed.
 
 #include "families.hpp"
+#include "loom/base/ascii.hpp"
 #include "loom/json/record.hpp"
 #include "penloom/doc/document_json.hpp"
 #include "penloom/engine/params.hpp"
@@ -13,13 +14,6 @@ namespace {
 // Values and bookmark targets larger than this are refused; names are 1 to 255 characters.
 constexpr std::size_t kMaxCustomValueBytes = 1048576;
 constexpr std::size_t kMaxCustomNameChars = 255;
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
@@ -57,7 +51,7 @@ CmdResult file_properties(Session& s, const Tree& params) {
       if (custom->kind() != loom::json::Kind::object)
         return loom::fail(CmdError::bad_params("`custom` must be an object of name \u2192 text, linked text value, or null"));
       for (const auto& [name, value] : custom->members())
-        if (value.is_null()) std::erase_if(d.customProps, [&](const doc::CustomProp& p) { return iequal(p.name, name); });
+        if (value.is_null()) std::erase_if(d.customProps, [&](const doc::CustomProp& p) { return loom::ascii_iequals(p.name, name); });
       for (const auto& [name, value] : custom->members()) {
         if (value.is_null()) continue;
         const std::string invalid = "custom property `" + name + "` must be text (\u2264 1048576 bytes), a linked text value, or null";
@@ -80,7 +74,7 @@ CmdResult file_properties(Session& s, const Tree& params) {
           return loom::fail(CmdError::bad_params("custom property names are 1\u2013255 characters"));
         if (target && target->size() > kMaxCustomValueBytes)
           return loom::fail(CmdError::bad_params("custom property bookmark targets are at most 1048576 bytes"));
-        auto it = std::ranges::find_if(d.customProps, [&](const doc::CustomProp& p) { return iequal(p.name, name); });
+        auto it = std::ranges::find_if(d.customProps, [&](const doc::CustomProp& p) { return loom::ascii_iequals(p.name, name); });
         if (it == d.customProps.end()) {
           d.customProps.push_back(doc::CustomProp{name, "lpwstr", std::move(*text), std::nullopt, false});
           it = d.customProps.end() - 1;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/base/white_space.hpp"
 #include "penloom/formats/mime.hpp"
@@ -17,8 +18,6 @@ std::string lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
-
-bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
 
 std::string_view trim_ascii(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
@@ -176,7 +175,7 @@ std::vector<std::string_view> split_multipart(std::string_view body, std::string
 
 std::optional<std::string_view> MimePart::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
-    if (iequals(n, name)) return std::string_view(v);
+    if (loom::ascii_iequals(n, name)) return std::string_view(v);
   return std::nullopt;
 }
 

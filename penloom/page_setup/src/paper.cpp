@@ -1,6 +1,8 @@
 // Paper sizes, rectangle outsets, rotation transforms and regional defaults.
 #include "penloom/page_setup/paper.hpp"
 
+#include "loom/base/ascii.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -55,14 +57,7 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 bool alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-bool is_c_or_posix(std::string_view s) { return s == "C" || s == "c" || iequals(s, "POSIX"); }
+bool is_c_or_posix(std::string_view s) { return s == "C" || s == "c" || loom::ascii_iequals(s, "POSIX"); }
 
 constexpr std::string_view kLetterRegions[] = {"BZ", "CA", "CL", "CO", "CR", "GT", "MX",
                                                "NI", "PA", "PH", "PR", "SV", "US", "VE"};
@@ -92,7 +87,7 @@ const std::array<PaperSize, 12>& paper_sizes() {
 std::optional<PaperSize> paper_size_by_name(std::string_view name) {
   name = trim(name);
   for (const auto& p : paper_sizes())
-    if (iequals(name, p.name)) return p;
+    if (loom::ascii_iequals(name, p.name)) return p;
   return std::nullopt;
 }
 
