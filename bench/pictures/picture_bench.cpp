@@ -195,7 +195,8 @@ void direct(benchmark::State& state, ImageFormat f) {
 const fixtures::Bytes& baseline(int which) {
   static const fixtures::Bytes q90 = fixtures::jpeg_rgb(kW, kH, photo(), 90);
   static const fixtures::Bytes q75 = fixtures::jpeg_rgb(kW, kH, photo(), 75);
-  return which == 0 ? q90 : q75;
+  static const fixtures::Bytes arithmetic = fixtures::jpeg_rgb(kW, kH, photo(), 90, false, std::nullopt, true);
+  return which == 0 ? q90 : which == 1 ? q75 : arithmetic;
 }
 void BM_JpegOwnDecoder(benchmark::State& state) {
   const auto& bytes = baseline(int(state.range(0)));
@@ -209,8 +210,9 @@ void BM_JpegLibjpegTurbo(benchmark::State& state) {
   const auto& bytes = baseline(int(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(libjpeg_direct(bytes).data());
 }
-BENCHMARK(BM_JpegOwnDecoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegLibjpegTurbo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 0: quality 90, 1: quality 75, 2: quality 90 arithmetic-coded.
+BENCHMARK(BM_JpegOwnDecoder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLibjpegTurbo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // --- PNG encoding of a page -----------------------------------------------------------------
 
