@@ -9,6 +9,8 @@
 #include "penloom/doc/block.hpp"
 #include "penloom/doc/inline_object.hpp"
 #include "penloom/doc/paragraph.hpp"
+#include "json_chart.hpp"
+#include "json_graphic_items.hpp"
 #include "json_props_tables.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 #include "penloom/doc/content_json.hpp"
@@ -23,10 +25,10 @@ inline constexpr lj::Field pic_fx_json[] = {LOOM_JSON_KEY(PicFx, bright, "bright
 constexpr lj::RecordDesc json_record(const PicFx*) { return lj::record("PicFx", pic_fx_json); }
 
 inline constexpr lj::Field graphic_json[] = {
-    LOOM_JSON_KEY(Graphic, kind, "kind", req) LOOM_JSON_KEY(Graphic, items, "items", dflt)
+    LOOM_JSON_KEY(Graphic, kind, "kind", req) lj::field<&Graphic::items, GraphicItemsCodec>("items", lj::dflt),
     LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
     LOOM_JSON_KEY(Graphic, source, "source", opt) LOOM_JSON_KEY(Graphic, smartArt, "smartArt", opt)
-    LOOM_JSON_KEY(Graphic, chart, "chart", opt)};
+    lj::field<&Graphic::chart, StoredChartCodec>("chart", lj::opt)};
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_json); }
 
 namespace object {

@@ -1,0 +1,119 @@
+// Conformance of the document JSON form: graphics (drawing items, path segments, kept source,
+// SmartArt) and chart specifications, each read from JSON text and from a buffered value.
+
+#include "json_conformance_test_util.hpp"
+#include "penloom/doc/content_json.hpp"
+#include "penloom/doc/document_json.hpp"
+#include "loom/wordmodel/json/content.hpp"
+
+namespace penloom::doc {
+namespace {
+
+using conformance::Case;
+using conformance::run;
+namespace wm = loom::wordmodel;
+
+// A chart is read where the document holds one: under the key "chart" of a graphic.
+std::string chart(conformance::From from, std::string_view spec) {
+  return run<Graphic>(from, R"({"kind":"chart","chart":)" + std::string(spec) + "}");
+}
+
+// An item is read as the one item of a graphic; a path segment as the one segment of a path.
+std::string item(conformance::From from, std::string_view i) {
+  return run<Graphic>(from, R"({"kind":"ink","items":[)" + std::string(i) + "]}");
+}
+std::string seg(conformance::From from, std::string_view s) {
+  return run<Graphic>(from, R"({"kind":"ink","items":[{"type":"path","segs":[)" + std::string(s) + "]}]}");
+}
+
+const std::map<std::string, conformance::Runner>& runners() {
+  static const std::map<std::string, conformance::Runner> m = {
+      {"Graphic", run<Graphic>},
+      {"Item", item},
+      {"Seg", seg},
+      {"Embedded", run<wm::Embedded>},
+      {"EmbeddedRef", run<wm::EmbeddedRef>},
+      {"SmartArtSpec", run<wm::SmartArtSpec>},
+      {"SmartArtItem", run<wm::SmartArtItem>},
+      {"Chart", chart},
+      {"ChartAxis", run<wm::ChartAxis>},
+      {"InlineObject", run<InlineObject>},
+  };
+  return m;
+}
+
+const Case kGraphics[] = {
+    {"Graphic", R"({"kind":"chart"})", R"(ok {"kind":"chart","items":[],"w":0.0,"h":0.0})"},
+    {"Graphic", R"(["diagram"])", R"(ok {"kind":"diagram","items":[],"w":0.0,"h":0.0})"},
+    {"Graphic", "[]", R"(err invalid length 0, expected struct Graphic with 7 elements at line 1 column 2)"},
+    {"Graphic", "{}", R"(err missing field `kind` at line 1 column 2)"},
+    {"Graphic", "5", R"(err invalid type: integer `5`, expected struct Graphic at line 1 column 1)"},
+    {"Graphic", R"({"kind":"ink","smartArt":{"layout":"venn"},"source":null})", R"(ok {"kind":"ink","items":[],"w":0.0,"h":0.0,"smartArt":{"layout":"venn","items":[],"colors":"accent1"}})"},
+    {"Graphic", R"({"kind":"chart","source":{"xml":"<c/>"}})", R"(err missing field `refs` at line 1 column 39)"},
+    {"Graphic", R"({"kind":"chart","source":{"xml":"<c/>","refs":[{"id":"rId1","kind":"image","target":"media/a.png","external":false}]}})", R"(ok {"kind":"chart","items":[],"w":0.0,"h":0.0,"source":{"xml":"<c/>","refs":[{"id":"rId1","kind":"image","target":"media/a.png","external":false}]}})"},
+    {"Graphic", R"({"kind":"chart","items":5})", R"(err invalid type: integer `5`, expected a sequence at line 1 column 25)"},
+    {"Item", R"({"type":"shape","rect":[0,0,10,20],"kind":"ellipse"})", R"(ok {"kind":"ink","items":[{"type":"shape","rect":[0.0,0.0,10.0,20.0],"kind":"ellipse","fill":null,"stroke":null,"stroke_width":0.0}],"w":0.0,"h":0.0})"},
+    {"Item", R"({"type":"shape","rect":[0,0,10,20],"kind":"ellipse","strokeWidth":3})", R"(ok {"kind":"ink","items":[{"type":"shape","rect":[0.0,0.0,10.0,20.0],"kind":"ellipse","fill":null,"stroke":null,"stroke_width":0.0}],"w":0.0,"h":0.0})"},
+    {"Item", R"(["shape",[0,0,10,20],"ellipse"])", R"(err invalid length 2, expected struct variant GraphicItem::Shape with 6 elements at line 1 column 54)"},
+    {"Item", R"(["shape",[0,0,10,20],"ellipse",null,null])", R"(ok {"kind":"ink","items":[{"type":"shape","rect":[0.0,0.0,10.0,20.0],"kind":"ellipse","fill":null,"stroke":null,"stroke_width":0.0}],"w":0.0,"h":0.0})"},
+    {"Item", R"(["shape",[0,0,10,20],"ellipse","FF0000",[0,0,255],2,0.5])", R"(ok {"kind":"ink","items":[{"type":"shape","rect":[0.0,0.0,10.0,20.0],"kind":"ellipse","fill":[255,0,0],"stroke":[0,0,255],"stroke_width":2.0,"alpha":0.5}],"w":0.0,"h":0.0})"},
+    {"Item", R"({"type":"shape","kind":"ellipse"})", R"(err missing field `rect` at line 1 column 56)"},
+    {"Item", R"({"type":"shape","rect":[0,0,10]})", R"(err invalid length 3, expected an array of length 4 at line 1 column 55)"},
+    {"Item", R"({"type":"shape","rect":[0,0,10,20,5]})", R"(err invalid length 5, expected 4 elements in sequence at line 1 column 60)"},
+    {"Item", R"({"type":"shape","rect":"x"})", R"(err invalid type: string "x", expected an array of length 4 at line 1 column 50)"},
+    {"Item", R"({"type":"shape","rect":[0,0,10,20],"kind":"ellipse","fill":"auto"})", R"(err invalid value: string "auto", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 89)"},
+    {"Item", R"({"type":"circle"})", R"(err unknown variant `circle`, expected one of `shape`, `path`, `text`, `image` at line 1 column 39)"},
+    {"Item", R"({"rect":[0,0,1,1]})", R"(err missing field `type` at line 1 column 41)"},
+    {"Item", "5", R"(err invalid type: integer `5`, expected internally tagged enum GraphicItem at line 1 column 24)"},
+    {"Item", R"({"type":"path","segs":[{"move":[0,0]},{"line":[10,0]},{"cubic":[1,2,3,4,5,6]},"close"]})", R"(ok {"kind":"ink","items":[{"type":"path","segs":[{"move":[0.0,0.0]},{"line":[10.0,0.0]},{"cubic":[1.0,2.0,3.0,4.0,5.0,6.0]},"close"],"fill":null,"stroke":null,"stroke_width":0.0}],"w":0.0,"h":0.0})"},
+    {"Item", R"({"type":"path"})", R"(err missing field `segs` at line 1 column 38)"},
+    {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","size":10,"color":[1,2,3]})", R"(ok {"kind":"ink","items":[{"type":"text","rect":[0.0,0.0,1.0,1.0],"text":"a","size":10.0,"color":[1,2,3],"bold":false,"align":"center","font":null,"angle":0.0}],"w":0.0,"h":0.0})"},
+    {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","color":[1,2,3]})", R"(err missing field `size` at line 1 column 82)"},
+    {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","size":10,"color":"auto"})", R"(err invalid value: string "auto", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 91)"},
+    {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","size":10,"color":null})", R"(err invalid type: null, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 89)"},
+    {"Item", R"(["text",[0,0,1,1],"a",10])", R"(err invalid length 3, expected struct variant GraphicItem::Text with 8 elements at line 1 column 48)"},
+    {"Item", R"({"type":"image","rect":[0,0,1,1],"media":"m1"})", R"(ok {"kind":"ink","items":[{"type":"image","rect":[0.0,0.0,1.0,1.0],"media":"m1"}],"w":0.0,"h":0.0})"},
+    {"Item", R"({"type":"image","rect":["a","b","c","d"],"media":"m1"})", R"(err invalid type: string "a", expected f32 at line 1 column 77)"},
+    {"Item", R"({"type":"image","rect":[0,0,1,1]})", R"(err missing field `media` at line 1 column 56)"},
+    {"Seg", R"({"line":[1,2,3]})", R"(err invalid length 3, expected 2 elements in sequence at line 1 column 64)"},
+    {"Seg", R"({"line":[1]})", R"(err invalid length 1, expected tuple variant PathSeg::Line with 2 elements at line 1 column 60)"},
+    {"Seg", R"({"cubic":[1,2,3,4,5]})", R"(err invalid length 5, expected tuple variant PathSeg::Cubic with 6 elements at line 1 column 69)"},
+    {"Seg", R"({"move":5})", R"(err invalid type: integer `5`, expected tuple variant at line 1 column 58)"},
+    {"Seg", R"("move")", R"(err invalid type: unit variant, expected tuple variant at line 1 column 54)"},
+    {"Seg", R"({"close":null})", R"(ok {"kind":"ink","items":[{"type":"path","segs":["close"],"fill":null,"stroke":null,"stroke_width":0.0}],"w":0.0,"h":0.0})"},
+    {"Seg", R"({"arc":[1,2]})", R"(err unknown variant `arc`, expected one of `move`, `line`, `cubic`, `close` at line 1 column 61)"},
+    {"Embedded", R"(["<x/>"])", R"(err invalid length 1, expected struct Embedded with 2 elements at line 1 column 8)"},
+    {"Embedded", R"([])", R"(err invalid length 0, expected struct Embedded with 2 elements at line 1 column 2)"},
+    {"EmbeddedRef", R"({"id":"a","kind":"b","target":"c"})", R"(err missing field `external` at line 1 column 34)"},
+    {"EmbeddedRef", R"(["a","b","c"])", R"(err invalid length 3, expected struct EmbeddedRef with 4 elements at line 1 column 13)"},
+    {"SmartArtSpec", R"({"layout":"cycle"})", R"(ok {"layout":"cycle","items":[],"colors":"accent1"})"},
+    {"SmartArtSpec", R"({})", R"(err missing field `layout` at line 1 column 2)"},
+    {"SmartArtSpec", "[]", R"(err invalid length 0, expected struct SmartArtSpec with 3 elements at line 1 column 2)"},
+    {"SmartArtSpec", R"({"layout":"cycle","colors":"accent7"})", R"(err unknown variant `accent7`, expected one of `accent1`, `accent2`, `accent3`, `accent4`, `accent5`, `accent6`, `colorful` at line 1 column 36)"},
+    {"SmartArtItem", R"({"text":"a"})", R"(ok {"text":"a","level":0})"},
+    {"SmartArtItem", R"({"text":"a","level":300})", R"(err invalid value: integer `300`, expected u8 at line 1 column 23)"},
+    {"SmartArtItem", R"(["a",2,"FF0000"])", R"(ok {"text":"a","level":2,"color":[255,0,0]})"},
+    {"SmartArtItem", R"(["a",2,"FF0000",50])", R"(ok {"text":"a","level":2,"color":[255,0,0],"opacity":50})"},
+    {"SmartArtItem", "[]", R"(err invalid length 0, expected struct SmartArtItem with 4 elements at line 1 column 2)"},
+    {"Chart", R"({"type":"scatter","series":[{"name":"s"}]})", R"(ok {"kind":"chart","items":[],"w":0.0,"h":0.0,"chart":{"type":"scatter","categories":[],"series":[{"name":"s","values":[],"fill":null,"noFill":false,"lineW":null,"noLine":true,"markers":null,"smooth":false,"labels":null,"fmt":null}],"title":null,"legend":null,"dataLabels":false,"catAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false},"valAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false}}})"},
+    {"Chart", R"({"series":[{"name":"s"}],"type":"line"})", R"(ok {"kind":"chart","items":[],"w":0.0,"h":0.0,"chart":{"type":"line","categories":[],"series":[{"name":"s","values":[],"fill":null,"noFill":false,"lineW":null,"noLine":false,"markers":null,"smooth":false,"labels":null,"fmt":null}],"title":null,"legend":null,"dataLabels":false,"catAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false},"valAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false}}})"},
+    {"Chart", R"({"type":"scatter","series":[{"name":"s","noLine":false}]})", R"(ok {"kind":"chart","items":[],"w":0.0,"h":0.0,"chart":{"type":"scatter","categories":[],"series":[{"name":"s","values":[],"fill":null,"noFill":false,"lineW":null,"noLine":false,"markers":null,"smooth":false,"labels":null,"fmt":null}],"title":null,"legend":null,"dataLabels":false,"catAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false},"valAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false}}})"},
+    {"Chart", R"({"type":"bar","series":[{"name":"s","noLine":true,"noLine":true}]})", R"(err duplicate field `noLine` at line 1 column 83)"},
+    {"Chart", R"({"type":"bar","series":[{"name":"s","noLine":1}]})", R"(err invalid type: integer `1`, expected a boolean at line 1 column 70)"},
+    {"Chart", R"({"type":"bar","series":[["s"]]})", R"(err invalid type: sequence, expected struct StoredSeries at line 1 column 48)"},
+    {"Chart", R"({"type":"bar","series":[{"values":[1]}]})", R"(err missing field `name` at line 1 column 62)"},
+    {"Chart", R"({"type":"bar","series":[{"name":"s","values":[1,null,"x"]}]})", R"(err invalid type: string "x", expected f64 at line 1 column 82)"},
+    {"Chart", R"({"type":"bar","series":[{"name":"s","name":"t"}]})", R"(err duplicate field `name` at line 1 column 71)"},
+    {"Chart", R"({"categories":["a"]})", R"(err missing field `type` at line 1 column 44)"},
+    {"Chart", "[]", R"(err invalid length 0, expected struct StoredSpec with 8 elements at line 1 column 26)"},
+    {"Chart", R"(["pie"])", R"(ok {"kind":"chart","items":[],"w":0.0,"h":0.0,"chart":{"type":"pie","categories":[],"series":[],"title":null,"legend":null,"dataLabels":false,"catAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false},"valAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false}}})"},
+    {"Chart", R"({"type":"pie","catAxis":null})", R"(err invalid type: null, expected struct ChartAxis at line 1 column 52)"},
+    {"Chart", R"({"type":"pie","legend":null,"title":null,"valAxis":[null,1,2]})", R"(ok {"kind":"chart","items":[],"w":0.0,"h":0.0,"chart":{"type":"pie","categories":[],"series":[],"title":null,"legend":null,"dataLabels":false,"catAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false},"valAxis":{"title":null,"min":1.0,"max":2.0,"fmt":null,"gridlines":false,"labels":false,"line":false}}})"},
+    {"ChartAxis", "[]", R"(ok {"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false})"},
+    {"ChartAxis", R"({"title":"t","min":0,"max":1.5,"fmt":"0%","gridlines":true,"labels":true,"line":true})", R"(ok {"title":"t","min":0.0,"max":1.5,"fmt":"0%","gridlines":true,"labels":true,"line":true})"},
+};
+
+TEST(DocJsonConformance, Graphics) { conformance::check_table(runners(), kGraphics, std::size(kGraphics)); }
+
+}  // namespace
+}  // namespace penloom::doc
