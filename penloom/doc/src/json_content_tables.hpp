@@ -114,7 +114,9 @@ constexpr lj::RecordDesc json_record(const PermStart*) { return lj::record("Perm
 inline constexpr lj::Field perm_end_json[] = {LOOM_JSON_KEY(PermEnd, id, "id", req)};
 constexpr lj::RecordDesc json_record(const PermEnd*) { return lj::record("PermEnd", perm_end_json); }
 
-inline bool equation_math_empty(const Equation& e) { return e.math.nodes.empty(); }
+// Left out only when it holds nothing: an equation kept as Office Math XML alone, or with its own
+// justification, keeps it.
+inline bool equation_math_empty(const Equation& e) { return e.math == loom::math::Math{}; }
 inline constexpr lj::Field equation_json[] = {LOOM_JSON_KEY(Equation, linear, "linear", req)
                                               LOOM_JSON_KEY(Equation, display, "display", dflt)
                                               lj::field_if<&Equation::math, &equation_math_empty>("math")};

@@ -26,6 +26,19 @@ std::string seg(conformance::From from, std::string_view s) {
   return run<Graphic>(from, R"({"kind":"ink","items":[{"type":"path","segs":[)" + std::string(s) + "]}]}");
 }
 
+// An equation tree is read where the document holds one: under "math" of an equation object; a
+// run as the one node of that tree.
+std::string math(conformance::From from, std::string_view m) {
+  return run<InlineObject>(from, R"({"type":"equation","linear":"x","math":)" + std::string(m) + "}");
+}
+std::string mrun(conformance::From from, std::string_view r) {
+  std::string v(r);
+  // The node's tag goes first: in an object beside the keys, in an array as the first element.
+  if (v.starts_with("[")) v = v == "[]" ? R"(["run"])" : R"(["run",)" + v.substr(1);
+  else v = v == "{}" ? R"({"t":"run"})" : R"({"t":"run",)" + v.substr(1);
+  return math(from, R"({"nodes":[)" + v + "]}");
+}
+
 const std::map<std::string, conformance::Runner>& runners() {
   static const std::map<std::string, conformance::Runner> m = {
       {"Graphic", run<Graphic>},
@@ -36,6 +49,8 @@ const std::map<std::string, conformance::Runner>& runners() {
       {"SmartArtSpec", run<wm::SmartArtSpec>},
       {"SmartArtItem", run<wm::SmartArtItem>},
       {"Chart", chart},
+      {"Math", math},
+      {"MRun", mrun},
       {"ChartAxis", run<wm::ChartAxis>},
       {"InlineObject", run<InlineObject>},
   };
@@ -112,6 +127,46 @@ const Case kGraphics[] = {
     {"ChartAxis", "[]", R"(ok {"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false})"},
     {"ChartAxis", R"({"title":"t","min":0,"max":1.5,"fmt":"0%","gridlines":true,"labels":true,"line":true})", R"(ok {"title":"t","min":0.0,"max":1.5,"fmt":"0%","gridlines":true,"labels":true,"line":true})"},
 };
+
+// ---------------------------------------------------------------- equations
+
+const Case kEquations[] = {
+    {"Math", R"({})", R"(ok {"type":"equation","linear":"x","display":false})"},
+    {"Math", R"([[],"","left"])", R"(ok {"type":"equation","linear":"x","display":false,"math":{"jc":"left"}})"},
+    {"Math", R"({"jc":null})", R"(err invalid type: null, expected string or map at line 1 column 51)"},
+    {"Math", R"({"jc":"Left"})", R"(err unknown variant `Left`, expected one of `centerGroup`, `center`, `left`, `right` at line 1 column 53)"},
+    {"Math", R"({"jc":{"left":null}})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"jc":"left"}})"},
+    {"Math", R"({"jc":{"left":{}}})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"jc":"left"}})"},
+    {"Math", R"({"jc":{"left":1}})", R"(err invalid type: integer `1`, expected unit at line 1 column 57)"},
+    {"Math", R"({"linear":1})", R"(err invalid type: integer `1`, expected a boolean at line 1 column 52)"},
+    {"Math", R"([[],"","left",true,5])", R"(err invalid length 5, expected 4 elements in sequence at line 1 column 61)"},
+    {"Math", R"(5)", R"(err invalid type: integer `5`, expected struct Math at line 1 column 41)"},
+    {"Math", R"({"omml":"<m/>","omml":"<m/>"})", R"(err duplicate field `omml` at line 1 column 69)"},
+    {"Math", R"({"nodes":null})", R"(err invalid type: null, expected a sequence at line 1 column 54)"},
+    {"Math", R"({"nodes":[{"t":"frac","kind":"skewed","num":[],"den":[]}]})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"frac","kind":"skewed","num":[],"den":[]}]}})"},
+    {"Math", R"({"nodes":[{"kind":"bar"}]})", R"(err missing field `t` at line 1 column 66)"},
+    {"Math", R"({"nodes":[["frac"]]})", R"(err invalid length 1, expected struct variant MNode::Frac with 3 elements at line 1 column 60)"},
+    {"Math", R"({"nodes":[{"t":"acc","chr":"ab","e":[]}]})", R"(err invalid value: string "ab", expected a character at line 1 column 81)"},
+    {"Math", R"({"nodes":[{"t":"borderBox","hide":[true,false],"e":[]}]})", R"(err invalid length 2, expected an array of length 4 at line 1 column 96)"},
+    {"MRun", R"({"text":"x"})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x"}]}})"},
+    {"MRun", R"(["x"])", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x"}]}})"},
+    {"MRun", R"([])", R"(err invalid length 0, expected struct variant MNode::Run with 9 elements at line 1 column 59)"},
+    {"MRun", R"({"text":"x","sty":null})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x"}]}})"},
+    {"MRun", R"({"text":"x","scr":null})", R"(err invalid type: null, expected string or map at line 1 column 85)"},
+    {"MRun", R"({"text":"x","size":12})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x","size":12.0}]}})"},
+    {"MRun", R"({"text":"x","brk":256})", R"(err invalid value: integer `256`, expected u8 at line 1 column 84)"},
+    {"MRun", R"({"text":"x","brk":0})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x","brk":0}]}})"},
+    {"MRun", R"({"text":"x","color":"#FF0000"})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x","color":[255,0,0]}]}})"},
+    {"MRun", R"({"text":"x","color":"ff0000"})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x","color":[255,0,0]}]}})"},
+    {"MRun", R"({"text":"x","color":[255,0,0]})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x","color":[255,0,0]}]}})"},
+    {"MRun", R"({"sty":"bold"})", R"(err missing field `text` at line 1 column 76)"},
+    {"MRun", R"({"text":"x","sty":"heavy"})", R"(err unknown variant `heavy`, expected one of `plain`, `bold`, `italic`, `boldItalic` at line 1 column 88)"},
+    {"MRun", R"(["x","bold","script",true,true,10,"00FF00","Cambria Math",2])", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x","sty":"bold","scr":"script","nor":true,"lit":true,"size":10.0,"color":[0,255,0],"font":"Cambria Math","brk":2}]}})"},
+    {"MRun", R"(["x",null,"roman",false,false,null,null,null,null,1])", R"(err invalid length 10, expected 9 elements in sequence at line 1 column 110)"},
+    {"MRun", R"({"text":"x","text":"y"})", R"(err duplicate field `text` at line 1 column 85)"},
+};
+
+TEST(DocJsonConformance, Equations) { conformance::check_table(runners(), kEquations, std::size(kEquations)); }
 
 TEST(DocJsonConformance, Graphics) { conformance::check_table(runners(), kGraphics, std::size(kGraphics)); }
 
