@@ -87,11 +87,6 @@ inline constexpr lj::Field text_json[] = {
     LOOM_JSON_KEY(wm::ItemText, size, "size", req) LOOM_JSON_KEY(wm::ItemText, color, "color", req)
     LOOM_JSON_KEY(wm::ItemText, bold, "bold", dflt) LOOM_JSON_KEY(wm::ItemText, align, "align", dflt)
     LOOM_JSON_KEY(wm::ItemText, font, "font", dflt) LOOM_JSON_KEY(wm::ItemText, angle, "angle", dflt)};
-void text_defaults(void* r) {
-  auto* t = static_cast<wm::ItemText*>(r);
-  *t = wm::ItemText{};
-  t->align = wm::ItemAlign::Center;
-}
 inline constexpr lj::Field image_json[] = {LOOM_JSON_KEY(wm::ItemImage, rect, "rect", req)
                                            LOOM_JSON_KEY(wm::ItemImage, media, "media", req)};
 
@@ -104,7 +99,7 @@ const lj::RecordDesc* path_desc() {
   return &d;
 }
 const lj::RecordDesc* text_desc() {
-  static const lj::RecordDesc d = lj::with_key_table(lj::record("text", text_json, &text_defaults));
+  static const lj::RecordDesc d = lj::with_key_table(lj::record("text", text_json));
   return &d;
 }
 const lj::RecordDesc* image_desc() {

@@ -1,7 +1,6 @@
 #pragma once
 // The drawing items of a graphic as the document gives them: the keys each item needs are
-// required, a text item is centred unless it says otherwise, and a path segment's numbers are a
-// tuple of fixed length.
+// required, and a path segment's numbers are a tuple of fixed length.
 
 #include <vector>
 

@@ -82,7 +82,8 @@ const Case kGraphics[] = {
     {"Item", "5", R"(err invalid type: integer `5`, expected internally tagged enum GraphicItem at line 1 column 24)"},
     {"Item", R"({"type":"path","segs":[{"move":[0,0]},{"line":[10,0]},{"cubic":[1,2,3,4,5,6]},"close"]})", R"(ok {"kind":"ink","items":[{"type":"path","segs":[{"move":[0.0,0.0]},{"line":[10.0,0.0]},{"cubic":[1.0,2.0,3.0,4.0,5.0,6.0]},"close"],"fill":null,"stroke":null,"stroke_width":0.0}],"w":0.0,"h":0.0})"},
     {"Item", R"({"type":"path"})", R"(err missing field `segs` at line 1 column 38)"},
-    {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","size":10,"color":[1,2,3]})", R"(ok {"kind":"ink","items":[{"type":"text","rect":[0.0,0.0,1.0,1.0],"text":"a","size":10.0,"color":[1,2,3],"bold":false,"align":"center","font":null,"angle":0.0}],"w":0.0,"h":0.0})"},
+    // A text item without alignment is left-aligned, as the item record itself starts.
+    {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","size":10,"color":[1,2,3]})", R"(ok {"kind":"ink","items":[{"type":"text","rect":[0.0,0.0,1.0,1.0],"text":"a","size":10.0,"color":[1,2,3],"bold":false,"align":"left","font":null,"angle":0.0}],"w":0.0,"h":0.0})"},
     {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","color":[1,2,3]})", R"(err missing field `size` at line 1 column 82)"},
     {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","size":10,"color":"auto"})", R"(err invalid value: string "auto", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 91)"},
     {"Item", R"({"type":"text","rect":[0,0,1,1],"text":"a","size":10,"color":null})", R"(err invalid type: null, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 89)"},
