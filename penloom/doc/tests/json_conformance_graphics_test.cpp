@@ -39,6 +39,15 @@ std::string mrun(conformance::From from, std::string_view r) {
   return math(from, R"({"nodes":[)" + v + "]}");
 }
 
+// A freeform outline is read as the outline of a freeform shape; only its part of the written
+// shape is kept, from "freeform" up to the shape's closing brace.
+std::string freeform(conformance::From from, std::string_view f) {
+  std::string r = run<InlineObject>(from, R"({"type":"shape","kind":"freeform","w":1,"h":1,"freeform":)" + std::string(f) + "}");
+  if (!r.starts_with("ok ")) return r;
+  const auto at = r.find(R"("freeform":)");
+  return at == std::string::npos ? "ok (none)" : "ok " + r.substr(at + 11, r.size() - at - 12);
+}
+
 const std::map<std::string, conformance::Runner>& runners() {
   static const std::map<std::string, conformance::Runner> m = {
       {"Graphic", run<Graphic>},
@@ -51,6 +60,7 @@ const std::map<std::string, conformance::Runner>& runners() {
       {"Chart", chart},
       {"Math", math},
       {"MRun", mrun},
+      {"Freeform", freeform},
       {"ChartAxis", run<wm::ChartAxis>},
       {"InlineObject", run<InlineObject>},
   };
@@ -168,6 +178,24 @@ const Case kEquations[] = {
 };
 
 TEST(DocJsonConformance, Equations) { conformance::check_table(runners(), kEquations, std::size(kEquations)); }
+
+// ---------------------------------------------------------------- freeform drawings
+
+const Case kFreeforms[] = {
+    {"Freeform", R"({})", R"(ok {"w":0.0,"h":0.0,"paths":[],"alpha":1.0})"},
+    {"Freeform", R"([])", R"(ok {"w":0.0,"h":0.0,"paths":[],"alpha":1.0})"},
+    {"Freeform", R"([2,3])", R"(ok {"w":2.0,"h":3.0,"paths":[],"alpha":1.0})"},
+    {"Freeform", R"({"paths":[{"pts":[[0,0],[5,5]]}],"ink":"highlighter","order":3})", R"(ok {"w":0.0,"h":0.0,"paths":[{"pts":[[0.0,0.0],[5.0,5.0]],"closed":false}],"alpha":1.0,"ink":"highlighter","order":3})"},
+    {"Freeform", R"({"alpha":0})", R"(ok {"w":0.0,"h":0.0,"paths":[],"alpha":0.0})"},
+    {"Freeform", R"({"ink":"Pen"})", R"(err unknown variant `Pen`, expected one of `pen`, `pencil`, `highlighter` at line 1 column 71)"},
+    {"Freeform", R"({"order":-1})", R"(err invalid value: integer `-1`, expected u32 at line 1 column 70)"},
+    {"Freeform", R"({"order":1.5})", R"(err invalid type: floating point `1.5`, expected u32 at line 1 column 71)"},
+    {"Freeform", R"({"paths":[{"pts":[[0,0,1]]}]})", R"(err invalid length 3, expected 2 elements in sequence at line 1 column 87)"},
+    {"Freeform", R"({"paths":[["x"]]})", R"(err invalid type: string "x", expected a sequence at line 1 column 75)"},
+    {"Freeform", R"({"paths":[[[[1,2]],true]]})", R"(ok {"w":0.0,"h":0.0,"paths":[{"pts":[[1.0,2.0]],"closed":true}],"alpha":1.0})"},
+};
+
+TEST(DocJsonConformance, Freeforms) { conformance::check_table(runners(), kFreeforms, std::size(kFreeforms)); }
 
 TEST(DocJsonConformance, Graphics) { conformance::check_table(runners(), kGraphics, std::size(kGraphics)); }
 
