@@ -48,6 +48,14 @@ std::string freeform(conformance::From from, std::string_view f) {
   return at == std::string::npos ? "ok (none)" : "ok " + r.substr(at + 11, r.size() - at - 12);
 }
 
+// A canvas style and a group member are read inside a group object.
+std::string canvas(conformance::From from, std::string_view c) {
+  return run<InlineObject>(from, R"({"type":"group","w":1,"h":1,"ch_w":1,"ch_h":1,"children":[],"canvas":)" + std::string(c) + "}");
+}
+std::string group_child(conformance::From from, std::string_view c) {
+  return run<InlineObject>(from, R"({"type":"group","w":1,"h":1,"ch_w":1,"ch_h":1,"children":[)" + std::string(c) + "]}");
+}
+
 const std::map<std::string, conformance::Runner>& runners() {
   static const std::map<std::string, conformance::Runner> m = {
       {"Graphic", run<Graphic>},
@@ -61,6 +69,8 @@ const std::map<std::string, conformance::Runner>& runners() {
       {"Math", math},
       {"MRun", mrun},
       {"Freeform", freeform},
+      {"Canvas", canvas},
+      {"GroupChild", group_child},
       {"ChartAxis", run<wm::ChartAxis>},
       {"InlineObject", run<InlineObject>},
   };
@@ -196,6 +206,39 @@ const Case kFreeforms[] = {
 };
 
 TEST(DocJsonConformance, Freeforms) { conformance::check_table(runners(), kFreeforms, std::size(kFreeforms)); }
+
+// ---------------------------------------------------------------- graphics, canvases and group members
+
+const Case kGraphicRecords[] = {
+    {"Graphic", R"({"kind":"ink","w":1,"h":2,"source":null,"smartArt":null,"chart":null,"items":[],"x":1})", R"(ok {"kind":"ink","items":[],"w":1.0,"h":2.0})"},
+    {"Graphic", R"(["ink",[],0,0,null,null,null,5])", R"(err trailing characters at line 1 column 30)", R"(err invalid length 8, expected 7 elements in sequence)"},
+    {"Graphic", R"({"kind":"Chart"})", R"(err unknown variant `Chart`, expected one of `chart`, `diagram`, `ink` at line 1 column 15)"},
+    {"Graphic", R"({"kind":{"diagram":null}})", R"(ok {"kind":"diagram","items":[],"w":0.0,"h":0.0})"},
+    {"Graphic", R"({"kind":{"diagram":1}})", R"(err invalid type: integer `1`, expected unit at line 1 column 20)"},
+    {"Graphic", R"({"kind":"chart","w":null})", R"(err invalid type: null, expected f32 at line 1 column 24)"},
+    {"Graphic", R"({"kind":"chart","items":null})", R"(err invalid type: null, expected a sequence at line 1 column 28)"},
+    {"Graphic", R"({"kind":"diagram","smart_art":{}})", R"(ok {"kind":"diagram","items":[],"w":0.0,"h":0.0})"},
+    {"SmartArtSpec", R"({"items":[]})", R"(err missing field `layout` at line 1 column 12)"},
+    {"SmartArtItem", R"({"text":"A","level":8})", R"(ok {"text":"A","level":8})"},
+    {"SmartArtItem", R"({"text":"A","level":1.0})", R"(err invalid type: floating point `1.0`, expected u8 at line 1 column 23)"},
+    {"SmartArtItem", R"({"text":"A","color":"#FF0000"})", R"(ok {"text":"A","level":0,"color":[255,0,0]})"},
+    {"SmartArtItem", R"({"text":"A","color":null})", R"(ok {"text":"A","level":0})"},
+    {"EmbeddedRef", R"({"id":"a","kind":"b","target":"c","external":"yes"})", R"(err invalid type: string "yes", expected a boolean at line 1 column 50)"},
+    {"EmbeddedRef", R"({"id":"a","kind":"b","external":true})", R"(err missing field `target` at line 1 column 37)"},
+    {"Embedded", R"({"xml":"<a/>","refs":[]})", R"(ok {"xml":"<a/>","refs":[]})"},
+    {"Canvas", R"({})", R"(ok {"type":"group","w":1.0,"h":1.0,"float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"ch_w":1.0,"ch_h":1.0,"children":[],"canvas":{"fill":null,"stroke":null,"strokeWidth":0.0}})"},
+    {"Canvas", R"([])", R"(ok {"type":"group","w":1.0,"h":1.0,"float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"ch_w":1.0,"ch_h":1.0,"children":[],"canvas":{"fill":null,"stroke":null,"strokeWidth":0.0}})"},
+    {"Canvas", R"([null,"00FF00"])", R"(ok {"type":"group","w":1.0,"h":1.0,"float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"ch_w":1.0,"ch_h":1.0,"children":[],"canvas":{"fill":null,"stroke":[0,255,0],"strokeWidth":0.0}})"},
+    {"Canvas", R"([null,null,0,1])", R"(err invalid length 4, expected 3 elements in sequence at line 1 column 85)"},
+    {"Canvas", R"({"stroke_width":2})", R"(ok {"type":"group","w":1.0,"h":1.0,"float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"ch_w":1.0,"ch_h":1.0,"children":[],"canvas":{"fill":null,"stroke":null,"strokeWidth":0.0}})"},
+    {"Canvas", R"({"fill":"FF0000","stroke":[1,2,3],"strokeWidth":1.5})", R"(ok {"type":"group","w":1.0,"h":1.0,"float":{"wrap":"inline","hRel":"column","vRel":"column","x":0.0,"y":0.0,"dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]},"ch_w":1.0,"ch_h":1.0,"children":[],"canvas":{"fill":[255,0,0],"stroke":[1,2,3],"strokeWidth":1.5}})"},
+    {"GroupChild", R"({"x":0,"y":0})", R"(err missing field `obj` at line 1 column 73)"},
+    {"GroupChild", R"([1,2])", R"(err invalid length 2, expected struct GroupChild with 3 elements at line 1 column 65)"},
+};
+
+TEST(DocJsonConformance, GraphicRecords) {
+  conformance::check_table(runners(), kGraphicRecords, std::size(kGraphicRecords));
+}
 
 TEST(DocJsonConformance, Graphics) { conformance::check_table(runners(), kGraphics, std::size(kGraphics)); }
 
