@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "loom/json/record.hpp"
+#include "loom/math/color.hpp"
 #include "loom/math/json.hpp"
 
 namespace loom::math {
@@ -22,6 +23,33 @@ struct IndentCodec {
   static void write(js::Writer& w, float v) { w.f32(v); }
 };
 
+// A run's colour as the documents give colours: three integers, or six hex digits with or
+// without "#"; null is no colour.
+constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
+struct RunColorCodec {
+  static bool read(js::In& in, std::optional<Rgb>& v) {
+    const js::Peek k = js::peek_kind(in);
+    if (k == js::Peek::null) return js::Codec<std::optional<Rgb>>::read(in, v);
+    if (k == js::Peek::array) {
+      Rgb a{};
+      if (!js::Codec<Rgb>::read(in, a)) return false;
+      v = a;
+      return true;
+    }
+    if (k == js::Peek::string) {
+      std::string s;
+      if (!js::read_string(in, s)) return false;
+      if (auto rgb = parse_hex_rgb(s)) {
+        v = *rgb;
+        return true;
+      }
+      return in.fail(js::invalid_value(js::Found::string(s), kRgbExpected));
+    }
+    return js::fail_invalid_type(in, kRgbExpected);
+  }
+  static void write(js::Writer& w, const std::optional<Rgb>& v) { js::Codec<std::optional<Rgb>>::write(w, v); }
+};
+
 }  // namespace
 
 // ---- runs
@@ -29,7 +57,7 @@ inline constexpr js::Field mrun_json[] = {
     js::field<&MRun::text>("text", js::req),     js::field<&MRun::sty>("sty", js::opt),
     js::field<&MRun::scr>("scr", js::skip_default), js::field<&MRun::nor>("nor", js::skip_false),
     js::field<&MRun::lit>("lit", js::skip_false), js::field<&MRun::size>("size", js::opt),
-    js::field<&MRun::color>("color", js::opt),   js::field<&MRun::font>("font", js::opt),
+    js::field<&MRun::color, RunColorCodec>("color", js::opt),   js::field<&MRun::font>("font", js::opt),
     js::field<&MRun::brk>("brk", js::opt)};
 constexpr js::RecordDesc json_record(const MRun*) { return js::record("MRun", mrun_json); }
 
@@ -115,7 +143,7 @@ inline constexpr js::Alt mnode_alts[] = {
     js::alt<MNodeBase, 9>("bar"),      js::alt<MNodeBase, 10>("borderBox"), js::alt<MNodeBase, 11>("boxed"),
     js::alt<MNodeBase, 12>("groupChr"), js::alt<MNodeBase, 13>("eqArr"),  js::alt<MNodeBase, 14>("matrix"),
     js::alt<MNodeBase, 15>("phant")};
-constexpr js::UnionDesc mnode_union = js::internal<MNodeBase>("MNode", "t", mnode_alts);
+constexpr js::UnionDesc mnode_union = js::capital_names(js::internal<MNodeBase>("MNode", "t", mnode_alts));
 
 bool MNodeJsonCodec::read(js::In& in, MNode& v) { return js::read_union(in, &v.base(), mnode_union); }
 void MNodeJsonCodec::write(js::Writer& w, const MNode& v) { js::write_union(w, &v.base(), mnode_union); }

@@ -9,6 +9,8 @@
 #include "penloom/doc/block.hpp"
 #include "penloom/doc/inline_object.hpp"
 #include "penloom/doc/paragraph.hpp"
+#include "json_chart.hpp"
+#include "json_graphic_items.hpp"
 #include "json_props_tables.hpp"
 #include "penloom/doc/shape_extras_json.hpp"
 #include "penloom/doc/content_json.hpp"
@@ -23,10 +25,10 @@ inline constexpr lj::Field pic_fx_json[] = {LOOM_JSON_KEY(PicFx, bright, "bright
 constexpr lj::RecordDesc json_record(const PicFx*) { return lj::record("PicFx", pic_fx_json); }
 
 inline constexpr lj::Field graphic_json[] = {
-    LOOM_JSON_KEY(Graphic, kind, "kind", req) LOOM_JSON_KEY(Graphic, items, "items", dflt)
+    LOOM_JSON_KEY(Graphic, kind, "kind", req) lj::field<&Graphic::items, GraphicItemsCodec>("items", lj::dflt),
     LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
     LOOM_JSON_KEY(Graphic, source, "source", opt) LOOM_JSON_KEY(Graphic, smartArt, "smartArt", opt)
-    LOOM_JSON_KEY(Graphic, chart, "chart", opt)};
+    lj::field<&Graphic::chart, StoredChartCodec>("chart", lj::opt)};
 constexpr lj::RecordDesc json_record(const Graphic*) { return lj::record("Graphic", graphic_json); }
 
 namespace object {
@@ -112,7 +114,9 @@ constexpr lj::RecordDesc json_record(const PermStart*) { return lj::record("Perm
 inline constexpr lj::Field perm_end_json[] = {LOOM_JSON_KEY(PermEnd, id, "id", req)};
 constexpr lj::RecordDesc json_record(const PermEnd*) { return lj::record("PermEnd", perm_end_json); }
 
-inline bool equation_math_empty(const Equation& e) { return e.math.nodes.empty(); }
+// Left out only when it holds nothing: an equation kept as Office Math XML alone, or with its own
+// justification, keeps it.
+inline bool equation_math_empty(const Equation& e) { return e.math == loom::math::Math{}; }
 inline constexpr lj::Field equation_json[] = {LOOM_JSON_KEY(Equation, linear, "linear", req)
                                               LOOM_JSON_KEY(Equation, display, "display", dflt)
                                               lj::field_if<&Equation::math, &equation_math_empty>("math")};
