@@ -891,7 +891,78 @@ class ParagraphReader {
         shape.float_ = std::move(placement);
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         push_object(std::move(shape), props);
+      } else if (auto wgp = docx_xml_child(data, "wpg:wgp")) {
+        wm::ObjGroup group;
+        group.w = std::min(w, kMaxGroupExtent);
+        group.h = std::min(h, kMaxGroupExtent);
+        group.float_ = std::move(placement);
+        uint32_t members = kMaxGroupMembers;
+        read_group(wgp, "wpg:grpSpPr", group, members, 0);
+        push_object(std::move(group), props);
       }
+    }
+  }
+
+  // Group trees: members are the pictures, shapes and nested groups of a `wpg:wgp` or
+  // `wpg:grpSp`, placed in the group's child coordinates (offsets from its child origin).
+  static constexpr uint32_t kMaxGroupMembers = 1000;
+  static constexpr int kMaxGroupDepth = 24;
+  static constexpr float kMaxGroupExtent = 14400;
+
+  static float clamp_extent(float v) { return std::clamp(v, 0.0f, kMaxGroupExtent); }
+  static float clamp_offset(float v) { return std::clamp(v, -kMaxGroupExtent, kMaxGroupExtent); }
+
+  void read_group(xml::XmlElement e, std::string_view props_name, wm::ObjGroup& group, uint32_t& members, int depth) {
+    const auto xfrm = docx_xml_child(docx_xml_child(e, props_name), "a:xfrm");
+    const auto ch_off = docx_xml_child(xfrm, "a:chOff");
+    const auto ch_ext = docx_xml_child(xfrm, "a:chExt");
+    group.ch_w = clamp_extent(emu(ch_ext, "cx"));
+    group.ch_h = clamp_extent(emu(ch_ext, "cy"));
+    const float origin_x = emu(ch_off, "x"), origin_y = emu(ch_off, "y");
+    for (auto n : e.children()) {
+      const auto m = n.element();
+      if (!m) continue;
+      const auto name = m.name();
+      const bool pic = name == "pic:pic", wsp = name == "wps:wsp", sub = name == "wpg:grpSp";
+      if (!pic && !wsp && !sub) continue;
+      if (members == 0 || r_.limits.drawingItems == 0) return;
+      --members;
+      --r_.limits.drawingItems;
+      const auto member_xfrm =
+          docx_xml_child(docx_xml_child(m, pic ? "pic:spPr" : wsp ? "wps:spPr" : "wpg:grpSpPr"), "a:xfrm");
+      const auto off = docx_xml_child(member_xfrm, "a:off"), ext = docx_xml_child(member_xfrm, "a:ext");
+      wm::GroupChild child;
+      child.x = clamp_offset(emu(off, "x") - origin_x);
+      child.y = clamp_offset(emu(off, "y") - origin_y);
+      const float cw = clamp_extent(emu(ext, "cx")), chh = clamp_extent(emu(ext, "cy"));
+      if (pic) {
+        const auto blip = docx_xml_child(docx_xml_child(m, "pic:blipFill"), "a:blip");
+        auto media = media_of(docx_xml_attr(blip, "r:embed").value_or(""));
+        if (!media) continue;
+        wm::ObjImage image;
+        image.media = *media;
+        image.w = cw;
+        image.h = chh;
+        image.alt = std::string(docx_xml_attr(docx_xml_child(docx_xml_child(m, "pic:nvPicPr"), "pic:cNvPr"), "descr").value_or(""));
+        image.fx = docx_read_pic_fx(blip);
+        child.obj = wm::InlineObject(std::move(image));
+      } else if (wsp) {
+        wm::ObjShape shape;
+        shape.w = cw;
+        shape.h = chh;
+        shape.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "descr").value_or(""));
+        if (auto content = docx_xml_child(docx_xml_child(m, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        child.obj = wm::InlineObject(std::move(shape));
+      } else {
+        if (depth >= kMaxGroupDepth) continue;
+        wm::ObjGroup nested;
+        nested.w = cw;
+        nested.h = chh;
+        nested.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wpg:cNvPr"), "descr").value_or(""));
+        read_group(m, "wpg:grpSpPr", nested, members, depth + 1);
+        child.obj = wm::InlineObject(std::move(nested));
+      }
+      group.children.push_back(std::move(child));
     }
   }
 

@@ -1,0 +1,142 @@
+// Drawing groups (`wpg:wgp`): members in child coordinates, nested groups, limits, and a group
+// that the writer writes comes back as it was read.
+#include <gtest/gtest.h>
+
+#include "loom/docx/package.hpp"
+#include "loom/json/record.hpp"
+#include "loom/wordmodel/json/content.hpp"
+#include "read_test_support.hpp"
+
+namespace loom::docx {
+namespace {
+
+namespace wm = wordmodel;
+using testing::bytes_of;
+
+constexpr std::string_view kGroupNs =
+    " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"";
+
+// 12700 EMU = 1 pt.
+std::string group_drawing(std::string_view members, std::string_view ch_off = "<a:chOff x=\"127000\" y=\"254000\"/>") {
+  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"G\" descr=\"grp\"/>"
+         "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+         "<wpg:wgp" + std::string(kGroupNs) + "><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+         "<a:ext cx=\"1270000\" cy=\"635000\"/>" + std::string(ch_off) + "<a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm>"
+         "</wpg:grpSpPr>" + std::string(members) + "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
+constexpr std::string_view kShape =
+    "<wps:wsp><wps:cNvPr id=\"2\" name=\"S\" descr=\"box\"/><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm>"
+    "<a:off x=\"254000\" y=\"381000\"/><a:ext cx=\"635000\" cy=\"254000\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr>"
+    "<wps:txbx><w:txbxContent><w:p><w:r><w:t>inside</w:t></w:r></w:p></w:txbxContent></wps:txbx></wps:wsp>";
+constexpr std::string_view kPicture =
+    "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"3\" name=\"P\" descr=\"photo\"/><pic:cNvPicPr/></pic:nvPicPr>"
+    "<pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"127000\" y=\"254000\"/>"
+    "<a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm></pic:spPr></pic:pic>";
+constexpr std::string_view kMissingPicture =
+    "<pic:pic><pic:blipFill><a:blip r:embed=\"rNone\"/></pic:blipFill></pic:pic>";
+
+std::vector<uint8_t> package_with(const std::string& body) {
+  return testing::package_of({
+      {"word/document.xml", bytes_of(testing::document_xml(body))},
+      {"word/_rels/document.xml.rels", bytes_of(testing::rels_xml({{"rImg", "image", "media/image1.png"}}))},
+      {"word/media/image1.png", bytes_of("\x89PNG\r\n\x1a\n")},
+  });
+}
+
+const wm::ObjGroup* first_group(const wm::WordDocument& doc) {
+  for (const auto& block : doc.body)
+    if (const auto* p = block->para())
+      for (const auto& o : p->objects)
+        if (const auto* g = o.get_if<wm::ObjGroup>()) return g;
+  return nullptr;
+}
+
+TEST(DocxReadGroups, MembersInChildCoordinates) {
+  const std::string nested =
+      "<wpg:grpSp><wpg:cNvPr id=\"4\" name=\"N\" descr=\"inner\"/><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm>"
+      "<a:off x=\"381000\" y=\"508000\"/><a:ext cx=\"254000\" cy=\"254000\"/><a:chOff x=\"0\" y=\"0\"/>"
+      "<a:chExt cx=\"508000\" cy=\"508000\"/></a:xfrm></wpg:grpSpPr>" + std::string(kPicture) + "</wpg:grpSp>";
+  auto doc = read_docx_package(package_with(group_drawing(std::string(kShape) + std::string(kMissingPicture) +
+                                                          std::string(kPicture) + nested + "<wps:other/>")));
+  ASSERT_TRUE(doc) << doc.error().message();
+  const auto* g = first_group(*doc);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->w, 100.0f);
+  EXPECT_EQ(g->h, 50.0f);
+  EXPECT_EQ(g->ch_w, 200.0f);
+  EXPECT_EQ(g->ch_h, 100.0f);
+  EXPECT_EQ(g->float_.alt.text, "grp");
+  ASSERT_EQ(g->children.size(), 3u);  // the picture without media and the unknown element are left out
+  // Offsets count from the child origin (10 pt, 20 pt).
+  EXPECT_EQ(g->children[0].x, 10.0f);
+  EXPECT_EQ(g->children[0].y, 10.0f);
+  const auto* shape = g->children[0].obj.get_if<wm::ObjShape>();
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->w, 50.0f);
+  EXPECT_EQ(shape->h, 20.0f);
+  EXPECT_EQ(shape->float_.alt.text, "box");
+  ASSERT_TRUE(shape->story);
+  EXPECT_EQ(json::to_compact(doc->parts.at(*shape->story)).find("inside") != std::string::npos, true);
+  const auto* image = g->children[1].obj.get_if<wm::ObjImage>();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->alt, "photo");
+  EXPECT_EQ(g->children[1].x, 0.0f);
+  EXPECT_EQ(g->children[1].y, 0.0f);
+  const auto* inner = g->children[2].obj.get_if<wm::ObjGroup>();
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(g->children[2].x, 20.0f);
+  EXPECT_EQ(g->children[2].y, 20.0f);
+  EXPECT_EQ(inner->w, 20.0f);
+  EXPECT_EQ(inner->ch_w, 40.0f);
+  EXPECT_EQ(inner->float_.alt.text, "inner");
+  ASSERT_EQ(inner->children.size(), 1u);
+  EXPECT_EQ(inner->children[0].x, 10.0f);
+}
+
+TEST(DocxReadGroups, NestingAndMemberLimits) {
+  // 30 levels of nesting: 24 nested groups are read (the deepest one empty), the rest left out.
+  std::string deep = std::string(kShape);
+  for (int i = 0; i < 30; ++i) deep = "<wpg:grpSp><wpg:grpSpPr/>" + deep + "</wpg:grpSp>";
+  auto doc = read_docx_package(package_with(group_drawing(deep)));
+  ASSERT_TRUE(doc);
+  const auto* g = first_group(*doc);
+  ASSERT_TRUE(g);
+  int levels = 0;
+  for (const wm::ObjGroup* at = g; at && !at->children.empty(); ++levels)
+    at = at->children[0].obj.get_if<wm::ObjGroup>();
+  EXPECT_EQ(levels, 24);
+  // 1200 members: the first 1000 are read.
+  std::string many;
+  for (int i = 0; i < 1200; ++i) many += "<wps:wsp><wps:spPr/></wps:wsp>";
+  doc = read_docx_package(package_with(group_drawing(many)));
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(first_group(*doc));
+  EXPECT_EQ(first_group(*doc)->children.size(), 1000u);
+}
+
+TEST(DocxReadGroups, WrittenGroupReadsBackEqual) {
+  auto doc = read_docx_package(package_with(group_drawing(std::string(kShape) + std::string(kPicture),
+                                                          "<a:chOff x=\"0\" y=\"0\"/>")));
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(first_group(*doc));
+  auto written = write_docx_package(*doc, DocxKind::Document);
+  ASSERT_TRUE(written) << written.error().message();
+  auto again = read_docx_package(*written);
+  ASSERT_TRUE(again) << again.error().message();
+  const auto* before = first_group(*doc);
+  const auto* after = first_group(*again);
+  ASSERT_TRUE(after);
+  ASSERT_EQ(after->children.size(), before->children.size());
+  EXPECT_EQ(after->w, before->w);
+  EXPECT_EQ(after->ch_w, before->ch_w);
+  EXPECT_EQ(after->float_.alt.text, before->float_.alt.text);
+  for (std::size_t i = 0; i < before->children.size(); ++i) {
+    EXPECT_EQ(after->children[i].x, before->children[i].x) << i;
+    EXPECT_EQ(after->children[i].y, before->children[i].y) << i;
+    EXPECT_EQ(after->children[i].obj.value.index(), before->children[i].obj.value.index()) << i;
+  }
+}
+
+}  // namespace
+}  // namespace loom::docx
