@@ -8,6 +8,7 @@
 #include "loom/base/enum_names.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/xml/tree_writer.hpp"
+#include "loom/docx/chart_part.hpp"
 #include "read_internal.hpp"
 
 namespace loom::docx::read {
@@ -872,7 +873,22 @@ class ParagraphReader {
         placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
       }
       const auto data = docx_xml_child(docx_xml_child(e, "a:graphic"), "a:graphicData");
-      if (auto pic = docx_xml_child(data, "pic:pic")) {
+      if (docx_xml_attr(data, "uri").value_or("").ends_with("/chart")) {
+        if (auto spec = chart_spec(docx_xml_attr(docx_xml_child(data, "c:chart"), "r:id").value_or(""))) {
+          wm::ObjGraphic chart;
+          chart.w = w;
+          chart.h = h;
+          chart.alt = placement.alt.text;
+          chart.float_ = std::move(placement);
+          wm::Graphic graphic;
+          graphic.kind = wm::GraphicKind::Chart;
+          graphic.w = w;
+          graphic.h = h;
+          graphic.chart = Owned<wm::ChartSpec>(std::move(*spec));
+          chart.graphic = Owned<wm::Graphic>(std::move(graphic));
+          push_object(std::move(chart), props);
+        }
+      } else if (auto pic = docx_xml_child(data, "pic:pic")) {
         const auto blip = docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:blip");
         auto media = media_of(docx_xml_attr(blip, "r:embed").value_or(""));
         if (!media) continue;
@@ -901,6 +917,18 @@ class ParagraphReader {
         push_object(std::move(group), props);
       }
     }
+  }
+
+  // The chart record of a chart part that holds exactly what a chart record describes; charts
+  // beyond it are not read (each part is parsed once a read).
+  std::optional<wm::ChartSpec> chart_spec(std::string_view rel_id) {
+    const auto* rel = opc::opc_rels_by_id(rels_, rel_id);
+    if (!rel || rel->external || !r_.package || !docx_same_part_name(rel->rel_type, kChartRelType)) return std::nullopt;
+    if (auto it = r_.chart_specs.find(rel->target_part); it != r_.chart_specs.end()) return it->second;
+    std::optional<wm::ChartSpec> spec;
+    if (auto part = read_part_xml(*r_.package, rel->target_part); part && *part) spec = docx_read_chart_space((*part)->root());
+    r_.chart_specs.emplace(rel->target_part, spec);
+    return spec;
   }
 
   // Group trees: members are the pictures, shapes and nested groups of a `wpg:wgp` or

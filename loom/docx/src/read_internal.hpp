@@ -79,6 +79,8 @@ struct Reader {
   std::map<std::string, KeptPart> kept_parts;
   // The package's content types, read when first needed.
   std::optional<opc::OpcContentTypes> content_types;
+  // Chart parts already read, by part name: the chart record when the part holds one.
+  std::map<std::string, std::optional<wm::ChartSpec>> chart_specs;
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
 };

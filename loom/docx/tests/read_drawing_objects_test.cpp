@@ -1,5 +1,5 @@
 // Drawing groups (`wpg:wgp`): members in child coordinates, nested groups, limits, and a group
-// that the writer writes comes back as it was read.
+// that the writer writes comes back as it was read. Charts whose part holds a chart record.
 #include <gtest/gtest.h>
 
 #include "loom/docx/package.hpp"
@@ -135,6 +135,84 @@ TEST(DocxReadGroups, WrittenGroupReadsBackEqual) {
     EXPECT_EQ(after->children[i].x, before->children[i].x) << i;
     EXPECT_EQ(after->children[i].y, before->children[i].y) << i;
     EXPECT_EQ(after->children[i].obj.value.index(), before->children[i].obj.value.index()) << i;
+  }
+}
+
+const wm::ObjGraphic* first_graphic(const wm::WordDocument& doc) {
+  for (const auto& block : doc.body)
+    if (const auto* p = block->para())
+      for (const auto& o : p->objects)
+        if (const auto* g = o.get_if<wm::ObjGraphic>()) return g;
+  return nullptr;
+}
+
+TEST(DocxReadCharts, WrittenChartReadsBackWithItsRecord) {
+  wm::WordDocument doc;
+  const Shared<wm::CharProps> plain(wm::CharProps{});
+  wm::Paragraph p = wm::Paragraph::from_text("Sales", plain);
+  wm::ObjGraphic chart;
+  chart.w = 200;
+  chart.h = 100;
+  chart.alt = "chart alt";
+  chart.float_.alt.text = "chart alt";
+  chart.graphic = Owned<wm::Graphic>(wm::Graphic{});
+  chart.graphic->w = 200;
+  chart.graphic->h = 100;
+  wm::ChartSpec spec;
+  spec.kind = wm::ChartKind::Line;
+  spec.title = "Sales";
+  spec.categories = {"a", "b", "c"};
+  spec.series.push_back(wm::ChartSeries{});
+  spec.series[0].values = {1.0, std::nullopt, 3.5};
+  chart.graphic->chart = Owned<wm::ChartSpec>(spec);
+  // Two drawings of one record: two chart parts, each read once.
+  ASSERT_TRUE(p.insert_object(p.text.size(), chart, plain));
+  ASSERT_TRUE(p.insert_object(p.text.size(), chart, plain));
+  doc.body = wm::BlockList{wm::make_block(std::move(p))};
+  auto written = write_docx_package(doc, DocxKind::Document);
+  ASSERT_TRUE(written) << written.error().message();
+  auto read = read_docx_package(*written);
+  ASSERT_TRUE(read) << read.error().message();
+  const auto* back = first_graphic(*read);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->w, 200.0f);
+  EXPECT_EQ(back->h, 100.0f);
+  EXPECT_EQ(back->alt, "chart alt");
+  ASSERT_TRUE(back->graphic);
+  EXPECT_EQ(back->graphic->kind, wm::GraphicKind::Chart);
+  ASSERT_TRUE(back->graphic->chart);
+  EXPECT_EQ(*back->graphic->chart, spec);
+  EXPECT_EQ(read->body[0]->para()->objects.size(), 2u);
+  // And once more: the same record.
+  auto again = read_docx_package(*write_docx_package(*read, DocxKind::Document));
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(first_graphic(*again));
+  EXPECT_EQ(json::to_compact(again->body), json::to_compact(read->body));
+}
+
+TEST(DocxReadCharts, ChartsWithoutARecordAreNotRead) {
+  const std::string drawing =
+      "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"C\"/>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"ID\"/>"
+      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+  const std::string chart_part =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+      "<c:surfaceChart/></c:plotArea></c:chart></c:chartSpace>";
+  for (const std::string id : {"rChart", "rImg", "rNone", "rLink"}) {
+    std::string body = drawing;
+    body.replace(body.find("ID"), 2, id);
+    auto doc = read_docx_package(testing::package_of({
+        {"word/document.xml", bytes_of(testing::document_xml(body))},
+        {"word/_rels/document.xml.rels",
+         bytes_of(testing::rels_xml({{"rChart", "chart", "charts/chart1.xml"},
+                                     {"rImg", "image", "media/image1.png"},
+                                     {"rLink", "chart", "http://example.com/c.xml"}}))},
+        {"word/charts/chart1.xml", bytes_of(chart_part)},
+        {"word/media/image1.png", bytes_of("\x89PNG\r\n\x1a\n")},
+    }));
+    ASSERT_TRUE(doc) << id;
+    EXPECT_FALSE(first_graphic(*doc)) << id;
   }
 }
 
