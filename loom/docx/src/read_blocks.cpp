@@ -9,6 +9,7 @@
 #include "loom/docx/values.hpp"
 #include "loom/xml/tree_writer.hpp"
 #include "loom/docx/chart_part.hpp"
+#include "loom/docx/drawing_reader.hpp"
 #include "read_internal.hpp"
 
 namespace loom::docx::read {
@@ -905,6 +906,7 @@ class ParagraphReader {
         shape.w = w;
         shape.h = h;
         shape.float_ = std::move(placement);
+        read_shape_look(wsp, shape);
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         push_object(std::move(shape), props);
       } else if (auto wgp = docx_xml_child(data, "wpg:wgp")) {
@@ -929,6 +931,43 @@ class ParagraphReader {
     if (auto part = read_part_xml(*r_.package, rel->target_part); part && *part) spec = docx_read_chart_space((*part)->root());
     r_.chart_specs.emplace(rel->target_part, spec);
     return spec;
+  }
+
+  // A shape's geometry, solid fill and solid outline. Lines and connectors have no fill; colours
+  // other than literal ones (theme colours) are left for the defaults.
+  static void read_shape_look(xml::XmlElement wsp, wm::ObjShape& shape) {
+    static constexpr std::pair<std::string_view, wm::ShapeKind> kPresets[] = {
+        {"rect", wm::ShapeKind::Rectangle},          {"roundRect", wm::ShapeKind::RoundedRectangle},
+        {"ellipse", wm::ShapeKind::Ellipse},         {"flowChartOr", wm::ShapeKind::FlowchartOr},
+        {"triangle", wm::ShapeKind::Triangle},       {"rtTriangle", wm::ShapeKind::RightTriangle},
+        {"diamond", wm::ShapeKind::Diamond},         {"line", wm::ShapeKind::Line},
+        {"rightArrow", wm::ShapeKind::Arrow},        {"leftArrow", wm::ShapeKind::ArrowLeft},
+        {"upArrow", wm::ShapeKind::ArrowUp},         {"downArrow", wm::ShapeKind::ArrowDown},
+        {"star5", wm::ShapeKind::Star},              {"heart", wm::ShapeKind::Heart},
+        {"frame", wm::ShapeKind::Frame},             {"straightConnector1", wm::ShapeKind::StraightConnector},
+        {"bentConnector3", wm::ShapeKind::ElbowConnector}, {"curvedConnector3", wm::ShapeKind::CurvedConnector},
+    };
+    const auto sp_pr = docx_xml_child(wsp, "wps:spPr");
+    if (docx_toggle_val_attr(docx_xml_child(wsp, "wps:cNvSpPr"), "txBox")) {
+      shape.kind = wm::ShapeKind::TextBox;
+    } else if (const auto preset = docx_xml_attr(docx_xml_child(sp_pr, "a:prstGeom"), "prst")) {
+      for (const auto& [name, kind] : kPresets)
+        if (name == *preset) {
+          shape.kind = kind;
+          break;
+        }
+    }
+    const bool line = shape.kind == wm::ShapeKind::Line || shape.kind == wm::ShapeKind::StraightConnector ||
+                      shape.kind == wm::ShapeKind::ElbowConnector || shape.kind == wm::ShapeKind::CurvedConnector;
+    if (!line) {
+      const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(sp_pr, "a:solidFill"));
+      if (color) shape.fill = wm::Fill::solid(*color, std::clamp(transparency, 0.0f, 100.0f));
+    }
+    const auto ln = docx_xml_child(sp_pr, "a:ln");
+    if (const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(ln, "a:solidFill")); color) {
+      shape.stroke = *color;
+      shape.stroke_width = std::clamp(emu(ln, "w"), 0.0f, 100.0f);
+    }
   }
 
   // Group trees: members are the pictures, shapes and nested groups of a `wpg:wgp` or
@@ -979,6 +1018,7 @@ class ParagraphReader {
         shape.w = cw;
         shape.h = chh;
         shape.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "descr").value_or(""));
+        read_shape_look(m, shape);
         if (auto content = docx_xml_child(docx_xml_child(m, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         child.obj = wm::InlineObject(std::move(shape));
       } else {

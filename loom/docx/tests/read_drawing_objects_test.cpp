@@ -1,5 +1,6 @@
 // Drawing groups (`wpg:wgp`): members in child coordinates, nested groups, limits, and a group
-// that the writer writes comes back as it was read. Charts whose part holds a chart record.
+// that the writer writes comes back as it was read. Charts whose part holds a chart record; shape
+// geometry, fill and outline.
 #include <gtest/gtest.h>
 
 #include "loom/docx/package.hpp"
@@ -213,6 +214,69 @@ TEST(DocxReadCharts, ChartsWithoutARecordAreNotRead) {
     }));
     ASSERT_TRUE(doc) << id;
     EXPECT_FALSE(first_graphic(*doc)) << id;
+  }
+}
+
+std::string shape_drawing(std::string_view nv, std::string_view sp_pr) {
+  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"S\"/>"
+         "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>" +
+         std::string(nv) + "<wps:spPr>" + std::string(sp_pr) + "</wps:spPr></wps:wsp></a:graphicData></a:graphic></wp:inline>"
+         "</w:drawing></w:r></w:p>";
+}
+
+const wm::ObjShape* first_shape(const wm::WordDocument& doc) {
+  for (const auto& block : doc.body)
+    if (const auto* p = block->para())
+      for (const auto& o : p->objects)
+        if (const auto* sh = o.get_if<wm::ObjShape>()) return sh;
+  return nullptr;
+}
+
+TEST(DocxReadShapes, GeometryFillAndOutline) {
+  struct Case {
+    const char* name;
+    std::string nv, sp_pr;
+    wm::ShapeKind kind;
+    std::optional<wm::Rgb> fill;
+    float fill_transparency;
+    std::optional<wm::Rgb> stroke;
+    float stroke_width;
+  };
+  const Case cases[] = {
+      {"preset ellipse with fill and outline", "", "<a:prstGeom prst=\"ellipse\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+       "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>",
+       wm::ShapeKind::Ellipse, wm::Rgb{255, 0, 0}, 0, wm::Rgb{0, 0, 255}, 2},
+      {"transparent fill", "", "<a:prstGeom prst=\"star5\"/><a:solidFill><a:srgbClr val=\"00FF00\"><a:alpha val=\"40000\"/>"
+       "</a:srgbClr></a:solidFill>", wm::ShapeKind::Star, wm::Rgb{0, 255, 0}, 60, std::nullopt, 0},
+      {"text box flag wins over the preset", "<wps:cNvSpPr txBox=\"1\"/>", "<a:prstGeom prst=\"ellipse\"/>",
+       wm::ShapeKind::TextBox, std::nullopt, 0, std::nullopt, 0},
+      {"a line has no fill", "", "<a:prstGeom prst=\"line\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+       "<a:ln w=\"1270000000\"><a:solidFill><a:prstClr val=\"black\"/></a:solidFill></a:ln>",
+       wm::ShapeKind::Line, std::nullopt, 0, wm::Rgb{0, 0, 0}, 100},
+      {"theme colours and unknown presets keep the defaults", "", "<a:prstGeom prst=\"cloud\"/>"
+       "<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill><a:ln><a:noFill/></a:ln>",
+       wm::ShapeKind::Rectangle, std::nullopt, 0, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    auto doc = read_docx_package(package_with(shape_drawing(c.nv, c.sp_pr)));
+    ASSERT_TRUE(doc) << c.name;
+    const auto* shape = first_shape(*doc);
+    ASSERT_TRUE(shape) << c.name;
+    EXPECT_EQ(shape->kind, c.kind) << c.name;
+    ASSERT_EQ(shape->fill.has_value(), c.fill.has_value()) << c.name;
+    if (c.fill) {
+      ASSERT_TRUE(shape->fill->as_solid()) << c.name;
+      EXPECT_EQ(shape->fill->as_solid()->color, *c.fill) << c.name;
+      EXPECT_FLOAT_EQ(shape->fill->as_solid()->transparency, c.fill_transparency) << c.name;
+    }
+    EXPECT_EQ(shape->stroke, c.stroke) << c.name;
+    EXPECT_FLOAT_EQ(shape->stroke_width, c.stroke_width) << c.name;
+    // What was read is written and read again unchanged.
+    auto written = write_docx_package(*doc, DocxKind::Document);
+    ASSERT_TRUE(written) << c.name;
+    auto again = read_docx_package(*written);
+    ASSERT_TRUE(again && first_shape(*again)) << c.name;
+    EXPECT_EQ(json::to_compact(again->body), json::to_compact(doc->body)) << c.name;
   }
 }
 
