@@ -899,6 +899,7 @@ class ParagraphReader {
         image.h = h;
         image.alt = placement.alt.text;
         image.fx = docx_read_pic_fx(blip);
+        image.crop = picture_crop(docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:srcRect"));
         image.float_ = std::move(placement);
         push_object(std::move(image), props);
       } else if (auto wsp = docx_xml_child(data, "wps:wsp")) {
@@ -931,6 +932,17 @@ class ParagraphReader {
     if (auto part = read_part_xml(*r_.package, rel->target_part); part && *part) spec = docx_read_chart_space((*part)->root());
     r_.chart_specs.emplace(rel->target_part, spec);
     return spec;
+  }
+
+  // The cropped share of each side (left, top, right, bottom) of a picture's `a:srcRect`, in
+  // 1000ths of a percent in the file; a negative value (a picture extended past its edge) crops nothing.
+  static std::array<float, 4> picture_crop(xml::XmlElement src_rect) {
+    std::array<float, 4> crop{};
+    static constexpr std::string_view kSides[] = {"l", "t", "r", "b"};
+    for (std::size_t i = 0; i < 4; ++i)
+      if (const auto v = docx_parse_int(docx_trim(docx_xml_attr(src_rect, kSides[i]).value_or(""))))
+        crop[i] = static_cast<float>(std::clamp<int64_t>(*v, 0, 100000)) / 100000.0f;
+    return crop;
   }
 
   // A shape's geometry, solid fill and solid outline. Lines and connectors have no fill; colours
@@ -1012,6 +1024,7 @@ class ParagraphReader {
         image.h = chh;
         image.alt = std::string(docx_xml_attr(docx_xml_child(docx_xml_child(m, "pic:nvPicPr"), "pic:cNvPr"), "descr").value_or(""));
         image.fx = docx_read_pic_fx(blip);
+        image.crop = picture_crop(docx_xml_child(docx_xml_child(m, "pic:blipFill"), "a:srcRect"));
         child.obj = wm::InlineObject(std::move(image));
       } else if (wsp) {
         wm::ObjShape shape;

@@ -1,6 +1,6 @@
 // Drawing groups (`wpg:wgp`): members in child coordinates, nested groups, limits, and a group
 // that the writer writes comes back as it was read. Charts whose part holds a chart record; shape
-// geometry, fill and outline.
+// geometry, fill and outline; picture crops.
 #include <gtest/gtest.h>
 
 #include "loom/docx/package.hpp"
@@ -277,6 +277,29 @@ TEST(DocxReadShapes, GeometryFillAndOutline) {
     auto again = read_docx_package(*written);
     ASSERT_TRUE(again && first_shape(*again)) << c.name;
     EXPECT_EQ(json::to_compact(again->body), json::to_compact(doc->body)) << c.name;
+  }
+}
+
+TEST(DocxReadPictures, CropSides) {
+  const std::pair<std::string_view, std::array<float, 4>> cases[] = {
+      {"<a:srcRect l=\"10000\" t=\"25000\" r=\"0\" b=\"50000\"/>", {0.1f, 0.25f, 0.0f, 0.5f}},
+      {"<a:srcRect l=\"-5000\" r=\"120000\" t=\"x\"/>", {0.0f, 0.0f, 1.0f, 0.0f}},
+      {"", {0.0f, 0.0f, 0.0f, 0.0f}},
+  };
+  for (const auto& [rect, crop] : cases) {
+    const std::string body =
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"127000\"/><wp:docPr id=\"1\" name=\"P\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:blipFill><a:blip r:embed=\"rImg\"/>" + std::string(rect) + "<a:stretch/></pic:blipFill></pic:pic>"
+        "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    auto doc = read_docx_package(package_with(body));
+    ASSERT_TRUE(doc) << rect;
+    const auto* image = doc->body[0]->para()->objects.at(0).get_if<wm::ObjImage>();
+    ASSERT_TRUE(image) << rect;
+    EXPECT_EQ(image->crop, crop) << rect;
+    auto again = read_docx_package(*write_docx_package(*doc, DocxKind::Document));
+    ASSERT_TRUE(again) << rect;
+    EXPECT_EQ(again->body[0]->para()->objects.at(0).get_if<wm::ObjImage>()->crop, crop) << rect;
   }
 }
 
