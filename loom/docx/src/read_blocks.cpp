@@ -910,6 +910,26 @@ class ParagraphReader {
         read_shape_look(wsp, shape);
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         push_object(std::move(shape), props);
+      } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
+        // A drawing canvas: a group in the drawing's own coordinates with a background and a border.
+        wm::ObjGroup canvas;
+        canvas.w = std::min(w, kMaxGroupExtent);
+        canvas.h = std::min(h, kMaxGroupExtent);
+        canvas.float_ = std::move(placement);
+        wm::CanvasStyle style;
+        if (const auto [color, transparency] = drawingml_read_effect_colour(
+                docx_xml_child(docx_xml_child(wpc, "wpc:bg"), "a:solidFill"));
+            color)
+          style.fill = wm::Fill::solid(*color, std::clamp(transparency, 0.0f, 100.0f));
+        const auto ln = docx_xml_child(docx_xml_child(wpc, "wpc:whole"), "a:ln");
+        if (const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(ln, "a:solidFill")); color) {
+          style.stroke = *color;
+          style.stroke_width = std::clamp(emu(ln, "w"), 0.0f, 100.0f);
+        }
+        canvas.canvas = std::move(style);
+        uint32_t members = kMaxGroupMembers;
+        read_group(wpc, "", canvas, members, 0);
+        push_object(std::move(canvas), props);
       } else if (auto wgp = docx_xml_child(data, "wpg:wgp")) {
         wm::ObjGroup group;
         group.w = std::min(w, kMaxGroupExtent);

@@ -1,4 +1,4 @@
-// Drawing groups (`wpg:wgp`): members in child coordinates, nested groups, limits, and a group
+// Drawing groups (`wpg:wgp`) and canvases (`wpc:wpc`): members in child coordinates, nested groups, limits, and a group
 // that the writer writes comes back as it was read. Charts whose part holds a chart record; shape
 // geometry, fill and outline; picture crops.
 #include <gtest/gtest.h>
@@ -93,6 +93,39 @@ TEST(DocxReadGroups, MembersInChildCoordinates) {
   EXPECT_EQ(inner->float_.alt.text, "inner");
   ASSERT_EQ(inner->children.size(), 1u);
   EXPECT_EQ(inner->children[0].x, 10.0f);
+}
+
+TEST(DocxReadGroups, CanvasWithBackgroundBorderAndMembers) {
+  const std::string body =
+      "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"C\"/>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\">"
+      "<wpc:wpc xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\">"
+      "<wpc:bg><a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill></wpc:bg>"
+      "<wpc:whole><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000080\"/></a:solidFill></a:ln></wpc:whole>" +
+      std::string(kShape) + std::string(kPicture) + "</wpc:wpc></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+  auto doc = read_docx_package(package_with(body));
+  ASSERT_TRUE(doc);
+  const auto* g = first_group(*doc);
+  ASSERT_TRUE(g);
+  ASSERT_TRUE(g->canvas);
+  ASSERT_TRUE(g->canvas->fill && g->canvas->fill->as_solid());
+  EXPECT_EQ(g->canvas->fill->as_solid()->color, (wm::Rgb{255, 255, 0}));
+  EXPECT_EQ(g->canvas->stroke, (wm::Rgb{0, 0, 0x80}));
+  EXPECT_EQ(g->canvas->stroke_width, 1.0f);
+  EXPECT_EQ(g->w, 100.0f);
+  ASSERT_EQ(g->children.size(), 2u);
+  EXPECT_EQ(g->children[0].x, 20.0f);  // the canvas's own coordinates
+  EXPECT_EQ(g->children[1].y, 20.0f);
+  auto again = read_docx_package(*write_docx_package(*doc, DocxKind::Document));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(json::to_compact(again->body), json::to_compact(doc->body));
+  // A bare canvas: no background, no border.
+  doc = read_docx_package(package_with(
+      "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"C\"/><a:graphic>"
+      "<a:graphicData uri=\"u\"><wpc:wpc xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\"/>"
+      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>"));
+  ASSERT_TRUE(doc && first_group(*doc) && first_group(*doc)->canvas);
+  EXPECT_EQ(*first_group(*doc)->canvas, wm::CanvasStyle{});
 }
 
 TEST(DocxReadGroups, NestingAndMemberLimits) {
