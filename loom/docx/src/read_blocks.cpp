@@ -252,6 +252,8 @@ void Reader::move_range(xml::XmlElement e) {
 
 namespace {
 
+constexpr std::string_view kHyperlinkRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+
 // Prefixes whose markup this reader understands inside `mc:Choice`.
 constexpr std::string_view kUnderstood[] = {"v",   "m",   "wps", "wpg", "wpc",  "wpi",    "w14",    "w15",
                                             "a14", "w16", "wp14", "w16se", "w16cid", "w16cex", "w16sdtdh"};
@@ -874,6 +876,13 @@ class ParagraphReader {
         placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
       }
       const auto data = docx_xml_child(docx_xml_child(e, "a:graphic"), "a:graphicData");
+      // A click link on the drawing goes to the run of the object it makes.
+      loom::Shared<wm::CharProps> linked = props;
+      if (auto link = docpr_link(doc_pr)) {
+        wm::CharProps with_link = *props;
+        with_link.link = std::move(*link);
+        linked = r_.share_format(std::move(with_link));
+      }
       if (docx_xml_attr(data, "uri").value_or("").ends_with("/chart")) {
         if (auto spec = chart_spec(docx_xml_attr(docx_xml_child(data, "c:chart"), "r:id").value_or(""))) {
           wm::ObjGraphic chart;
@@ -887,7 +896,7 @@ class ParagraphReader {
           graphic.h = h;
           graphic.chart = Owned<wm::ChartSpec>(std::move(*spec));
           chart.graphic = Owned<wm::Graphic>(std::move(graphic));
-          push_object(std::move(chart), props);
+          push_object(std::move(chart), linked);
         }
       } else if (auto pic = docx_xml_child(data, "pic:pic")) {
         const auto blip = docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:blip");
@@ -901,7 +910,7 @@ class ParagraphReader {
         image.fx = docx_read_pic_fx(blip);
         image.crop = picture_crop(docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:srcRect"));
         image.float_ = std::move(placement);
-        push_object(std::move(image), props);
+        push_object(std::move(image), linked);
       } else if (auto wsp = docx_xml_child(data, "wps:wsp")) {
         wm::ObjShape shape;
         shape.w = w;
@@ -909,7 +918,7 @@ class ParagraphReader {
         shape.float_ = std::move(placement);
         read_shape_look(wsp, shape);
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
-        push_object(std::move(shape), props);
+        push_object(std::move(shape), linked);
       } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
         // A drawing canvas: a group in the drawing's own coordinates with a background and a border.
         wm::ObjGroup canvas;
@@ -929,7 +938,7 @@ class ParagraphReader {
         canvas.canvas = std::move(style);
         uint32_t members = kMaxGroupMembers;
         read_group(wpc, "", canvas, members, 0);
-        push_object(std::move(canvas), props);
+        push_object(std::move(canvas), linked);
       } else if (auto wgp = docx_xml_child(data, "wpg:wgp")) {
         wm::ObjGroup group;
         group.w = std::min(w, kMaxGroupExtent);
@@ -937,9 +946,23 @@ class ParagraphReader {
         group.float_ = std::move(placement);
         uint32_t members = kMaxGroupMembers;
         read_group(wgp, "wpg:grpSpPr", group, members, 0);
-        push_object(std::move(group), props);
+        push_object(std::move(group), linked);
       }
     }
+  }
+
+  // The external hyperlink of a `wp:docPr` (`a:hlinkClick`): its target trimmed, 1 to 8192 bytes,
+  // while the read's budget for link text lasts.
+  std::optional<std::string> docpr_link(xml::XmlElement doc_pr) {
+    static constexpr std::size_t kMaxLinkBytes = 8192;
+    const auto click = docx_xml_child(doc_pr, "a:hlinkClick");
+    if (!click) return std::nullopt;
+    const auto* rel = opc::opc_rels_by_id(rels_, docx_xml_attr(click, "r:id").value_or(""));
+    if (!rel || !rel->external || !docx_same_part_name(rel->rel_type, kHyperlinkRelType)) return std::nullopt;
+    const std::string_view target = docx_trim(rel->target);
+    if (target.empty() || target.size() > kMaxLinkBytes || target.size() > r_.link_bytes_left) return std::nullopt;
+    r_.link_bytes_left -= target.size();
+    return std::string(target);
   }
 
   // The chart record of a chart part that holds exactly what a chart record describes; charts

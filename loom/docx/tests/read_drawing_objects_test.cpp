@@ -1,6 +1,6 @@
 // Drawing groups (`wpg:wgp`) and canvases (`wpc:wpc`): members in child coordinates, nested groups, limits, and a group
 // that the writer writes comes back as it was read. Charts whose part holds a chart record; shape
-// geometry, fill and outline; picture crops.
+// geometry, fill and outline; picture crops and click links.
 #include <gtest/gtest.h>
 
 #include "loom/docx/package.hpp"
@@ -333,6 +333,50 @@ TEST(DocxReadPictures, CropSides) {
     auto again = read_docx_package(*write_docx_package(*doc, DocxKind::Document));
     ASSERT_TRUE(again) << rect;
     EXPECT_EQ(again->body[0]->para()->objects.at(0).get_if<wm::ObjImage>()->crop, crop) << rect;
+  }
+}
+
+TEST(DocxReadPictures, ClickLinks) {
+  const auto picture = [](std::string_view rel_id) {
+    return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"127000\"/><wp:docPr id=\"1\" name=\"P\">"
+           "<a:hlinkClick r:id=\"" + std::string(rel_id) + "\"/></wp:docPr><a:graphic><a:graphicData uri=\"p\"><pic:pic>"
+           "<pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"
+           "</w:drawing></w:r></w:p>";
+  };
+  const std::string long_target = "http://example.com/" + std::string(8174, 'a');  // 8193 bytes
+  ASSERT_EQ(long_target.size(), 8193u);
+  struct Case {
+    std::string_view rel;
+    std::optional<std::string> link;
+  };
+  const Case cases[] = {
+      {"rLink", "http://example.com/x"},
+      {"rLong", std::nullopt},
+      {"rFit", long_target.substr(0, 8192)},
+      {"rImg", std::nullopt},    // internal, not a hyperlink
+      {"rNone", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto doc = read_docx_package(testing::package_of({
+        {"word/document.xml", bytes_of(testing::document_xml(picture(c.rel)))},
+        {"word/_rels/document.xml.rels",
+         bytes_of(testing::rels_xml({{"rImg", "image", "media/image1.png"},
+                                     {"rLink", "hyperlink", "http://example.com/x "},
+                                     {"rLong", "hyperlink", long_target},
+                                     {"rFit", "hyperlink", long_target.substr(0, 8192)}}))},
+        {"word/media/image1.png", bytes_of("\x89PNG\r\n\x1a\n")},
+    }));
+    ASSERT_TRUE(doc) << c.rel;
+    const auto& para = *doc->body[0]->para();
+    ASSERT_TRUE(para.objects.at(0).get_if<wm::ObjImage>()) << c.rel;
+    const auto link_of = [](const wm::CharProps& props) {
+      return props.link ? std::optional<std::string>(*props.link) : std::nullopt;
+    };
+    EXPECT_EQ(link_of(*para.runs.at(0).props), c.link) << c.rel;
+    if (!c.link) continue;
+    auto again = read_docx_package(*write_docx_package(*doc, DocxKind::Document));
+    ASSERT_TRUE(again) << c.rel;
+    EXPECT_EQ(link_of(*again->body[0]->para()->runs.at(0).props), c.link) << c.rel;
   }
 }
 
