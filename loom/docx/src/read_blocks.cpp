@@ -8,6 +8,8 @@
 #include "loom/base/enum_names.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/xml/tree_writer.hpp"
+#include "loom/docx/chart_part.hpp"
+#include "loom/docx/drawing_reader.hpp"
 #include "read_internal.hpp"
 
 namespace loom::docx::read {
@@ -249,6 +251,8 @@ void Reader::move_range(xml::XmlElement e) {
 }
 
 namespace {
+
+constexpr std::string_view kHyperlinkRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
 // Prefixes whose markup this reader understands inside `mc:Choice`.
 constexpr std::string_view kUnderstood[] = {"v",   "m",   "wps", "wpg", "wpc",  "wpi",    "w14",    "w15",
@@ -872,7 +876,29 @@ class ParagraphReader {
         placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
       }
       const auto data = docx_xml_child(docx_xml_child(e, "a:graphic"), "a:graphicData");
-      if (auto pic = docx_xml_child(data, "pic:pic")) {
+      // A click link on the drawing goes to the run of the object it makes.
+      loom::Shared<wm::CharProps> linked = props;
+      if (auto link = docpr_link(doc_pr)) {
+        wm::CharProps with_link = *props;
+        with_link.link = std::move(*link);
+        linked = r_.share_format(std::move(with_link));
+      }
+      if (docx_xml_attr(data, "uri").value_or("").ends_with("/chart")) {
+        if (auto spec = chart_spec(docx_xml_attr(docx_xml_child(data, "c:chart"), "r:id").value_or(""))) {
+          wm::ObjGraphic chart;
+          chart.w = w;
+          chart.h = h;
+          chart.alt = placement.alt.text;
+          chart.float_ = std::move(placement);
+          wm::Graphic graphic;
+          graphic.kind = wm::GraphicKind::Chart;
+          graphic.w = w;
+          graphic.h = h;
+          graphic.chart = Owned<wm::ChartSpec>(std::move(*spec));
+          chart.graphic = Owned<wm::Graphic>(std::move(graphic));
+          push_object(std::move(chart), linked);
+        }
+      } else if (auto pic = docx_xml_child(data, "pic:pic")) {
         const auto blip = docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:blip");
         auto media = media_of(docx_xml_attr(blip, "r:embed").value_or(""));
         if (!media) continue;
@@ -882,16 +908,185 @@ class ParagraphReader {
         image.h = h;
         image.alt = placement.alt.text;
         image.fx = docx_read_pic_fx(blip);
+        image.crop = picture_crop(docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:srcRect"));
         image.float_ = std::move(placement);
-        push_object(std::move(image), props);
+        push_object(std::move(image), linked);
       } else if (auto wsp = docx_xml_child(data, "wps:wsp")) {
         wm::ObjShape shape;
         shape.w = w;
         shape.h = h;
         shape.float_ = std::move(placement);
+        read_shape_look(wsp, shape);
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
-        push_object(std::move(shape), props);
+        push_object(std::move(shape), linked);
+      } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
+        // A drawing canvas: a group in the drawing's own coordinates with a background and a border.
+        wm::ObjGroup canvas;
+        canvas.w = std::min(w, kMaxGroupExtent);
+        canvas.h = std::min(h, kMaxGroupExtent);
+        canvas.float_ = std::move(placement);
+        wm::CanvasStyle style;
+        if (const auto [color, transparency] = drawingml_read_effect_colour(
+                docx_xml_child(docx_xml_child(wpc, "wpc:bg"), "a:solidFill"));
+            color)
+          style.fill = wm::Fill::solid(*color, std::clamp(transparency, 0.0f, 100.0f));
+        const auto ln = docx_xml_child(docx_xml_child(wpc, "wpc:whole"), "a:ln");
+        if (const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(ln, "a:solidFill")); color) {
+          style.stroke = *color;
+          style.stroke_width = std::clamp(emu(ln, "w"), 0.0f, 100.0f);
+        }
+        canvas.canvas = std::move(style);
+        uint32_t members = kMaxGroupMembers;
+        read_group(wpc, "", canvas, members, 0);
+        push_object(std::move(canvas), linked);
+      } else if (auto wgp = docx_xml_child(data, "wpg:wgp")) {
+        wm::ObjGroup group;
+        group.w = std::min(w, kMaxGroupExtent);
+        group.h = std::min(h, kMaxGroupExtent);
+        group.float_ = std::move(placement);
+        uint32_t members = kMaxGroupMembers;
+        read_group(wgp, "wpg:grpSpPr", group, members, 0);
+        push_object(std::move(group), linked);
       }
+    }
+  }
+
+  // The external hyperlink of a `wp:docPr` (`a:hlinkClick`): its target trimmed, 1 to 8192 bytes,
+  // while the read's budget for link text lasts.
+  std::optional<std::string> docpr_link(xml::XmlElement doc_pr) {
+    static constexpr std::size_t kMaxLinkBytes = 8192;
+    const auto click = docx_xml_child(doc_pr, "a:hlinkClick");
+    if (!click) return std::nullopt;
+    const auto* rel = opc::opc_rels_by_id(rels_, docx_xml_attr(click, "r:id").value_or(""));
+    if (!rel || !rel->external || !docx_same_part_name(rel->rel_type, kHyperlinkRelType)) return std::nullopt;
+    const std::string_view target = docx_trim(rel->target);
+    if (target.empty() || target.size() > kMaxLinkBytes || target.size() > r_.link_bytes_left) return std::nullopt;
+    r_.link_bytes_left -= target.size();
+    return std::string(target);
+  }
+
+  // The chart record of a chart part that holds exactly what a chart record describes; charts
+  // beyond it are not read (each part is parsed once a read).
+  std::optional<wm::ChartSpec> chart_spec(std::string_view rel_id) {
+    const auto* rel = opc::opc_rels_by_id(rels_, rel_id);
+    if (!rel || rel->external || !r_.package || !docx_same_part_name(rel->rel_type, kChartRelType)) return std::nullopt;
+    if (auto it = r_.chart_specs.find(rel->target_part); it != r_.chart_specs.end()) return it->second;
+    std::optional<wm::ChartSpec> spec;
+    if (auto part = read_part_xml(*r_.package, rel->target_part); part && *part) spec = docx_read_chart_space((*part)->root());
+    r_.chart_specs.emplace(rel->target_part, spec);
+    return spec;
+  }
+
+  // The cropped share of each side (left, top, right, bottom) of a picture's `a:srcRect`, in
+  // 1000ths of a percent in the file; a negative value (a picture extended past its edge) crops nothing.
+  static std::array<float, 4> picture_crop(xml::XmlElement src_rect) {
+    std::array<float, 4> crop{};
+    static constexpr std::string_view kSides[] = {"l", "t", "r", "b"};
+    for (std::size_t i = 0; i < 4; ++i)
+      if (const auto v = docx_parse_int(docx_trim(docx_xml_attr(src_rect, kSides[i]).value_or(""))))
+        crop[i] = static_cast<float>(std::clamp<int64_t>(*v, 0, 100000)) / 100000.0f;
+    return crop;
+  }
+
+  // A shape's geometry, solid fill and solid outline. Lines and connectors have no fill; colours
+  // other than literal ones (theme colours) are left for the defaults.
+  static void read_shape_look(xml::XmlElement wsp, wm::ObjShape& shape) {
+    static constexpr std::pair<std::string_view, wm::ShapeKind> kPresets[] = {
+        {"rect", wm::ShapeKind::Rectangle},          {"roundRect", wm::ShapeKind::RoundedRectangle},
+        {"ellipse", wm::ShapeKind::Ellipse},         {"flowChartOr", wm::ShapeKind::FlowchartOr},
+        {"triangle", wm::ShapeKind::Triangle},       {"rtTriangle", wm::ShapeKind::RightTriangle},
+        {"diamond", wm::ShapeKind::Diamond},         {"line", wm::ShapeKind::Line},
+        {"rightArrow", wm::ShapeKind::Arrow},        {"leftArrow", wm::ShapeKind::ArrowLeft},
+        {"upArrow", wm::ShapeKind::ArrowUp},         {"downArrow", wm::ShapeKind::ArrowDown},
+        {"star5", wm::ShapeKind::Star},              {"heart", wm::ShapeKind::Heart},
+        {"frame", wm::ShapeKind::Frame},             {"straightConnector1", wm::ShapeKind::StraightConnector},
+        {"bentConnector3", wm::ShapeKind::ElbowConnector}, {"curvedConnector3", wm::ShapeKind::CurvedConnector},
+    };
+    const auto sp_pr = docx_xml_child(wsp, "wps:spPr");
+    if (docx_toggle_val_attr(docx_xml_child(wsp, "wps:cNvSpPr"), "txBox")) {
+      shape.kind = wm::ShapeKind::TextBox;
+    } else if (const auto preset = docx_xml_attr(docx_xml_child(sp_pr, "a:prstGeom"), "prst")) {
+      for (const auto& [name, kind] : kPresets)
+        if (name == *preset) {
+          shape.kind = kind;
+          break;
+        }
+    }
+    const bool line = shape.kind == wm::ShapeKind::Line || shape.kind == wm::ShapeKind::StraightConnector ||
+                      shape.kind == wm::ShapeKind::ElbowConnector || shape.kind == wm::ShapeKind::CurvedConnector;
+    if (!line) {
+      const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(sp_pr, "a:solidFill"));
+      if (color) shape.fill = wm::Fill::solid(*color, std::clamp(transparency, 0.0f, 100.0f));
+    }
+    const auto ln = docx_xml_child(sp_pr, "a:ln");
+    if (const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(ln, "a:solidFill")); color) {
+      shape.stroke = *color;
+      shape.stroke_width = std::clamp(emu(ln, "w"), 0.0f, 100.0f);
+    }
+  }
+
+  // Group trees: members are the pictures, shapes and nested groups of a `wpg:wgp` or
+  // `wpg:grpSp`, placed in the group's child coordinates (offsets from its child origin).
+  static constexpr uint32_t kMaxGroupMembers = 1000;
+  static constexpr int kMaxGroupDepth = 24;
+  static constexpr float kMaxGroupExtent = 14400;
+
+  static float clamp_extent(float v) { return std::clamp(v, 0.0f, kMaxGroupExtent); }
+  static float clamp_offset(float v) { return std::clamp(v, -kMaxGroupExtent, kMaxGroupExtent); }
+
+  void read_group(xml::XmlElement e, std::string_view props_name, wm::ObjGroup& group, uint32_t& members, int depth) {
+    const auto xfrm = docx_xml_child(docx_xml_child(e, props_name), "a:xfrm");
+    const auto ch_off = docx_xml_child(xfrm, "a:chOff");
+    const auto ch_ext = docx_xml_child(xfrm, "a:chExt");
+    group.ch_w = clamp_extent(emu(ch_ext, "cx"));
+    group.ch_h = clamp_extent(emu(ch_ext, "cy"));
+    const float origin_x = emu(ch_off, "x"), origin_y = emu(ch_off, "y");
+    for (auto n : e.children()) {
+      const auto m = n.element();
+      if (!m) continue;
+      const auto name = m.name();
+      const bool pic = name == "pic:pic", wsp = name == "wps:wsp", sub = name == "wpg:grpSp";
+      if (!pic && !wsp && !sub) continue;
+      if (members == 0 || r_.limits.drawingItems == 0) return;
+      --members;
+      --r_.limits.drawingItems;
+      const auto member_xfrm =
+          docx_xml_child(docx_xml_child(m, pic ? "pic:spPr" : wsp ? "wps:spPr" : "wpg:grpSpPr"), "a:xfrm");
+      const auto off = docx_xml_child(member_xfrm, "a:off"), ext = docx_xml_child(member_xfrm, "a:ext");
+      wm::GroupChild child;
+      child.x = clamp_offset(emu(off, "x") - origin_x);
+      child.y = clamp_offset(emu(off, "y") - origin_y);
+      const float cw = clamp_extent(emu(ext, "cx")), chh = clamp_extent(emu(ext, "cy"));
+      if (pic) {
+        const auto blip = docx_xml_child(docx_xml_child(m, "pic:blipFill"), "a:blip");
+        auto media = media_of(docx_xml_attr(blip, "r:embed").value_or(""));
+        if (!media) continue;
+        wm::ObjImage image;
+        image.media = *media;
+        image.w = cw;
+        image.h = chh;
+        image.alt = std::string(docx_xml_attr(docx_xml_child(docx_xml_child(m, "pic:nvPicPr"), "pic:cNvPr"), "descr").value_or(""));
+        image.fx = docx_read_pic_fx(blip);
+        image.crop = picture_crop(docx_xml_child(docx_xml_child(m, "pic:blipFill"), "a:srcRect"));
+        child.obj = wm::InlineObject(std::move(image));
+      } else if (wsp) {
+        wm::ObjShape shape;
+        shape.w = cw;
+        shape.h = chh;
+        shape.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "descr").value_or(""));
+        read_shape_look(m, shape);
+        if (auto content = docx_xml_child(docx_xml_child(m, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        child.obj = wm::InlineObject(std::move(shape));
+      } else {
+        if (depth >= kMaxGroupDepth) continue;
+        wm::ObjGroup nested;
+        nested.w = cw;
+        nested.h = chh;
+        nested.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wpg:cNvPr"), "descr").value_or(""));
+        read_group(m, "wpg:grpSpPr", nested, members, depth + 1);
+        child.obj = wm::InlineObject(std::move(nested));
+      }
+      group.children.push_back(std::move(child));
     }
   }
 

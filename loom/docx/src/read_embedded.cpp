@@ -119,9 +119,22 @@ bool collect_rel_ids(xml::XmlElement e, std::vector<std::string_view>& ids, int 
   return true;
 }
 
+// Names of namespaces the parse did not know carry "?" for a prefix, which no XML can declare:
+// such an element cannot be kept whole.
+bool has_unknown_names(xml::XmlElement e, int depth) {
+  if (depth > kMaxRelIdDepth || e.name().starts_with("?:")) return true;
+  for (const auto a : e.attributes())
+    if (a.name.starts_with("?:")) return true;
+  for (const auto n : e.children())
+    if (const auto child = n.element())
+      if (has_unknown_names(child, depth + 1)) return true;
+  return false;
+}
+
 // The element with the standard namespace declarations on its start tag (its own declarations
 // of those prefixes give way to them); nothing past 1 MiB.
 std::optional<std::string> standalone_xml(xml::XmlElement e) {
+  if (has_unknown_names(e, 0)) return std::nullopt;
   std::string out = "<";
   out += e.name();
   for (const auto& [prefix, uri] : kStandardNamespaces) {

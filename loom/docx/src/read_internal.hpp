@@ -79,6 +79,10 @@ struct Reader {
   std::map<std::string, KeptPart> kept_parts;
   // The package's content types, read when first needed.
   std::optional<opc::OpcContentTypes> content_types;
+  // Bytes of drawing click-link targets that may still be kept (64 MiB a read).
+  uint64_t link_bytes_left = 0x4000000;
+  // Chart parts already read, by part name: the chart record when the part holds one.
+  std::map<std::string, std::optional<wm::ChartSpec>> chart_specs;
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
 };

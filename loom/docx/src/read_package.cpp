@@ -7,6 +7,7 @@
 
 #include "loom/base/enum_names.hpp"
 #include "loom/base/log.hpp"
+#include "loom/docx/namespaces.hpp"
 #include "loom/docx/bibliography.hpp"
 #include "loom/docx/parts.hpp"
 #include "loom/docx/values.hpp"
@@ -27,6 +28,9 @@ Result<xml::XmlDocument, DocxError> parse_part_bytes(std::string_view bytes, std
   options.max_elements = allowed;
   options.max_nodes = 2 * kDocxPartElementLimit;
   options.keep_namespace_declarations = true;
+  // Names carry the canonical prefix of their namespace, whatever prefixes the part chose.
+  options.name_mode = xml::XmlNameMode::Canonical;
+  options.namespace_table = &docx_reader_namespaces();
   auto parsed = xml::xml_parse_document(options, bytes);
   if (!parsed) {
     const auto& e = parsed.error();

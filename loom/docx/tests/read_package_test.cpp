@@ -281,14 +281,14 @@ TEST(DocxReadPackage, CommentRepliesAndIds) {
        bytes_of(rels_xml({{"rC", "comments", "comments.xml"}, {"rE", "commentsExtended", "commentsExtended.xml"},
                           {"rI", "commentsIds", "commentsIds.xml"}}))},
       {"word/comments.xml",
-       bytes_of("<w:comments" + ns + " xmlns:w14=\"w14\"><w:comment w:id=\"7\" w:author=\"A\"><w:p w14:paraId=\"AA\"/></w:comment>"
+       bytes_of("<w:comments" + ns + "><w:comment w:id=\"7\" w:author=\"A\"><w:p w14:paraId=\"AA\"/></w:comment>"
                 "<w:comment w:id=\"x\" w:author=\"B\"><w:p w14:paraId=\"BB\"/></w:comment>"
                 "<w:comment w:id=\"0\" w:author=\"C\"><w:p/></w:comment></w:comments>")},
       {"word/commentsExtended.xml",
-       bytes_of("<w15:commentsEx xmlns:w15=\"w15\"><w15:commentEx w15:paraId=\"AA\" w15:done=\"1\"/>"
+       bytes_of("<w15:commentsEx xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"><w15:commentEx w15:paraId=\"AA\" w15:done=\"1\"/>"
                 "<w15:commentEx w15:paraId=\"BB\" w15:paraIdParent=\"AA\"/></w15:commentsEx>")},
       {"word/commentsIds.xml",
-       bytes_of("<w16cid:commentsIds xmlns:w16cid=\"c\"><w16cid:commentId w16cid:paraId=\"BB\" w16cid:durableId=\"1a2b\"/>"
+       bytes_of("<w16cid:commentsIds xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\"><w16cid:commentId w16cid:paraId=\"BB\" w16cid:durableId=\"1a2b\"/>"
                 "<w16cid:commentId w16cid:paraId=\"AA\" w16cid:durableId=\"7FFFFFFF\"/></w16cid:commentsIds>")},
   }));
   ASSERT_TRUE(doc) << doc.error().message();

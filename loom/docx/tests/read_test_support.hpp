@@ -18,7 +18,10 @@ inline constexpr std::string_view kNs =
     " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
     " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
     " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
-    " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
+    " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+    " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
+    " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\""
+    " xmlns:w16du=\"http://schemas.microsoft.com/office/word/2023/wordml/word16du\"";
 
 inline std::string document_xml(std::string_view body) {
   return "<w:document" + std::string(kNs) + "><w:body>" + std::string(body) + "</w:body></w:document>";
