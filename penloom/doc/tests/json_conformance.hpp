@@ -13,7 +13,7 @@
 #include "loom/json/record.hpp"
 #include "loom/json/value.hpp"
 
-namespace penloom::doc::conformance {
+namespace penloom::doc::form_conformance {
 
 using ReadFn = std::string (*)(std::string_view text, bool buffered);
 
@@ -53,4 +53,4 @@ inline void check_cases(const Case* cases, std::size_t n) {
   }
 }
 
-}  // namespace penloom::doc::conformance
+}  // namespace penloom::doc::form_conformance

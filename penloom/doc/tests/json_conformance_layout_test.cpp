@@ -10,8 +10,8 @@
 namespace penloom::doc {
 namespace {
 
-using conformance::Case;
-using conformance::read_as;
+using form_conformance::Case;
+using form_conformance::read_as;
 
 const std::string kDefaultSection =
     R"({"start":"nextPage","pageW":612.0,"pageH":792.0,"landscape":false,"marginTop":72.0,"marginBottom":72.0,)"
@@ -81,7 +81,7 @@ TEST(DocJsonConformance, SectionProperties) {
        section_with(R"("headers":{"default":null,"first":null,"even":null})", R"("headers":{"default":null,"first":3,"even":null})")},
       {"note props", &read_as<NoteProps>, R"({"numStart":null})", "ok {}"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, TableRowAndCellProperties) {
@@ -139,7 +139,7 @@ TEST(DocJsonConformance, TableRowAndCellProperties) {
       {"cell picture null media", &read_as<CellPicture>, R"({"media":null})",
        "err invalid type: null, expected a string at line 1 column 13"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, PlacementAndCanvas) {
@@ -194,10 +194,10 @@ TEST(DocJsonConformance, PlacementAndCanvas) {
       {"canvas null width", &read_as<CanvasStyle>, R"({"strokeWidth":null})",
        "err invalid type: null, expected f32 at line 1 column 19"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
-TEST(DocJsonConformance, ContentControls) {
+TEST(DocJsonConformance, ContentControlRecords) {
   const std::string empty_control =
       R"({"tag":"","title":"","lock":"unlocked","placeholder":"","showingPlaceholder":false,"temporary":false,)"
       R"("kind":{"type":"richText"},"placeholderText":"","block":false})";
@@ -231,7 +231,7 @@ TEST(DocJsonConformance, ContentControls) {
        "ok " + std::string(R"({"open":[)") + empty_control + "," +
            std::string(R"({"tag":"a")") + empty_control.substr(empty_control.find(R"(,"title")")) + R"(],"close":2})"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, StylesAndNumbering) {
@@ -308,7 +308,7 @@ TEST(DocJsonConformance, StylesAndNumbering) {
       {"abstract levels twice", &read_as<AbstractNum>, R"({"levels":[],"levels":[]})",
        "err duplicate field `levels` at line 1 column 21"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, SeparatorsAndTextBodies) {
@@ -335,7 +335,7 @@ TEST(DocJsonConformance, SeparatorsAndTextBodies) {
       {"body array", &read_as<TextBody>, R"(["vert270","bottom"])",
        R"(ok {"vert":"vert270","anchor":"bottom","next":null,"inset":null,"autoFit":false})"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 namespace penloom::doc {
 namespace {
 
-using conformance::Case;
-using conformance::read_as;
+using form_conformance::Case;
+using form_conformance::read_as;
 
 TEST(DocJsonConformance, CharacterAndEffectRecords) {
   const std::string every_key =
@@ -83,7 +83,7 @@ TEST(DocJsonConformance, CharacterAndEffectRecords) {
       {"not a record", &read_as<CharProps>, R"("bold")",
        "err invalid type: string \"bold\", expected struct CharProps at line 1 column 6"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, ParagraphProperties) {
@@ -165,10 +165,10 @@ TEST(DocJsonConformance, ParagraphProperties) {
       {"frame twice", &read_as<TextFrame>, R"({"w":null,"w":1})", "err duplicate field `w` at line 1 column 13"},
       {"not a record", &read_as<ParaProps>, "true", "err invalid type: boolean `true`, expected struct ParaProps at line 1 column 4"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
-TEST(DocJsonConformance, TextEffects) {
+TEST(DocJsonConformance, TextEffectRecords) {
   const Case cases[] = {
       {"every key", &read_as<TextEffects>,
        R"({"fill":{"type":"gradient","stops":[{"pos":0.0,"color":[1,2,3],"transparency":0.0}],"angle":90.0},)"
@@ -197,7 +197,7 @@ TEST(DocJsonConformance, TextEffects) {
       {"fill unknown type", &read_as<TextEffects>, R"({"fill":{"type":"pattern"}})",
        "err unknown variant `pattern`, expected one of `none`, `solid`, `gradient` at line 1 column 25"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 namespace penloom::doc {
 namespace {
 
-using conformance::Case;
-using conformance::read_as;
+using form_conformance::Case;
+using form_conformance::read_as;
 using Comments = std::map<uint32_t, Comment>;
 
 const std::string kDefaultSettings =
@@ -95,7 +95,7 @@ TEST(DocJsonConformance, Settings) {
        "err invalid length 45, expected 44 elements in sequence"},
       {"not a record", &read_as<Settings>, "3", "err invalid type: integer `3`, expected struct Settings at line 1 column 1"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, SettingsParts) {
@@ -131,7 +131,7 @@ TEST(DocJsonConformance, SettingsParts) {
       {"page picture", &read_as<PagePicture>, R"({"fillType":"tile"})", R"(ok {"media":"","fill_type":"","title":""})"},
       {"odf", &read_as<OdfLayout>, "[true]", R"(ok {"tabsFromIndent":true})"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, PropertiesSourcesAndCustom) {
@@ -179,7 +179,7 @@ TEST(DocJsonConformance, PropertiesSourcesAndCustom) {
       {"source year number", &read_as<Source>, R"({"year":2024})",
        "err invalid type: integer `2024`, expected a string at line 1 column 12"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 TEST(DocJsonConformance, CommentsRevisionsAndChanges) {
@@ -227,7 +227,7 @@ TEST(DocJsonConformance, CommentsRevisionsAndChanges) {
       {"numbering change", &read_as<NumChange>, "{}", R"(ok {"rev":0,"original":""})"},
       {"numbering change every key", &read_as<NumChange>, R"({"rev":2,"original":"1."})", "ok ="},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 
@@ -239,7 +239,7 @@ std::string nested(int n) {
   return s;
 }
 
-TEST(DocJsonConformance, ReadingRules) {
+TEST(DocJsonConformance, DocumentReadingRules) {
   const std::string deep_ok = R"({"zzz":)" + std::string(126, '[') + std::string(126, ']') + "}";
   const std::string deep_bad = R"({"zzz":)" + std::string(127, '[') + std::string(127, ']') + "}";
   const Case cases[] = {
@@ -267,7 +267,7 @@ TEST(DocJsonConformance, ReadingRules) {
       {"integer for a float", &read_as<MathProps>, R"({"wrapIndent":3})",
        R"(ok {"brkBin":"before","brkBinSub":"minusMinus","wrapIndent":3.0,"wrapRight":false})"},
   };
-  conformance::check_cases(cases, std::size(cases));
+  form_conformance::check_cases(cases, std::size(cases));
 }
 
 }  // namespace
