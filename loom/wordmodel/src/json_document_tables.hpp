@@ -143,8 +143,9 @@ constexpr js::RecordDesc json_record(const Comment*) { return js::record("Commen
 
 inline constexpr js::Field revision_json[] = {
     LOOM_JSON_KEY(Revision, kind, "kind", dflt) LOOM_JSON_KEY(Revision, author, "author", dflt)
-    LOOM_JSON_KEY(Revision, date, "date", dflt) LOOM_JSON_KEY(Revision, move_name, "move_name", dflt)
-    LOOM_JSON_KEY(Revision, date_utc, "date_utc", dflt)};
+    LOOM_JSON_KEY(Revision, date, "date", dflt)
+    // An empty text is "no move" and "no UTC date": the key is left out, as an unset value is.
+    LOOM_JSON_KEY(Revision, move_name, "move_name", skip_empty) LOOM_JSON_KEY(Revision, date_utc, "date_utc", skip_empty)};
 constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json); }
 
 inline constexpr js::Field source_json[] = {

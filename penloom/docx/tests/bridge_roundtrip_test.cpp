@@ -60,8 +60,7 @@ constexpr std::string_view kSharedOnly[] = {
 // Shared keys the product's records do not carry yet (their records are still being completed):
 // tolerated, not required, so the test keeps passing as they arrive.
 constexpr std::string_view kNotYetInProduct[] = {
-    "core.category", ".dateUtc", ".durableId", ".extensions",
-    ".resolved", ".date_utc", ".move_name", "glossary[].description", "glossary[].guid", "glossary[].types",
+    "core.category", ".extensions", "glossary[].description", "glossary[].guid", "glossary[].types",
     "glossary[].behaviors"};
 // Whole records of the product still smaller than the shared ones.
 constexpr std::string_view kRecordsNotYetInProduct[] = {"settings.", "sources[]."};
@@ -162,6 +161,27 @@ TEST(BridgeRoundTrip, NoteSeparatorsKeepAbsentAndEmptyApart) {
   EXPECT_TRUE(back->footnote_separators.separator->empty());
   EXPECT_FALSE(back->footnote_separators.continuationNotice);
   EXPECT_FALSE(back->endnote_separators.separator);
+}
+
+}  // namespace
+
+namespace {
+
+// A revision without a move name or UTC date keeps both unset through the shared model, and set
+// ones come back as they were.
+TEST(BridgeRoundTrip, RevisionOptionalTextsStayUnset) {
+  doc::Document d;
+  d.revisions.push_back(doc::Revision{});
+  d.revisions.back().kind = doc::RevisionKind::delete_;
+  d.revisions.back().author = "Ann";
+  d.revisions.push_back(d.revisions.back());
+  d.revisions.back().move_name = "m1";
+  d.revisions.back().date_utc = "2020-01-01T00:00:00Z";
+  auto shared = docx_bridge_to_wordmodel(d);
+  ASSERT_TRUE(shared) << shared.error().message();
+  auto back = docx_bridge_from_wordmodel(std::move(*shared));
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(back->revisions, d.revisions);
 }
 
 }  // namespace

@@ -147,3 +147,89 @@ TEST(DocxJsonLineSpacing, ReadersShareTheirMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class T> std::string via_list(std::string_view input) { return via<std::vector<T>>(input); }
+
+TEST(DocxJsonRevision, BothModelsReadTheSameForm) {
+  const char* kDefault = R"(ok: {"kind":"insert","author":"","date":""})";
+  const Case cases[] = {
+      {"empty object", via<doc::Revision>, "{}", kDefault},
+      {"empty array", via<doc::Revision>, "[]", kDefault},
+      // The shared record holds its kind as text (default empty) and writes no empty move name or
+      // UTC date, so an unset product value stays unset across the bridge.
+      {"shared empty array", via<wm::Revision>, "[]", R"(ok: {"kind":"","author":"","date":""})"},
+      {"shared empty move name", via<wm::Revision>, R"({"kind":"delete","move_name":"","date_utc":"u"})",
+       R"(ok: {"kind":"delete","author":"","date":"","date_utc":"u"})"},
+      {"positional", via<doc::Revision>, R"(["delete","Ann","2020-01-01"])",
+       R"(ok: {"kind":"delete","author":"Ann","date":"2020-01-01"})"},
+      {"six elements", via<doc::Revision>, R"(["delete","a","b",null,null,1])", "trailing characters at line 1 column 29"},
+      {"camel-case keys skipped", via<doc::Revision>, R"({"moveName":"m","dateUtc":"d"})", kDefault},
+      {"capital kind", via<doc::Revision>, R"({"kind":"Insert"})",
+       "unknown variant `Insert`, expected one of `insert`, `delete`, `format` at line 1 column 16"},
+      {"kind as one-key object", via<doc::Revision>, R"({"kind":{"format":null}})",
+       R"(ok: {"kind":"format","author":"","date":""})"},
+      {"null date", via<doc::Revision>, R"({"date":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {"null date_utc", via<doc::Revision>, R"({"date_utc":null})", kDefault},
+      {"date kept as written", via<doc::Revision>, R"({"date":"yesterday","move_name":"m1"})",
+       R"(ok: {"kind":"insert","author":"","date":"yesterday","move_name":"m1"})"},
+      {"whole null", via<doc::Revision>, "null", "invalid type: null, expected struct Revision at line 1 column 4"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonComment, BothModelsReadTheSameForm) {
+  const char* kDefault = R"(ok: {"author":"","initials":"","date":"","parent":null,"resolved":false,"part":0})";
+  const Case cases[] = {
+      {"empty object", via<doc::Comment>, "{}", kDefault},
+      {"extensions skipped", via<doc::Comment>, R"({"extensions":[{"uri":"x"}],"other":1})", kDefault},
+      {"parent naming nothing", via<doc::Comment>, R"({"parent":7})",
+       R"(ok: {"author":"","initials":"","date":"","parent":7,"resolved":false,"part":0})"},
+      {"negative part", via<doc::Comment>, R"({"part":-1})",
+       "invalid value: integer `-1`, expected u32 at line 1 column 10"},
+      {"shared negative part", via<wm::Comment>, R"({"part":-1})",
+       "invalid value: integer `-1`, expected u32 at line 1 column 10"},
+      {"fractional part", via<doc::Comment>, R"({"part":1.5})",
+       "invalid type: floating point `1.5`, expected u32 at line 1 column 11"},
+      {"resolved twice", via<doc::Comment>, R"({"resolved":false,"resolved":false})",
+       "duplicate field `resolved` at line 1 column 28"},
+      {"whole null", via<doc::Comment>, "null", "invalid type: null, expected struct Comment at line 1 column 4"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonFitState, FormsDefaultsAndRefusals) {
+  const char* kDefault =
+      R"(ok: {"cumDelta":0.0,"cumSpace":0.0,"reducedFontSizes":[],"reducedLineSpacings":[],"reducedParagraphSpacings":[],)"
+      R"("originalFontSizes":[],"originalLineSpacings":[],"originalParagraphSpacings":[],"originalFontLocations":{},)"
+      R"("originalLineSpacingLocations":{},"originalParagraphSpacingLocations":{}})";
+  auto head = [](std::string_view r) { return std::string(r.substr(0, r.find(",\"reduced"))); };
+  auto fit = [&](std::string_view in) { return head(via<doc::FitState>(in)); };
+  const Case whole[] = {
+      {"empty object", via<doc::FitState>, "{}", kDefault},
+      {"empty array", via<doc::FitState>, "[]", kDefault},
+      {"unknown keys skipped", via<doc::FitState>, R"({"CumDelta":1,"x":[1,"a",null,{}]})", kDefault},
+  };
+  run(whole);
+  const Case cases[] = {
+      {"one element", fit, "[1.5]", R"(ok: {"cumDelta":1.5,"cumSpace":0.0)"},
+      {"two elements", fit, "[1.5,2]", R"(ok: {"cumDelta":1.5,"cumSpace":2.0)"},
+      {"integer", fit, R"({"cumDelta":3})", R"(ok: {"cumDelta":3.0,"cumSpace":0.0)"},
+      {"null float", fit, R"({"cumDelta":null})", "invalid type: null, expected f32 at line 1 column 16"},
+      {"null list", fit, R"({"reducedFontSizes":null})", "invalid type: null, expected a sequence at line 1 column 24"},
+      {"null map", fit, R"({"originalFontLocations":null})", "invalid type: null, expected a map at line 1 column 29"},
+      {"array for a map", fit, R"({"originalFontLocations":[]})",
+       "invalid type: sequence, expected a map at line 1 column 25"},
+      {"object for a list", fit, R"({"reducedFontSizes":{}})", "invalid type: map, expected a sequence at line 1 column 20"},
+      {"duplicate", fit, R"({"cumSpace":1,"cumSpace":2})", "duplicate field `cumSpace` at line 1 column 24"},
+      {"twelve elements", fit, "[0,0,[],[],[],[],[],[],{},{},{},1]", "trailing characters at line 1 column 33"},
+      {"eleven elements", fit, "[0,0,[],[],[],[],[],[],{},{},{}]", R"(ok: {"cumDelta":0.0,"cumSpace":0.0)"},
+      {"whole null", fit, "null", "invalid type: null, expected struct FitState at line 1 column 4"},
+  };
+  run(cases);
+  auto later = via<doc::FitState>(R"({"originalFontLocations":{"b":1,"a":2,"b":3}})");
+  EXPECT_NE(later.find(R"("originalFontLocations":{"a":2.0,"b":3.0})"), std::string::npos) << later;
+}
+
+}  // namespace
