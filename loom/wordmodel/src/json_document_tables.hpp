@@ -141,12 +141,28 @@ inline constexpr js::Field comment_json[] = {
     LOOM_JSON_KEY(Comment, extensions, "extensions", skip_empty)};
 constexpr js::RecordDesc json_record(const Comment*) { return js::record("Comment", comment_json); }
 
+// A revision's kind is held as text but read as one of three names, as the product reads it: an
+// unknown name fails, and an absent kind is an insertion.
+enum class RevisionKindName : uint8_t { insert, delete_, format };
+LOOM_ENUM_NAMES(RevisionKindName, "RevisionKind", "insert", "delete", "format");
+struct RevisionKindCodec {
+  static bool read(js::In& in, std::string& v) {
+    RevisionKindName kind{};
+    if (!js::Codec<RevisionKindName>::read(in, kind)) return false;
+    v = loom::EnumNames<RevisionKindName>::names[static_cast<std::size_t>(kind)];
+    return true;
+  }
+  static void write(js::Writer& w, const std::string& v) { js::Codec<std::string>::write(w, v); }
+};
+inline void revision_init(void* rec) { *static_cast<Revision*>(rec) = Revision{.kind = "insert"}; }
+
 inline constexpr js::Field revision_json[] = {
-    LOOM_JSON_KEY(Revision, kind, "kind", dflt) LOOM_JSON_KEY(Revision, author, "author", dflt)
+    js::field<&Revision::kind, RevisionKindCodec>("kind", js::dflt), LOOM_JSON_KEY(Revision, author, "author", dflt)
     LOOM_JSON_KEY(Revision, date, "date", dflt)
-    // An empty text is "no move" and "no UTC date": the key is left out, as an unset value is.
-    LOOM_JSON_KEY(Revision, move_name, "move_name", skip_empty) LOOM_JSON_KEY(Revision, date_utc, "date_utc", skip_empty)};
-constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json); }
+    // An empty text is "no move" and "no UTC date": left out when written, null read as empty.
+    js::field<&Revision::move_name, OptionalNameCodec>("move_name", js::skip_empty),
+    js::field<&Revision::date_utc, OptionalNameCodec>("date_utc", js::skip_empty)};
+constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json, revision_init); }
 
 inline constexpr js::Field source_json[] = {
     LOOM_JSON_KEY(Source, tag, "tag", dflt) LOOM_JSON_KEY(Source, kind, "kind", dflt)

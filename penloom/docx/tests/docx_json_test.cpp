@@ -157,11 +157,16 @@ TEST(DocxJsonRevision, BothModelsReadTheSameForm) {
   const Case cases[] = {
       {"empty object", via<doc::Revision>, "{}", kDefault},
       {"empty array", via<doc::Revision>, "[]", kDefault},
-      // The shared record holds its kind as text (default empty) and writes no empty move name or
-      // UTC date, so an unset product value stays unset across the bridge.
-      {"shared empty array", via<wm::Revision>, "[]", R"(ok: {"kind":"","author":"","date":""})"},
+      {"shared empty array", via<wm::Revision>, "[]", kDefault},
+      {"shared empty object", via<wm::Revision>, "{}", kDefault},
+      // The shared record holds the two texts as text, empty for "none": nothing is written for them.
       {"shared empty move name", via<wm::Revision>, R"({"kind":"delete","move_name":"","date_utc":"u"})",
        R"(ok: {"kind":"delete","author":"","date":"","date_utc":"u"})"},
+      {"shared null texts", via<wm::Revision>, R"({"move_name":null,"date_utc":null})", kDefault},
+      {"shared capital kind", via<wm::Revision>, R"({"kind":"Insert"})",
+       "unknown variant `Insert`, expected one of `insert`, `delete`, `format` at line 1 column 16"},
+      {"shared kind as one-key object", via<wm::Revision>, R"({"kind":{"format":null}})",
+       R"(ok: {"kind":"format","author":"","date":""})"},
       {"positional", via<doc::Revision>, R"(["delete","Ann","2020-01-01"])",
        R"(ok: {"kind":"delete","author":"Ann","date":"2020-01-01"})"},
       {"six elements", via<doc::Revision>, R"(["delete","a","b",null,null,1])", "trailing characters at line 1 column 29"},
