@@ -238,3 +238,40 @@ TEST(DocxJsonFitState, FormsDefaultsAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxJsonSource, BothModelsReadTheSameForm) {
+  const std::string empty19 =
+      R"("tag":"","kind":"","author":"","corporate":"","title":"","year":"","publisher":"","city":"",)"
+      R"("journal":"","volume":"","pages":"","url":"","editor":"","edition":"","issue":"","month":"","day":"",)"
+      R"("accessed":"","doi":"")";
+  const std::string kDefault = "ok: {" + empty19 + "}";
+  std::string tag_title = kDefault;
+  tag_title.replace(tag_title.find(R"("tag":"")"), 8, R"("tag":"T")");
+  tag_title.replace(tag_title.find(R"("title":"")"), 10, R"("title":"X")");
+  const std::string twenty = "[" + [] {
+    std::string s;
+    for (int i = 0; i < 20; ++i) s += i ? ",\"a\"" : "\"a\"";
+    return s;
+  }() + "]";
+  for (auto read : {std::function<std::string(std::string_view)>(via<doc::Source>),
+                    std::function<std::string(std::string_view)>(via<wm::Source>)}) {
+    const struct {
+      std::string input, want;
+    } cases[] = {
+        {"{}", kDefault},
+        {"[]", kDefault},
+        {R"({"title":"X","tag":"T","other":{"a":[null]}})", tag_title},
+        {R"({"year":"2021"})", "ok: {" + std::string(empty19).replace(empty19.find(R"("year":"")"), 9, R"("year":"2021")") + "}"},
+        {R"({"year":2021})", "invalid type: integer `2021`, expected a string at line 1 column 12"},
+        {R"({"title":null})", "invalid type: null, expected a string at line 1 column 13"},
+        {R"({"author":"a","author":"b"})", "duplicate field `author` at line 1 column 22"},
+        {twenty, "trailing characters at line 1 column 78"},
+        {"1", "invalid type: integer `1`, expected struct Source at line 1 column 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.input), c.want) << c.input;
+  }
+}
+
+}  // namespace
