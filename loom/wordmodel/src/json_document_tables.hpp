@@ -33,6 +33,17 @@ struct OptionalNameCodec {
   static void write(js::Writer& w, const std::string& v) { js::Codec<std::string>::write(w, v); }
 };
 
+// A value held empty for "none" whose JSON form may also say none with null.
+template <class T> struct NullAsEmptyCodec {
+  static bool read(js::In& in, T& v) {
+    std::optional<T> held;
+    if (!js::Codec<std::optional<T>>::read(in, held)) return false;
+    v = held ? std::move(*held) : T{};
+    return true;
+  }
+  static void write(js::Writer& w, const T& v) { js::Codec<T>::write(w, v); }
+};
+
 inline constexpr js::Field abstract_num_json[] = {
     LOOM_JSON_KEY(AbstractNum, id, "id", dflt) js::field<&AbstractNum::name, OptionalNameCodec>("name", js::dflt),
     LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
@@ -137,8 +148,10 @@ inline constexpr js::Field comment_json[] = {
     LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
     LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
     LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
-    LOOM_JSON_KEY(Comment, durableId, "durableId", skip_empty) LOOM_JSON_KEY(Comment, dateUtc, "dateUtc", skip_empty)
-    LOOM_JSON_KEY(Comment, extensions, "extensions", skip_empty)};
+    // Held empty when absent: null reads as absent too.
+    js::field<&Comment::durableId, NullAsEmptyCodec<std::string>>("durableId", js::skip_empty),
+    js::field<&Comment::dateUtc, NullAsEmptyCodec<std::string>>("dateUtc", js::skip_empty),
+    js::field<&Comment::extensions, NullAsEmptyCodec<std::vector<std::string>>>("extensions", js::skip_empty)};
 constexpr js::RecordDesc json_record(const Comment*) { return js::record("Comment", comment_json); }
 
 // A revision's kind is held as text but read as one of three names, as the product reads it: an

@@ -275,3 +275,30 @@ TEST(DocxJsonSource, BothModelsReadTheSameForm) {
 }
 
 }  // namespace
+
+namespace {
+
+using CommentMap = std::map<uint32_t, doc::Comment>;
+using SharedCommentMap = std::map<uint32_t, wm::Comment>;
+
+TEST(DocxJsonComment, MapsKeyedByDecimalIds) {
+  const std::string empty = R"({"author":"","initials":"","date":"","parent":null,"resolved":false,"part":0})";
+  const std::string ascending = "ok: {\"2\":" + empty + ",\"7\":" + empty + ",\"10\":" + empty + "}";
+  const std::string five = "ok: {\"5\":" + empty + "}";
+  const Case cases[] = {
+      {"empty", via<CommentMap>, "{}", "ok: {}"},
+      {"ascending ids", via<CommentMap>, R"({"10":{},"2":{},"7":{}})", ascending.c_str()},
+      {"shared ascending ids", via<SharedCommentMap>, R"({"10":{},"2":{},"7":{}})", ascending.c_str()},
+      {"not a number", via<CommentMap>, R"({"x":{}})",
+       "invalid value: expected key to be a number in quotes at line 1 column 2"},
+      {"shared not a number", via<SharedCommentMap>, R"({"x":{}})",
+       "invalid value: expected key to be a number in quotes at line 1 column 2"},
+      {"shared null optional texts", via<SharedCommentMap>,
+       R"({"5":{"durableId":null,"dateUtc":null,"extensions":null}})", five.c_str()},
+      {"product null optional texts", via<CommentMap>, R"({"5":{"durableId":null,"dateUtc":null}})", five.c_str()},
+      {"extensions skipped by the product", via<CommentMap>, R"({"5":{"extensions":["<x/>"]}})", five.c_str()},
+  };
+  run(cases);
+}
+
+}  // namespace
