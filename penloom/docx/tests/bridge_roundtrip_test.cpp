@@ -60,10 +60,10 @@ constexpr std::string_view kSharedOnly[] = {
 // Shared keys the product's records do not carry yet (their records are still being completed):
 // tolerated, not required, so the test keeps passing as they arrive.
 constexpr std::string_view kNotYetInProduct[] = {
-    "core.category", ".extensions", "glossary[].description", "glossary[].guid", "glossary[].types",
+    "glossary[].description", "glossary[].guid", "glossary[].types",
     "glossary[].behaviors"};
 // Whole records of the product still smaller than the shared ones.
-constexpr std::string_view kRecordsNotYetInProduct[] = {"settings.", "sources[]."};
+constexpr std::string_view kRecordsNotYetInProduct[] = {"settings."};
 
 TEST(BridgeRoundTrip, SharedProductSharedKeepsEverythingTheProductHas) {
   const wm::WordDocument original = full_shared_document();
@@ -80,6 +80,8 @@ TEST(BridgeRoundTrip, SharedProductSharedKeepsEverythingTheProductHas) {
       dropped_by_design.insert(path.substr(path.rfind('.')));
       continue;
     }
+    // A comment's kept extension markup is the shared model's only.
+    if (path.starts_with("comments.") && path.ends_with(".extensions")) continue;
     if (ends_with_any(path, kNotYetInProduct)) continue;
     if (std::any_of(std::begin(kRecordsNotYetInProduct), std::end(kRecordsNotYetInProduct),
                     [&](std::string_view r) { return path.starts_with(r); }))
