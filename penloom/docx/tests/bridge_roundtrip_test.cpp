@@ -57,11 +57,6 @@ constexpr std::string_view kSharedOnly[] = {
     ".fontAsciiTheme", ".fontHansiTheme", ".fontCsTheme", ".linkTooltip", ".linkHistory", ".kashida",
     "settings.themeEaScript", ".radio", ".fx.soft_edge_emu", "children[].link", ".alpha"};
 
-// Shared keys the product's records do not carry yet (their records are still being completed):
-// tolerated, not required, so the test keeps passing as they arrive.
-constexpr std::string_view kNotYetInProduct[] = {
-    "glossary[].description", "glossary[].guid", "glossary[].types",
-    "glossary[].behaviors"};
 // Whole records of the product still smaller than the shared ones.
 constexpr std::string_view kRecordsNotYetInProduct[] = {"settings."};
 
@@ -82,7 +77,6 @@ TEST(BridgeRoundTrip, SharedProductSharedKeepsEverythingTheProductHas) {
     }
     // A comment's kept extension markup is the shared model's only.
     if (path.starts_with("comments.") && path.ends_with(".extensions")) continue;
-    if (ends_with_any(path, kNotYetInProduct)) continue;
     if (std::any_of(std::begin(kRecordsNotYetInProduct), std::end(kRecordsNotYetInProduct),
                     [&](std::string_view r) { return path.starts_with(r); }))
       continue;
