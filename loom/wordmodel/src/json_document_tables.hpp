@@ -192,7 +192,9 @@ constexpr js::RecordDesc json_record(const Source*) { return js::record("Source"
 
 inline constexpr js::Field custom_prop_json[] = {
     LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
-    LOOM_JSON_KEY(CustomProp, value, "value", dflt) LOOM_JSON_KEY(CustomProp, linkTarget, "linkTarget", dflt)
+    LOOM_JSON_KEY(CustomProp, value, "value", dflt)
+    // Empty for "no link": left out when written, null read as none.
+    js::field<&CustomProp::linkTarget, NullAsEmptyCodec<std::string>>("linkTarget", js::skip_empty),
     LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", dflt)};
 constexpr js::RecordDesc json_record(const CustomProp*) { return js::record("CustomProp", custom_prop_json); }
 

@@ -8,6 +8,7 @@
 #include "loom/wordmodel/json/content.hpp"
 #include "loom/wordmodel/json/document.hpp"
 #include "penloom/doc/document_json.hpp"
+#include "penloom/docx/bridge.hpp"
 
 namespace {
 
@@ -299,6 +300,40 @@ TEST(DocxJsonComment, MapsKeyedByDecimalIds) {
       {"extensions skipped by the product", via<CommentMap>, R"({"5":{"extensions":["<x/>"]}})", five.c_str()},
   };
   run(cases);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxJsonCustomProp, BothModelsReadTheSameForm) {
+  const char* kDefault = R"(ok: {"name":"","kind":"","value":""})";
+  const char* kShared = R"(ok: {"name":"","kind":"","value":"","odfUserField":false})";
+  const Case cases[] = {
+      {"empty object", via<doc::CustomProp>, "{}", kDefault},
+      {"shared empty object", via<wm::CustomProp>, "{}", kShared},
+      {"shared empty array", via<wm::CustomProp>, "[]", kShared},
+      {"shared null link", via<wm::CustomProp>, R"({"linkTarget":null})", kShared},
+      {"shared empty link not written", via<wm::CustomProp>, R"({"linkTarget":""})", kShared},
+      {"shared link", via<wm::CustomProp>, R"({"linkTarget":"bm1"})",
+       R"(ok: {"name":"","kind":"","value":"","linkTarget":"bm1","odfUserField":false})"},
+      {"null name", via<wm::CustomProp>, R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {"null flag", via<doc::CustomProp>, R"({"odfUserField":null})",
+       "invalid type: null, expected a boolean at line 1 column 20"},
+  };
+  run(cases);
+}
+
+// A property without a link keeps none through the shared model.
+TEST(DocxJsonCustomProp, NoLinkStaysNoLinkAcrossTheBridge) {
+  doc::Document d;
+  d.customProps.push_back(doc::CustomProp{"Client", "text", "ACME", std::nullopt, false});
+  d.customProps.push_back(doc::CustomProp{"Ref", "text", "x", std::string("bm1"), true});
+  auto shared = penloom::docx::docx_bridge_to_wordmodel(d);
+  ASSERT_TRUE(shared);
+  auto back = penloom::docx::docx_bridge_from_wordmodel(std::move(*shared));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->customProps, d.customProps);
 }
 
 }  // namespace
