@@ -33,6 +33,17 @@ struct OptionalNameCodec {
   static void write(js::Writer& w, const std::string& v) { js::Codec<std::string>::write(w, v); }
 };
 
+// A value held empty for "none" whose JSON form may also say none with null.
+template <class T> struct NullAsEmptyCodec {
+  static bool read(js::In& in, T& v) {
+    std::optional<T> held;
+    if (!js::Codec<std::optional<T>>::read(in, held)) return false;
+    v = held ? std::move(*held) : T{};
+    return true;
+  }
+  static void write(js::Writer& w, const T& v) { js::Codec<T>::write(w, v); }
+};
+
 inline constexpr js::Field abstract_num_json[] = {
     LOOM_JSON_KEY(AbstractNum, id, "id", dflt) js::field<&AbstractNum::name, OptionalNameCodec>("name", js::dflt),
     LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
@@ -137,15 +148,34 @@ inline constexpr js::Field comment_json[] = {
     LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
     LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
     LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
-    LOOM_JSON_KEY(Comment, durableId, "durableId", skip_empty) LOOM_JSON_KEY(Comment, dateUtc, "dateUtc", skip_empty)
-    LOOM_JSON_KEY(Comment, extensions, "extensions", skip_empty)};
+    // Held empty when absent: null reads as absent too.
+    js::field<&Comment::durableId, NullAsEmptyCodec<std::string>>("durableId", js::skip_empty),
+    js::field<&Comment::dateUtc, NullAsEmptyCodec<std::string>>("dateUtc", js::skip_empty),
+    js::field<&Comment::extensions, NullAsEmptyCodec<std::vector<std::string>>>("extensions", js::skip_empty)};
 constexpr js::RecordDesc json_record(const Comment*) { return js::record("Comment", comment_json); }
 
+// A revision's kind is held as text but read as one of three names, as the product reads it: an
+// unknown name fails, and an absent kind is an insertion.
+enum class RevisionKindName : uint8_t { insert, delete_, format };
+LOOM_ENUM_NAMES(RevisionKindName, "RevisionKind", "insert", "delete", "format");
+struct RevisionKindCodec {
+  static bool read(js::In& in, std::string& v) {
+    RevisionKindName kind{};
+    if (!js::Codec<RevisionKindName>::read(in, kind)) return false;
+    v = loom::EnumNames<RevisionKindName>::names[static_cast<std::size_t>(kind)];
+    return true;
+  }
+  static void write(js::Writer& w, const std::string& v) { js::Codec<std::string>::write(w, v); }
+};
+inline void revision_init(void* rec) { *static_cast<Revision*>(rec) = Revision{.kind = "insert"}; }
+
 inline constexpr js::Field revision_json[] = {
-    LOOM_JSON_KEY(Revision, kind, "kind", dflt) LOOM_JSON_KEY(Revision, author, "author", dflt)
-    LOOM_JSON_KEY(Revision, date, "date", dflt) LOOM_JSON_KEY(Revision, move_name, "move_name", dflt)
-    LOOM_JSON_KEY(Revision, date_utc, "date_utc", dflt)};
-constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json); }
+    js::field<&Revision::kind, RevisionKindCodec>("kind", js::dflt), LOOM_JSON_KEY(Revision, author, "author", dflt)
+    LOOM_JSON_KEY(Revision, date, "date", dflt)
+    // An empty text is "no move" and "no UTC date": left out when written, null read as empty.
+    js::field<&Revision::move_name, OptionalNameCodec>("move_name", js::skip_empty),
+    js::field<&Revision::date_utc, OptionalNameCodec>("date_utc", js::skip_empty)};
+constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json, revision_init); }
 
 inline constexpr js::Field source_json[] = {
     LOOM_JSON_KEY(Source, tag, "tag", dflt) LOOM_JSON_KEY(Source, kind, "kind", dflt)
@@ -162,7 +192,9 @@ constexpr js::RecordDesc json_record(const Source*) { return js::record("Source"
 
 inline constexpr js::Field custom_prop_json[] = {
     LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
-    LOOM_JSON_KEY(CustomProp, value, "value", dflt) LOOM_JSON_KEY(CustomProp, linkTarget, "linkTarget", dflt)
+    LOOM_JSON_KEY(CustomProp, value, "value", dflt)
+    // Empty for "no link": left out when written, null read as none.
+    js::field<&CustomProp::linkTarget, NullAsEmptyCodec<std::string>>("linkTarget", js::skip_empty),
     LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", dflt)};
 constexpr js::RecordDesc json_record(const CustomProp*) { return js::record("CustomProp", custom_prop_json); }
 

@@ -232,7 +232,10 @@ constexpr lj::RecordDesc json_record(const NoteSeparators*) { return lj::record(
 
 inline constexpr lj::Field building_block_json[] = {
     LOOM_JSON_KEY(BuildingBlock, name, "name", dflt) LOOM_JSON_KEY(BuildingBlock, gallery, "gallery", dflt)
-    LOOM_JSON_KEY(BuildingBlock, category, "category", dflt) LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
+    LOOM_JSON_KEY(BuildingBlock, category, "category", dflt)
+    LOOM_JSON_KEY(BuildingBlock, description, "description", skip_empty) LOOM_JSON_KEY(BuildingBlock, guid, "guid", skip_empty)
+    LOOM_JSON_KEY(BuildingBlock, types, "types", skip_empty) LOOM_JSON_KEY(BuildingBlock, behaviors, "behaviors", skip_empty)
+    LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
 constexpr lj::RecordDesc json_record(const BuildingBlock*) { return lj::record("BuildingBlock", building_block_json); }
 
 inline constexpr lj::Field fit_state_json[] = {

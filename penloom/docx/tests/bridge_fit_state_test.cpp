@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "bridge_fixtures.hpp"
+#include "loom/docx/package.hpp"
+#include "loom/docx/reader.hpp"
 #include "penloom/docx/bridge.hpp"
 
 namespace {
@@ -133,6 +135,49 @@ TEST(BridgeFitState, OtherKeptLinesStay) {
   ASSERT_TRUE(w);
   EXPECT_EQ(*w->passthrough.at("penloom:embedded.parts"), other_part + "P\tcustomxml/penloomfit.xml\tapplication/xml\n");
   EXPECT_FALSE(w->passthrough.contains("CustomXml/PenloomFit.xml"));
+}
+
+
+// Through real packages: the export road, the package writer, the reader and the import road.
+TEST(BridgeFitState, SurvivesPackageSaveAndOpen) {
+  doc::Document d;
+  d.fitState = sample_state();
+  auto shared = docx_bridge_to_wordmodel(d);
+  ASSERT_TRUE(shared) << shared.error().message();
+
+  auto zip = loom::docx::write_docx_package(*shared, loom::docx::DocxKind::Document);
+  ASSERT_TRUE(zip) << zip.error().message();
+  auto read = loom::docx::read_docx_package(*zip);
+  ASSERT_TRUE(read) << read.error().message();
+  auto opened = docx_bridge_from_wordmodel(std::move(*read));
+  ASSERT_TRUE(opened) << opened.error().message();
+  ASSERT_TRUE(opened->fitState);
+  EXPECT_EQ(*opened->fitState, sample_state());
+
+  // Saved again after a change: still one part, and the new state comes back.
+  opened->fitState->cumDelta = 5;
+  auto again = docx_bridge_to_wordmodel(*opened);
+  ASSERT_TRUE(again);
+  auto parts = loom::docx::docx_write_parts(*again, loom::docx::DocxKind::Document);
+  ASSERT_TRUE(parts) << parts.error().message();
+  std::size_t fit_parts = 0;
+  for (const auto& p : *parts)
+    if (p.data.find("penloom-fit-v1") != std::string::npos) ++fit_parts;
+  EXPECT_EQ(fit_parts, 1u);
+  auto zip2 = loom::docx::write_docx_package(*again, loom::docx::DocxKind::Document);
+  ASSERT_TRUE(zip2);
+  auto read2 = loom::docx::read_docx_package(*zip2);
+  ASSERT_TRUE(read2);
+  auto opened2 = docx_bridge_from_wordmodel(std::move(*read2));
+  ASSERT_TRUE(opened2 && opened2->fitState);
+  EXPECT_EQ(opened2->fitState->cumDelta, 5);
+
+  auto flat = loom::docx::write_flat_opc(*shared);
+  ASSERT_TRUE(flat) << flat.error().message();
+  auto from_flat = penloom::docx::docx_read_xml_file(bytes_of(*flat));
+  ASSERT_TRUE(from_flat) << from_flat.error().message();
+  ASSERT_TRUE(from_flat->fitState);
+  EXPECT_EQ(*from_flat->fitState, sample_state());
 }
 
 }  // namespace

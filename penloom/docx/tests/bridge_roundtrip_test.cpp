@@ -57,14 +57,8 @@ constexpr std::string_view kSharedOnly[] = {
     ".fontAsciiTheme", ".fontHansiTheme", ".fontCsTheme", ".linkTooltip", ".linkHistory", ".kashida",
     "settings.themeEaScript", ".radio", ".fx.soft_edge_emu", "children[].link", ".alpha"};
 
-// Shared keys the product's records do not carry yet (their records are still being completed):
-// tolerated, not required, so the test keeps passing as they arrive.
-constexpr std::string_view kNotYetInProduct[] = {
-    "core.category", ".dateUtc", ".durableId", ".extensions",
-    ".resolved", ".date_utc", ".move_name", "glossary[].description", "glossary[].guid", "glossary[].types",
-    "glossary[].behaviors"};
 // Whole records of the product still smaller than the shared ones.
-constexpr std::string_view kRecordsNotYetInProduct[] = {"settings.", "sources[]."};
+constexpr std::string_view kRecordsNotYetInProduct[] = {"settings."};
 
 TEST(BridgeRoundTrip, SharedProductSharedKeepsEverythingTheProductHas) {
   const wm::WordDocument original = full_shared_document();
@@ -81,7 +75,8 @@ TEST(BridgeRoundTrip, SharedProductSharedKeepsEverythingTheProductHas) {
       dropped_by_design.insert(path.substr(path.rfind('.')));
       continue;
     }
-    if (ends_with_any(path, kNotYetInProduct)) continue;
+    // A comment's kept extension markup is the shared model's only.
+    if (path.starts_with("comments.") && path.ends_with(".extensions")) continue;
     if (std::any_of(std::begin(kRecordsNotYetInProduct), std::end(kRecordsNotYetInProduct),
                     [&](std::string_view r) { return path.starts_with(r); }))
       continue;
@@ -162,6 +157,27 @@ TEST(BridgeRoundTrip, NoteSeparatorsKeepAbsentAndEmptyApart) {
   EXPECT_TRUE(back->footnote_separators.separator->empty());
   EXPECT_FALSE(back->footnote_separators.continuationNotice);
   EXPECT_FALSE(back->endnote_separators.separator);
+}
+
+}  // namespace
+
+namespace {
+
+// A revision without a move name or UTC date keeps both unset through the shared model, and set
+// ones come back as they were.
+TEST(BridgeRoundTrip, RevisionOptionalTextsStayUnset) {
+  doc::Document d;
+  d.revisions.push_back(doc::Revision{});
+  d.revisions.back().kind = doc::RevisionKind::delete_;
+  d.revisions.back().author = "Ann";
+  d.revisions.push_back(d.revisions.back());
+  d.revisions.back().move_name = "m1";
+  d.revisions.back().date_utc = "2020-01-01T00:00:00Z";
+  auto shared = docx_bridge_to_wordmodel(d);
+  ASSERT_TRUE(shared) << shared.error().message();
+  auto back = docx_bridge_from_wordmodel(std::move(*shared));
+  ASSERT_TRUE(back) << back.error().message();
+  EXPECT_EQ(back->revisions, d.revisions);
 }
 
 }  // namespace

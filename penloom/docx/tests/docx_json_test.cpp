@@ -8,6 +8,7 @@
 #include "loom/wordmodel/json/content.hpp"
 #include "loom/wordmodel/json/document.hpp"
 #include "penloom/doc/document_json.hpp"
+#include "penloom/docx/bridge.hpp"
 
 namespace {
 
@@ -144,6 +145,195 @@ TEST(DocxJsonLineSpacing, ReadersShareTheirMessages) {
     EXPECT_EQ(via<wm::ParaProps>(input), want) << "shared " << input;
     EXPECT_EQ(via<doc::ParaProps>(input), want) << "product " << input;
   }
+}
+
+}  // namespace
+
+namespace {
+
+template <class T> std::string via_list(std::string_view input) { return via<std::vector<T>>(input); }
+
+TEST(DocxJsonRevision, BothModelsReadTheSameForm) {
+  const char* kDefault = R"(ok: {"kind":"insert","author":"","date":""})";
+  const Case cases[] = {
+      {"empty object", via<doc::Revision>, "{}", kDefault},
+      {"empty array", via<doc::Revision>, "[]", kDefault},
+      {"shared empty array", via<wm::Revision>, "[]", kDefault},
+      {"shared empty object", via<wm::Revision>, "{}", kDefault},
+      // The shared record holds the two texts as text, empty for "none": nothing is written for them.
+      {"shared empty move name", via<wm::Revision>, R"({"kind":"delete","move_name":"","date_utc":"u"})",
+       R"(ok: {"kind":"delete","author":"","date":"","date_utc":"u"})"},
+      {"shared null texts", via<wm::Revision>, R"({"move_name":null,"date_utc":null})", kDefault},
+      {"shared capital kind", via<wm::Revision>, R"({"kind":"Insert"})",
+       "unknown variant `Insert`, expected one of `insert`, `delete`, `format` at line 1 column 16"},
+      {"shared kind as one-key object", via<wm::Revision>, R"({"kind":{"format":null}})",
+       R"(ok: {"kind":"format","author":"","date":""})"},
+      {"positional", via<doc::Revision>, R"(["delete","Ann","2020-01-01"])",
+       R"(ok: {"kind":"delete","author":"Ann","date":"2020-01-01"})"},
+      {"six elements", via<doc::Revision>, R"(["delete","a","b",null,null,1])", "trailing characters at line 1 column 29"},
+      {"camel-case keys skipped", via<doc::Revision>, R"({"moveName":"m","dateUtc":"d"})", kDefault},
+      {"capital kind", via<doc::Revision>, R"({"kind":"Insert"})",
+       "unknown variant `Insert`, expected one of `insert`, `delete`, `format` at line 1 column 16"},
+      {"kind as one-key object", via<doc::Revision>, R"({"kind":{"format":null}})",
+       R"(ok: {"kind":"format","author":"","date":""})"},
+      {"null date", via<doc::Revision>, R"({"date":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {"null date_utc", via<doc::Revision>, R"({"date_utc":null})", kDefault},
+      {"date kept as written", via<doc::Revision>, R"({"date":"yesterday","move_name":"m1"})",
+       R"(ok: {"kind":"insert","author":"","date":"yesterday","move_name":"m1"})"},
+      {"whole null", via<doc::Revision>, "null", "invalid type: null, expected struct Revision at line 1 column 4"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonComment, BothModelsReadTheSameForm) {
+  const char* kDefault = R"(ok: {"author":"","initials":"","date":"","parent":null,"resolved":false,"part":0})";
+  const Case cases[] = {
+      {"empty object", via<doc::Comment>, "{}", kDefault},
+      {"extensions skipped", via<doc::Comment>, R"({"extensions":[{"uri":"x"}],"other":1})", kDefault},
+      {"parent naming nothing", via<doc::Comment>, R"({"parent":7})",
+       R"(ok: {"author":"","initials":"","date":"","parent":7,"resolved":false,"part":0})"},
+      {"negative part", via<doc::Comment>, R"({"part":-1})",
+       "invalid value: integer `-1`, expected u32 at line 1 column 10"},
+      {"shared negative part", via<wm::Comment>, R"({"part":-1})",
+       "invalid value: integer `-1`, expected u32 at line 1 column 10"},
+      {"fractional part", via<doc::Comment>, R"({"part":1.5})",
+       "invalid type: floating point `1.5`, expected u32 at line 1 column 11"},
+      {"resolved twice", via<doc::Comment>, R"({"resolved":false,"resolved":false})",
+       "duplicate field `resolved` at line 1 column 28"},
+      {"whole null", via<doc::Comment>, "null", "invalid type: null, expected struct Comment at line 1 column 4"},
+  };
+  run(cases);
+}
+
+TEST(DocxJsonFitState, FormsDefaultsAndRefusals) {
+  const char* kDefault =
+      R"(ok: {"cumDelta":0.0,"cumSpace":0.0,"reducedFontSizes":[],"reducedLineSpacings":[],"reducedParagraphSpacings":[],)"
+      R"("originalFontSizes":[],"originalLineSpacings":[],"originalParagraphSpacings":[],"originalFontLocations":{},)"
+      R"("originalLineSpacingLocations":{},"originalParagraphSpacingLocations":{}})";
+  auto head = [](std::string_view r) { return std::string(r.substr(0, r.find(",\"reduced"))); };
+  auto fit = [&](std::string_view in) { return head(via<doc::FitState>(in)); };
+  const Case whole[] = {
+      {"empty object", via<doc::FitState>, "{}", kDefault},
+      {"empty array", via<doc::FitState>, "[]", kDefault},
+      {"unknown keys skipped", via<doc::FitState>, R"({"CumDelta":1,"x":[1,"a",null,{}]})", kDefault},
+  };
+  run(whole);
+  const Case cases[] = {
+      {"one element", fit, "[1.5]", R"(ok: {"cumDelta":1.5,"cumSpace":0.0)"},
+      {"two elements", fit, "[1.5,2]", R"(ok: {"cumDelta":1.5,"cumSpace":2.0)"},
+      {"integer", fit, R"({"cumDelta":3})", R"(ok: {"cumDelta":3.0,"cumSpace":0.0)"},
+      {"null float", fit, R"({"cumDelta":null})", "invalid type: null, expected f32 at line 1 column 16"},
+      {"null list", fit, R"({"reducedFontSizes":null})", "invalid type: null, expected a sequence at line 1 column 24"},
+      {"null map", fit, R"({"originalFontLocations":null})", "invalid type: null, expected a map at line 1 column 29"},
+      {"array for a map", fit, R"({"originalFontLocations":[]})",
+       "invalid type: sequence, expected a map at line 1 column 25"},
+      {"object for a list", fit, R"({"reducedFontSizes":{}})", "invalid type: map, expected a sequence at line 1 column 20"},
+      {"duplicate", fit, R"({"cumSpace":1,"cumSpace":2})", "duplicate field `cumSpace` at line 1 column 24"},
+      {"twelve elements", fit, "[0,0,[],[],[],[],[],[],{},{},{},1]", "trailing characters at line 1 column 33"},
+      {"eleven elements", fit, "[0,0,[],[],[],[],[],[],{},{},{}]", R"(ok: {"cumDelta":0.0,"cumSpace":0.0)"},
+      {"whole null", fit, "null", "invalid type: null, expected struct FitState at line 1 column 4"},
+  };
+  run(cases);
+  auto later = via<doc::FitState>(R"({"originalFontLocations":{"b":1,"a":2,"b":3}})");
+  EXPECT_NE(later.find(R"("originalFontLocations":{"a":2.0,"b":3.0})"), std::string::npos) << later;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxJsonSource, BothModelsReadTheSameForm) {
+  const std::string empty19 =
+      R"("tag":"","kind":"","author":"","corporate":"","title":"","year":"","publisher":"","city":"",)"
+      R"("journal":"","volume":"","pages":"","url":"","editor":"","edition":"","issue":"","month":"","day":"",)"
+      R"("accessed":"","doi":"")";
+  const std::string kDefault = "ok: {" + empty19 + "}";
+  std::string tag_title = kDefault;
+  tag_title.replace(tag_title.find(R"("tag":"")"), 8, R"("tag":"T")");
+  tag_title.replace(tag_title.find(R"("title":"")"), 10, R"("title":"X")");
+  const std::string twenty = "[" + [] {
+    std::string s;
+    for (int i = 0; i < 20; ++i) s += i ? ",\"a\"" : "\"a\"";
+    return s;
+  }() + "]";
+  for (auto read : {std::function<std::string(std::string_view)>(via<doc::Source>),
+                    std::function<std::string(std::string_view)>(via<wm::Source>)}) {
+    const struct {
+      std::string input, want;
+    } cases[] = {
+        {"{}", kDefault},
+        {"[]", kDefault},
+        {R"({"title":"X","tag":"T","other":{"a":[null]}})", tag_title},
+        {R"({"year":"2021"})", "ok: {" + std::string(empty19).replace(empty19.find(R"("year":"")"), 9, R"("year":"2021")") + "}"},
+        {R"({"year":2021})", "invalid type: integer `2021`, expected a string at line 1 column 12"},
+        {R"({"title":null})", "invalid type: null, expected a string at line 1 column 13"},
+        {R"({"author":"a","author":"b"})", "duplicate field `author` at line 1 column 22"},
+        {twenty, "trailing characters at line 1 column 78"},
+        {"1", "invalid type: integer `1`, expected struct Source at line 1 column 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.input), c.want) << c.input;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using CommentMap = std::map<uint32_t, doc::Comment>;
+using SharedCommentMap = std::map<uint32_t, wm::Comment>;
+
+TEST(DocxJsonComment, MapsKeyedByDecimalIds) {
+  const std::string empty = R"({"author":"","initials":"","date":"","parent":null,"resolved":false,"part":0})";
+  const std::string ascending = "ok: {\"2\":" + empty + ",\"7\":" + empty + ",\"10\":" + empty + "}";
+  const std::string five = "ok: {\"5\":" + empty + "}";
+  const Case cases[] = {
+      {"empty", via<CommentMap>, "{}", "ok: {}"},
+      {"ascending ids", via<CommentMap>, R"({"10":{},"2":{},"7":{}})", ascending.c_str()},
+      {"shared ascending ids", via<SharedCommentMap>, R"({"10":{},"2":{},"7":{}})", ascending.c_str()},
+      {"not a number", via<CommentMap>, R"({"x":{}})",
+       "invalid value: expected key to be a number in quotes at line 1 column 2"},
+      {"shared not a number", via<SharedCommentMap>, R"({"x":{}})",
+       "invalid value: expected key to be a number in quotes at line 1 column 2"},
+      {"shared null optional texts", via<SharedCommentMap>,
+       R"({"5":{"durableId":null,"dateUtc":null,"extensions":null}})", five.c_str()},
+      {"product null optional texts", via<CommentMap>, R"({"5":{"durableId":null,"dateUtc":null}})", five.c_str()},
+      {"extensions skipped by the product", via<CommentMap>, R"({"5":{"extensions":["<x/>"]}})", five.c_str()},
+  };
+  run(cases);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxJsonCustomProp, BothModelsReadTheSameForm) {
+  const char* kDefault = R"(ok: {"name":"","kind":"","value":""})";
+  const char* kShared = R"(ok: {"name":"","kind":"","value":"","odfUserField":false})";
+  const Case cases[] = {
+      {"empty object", via<doc::CustomProp>, "{}", kDefault},
+      {"shared empty object", via<wm::CustomProp>, "{}", kShared},
+      {"shared empty array", via<wm::CustomProp>, "[]", kShared},
+      {"shared null link", via<wm::CustomProp>, R"({"linkTarget":null})", kShared},
+      {"shared empty link not written", via<wm::CustomProp>, R"({"linkTarget":""})", kShared},
+      {"shared link", via<wm::CustomProp>, R"({"linkTarget":"bm1"})",
+       R"(ok: {"name":"","kind":"","value":"","linkTarget":"bm1","odfUserField":false})"},
+      {"null name", via<wm::CustomProp>, R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {"null flag", via<doc::CustomProp>, R"({"odfUserField":null})",
+       "invalid type: null, expected a boolean at line 1 column 20"},
+  };
+  run(cases);
+}
+
+// A property without a link keeps none through the shared model.
+TEST(DocxJsonCustomProp, NoLinkStaysNoLinkAcrossTheBridge) {
+  doc::Document d;
+  d.customProps.push_back(doc::CustomProp{"Client", "text", "ACME", std::nullopt, false});
+  d.customProps.push_back(doc::CustomProp{"Ref", "text", "x", std::string("bm1"), true});
+  auto shared = penloom::docx::docx_bridge_to_wordmodel(d);
+  ASSERT_TRUE(shared);
+  auto back = penloom::docx::docx_bridge_from_wordmodel(std::move(*shared));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->customProps, d.customProps);
 }
 
 }  // namespace

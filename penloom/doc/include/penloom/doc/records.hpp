@@ -382,8 +382,14 @@ struct BuildingBlock {
   std::string gallery;
   std::string category;
   Blocks blocks;
+  // Kept from the glossary entry as read, so that saving writes the entry back whole.
+  std::string description;
+  std::string guid;
+  std::vector<std::string> types;
+  std::vector<std::string> behaviors;
   friend bool operator==(const BuildingBlock& a, const BuildingBlock& b) {
-    return a.name == b.name && a.gallery == b.gallery && a.category == b.category && blocks_eq(a.blocks, b.blocks);
+    return a.name == b.name && a.gallery == b.gallery && a.category == b.category && a.description == b.description &&
+           a.guid == b.guid && a.types == b.types && a.behaviors == b.behaviors && blocks_eq(a.blocks, b.blocks);
   }
 };
 

@@ -83,6 +83,11 @@ struct EmbeddedFont {
 };
 std::vector<EmbeddedFont> docx_embedded_fonts(const doc::Document& doc);
 
+// The bibliography sources of a standalone sources file (a `b:Sources` root) as product
+// records. The DOCX library's errors come back unchanged (malformed XML, or "not a Word
+// document: root element is <name>"); a record that does not convert gives the conversion error.
+loom::Result<std::vector<doc::Source>, DocxError> docx_sources_from_xml(std::span<const uint8_t> bytes);
+
 // The shrink-to-fit state's custom XML part.
 inline constexpr std::string_view kFitPartKey = "customxml/penloomfit.xml";
 inline constexpr std::string_view kFitPartContentType = "application/xml";
