@@ -49,6 +49,29 @@ doc::CharProps Session::typing_props() const {
   return {};
 }
 
+doc::CharProps Session::selection_props() const {
+  const Pos a = std::min(cur.anchor, cur.focus), b = std::max(cur.anchor, cur.focus);
+  const doc::Paragraph* para = a == b ? nullptr : cur.doc.paragraph_at(a.story, a.path);
+  if (!para || a.off >= para->text.size()) return typing_props();
+  std::size_t start = 0;
+  for (const auto& run : para->runs) {
+    if (a.off < start + run.len) return without_note_style(run.props.without_hyperlink());
+    start += run.len;
+  }
+  return typing_props();
+}
+
+Pos Session::extend_anchor() const {
+  const auto& e = cur.extend_anchor;
+  return e && e->anchor == cur.anchor && e->focus == cur.focus ? e->from : cur.anchor;
+}
+
+void Session::extend_selection(const Pos& focus) {
+  const Pos from = cur.anchor;
+  cur.focus = focus;
+  cur.extend_anchor = DocState::ExtendAnchor{cur.anchor, cur.focus, from};
+}
+
 std::string Session::selection_text() const {
   const Pos a = std::min(cur.anchor, cur.focus), b = std::max(cur.anchor, cur.focus);
   if (a == b) return {};
