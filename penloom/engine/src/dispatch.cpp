@@ -62,6 +62,16 @@ void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const P
   s.normalize_selection();
   DocState& d = s.cur;
   const bool same_selection = d.anchor == anchor0 && d.focus == focus0;
+  // Header and footer editing follows the focus: it ends when the focus leaves headers and
+  // footers, and entering one from the body remembers the body selection to come back to.
+  auto in_header_or_footer = [&](const doc::StoryRef& story) {
+    if (!story.is_part()) return false;
+    auto part = d.doc.parts.find(story.id);
+    return part != d.doc.parts.end() &&
+           (part->second.kind == doc::PartKind::header || part->second.kind == doc::PartKind::footer);
+  };
+  if (focus0.story.is_part() && !in_header_or_footer(d.focus.story)) d.hf_editing = false;
+  if (focus0.story.is_body() && in_header_or_footer(d.focus.story)) d.hf_return_selection = std::pair{anchor0, focus0};
   if (!mutates && !same_selection) d.history.typing_step_open = false;
   if (mutates && changed && id != "edit.undo" && id != "edit.redo") {
     auto& e = d.edit_positions;

@@ -420,6 +420,40 @@ TEST(EngineSelection, ExtendingKeepsItsAnchor) {
   EXPECT_EQ(s.cur.anchor, s.cur.focus);
 }
 
+// Header and footer editing follows the focus after each command.
+TEST(EngineSelection, HeaderFooterEditingFollowsTheFocus) {
+  doc::Document d = doc_of({"body text"});
+  auto part = [&](doc::PartKind kind, std::string text) {
+    doc::Blocks blocks;
+    blocks.push_back(doc::share(doc::Paragraph::from_text(text, doc::CharProps{})));
+    return d.add_part_or_log(kind, std::move(blocks));
+  };
+  const uint32_t header = part(doc::PartKind::header, "head");
+  const uint32_t footer = part(doc::PartKind::footer, "foot");
+  const uint32_t note = part(doc::PartKind::footnote, "note");
+  Session s = Session::create(std::move(d));
+  auto set_caret = [&](doc::StoryRef story, std::size_t off) {
+    Tree p = Tree::object();
+    p.insert("pos", pos_to_json(doc::Pos{story, {0}, off}));
+    ASSERT_TRUE(s.execute("caret.set", p));
+  };
+  s.cur.anchor = at(0, 1);
+  s.cur.focus = at(0, 4);
+  set_caret(doc::StoryRef::part(header), 2);
+  ASSERT_TRUE(s.cur.hf_return_selection);
+  EXPECT_EQ(s.cur.hf_return_selection->first, at(0, 1));
+  EXPECT_EQ(s.cur.hf_return_selection->second, at(0, 4));
+  s.cur.hf_editing = true;
+  set_caret(doc::StoryRef::part(footer), 1);  // header to footer: still editing
+  EXPECT_TRUE(s.cur.hf_editing);
+  EXPECT_EQ(s.cur.hf_return_selection->second, at(0, 4));  // only entering from the body records
+  set_caret(doc::StoryRef::part(note), 0);  // into a footnote: editing ends
+  EXPECT_FALSE(s.cur.hf_editing);
+  s.cur.hf_editing = true;
+  set_caret(doc::StoryRef::body(), 3);  // from a part back to the body
+  EXPECT_FALSE(s.cur.hf_editing);
+}
+
 TEST(EngineSelection, GoBackWalksRecentEdits) {
   Session s = Session::create(doc_of({"a", "b", "c"}));
   EXPECT_FALSE(s.go_back());

@@ -101,6 +101,9 @@ struct DocState {
     Pos from;
   };
   std::optional<ExtendAnchor> extend_anchor;
+  // Header-and-footer editing, and the body selection (anchor, focus) to return to after it.
+  bool hf_editing = false;
+  std::optional<std::pair<Pos, Pos>> hf_return_selection;
   std::vector<Pos> edit_positions;  // newest last, at most 4
   uint32_t go_back_count = 0;
   bool continues_step = false;  // set by a handler before a nested command joins its step
