@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "loom/base/panic.hpp"
-#include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
 #include "penloom/engine/session_utilities.hpp"
 
@@ -131,25 +130,6 @@ CmdResult Session::execute(std::string_view id, const Tree& params) {
   if (at0 && cur.pending_props_at == at0 && cur.pending_props != props0) cur.pending_props_at = cur.focus;
   drop_stale_pending(*this);
   return r;
-}
-
-CmdResult Session::invoke(std::string_view id, const CommandRecord& rec, const Tree& params) {
-  const Tree* extend = params.kind() == loom::json::Kind::object ? params.find("extend") : nullptr;
-  const bool extending = starts_with(id, "caret.") && extend && extend->as_bool();
-  if (!extending) return rec.run(*this, params);
-  // The handler moves the focus from where the extension started; the anchor stays there.
-  const Pos anchor0 = cur.anchor, focus0 = cur.focus;
-  const Pos from = extend_anchor();
-  cur.anchor = from;
-  CmdResult r = rec.run(*this, params);
-  if (!r) {
-    cur.anchor = anchor0;
-    cur.focus = focus0;
-    return r;
-  }
-  cur.anchor = from;
-  extend_selection(cur.focus);
-  return selection_result(*this);
 }
 
 CmdResult Session::dispatch(std::string_view id, const Tree& params) {

@@ -101,6 +101,19 @@ struct DocState {
     Pos from;
   };
   std::optional<ExtendAnchor> extend_anchor;
+  // A column (block) selection: the selection it was made with, valid while that stays, and the
+  // range of each row. `column_mode` makes caret moves grow the block.
+  struct ColumnRow {
+    Pos start;
+    Pos end;
+  };
+  struct ColumnSelection {
+    Pos anchor;
+    Pos focus;
+    std::vector<ColumnRow> rows;
+  };
+  std::optional<ColumnSelection> column_selection;
+  bool column_mode = false;
   // Header-and-footer editing, and the body selection (anchor, focus) to return to after it.
   bool hf_editing = false;
   std::optional<std::pair<Pos, Pos>> hf_return_selection;
@@ -180,7 +193,10 @@ class Session {
   Pos extend_anchor() const;
   // The selection from the current anchor to `focus`, remembered as an extension.
   void extend_selection(const Pos& focus);
-  // The plain text between the selection's ends, in document order.
+  // The rows of the column selection while it is valid, else null.
+  const std::vector<DocState::ColumnRow>* column_ranges() const;
+  // The plain text between the selection's ends, in document order; of a valid column
+  // selection, its rows' texts joined with "\n".
   std::string selection_text() const;
   bool selection_covers_story() const;
   // Walks back through the recent edit positions, skipping the caret's own.
