@@ -26,8 +26,8 @@ struct BeforeCopy {
   std::optional<doc::Document> own;
   const doc::Document& doc() const { return own ? *own : (*step)->doc; }
   doc::Document take_doc() { return own ? std::move(*own) : (*step)->doc; }
-  Pos anchor;
-  Pos focus;
+  SelectionIdentity selection;
+  std::optional<DocState::ColumnSelection> column_selection;
   std::optional<doc::CharProps> pending_props;
   // The history as it was: a command only pushes steps (the oldest are dropped after it), so
   // the undo list's length and the redo list that a push clears are enough to put it back.
@@ -48,8 +48,9 @@ void restore_history(History& h, BeforeCopy& before) {
 // Puts the document, the selection and the history back as they were before a failed command.
 void put_back(DocState& cur, BeforeCopy& before) {
   cur.doc = before.take_doc();
-  cur.anchor = before.anchor;
-  cur.focus = before.focus;
+  cur.anchor = before.selection.anchor;
+  cur.focus = before.selection.focus;
+  cur.column_selection = before.column_selection;
   restore_history(cur.history, before);
 }
 
@@ -155,7 +156,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
 
   std::optional<BeforeCopy> before;
   if (mutates) {
-    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.pending_props, cur.history.undo.size(), {},
+    before = BeforeCopy{std::nullopt, std::nullopt, selection_identity(cur), cur.column_selection, cur.pending_props, cur.history.undo.size(), {},
                         cur.history.typing_step_open, cur.history.dropped, cur.dirty};
   }
   const bool typing = id == "text.insert" || id == "equation.type";
@@ -230,8 +231,8 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     cur.doc.ensure_final_paragraphs();
     cur.doc.remove_orphan_text_boxes();
-    changed = !(cur.doc.content_eq(before->doc()) && cur.anchor == before->anchor && cur.focus == before->focus &&
-                cur.pending_props == before->pending_props);
+    changed = !(cur.doc.content_eq(before->doc()) && selection_identity(cur) == before->selection &&
+                cur.column_selection == before->column_selection && cur.pending_props == before->pending_props);
     if (changed) {
       ++cur.revision;
       cur.dirty = true;

@@ -97,7 +97,13 @@ TEST(EngineColumnSelection, TypingAndDeletingRemoveTheRows) {
   ASSERT_TRUE(s.execute("edit.undo", Tree::object()));  // one step for the whole command
   EXPECT_EQ(texts_of(s.cur.doc), (std::vector<std::string>{"abcd", "efgh", "ijkl"}));
 
+  // A command that fails after the rows were removed puts back the text and the block.
   select_block(s);
+  EXPECT_FALSE(s.execute("text.insert", params(R"({"text":5})")));
+  EXPECT_EQ(texts_of(s.cur.doc), (std::vector<std::string>{"abcd", "efgh", "ijkl"}));
+  ASSERT_TRUE(s.column_ranges());
+  EXPECT_EQ(s.selection_text(), "bc\n\njk");
+
   auto r = s.execute("text.backspace", Tree::object());
   ASSERT_TRUE(r);
   EXPECT_EQ(texts_of(s.cur.doc), (std::vector<std::string>{"ad", "efgh", "il"}));

@@ -106,11 +106,13 @@ struct DocState {
   struct ColumnRow {
     Pos start;
     Pos end;
+    friend bool operator==(const ColumnRow&, const ColumnRow&) = default;
   };
   struct ColumnSelection {
     Pos anchor;
     Pos focus;
     std::vector<ColumnRow> rows;
+    friend bool operator==(const ColumnSelection&, const ColumnSelection&) = default;
   };
   std::optional<ColumnSelection> column_selection;
   bool column_mode = false;
