@@ -96,6 +96,12 @@ TEST(EngineColumnSelection, TypingAndDeletingRemoveTheRows) {
   EXPECT_FALSE(s.cur.column_selection);
   ASSERT_TRUE(s.execute("edit.undo", Tree::object()));  // one step for the whole command
   EXPECT_EQ(texts_of(s.cur.doc), (std::vector<std::string>{"abcd", "efgh", "ijkl"}));
+  ASSERT_TRUE(s.column_ranges());  // undo brings the block back with the text
+  EXPECT_EQ(s.selection_text(), "bc\n\njk");
+  ASSERT_TRUE(s.execute("edit.redo", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), (std::vector<std::string>{"aXd", "efgh", "il"}));
+  EXPECT_FALSE(s.cur.column_selection);
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
 
   // A command that fails after the rows were removed puts back the text and the block.
   select_block(s);

@@ -48,6 +48,20 @@ class SecretText {
   std::string text_;
 };
 
+// A column (block) selection: the selection it was made with (it is valid while that stays) and
+// the range of each row.
+struct ColumnRow {
+  Pos start;
+  Pos end;
+  friend bool operator==(const ColumnRow&, const ColumnRow&) = default;
+};
+struct ColumnSelection {
+  Pos anchor;
+  Pos focus;
+  std::vector<ColumnRow> rows;
+  friend bool operator==(const ColumnSelection&, const ColumnSelection&) = default;
+};
+
 // One undo step: a complete copy of the document and the selection around it.
 struct HistoryStep {
   std::string label;
@@ -56,6 +70,7 @@ struct HistoryStep {
   Pos focus;
   std::optional<doc::CharProps> pending_props;
   std::optional<Pos> pending_props_at;
+  std::optional<ColumnSelection> column_selection;
 };
 using StepRef = loom::Arc<HistoryStep>;
 
@@ -101,19 +116,9 @@ struct DocState {
     Pos from;
   };
   std::optional<ExtendAnchor> extend_anchor;
-  // A column (block) selection: the selection it was made with, valid while that stays, and the
-  // range of each row. `column_mode` makes caret moves grow the block.
-  struct ColumnRow {
-    Pos start;
-    Pos end;
-    friend bool operator==(const ColumnRow&, const ColumnRow&) = default;
-  };
-  struct ColumnSelection {
-    Pos anchor;
-    Pos focus;
-    std::vector<ColumnRow> rows;
-    friend bool operator==(const ColumnSelection&, const ColumnSelection&) = default;
-  };
+  // A column (block) selection; `column_mode` makes caret moves grow the block.
+  using ColumnRow = engine::ColumnRow;
+  using ColumnSelection = engine::ColumnSelection;
   std::optional<ColumnSelection> column_selection;
   bool column_mode = false;
   // Header-and-footer editing, and the body selection (anchor, focus) to return to after it.
