@@ -26,8 +26,8 @@ struct BeforeCopy {
   std::optional<doc::Document> own;
   const doc::Document& doc() const { return own ? *own : (*step)->doc; }
   doc::Document take_doc() { return own ? std::move(*own) : (*step)->doc; }
-  Pos anchor;
-  Pos focus;
+  SelectionIdentity selection;
+  std::optional<DocState::ColumnSelection> column_selection;
   std::optional<doc::CharProps> pending_props;
   // The history as it was: a command only pushes steps (the oldest are dropped after it), so
   // the undo list's length and the redo list that a push clears are enough to put it back.
@@ -48,8 +48,9 @@ void restore_history(History& h, BeforeCopy& before) {
 // Puts the document, the selection and the history back as they were before a failed command.
 void put_back(DocState& cur, BeforeCopy& before) {
   cur.doc = before.take_doc();
-  cur.anchor = before.anchor;
-  cur.focus = before.focus;
+  cur.anchor = before.selection.anchor;
+  cur.focus = before.selection.focus;
+  cur.column_selection = before.column_selection;
   restore_history(cur.history, before);
 }
 
@@ -61,6 +62,16 @@ void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const P
   s.normalize_selection();
   DocState& d = s.cur;
   const bool same_selection = d.anchor == anchor0 && d.focus == focus0;
+  // Header and footer editing follows the focus: it ends when the focus leaves headers and
+  // footers, and entering one from the body remembers the body selection to come back to.
+  auto in_header_or_footer = [&](const doc::StoryRef& story) {
+    if (!story.is_part()) return false;
+    auto part = d.doc.parts.find(story.id);
+    return part != d.doc.parts.end() &&
+           (part->second.kind == doc::PartKind::header || part->second.kind == doc::PartKind::footer);
+  };
+  if (focus0.story.is_part() && !in_header_or_footer(d.focus.story)) d.hf_editing = false;
+  if (focus0.story.is_body() && in_header_or_footer(d.focus.story)) d.hf_return_selection = std::pair{anchor0, focus0};
   if (!mutates && !same_selection) d.history.typing_step_open = false;
   if (mutates && changed && id != "edit.undo" && id != "edit.redo") {
     auto& e = d.edit_positions;
@@ -145,7 +156,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
 
   std::optional<BeforeCopy> before;
   if (mutates) {
-    before = BeforeCopy{std::nullopt, std::nullopt, cur.anchor, cur.focus, cur.pending_props, cur.history.undo.size(), {},
+    before = BeforeCopy{std::nullopt, std::nullopt, selection_identity(cur), cur.column_selection, cur.pending_props, cur.history.undo.size(), {},
                         cur.history.typing_step_open, cur.history.dropped, cur.dirty};
   }
   const bool typing = id == "text.insert" || id == "equation.type";
@@ -170,7 +181,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
 
   CmdResult result = [&]() -> CmdResult {
     try {
-      return rec->run(*this, params);
+      return invoke(id, *rec, params);
     } catch (const std::exception& e) {
       return loom::fail(CmdError::message(std::string(id) + " panicked: " + e.what()));
     } catch (...) {
@@ -220,8 +231,8 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     cur.doc.ensure_final_paragraphs();
     cur.doc.remove_orphan_text_boxes();
-    changed = !(cur.doc.content_eq(before->doc()) && cur.anchor == before->anchor && cur.focus == before->focus &&
-                cur.pending_props == before->pending_props);
+    changed = !(cur.doc.content_eq(before->doc()) && selection_identity(cur) == before->selection &&
+                cur.column_selection == before->column_selection && cur.pending_props == before->pending_props);
     if (changed) {
       ++cur.revision;
       cur.dirty = true;

@@ -11,6 +11,7 @@
 
 #include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
+#include "penloom/doc/word_count.hpp"
 #include "penloom/engine/field_code.hpp"
 #include "penloom/engine/field_format.hpp"
 #include "penloom/engine/paragraph_numbers.hpp"
@@ -120,30 +121,6 @@ std::optional<std::size_t> bookmark_end_after(const doc::Paragraph& p, std::stri
   return std::nullopt;
 }
 
-std::size_t count_words(std::string_view text) {
-  std::size_t n = 0;
-  bool in_word = false;
-  for (char c : text) {
-    bool sp = is_space(c);
-    if (!sp && !in_word) ++n;
-    in_word = !sp;
-  }
-  return n;
-}
-
-// Characters that are not whitespace (UTF-8 continuation bytes and object anchors not counted).
-std::size_t count_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) == 0x80 || is_space(text[i])) continue;
-    if (text.substr(i, doc::kObjectMark.size()) == doc::kObjectMark) { i += 2; continue; }
-    ++n;
-  }
-  return n;
-}
-
-
 // A field with the paragraph and object index that hold it.
 struct FieldRef {
   const doc::StoryRef& story;
@@ -166,6 +143,10 @@ struct UpdateScope {
   std::unordered_map<std::string, doc::BlockPath> bookmark_paragraphs;
   // The body's bookmark texts, read once per update: results of fields never change them.
   std::optional<std::unordered_map<std::string, std::string>> bookmark_texts;
+  // The body's word and character counts as the update begins, taken once so that many NUMWORDS
+  // or NUMCHARS fields cost one walk of the body, not one each.
+  uint64_t body_words = 0;
+  uint64_t body_chars = 0;
 };
 
 // The text of the first body bookmark of that name, or none when the body has none.
@@ -364,8 +345,8 @@ std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, 
   if (type == "COMMENTS") return property(&doc::CoreProps::description);
   if (type == "LASTSAVEDBY") return switched(u.props.lastModifiedBy);
   if (type == "REVNUM") return number_result(f.instr, u.props.revision);
-  if (type == "NUMWORDS") return number_result(f.instr, count_words(d.story_text(doc::StoryRef::body())));
-  if (type == "NUMCHARS") return number_result(f.instr, count_chars(d.story_text(doc::StoryRef::body())));
+  if (type == "NUMWORDS") return number_result(f.instr, u.body_words);
+  if (type == "NUMCHARS") return number_result(f.instr, u.body_chars);
   if (type == "FILENAME") {
     auto [title, full] = u.session.document_title();
     return switched(field_code_has_switch(f.instr, 'p') ? full : title);
@@ -579,17 +560,27 @@ loom::Result<void, CmdError> evaluate_field_result(Session& s, bool all) {
   } else {
     stories.push_back(s.cur.focus.story);
   }
-  UpdateScope u{s, {}, {}, d.core, {}, {}, {}};
+  UpdateScope u{s, {}, {}, d.core, {}, {}, {}, {}, {}};
   std::vector<std::pair<doc::StoryRef, doc::BlockPath>> paragraphs;
   for (const auto& story : stories)
     for (auto& path : d.paragraph_paths(story)) paragraphs.emplace_back(story, std::move(path));
+  bool counts = false;
   for (const auto& [story, path] : paragraphs)
     if (const doc::Paragraph* p = d.paragraph_at(story, path))
-      for (const auto& o : p->objects)
-        if (const auto* f = as_field(o); f && field_type_name(f->instr) == "SET") {
+      for (const auto& o : p->objects) {
+        const auto* f = as_field(o);
+        if (!f) continue;
+        const std::string type = field_type_name(f->instr);
+        counts |= type == "NUMWORDS" || type == "NUMCHARS";
+        if (type == "SET") {
           auto [name, value] = set_parse(f->instr);
           set_variable(u.whole, name, value);
         }
+      }
+  if (counts) {
+    u.body_words = d.word_count(doc::StoryRef::body());
+    u.body_chars = doc::count_non_whitespace_chars(d.story_text(doc::StoryRef::body()));
+  }
   for (const auto& [story, path] : paragraphs) {
     const doc::Paragraph* p = d.paragraph_at(story, path);
     if (!p || p->objects.empty()) continue;

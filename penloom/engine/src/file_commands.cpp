@@ -89,23 +89,11 @@ std::optional<std::string> base64_decode(std::string_view in) {
   return out;
 }
 
-uint64_t word_count(const doc::Document& d) {
-  const std::string text = d.story_text(doc::StoryRef::body());
-  uint64_t words = 0;
-  bool in_word = false;
-  for (unsigned char c : text) {
-    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    words += !blank && !in_word;
-    in_word = !blank;
-  }
-  return words;
-}
-
 Tree open_result(const Session& s, bool encrypted, bool already_open) {
   Tree r = Tree::object();
   r.insert("path", s.cur.path ? Tree::string(*s.cur.path) : Tree());
   r.insert("paragraphs", Tree::unsigned_int(doc::Document::paragraph_count(s.cur.doc.body)));
-  r.insert("words", Tree::unsigned_int(word_count(s.cur.doc)));
+  r.insert("words", Tree::unsigned_int(s.cur.doc.word_count(doc::StoryRef::body())));
   r.insert("encrypted", Tree::boolean(encrypted));
   r.insert("alreadyOpen", Tree::boolean(already_open));
   r.insert("id", Tree::unsigned_int(s.cur.id));

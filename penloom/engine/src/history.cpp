@@ -18,6 +18,7 @@ void exchange(DocState& s, StepRef& step) {
   std::swap(s.focus, h.focus);
   std::swap(s.pending_props, h.pending_props);
   std::swap(s.pending_props_at, h.pending_props_at);
+  std::swap(s.column_selection, h.column_selection);
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ bool Session::history_push(std::string_view label) {
     h.typing_step_open = false;
   }
   h.undo.push_back(StepRef::make(
-      HistoryStep{std::string(label), cur.doc, cur.anchor, cur.focus, cur.pending_props, cur.pending_props_at}));
+      HistoryStep{std::string(label), cur.doc, cur.anchor, cur.focus, cur.pending_props, cur.pending_props_at,
+                  cur.column_selection}));
   h.redo.clear();
   h.step_open = true;
   return true;

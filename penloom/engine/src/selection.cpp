@@ -49,19 +49,62 @@ doc::CharProps Session::typing_props() const {
   return {};
 }
 
-std::string Session::selection_text() const {
+doc::CharProps Session::selection_props() const {
   const Pos a = std::min(cur.anchor, cur.focus), b = std::max(cur.anchor, cur.focus);
-  if (a == b) return {};
+  const doc::Paragraph* para = a == b ? nullptr : cur.doc.paragraph_at(a.story, a.path);
+  if (!para || a.off >= para->text.size()) return typing_props();
+  std::size_t start = 0;
+  for (const auto& run : para->runs) {
+    if (a.off < start + run.len) return without_note_style(run.props.without_hyperlink());
+    start += run.len;
+  }
+  return typing_props();
+}
+
+Pos Session::extend_anchor() const {
+  const auto& e = cur.extend_anchor;
+  return e && e->anchor == cur.anchor && e->focus == cur.focus ? e->from : cur.anchor;
+}
+
+void Session::extend_selection(const Pos& focus) {
+  const Pos from = cur.anchor;
+  cur.focus = focus;
+  cur.extend_anchor = DocState::ExtendAnchor{cur.anchor, cur.focus, from};
+}
+
+namespace {
+
+std::string text_between(const doc::Document& d, const Pos& from, const Pos& to) {
+  const Pos a = std::min(from, to), b = std::max(from, to);
+  if (a == b || a.story != b.story) return {};
   std::string out;
   bool first = true;
-  for (const doc::BlockPath& path : cur.doc.paragraphs_in_range(a, b)) {
-    const doc::Paragraph* p = cur.doc.paragraph_at(a.story, path);
+  for (const doc::BlockPath& path : d.paragraphs_in_range(a, b)) {
+    const doc::Paragraph* p = d.paragraph_at(a.story, path);
     if (!p) continue;
     std::size_t from = path == a.path ? std::min(a.off, p->text.size()) : 0;
     std::size_t to = path == b.path ? std::min(b.off, p->text.size()) : p->text.size();
     if (!first) out += '\n';
     first = false;
     if (from < to) out += doc::strip_object_marks(std::string_view(p->text).substr(from, to - from));
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<DocState::ColumnRow>* Session::column_ranges() const {
+  const auto& c = cur.column_selection;
+  return c && c->anchor == cur.anchor && c->focus == cur.focus ? &c->rows : nullptr;
+}
+
+std::string Session::selection_text() const {
+  const auto* rows = column_ranges();
+  if (!rows) return text_between(cur.doc, cur.anchor, cur.focus);
+  std::string out;
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    if (i) out += '\n';
+    out += text_between(cur.doc, cur.doc.clamp_pos((*rows)[i].start), cur.doc.clamp_pos((*rows)[i].end));
   }
   return out;
 }

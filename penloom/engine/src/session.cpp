@@ -138,7 +138,7 @@ uint64_t Session::open_beside(doc::Document document, uint32_t untitled_number) 
   DocState next = DocState::make(std::move(document), untitled_number);
   const uint64_t id = next.id;
   open_order.push_back(id);
-  std::swap(cur, next);
+  exchange_state(next);
   background.push_back(std::move(next));
   return id;
 }
@@ -150,10 +150,14 @@ loom::Result<void, CmdError> Session::activate_document(uint64_t id) {
   DocState taken = std::move(*it);
   *it = std::move(background.back());
   background.pop_back();
-  std::swap(cur, taken);
+  exchange_state(taken);
   background.push_back(std::move(taken));
   return {};
 }
+
+loom::Result<void, CmdError> Session::switch_document(uint64_t id) { return activate_document(id); }
+
+void Session::exchange_state(DocState& state) { std::swap(cur, state); }
 
 bool Session::close_background(uint64_t id) {
   auto it = std::ranges::find(background, id, &DocState::id);
@@ -212,6 +216,8 @@ void Session::replace_document(doc::Document document) {
   cur.name.reset();
   cur.anchor = cur.focus = cur.doc.story_start(doc::StoryRef::body());
   cur.typing_hint.reset();
+  cur.extend_anchor.reset();
+  clear_pending_props();
   cur.edit_positions.clear();
   cur.go_back_count = 0;
   cur.history.undo.clear();

@@ -146,4 +146,6 @@ Tree params_for_record(const Tree& params) {
   return copy;
 }
 
+SelectionIdentity selection_identity(const DocState& state) { return {state.anchor, state.focus}; }
+
 }  // namespace penloom::engine

@@ -260,6 +260,19 @@ TEST(EngineDocuments, OpenActivateCloseAndReplace) {
   ASSERT_TRUE(s.activate_document(second));
   EXPECT_EQ(s.open_order, (std::vector<uint64_t>{first, second, third}));  // activation keeps the order
   EXPECT_EQ(s.activate_document(99).error().display(), "bad parameters: no open document has id 99");
+  // Each document keeps its own selection and history through a switch.
+  s.cur.anchor = s.cur.focus = at(0, 2);
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"X"})")));
+  ASSERT_TRUE(s.switch_document(third));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"three"});
+  EXPECT_TRUE(s.cur.history.undo.empty());
+  EXPECT_EQ(s.switch_document(99).error().display(), "bad parameters: no open document has id 99");
+  EXPECT_EQ(s.cur.id, third);
+  ASSERT_TRUE(s.switch_document(second));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"twXo"});
+  EXPECT_EQ(s.cur.focus, at(0, 3));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"two"});
   ASSERT_TRUE(s.close_document(second));  // shows the one opened before it
   EXPECT_EQ(s.cur.id, first);
   ASSERT_TRUE(s.close_document(first));  // the first: shows the one after it
@@ -273,7 +286,11 @@ TEST(EngineDocuments, OpenActivateCloseAndReplace) {
   ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
   EXPECT_EQ(s.replaceable_reason(), "it has unsaved changes");
   const uint64_t before = s.cur.id;
+  doc::CharProps bold;
+  bold.bold = true;
+  s.cur.pending_props = bold;  // chosen for the old document's caret: never carried into the new one
   s.replace_document(doc_of({"new"}));
+  EXPECT_FALSE(s.cur.pending_props);
   EXPECT_NE(s.cur.id, before);
   EXPECT_EQ(s.open_order, std::vector<uint64_t>{s.cur.id});
   EXPECT_TRUE(s.cur.history.undo.empty());
@@ -331,6 +348,110 @@ TEST(EngineSelection, TypingPropsAndQueries) {
   s.cur.anchor = at(0, 0);
   s.cur.focus = s.cur.doc.story_end(doc::StoryRef::body());
   EXPECT_TRUE(s.selection_covers_story());
+}
+
+// The properties a format command reads: the run at the selection's start, in document order.
+TEST(EngineSelection, SelectionPropsFollowTheStart) {
+  doc::Document d = doc_of({"ab link cd", "second"});
+  {
+    doc::Paragraph* p = *d.paragraph_mut(doc::StoryRef::body(), {0});
+    ASSERT_TRUE(p->update_runs_in_range(3, 7, [](doc::CharProps& c) {
+      c.link = "https://example.org";
+      c.style = "Hyperlink";
+      c.italic = true;
+    }));
+    ASSERT_TRUE(p->update_runs_in_range(0, 2, [](doc::CharProps& c) { c.style = "FootnoteReference"; c.bold = true; }));
+  }
+  Session s = Session::create(std::move(d));
+  struct Case {
+    doc::Pos anchor, focus;
+    std::optional<bool> bold, italic;
+    std::optional<std::string> link;
+  };
+  const Case cases[] = {
+      {at(0, 5), at(0, 1), true, std::nullopt, std::nullopt},    // backwards: the start's run, without the note style
+      {at(0, 4), at(1, 2), std::nullopt, true, std::nullopt},    // a link's run without the link
+      {at(0, 10), at(1, 2), std::nullopt, std::nullopt, std::nullopt},  // start at the paragraph's end: typing props
+      {at(0, 5), at(0, 5), std::nullopt, true, "https://example.org"},  // a caret inside a link: typing props
+      {at(0, 2), at(0, 2), true, std::nullopt, std::nullopt},    // a caret after the bold run
+  };
+  for (const Case& c : cases) {
+    s.cur.anchor = c.anchor;
+    s.cur.focus = c.focus;
+    const doc::CharProps p = s.selection_props();
+    EXPECT_EQ(p.bold, c.bold) << c.anchor.off << ".." << c.focus.off;
+    EXPECT_EQ(p.italic, c.italic) << c.anchor.off << ".." << c.focus.off;
+    EXPECT_EQ(p.link, c.link) << c.anchor.off << ".." << c.focus.off;
+    EXPECT_FALSE(p.style && (*p.style == "FootnoteReference" || (!p.link && *p.style == "Hyperlink")));
+  }
+}
+
+// A caret command with "extend" grows the selection from where the extension began.
+TEST(EngineSelection, ExtendingKeepsItsAnchor) {
+  Session s = Session::create(doc_of({"abcdef", "gh"}));
+  s.cur.anchor = s.cur.focus = at(0, 2);
+  const Tree extend = params(R"({"extend":true})");
+  auto r = s.execute("caret.right", extend);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(s.execute("caret.right", extend));
+  EXPECT_EQ(s.cur.anchor, at(0, 2));
+  EXPECT_EQ(s.cur.focus, at(0, 4));
+  EXPECT_EQ(s.extend_anchor(), at(0, 2));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.execute("caret.left", extend));  // back across the start
+  EXPECT_EQ(s.cur.anchor, at(0, 2));
+  EXPECT_EQ(s.cur.focus, at(0, 1));
+  r = s.execute("caret.docEnd", extend);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(result_compact(*r), result_compact(selection_result(s)));
+  EXPECT_EQ(s.cur.anchor, at(0, 2));
+  EXPECT_EQ(s.cur.focus, at(1, 2));
+  // A failing extension leaves the selection as it was.
+  EXPECT_FALSE(s.execute("caret.set", params(R"({"extend":true,"pos":5})")));
+  EXPECT_EQ(s.cur.anchor, at(0, 2));
+  EXPECT_EQ(s.cur.focus, at(1, 2));
+  // Once the selection is set otherwise, the remembered anchor no longer applies.
+  s.cur.anchor = at(1, 0);
+  EXPECT_EQ(s.extend_anchor(), at(1, 0));
+  ASSERT_TRUE(s.execute("caret.left", extend));
+  EXPECT_EQ(s.cur.anchor, at(1, 0));
+  EXPECT_EQ(s.cur.focus, at(1, 1));
+  // Without "extend" (or with it false) the caret moves alone.
+  ASSERT_TRUE(s.execute("caret.right", params(R"({"extend":false})")));
+  EXPECT_EQ(s.cur.anchor, s.cur.focus);
+}
+
+// Header and footer editing follows the focus after each command.
+TEST(EngineSelection, HeaderFooterEditingFollowsTheFocus) {
+  doc::Document d = doc_of({"body text"});
+  auto part = [&](doc::PartKind kind, std::string text) {
+    doc::Blocks blocks;
+    blocks.push_back(doc::share(doc::Paragraph::from_text(text, doc::CharProps{})));
+    return d.add_part_or_log(kind, std::move(blocks));
+  };
+  const uint32_t header = part(doc::PartKind::header, "head");
+  const uint32_t footer = part(doc::PartKind::footer, "foot");
+  const uint32_t note = part(doc::PartKind::footnote, "note");
+  Session s = Session::create(std::move(d));
+  auto set_caret = [&](doc::StoryRef story, std::size_t off) {
+    Tree p = Tree::object();
+    p.insert("pos", pos_to_json(doc::Pos{story, {0}, off}));
+    ASSERT_TRUE(s.execute("caret.set", p));
+  };
+  s.cur.anchor = at(0, 1);
+  s.cur.focus = at(0, 4);
+  set_caret(doc::StoryRef::part(header), 2);
+  ASSERT_TRUE(s.cur.hf_return_selection);
+  EXPECT_EQ(s.cur.hf_return_selection->first, at(0, 1));
+  EXPECT_EQ(s.cur.hf_return_selection->second, at(0, 4));
+  s.cur.hf_editing = true;
+  set_caret(doc::StoryRef::part(footer), 1);  // header to footer: still editing
+  EXPECT_TRUE(s.cur.hf_editing);
+  EXPECT_EQ(s.cur.hf_return_selection->second, at(0, 4));  // only entering from the body records
+  set_caret(doc::StoryRef::part(note), 0);  // into a footnote: editing ends
+  EXPECT_FALSE(s.cur.hf_editing);
+  s.cur.hf_editing = true;
+  set_caret(doc::StoryRef::body(), 3);  // from a part back to the body
+  EXPECT_FALSE(s.cur.hf_editing);
 }
 
 TEST(EngineSelection, GoBackWalksRecentEdits) {

@@ -154,6 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"TitleArgumentCutTo255", {{"", {F("TITLE " + kLong)}}}, "{}", {std::string(255, 'x')},
                   std::string(255, 'x')},
         FieldCase{"Counts", {{"", {"one two  three ", F("NUMWORDS", ""), F("NUMCHARS", "")}}}, "{}", {"3", "11"}, "T0"},
+        // Unicode white space and ideographs count as the document's word count does; every count
+        // of one update is of the body as the update began, not after earlier fields' results.
+        FieldCase{"CountsUnicodeOncePerUpdate",
+                  {{"", {"a, b \u00A0\u65E5\u672C \u2013 x", F("NUMWORDS", "")}},
+                   {"", {F("NUMWORDS", ""), F("NUMCHARS", ""), F("NUMWORDS \\* ROMAN", "")}}},
+                  "{}", {"5", "5", "7", "V"}, "T0"},
         FieldCase{"UserAndFile",
                   {{"", {F("USERNAME"), F("USERINITIALS"), F("USERINITIALS \"QQ\""), F("FILENAME"),
                          F("UNKNOWNTYPE"), F("PAGE")}}},

@@ -132,10 +132,12 @@ TEST_F(EngineFileAccess, SafeSaveReplacesOrLeavesTheTarget) {
 
 TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   const fs::path path = root / "in" / "d.json";
-  write(path, doc::write_document_json(doc_of({"one", "two"})));
+  // Words as the document counts them: Unicode white space, a dash alone no word, each ideograph one.
+  const std::vector<std::string> texts{"one \u00A0 \u2014 x", "\u65E5\u672C"};
+  write(path, doc::write_document_json(doc_of(texts)));
   auto opened = open_document(path.string(), std::nullopt, std::nullopt);
   ASSERT_TRUE(opened) << opened.error();
-  EXPECT_EQ(texts_of(opened->doc), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(texts_of(opened->doc), texts);
 
   Session s = Session::create(doc_of({""}));
   auto r = s.execute("file.open", params(R"({"path":")" + path.string() + R"("})"));
@@ -143,7 +145,7 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   // The untouched blank document makes way for the file.
   EXPECT_EQ(s.document_count(), 1u);
   EXPECT_EQ(result_compact(*r), R"({"alreadyOpen":false,"encrypted":false,"id":)" + std::to_string(s.cur.id) +
-                                    R"(,"paragraphs":2,"path":")" + path.string() + R"(","words":2})");
+                                    R"(,"paragraphs":2,"path":")" + path.string() + R"(","words":4})");
   auto reopened = s.execute("file.open", params(R"({"path":")" + (root / "in" / "." / "d.json").string() + R"("})"));
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(reopened->find("alreadyOpen")->as_bool());
@@ -164,7 +166,7 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   EXPECT_FALSE(s.cur.dirty);
   auto again = open_document(out.string(), std::nullopt, std::nullopt);
   ASSERT_TRUE(again);
-  EXPECT_EQ(texts_of(again->doc), (std::vector<std::string>{"zero one", "two"}));
+  EXPECT_EQ(texts_of(again->doc), (std::vector<std::string>{"zero " + texts[0], texts[1]}));
 
   struct Row {
     std::string path;

@@ -48,6 +48,20 @@ class SecretText {
   std::string text_;
 };
 
+// A column (block) selection: the selection it was made with (it is valid while that stays) and
+// the range of each row.
+struct ColumnRow {
+  Pos start;
+  Pos end;
+  friend bool operator==(const ColumnRow&, const ColumnRow&) = default;
+};
+struct ColumnSelection {
+  Pos anchor;
+  Pos focus;
+  std::vector<ColumnRow> rows;
+  friend bool operator==(const ColumnSelection&, const ColumnSelection&) = default;
+};
+
 // One undo step: a complete copy of the document and the selection around it.
 struct HistoryStep {
   std::string label;
@@ -56,6 +70,7 @@ struct HistoryStep {
   Pos focus;
   std::optional<doc::CharProps> pending_props;
   std::optional<Pos> pending_props_at;
+  std::optional<ColumnSelection> column_selection;
 };
 using StepRef = loom::Arc<HistoryStep>;
 
@@ -93,6 +108,22 @@ struct DocState {
     std::size_t end = 0;
   };
   std::optional<TypingHint> typing_hint;
+  // What a caret command with "extend" left: the selection it made and the anchor to extend
+  // from, valid while the selection stays exactly so.
+  struct ExtendAnchor {
+    Pos anchor;
+    Pos focus;
+    Pos from;
+  };
+  std::optional<ExtendAnchor> extend_anchor;
+  // A column (block) selection; `column_mode` makes caret moves grow the block.
+  using ColumnRow = engine::ColumnRow;
+  using ColumnSelection = engine::ColumnSelection;
+  std::optional<ColumnSelection> column_selection;
+  bool column_mode = false;
+  // Header-and-footer editing, and the body selection (anchor, focus) to return to after it.
+  bool hf_editing = false;
+  std::optional<std::pair<Pos, Pos>> hf_return_selection;
   std::vector<Pos> edit_positions;  // newest last, at most 4
   uint32_t go_back_count = 0;
   bool continues_step = false;  // set by a handler before a nested command joins its step
@@ -160,7 +191,19 @@ class Session {
   // What text typed at the focus gets: the pending properties, else those of the run before the
   // caret (a link extended only from inside it), never a note reference's style.
   doc::CharProps typing_props() const;
-  // The plain text between the selection's ends, in document order.
+  // The properties format commands report and toggle: those of the run holding the selection's
+  // start (without a link or a note reference's style), or the typing properties for a caret or
+  // a selection starting at the end of its paragraph.
+  doc::CharProps selection_props() const;
+  // The anchor a caret command with "extend" extends from: the remembered one while the
+  // selection is still the one it left, else the current anchor.
+  Pos extend_anchor() const;
+  // The selection from the current anchor to `focus`, remembered as an extension.
+  void extend_selection(const Pos& focus);
+  // The rows of the column selection while it is valid, else null.
+  const std::vector<DocState::ColumnRow>* column_ranges() const;
+  // The plain text between the selection's ends, in document order; of a valid column
+  // selection, its rows' texts joined with "\n".
   std::string selection_text() const;
   bool selection_covers_story() const;
   // Walks back through the recent edit positions, skipping the caret's own.
@@ -172,6 +215,11 @@ class Session {
   uint64_t open_beside(doc::Document document, uint32_t untitled_number);
   // Errors read "no open document has id N" (bad parameters).
   loom::Result<void, CmdError> activate_document(uint64_t id);
+  // Activation as the document switcher does it.
+  loom::Result<void, CmdError> switch_document(uint64_t id);
+  // Makes `state` the active document's state; `state` then holds the former active one. Each
+  // keeps its own history, caches and selection.
+  void exchange_state(DocState& state);
   // Closing the active document shows the one opened before it (or after it, when it was the
   // first); closing the only one leaves a new blank document.
   loom::Result<void, CmdError> close_document(uint64_t id);
@@ -221,6 +269,8 @@ class Session {
 
  private:
   CmdResult dispatch(std::string_view id, const Tree& params);
+  // Runs the handler, extending the selection for caret commands asked to.
+  CmdResult invoke(std::string_view id, const CommandRecord& rec, const Tree& params);
 };
 
 }  // namespace penloom::engine

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "loom/json/value.hpp"
+#include "penloom/doc/position.hpp"
 #include "penloom/doc/records.hpp"
 
 namespace penloom::engine {
@@ -57,6 +58,14 @@ struct Rect {
 };
 // A nearly square rectangle made square about its centre.
 Rect square_up(const Rect& r);
+
+// What identifies the selection when the dispatcher compares before and after a command.
+struct SelectionIdentity {
+  doc::Pos anchor;
+  doc::Pos focus;
+  friend bool operator==(const SelectionIdentity&, const SelectionIdentity&) = default;
+};
+SelectionIdentity selection_identity(const DocState& state);
 
 // A deep copy of the parameters without a top-level "password" member.
 loom::json::Tree params_for_record(const loom::json::Tree& params);
