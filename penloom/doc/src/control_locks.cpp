@@ -34,23 +34,15 @@ namespace {
 
 bool story_has_locked_control(const Document& doc, const StoryRef& story) {
   const Blocks* list = doc.story_blocks(story);
-  if (!list) return false;
-  bool any = false;
-  for (const SharedBlock& b : *list) {
-    b->for_each_paragraph([&](const Paragraph& p) {
-      for (const InlineObject& o : p.objects)
-        if (const auto* cs = o.get<object::ControlStart>(); cs && cs->control->lock != ControlLock::unlocked) any = true;
-    });
-    if (any) return true;
-  }
-  return false;
+  return list && (list->facts() & kHasLockedControl);
 }
 
 }  // namespace
 
 DocResult<void> check_control_locks(const Document& doc, const Pos& a, const Pos& b) {
   const Pos lo = std::min(a, b), hi = std::max(a, b);
-  // Most documents hold no locked control: one pass over the objects settles it.
+  // Most documents hold no locked control: the block list's cached chunk facts settle it
+  // without a walk, so an edit of a long document does not pay its length.
   if (!story_has_locked_control(doc, lo.story)) return {};
   const bool insertion = lo == hi;
   for (const ControlSpan& c : doc.content_controls(lo.story)) {

@@ -154,5 +154,30 @@ TEST(DocControlLocks, ControlAcrossParagraphs) {
   EXPECT_TRUE(d.insert_text(at({0}, 0), "Z", CharProps{}));
 }
 
+TEST(DocControlLocks, LocksInCellsAndLocksChangedLater) {
+  // A locked control in a table cell is found although the body's own paragraphs hold none.
+  Document d;
+  Table t = test::grid(1, 2);
+  t.rows[0].cells[1].blocks[0] = share(test::para_with("@ab@", {start_locked(L::contentLocked), test::control_end()}));
+  d.body.insert(d.body.begin(), share(std::move(t)));
+  const Pos inside{B, {0, 0, 1, 0}, 4};
+  auto r = d.insert_text(inside, "Z", CharProps{});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), kControlContentLocked);
+  EXPECT_TRUE(d.insert_text(Pos{B, {0, 0, 0, 0}, 0}, "Z", CharProps{}));
+
+  // Locking a control after edits were checked: the next edit sees the new lock, and an undo
+  // copy taken before keeps the old one.
+  Document e = one_control(L::unlocked);
+  ASSERT_TRUE(e.insert_text(at({0}, 4), "Z", CharProps{}));
+  const Document undo = e;
+  ContentControl* c = e.control_mut_at(at({0}, 1));
+  ASSERT_TRUE(c);
+  c->lock = L::sdtContentLocked;
+  EXPECT_FALSE(e.insert_text(at({0}, 4), "Z", CharProps{}));
+  Document before = undo;
+  EXPECT_TRUE(before.insert_text(at({0}, 4), "Z", CharProps{}));
+}
+
 }  // namespace
 }  // namespace penloom::doc
