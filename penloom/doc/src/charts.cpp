@@ -1,4 +1,4 @@
-// Chart specifications: names, samples, bounds and text cleaning.
+// Stored charts: names, samples, bounds and text cleaning.
 
 #include "penloom/doc/charts.hpp"
 

@@ -1,4 +1,4 @@
-// SmartArt specifications: templates, names, normalising and item accents.
+// SmartArt diagrams as stored: templates, names, normalising and item accents.
 
 #include "penloom/doc/smart_art.hpp"
 

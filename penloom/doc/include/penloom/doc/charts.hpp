@@ -1,5 +1,5 @@
 #pragma once
-// Chart specifications: kind and legend names, sample data, new series, bounds and cleaning.
+// Stored charts: kind and legend names, sample data, new series, bounds and cleaning.
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// SmartArt specifications: layout templates, names and labels, normalising, and item colours.
+// SmartArt diagrams as stored: layout templates, names and labels, normalising, and item colours.
 
 #include <optional>
 #include <string>
@@ -19,7 +19,7 @@ using loom::wordmodel::SmartArtSpec;
 std::string_view smart_art_layout_label(SmartArtLayout layout);
 std::string_view smart_art_colors_label(SmartArtColors colors);
 
-// A new specification of `layout`: its starter items, colours "accent1".
+// A new diagram of `layout`: its starter items, colours "accent1".
 SmartArtSpec smart_art_template(SmartArtLayout layout);
 
 // At most 100 items with cleaned texts; the first at level 0, each at most one level below
