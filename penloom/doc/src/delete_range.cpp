@@ -5,6 +5,7 @@
 #include <map>
 
 #include "control_markers.hpp"
+#include "penloom/doc/control_locks.hpp"
 #include "penloom/doc/document.hpp"
 
 namespace penloom::doc {
@@ -106,6 +107,7 @@ DocResult<Pos> Document::delete_range(const Pos& a, const Pos& b) {
     if (!para) return loom::fail(DocError::no_paragraph(fmt_block_path(p->path)));
     if (!para->is_boundary(p->off)) return loom::fail(DocError::bad_offset(p->off));
   }
+  if (auto locked = check_control_locks(*this, start, end); !locked) return loom::fail(locked.error());
   const std::vector<Pos> prot = protected_markers(*this, start, end);
   const BlockPath& P = start.path;
   const BlockPath& Q = end.path;

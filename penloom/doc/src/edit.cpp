@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "penloom/doc/control_locks.hpp"
 #include "penloom/doc/document.hpp"
 
 namespace penloom::doc {
 
 DocResult<Pos> Document::insert_text(const Pos& pos, std::string_view text, const CharProps& props) {
+  if (auto locked = check_control_locks(*this, pos, pos); !locked) return loom::fail(locked.error());
   auto p = paragraph_mut(pos.story, pos.path);
   if (!p) return loom::fail(p.error());
   auto n = (*p)->insert_text(pos.off, text, props);
@@ -16,6 +18,7 @@ DocResult<Pos> Document::insert_text(const Pos& pos, std::string_view text, cons
 }
 
 DocResult<Pos> Document::insert_object(const Pos& pos, InlineObject object, const CharProps& props) {
+  if (auto locked = check_control_locks(*this, pos, pos); !locked) return loom::fail(locked.error());
   auto p = paragraph_mut(pos.story, pos.path);
   if (!p) return loom::fail(p.error());
   if (auto r = (*p)->insert_object(pos.off, std::move(object), props); !r) return loom::fail(r.error());
@@ -23,6 +26,7 @@ DocResult<Pos> Document::insert_object(const Pos& pos, InlineObject object, cons
 }
 
 DocResult<Pos> Document::split_paragraph(const Pos& pos) {
+  if (auto locked = check_control_locks(*this, pos, pos); !locked) return loom::fail(locked.error());
   uint32_t b = pos.path.empty() ? 1 : pos.path.back() + 1;
   auto p = paragraph_mut(pos.story, pos.path);
   if (!p) return loom::fail(p.error());

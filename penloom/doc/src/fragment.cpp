@@ -7,6 +7,7 @@
 #include <set>
 
 #include "loom/base/utf8.hpp"
+#include "penloom/doc/control_locks.hpp"
 
 namespace penloom::doc {
 
@@ -451,6 +452,7 @@ std::vector<Block> Document::adopt_fragment(const Fragment& f, AdoptionReport* r
 // ---- pasting
 
 DocResult<Pos> Document::paste(const Pos& pos, const Fragment& f) {
+  if (auto locked = check_control_locks(*this, pos, pos); !locked) return loom::fail(locked.error());
   auto renames = merge_media(f.media);
   std::vector<Block> work = f.blocks;
   std::size_t level = path_level(pos.path);

@@ -79,13 +79,25 @@ void Document::repair() {
   for (BuildingBlock& bb : glossary) repair_blocks(bb.blocks);
 }
 
+namespace {
+bool has_locked_control(const Paragraph& p) {
+  for (const InlineObject& o : p.objects)
+    if (const auto* cs = o.get<object::ControlStart>(); cs && cs->control->lock != ControlLock::unlocked) return true;
+  return false;
+}
+}  // namespace
+
 uint32_t ChunkFacts<SharedBlock>::of(const SharedBlock& b) {
   const Table* t = b->table();
-  if (!t) return kHasParagraph;
+  if (!t) return kHasParagraph | (has_locked_control(*b->para()) ? kHasLockedControl : 0);
+  uint32_t f = kHasTable;
   for (const Row& r : t->rows)
     for (const Cell& c : r.cells)
-      if (!ends_with_paragraph(c.blocks)) return kHasTable | kHasOpenCell;
-  return kHasTable;
+      if (!ends_with_paragraph(c.blocks)) f |= kHasOpenCell;
+  b->for_each_paragraph([&](const Paragraph& p) {
+    if (has_locked_control(p)) f |= kHasLockedControl;
+  });
+  return f;
 }
 
 void Document::ensure_final_paragraphs() {

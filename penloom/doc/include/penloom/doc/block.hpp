@@ -28,6 +28,8 @@ enum BlockFact : uint32_t {
   kHasTable = 2,
   // A table with a cell that does not end with a paragraph (at its own level).
   kHasOpenCell = 4,
+  // A content control that may not be deleted or edited starts in the block (or in its cells).
+  kHasLockedControl = 8,
 };
 template <> struct ChunkFacts<SharedBlock> {
   static uint32_t of(const SharedBlock& b);

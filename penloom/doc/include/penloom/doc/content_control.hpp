@@ -98,6 +98,13 @@ struct ContentControl {
   std::optional<std::array<float, 2>> formSize;
   std::optional<float> formRaise;
   std::string formXml;
+
+  // A new, empty, unlocked control of `kind` with the kind's placeholder text ("Type here.",
+  // "Pick an option.", "Pick a date." or none).
+  static ContentControl create(ControlKind kind);
+  // Whether the lock forbids deleting the whole control, or editing its content.
+  bool locks_deletion() const { return lock == ControlLock::sdtLocked || lock == ControlLock::sdtContentLocked; }
+  bool locks_content() const { return lock == ControlLock::contentLocked || lock == ControlLock::sdtContentLocked; }
   friend bool operator==(const ContentControl&, const ContentControl&) = default;
 };
 
