@@ -76,7 +76,12 @@ const ExportCase kExportCases[] = {
      }},
     {"part", [](doc::Document& d) { d.add_part_or_log(doc::PartKind::header, product_blocks(paragraph_with_bad_spacing())); }},
     {"glossary",
-     [](doc::Document& d) { d.glossary.push_back(doc::BuildingBlock{"n", "g", "c", product_blocks(paragraph_with_bad_spacing())}); }},
+     [](doc::Document& d) {
+       doc::BuildingBlock b;
+       b.name = "n", b.gallery = "g", b.category = "c";
+       b.blocks = product_blocks(paragraph_with_bad_spacing());
+       d.glossary.push_back(std::move(b));
+     }},
 };
 
 TEST(BridgeErrors, ExportFailsPerFamilyWithThePrefixedReaderMessage) {
