@@ -209,6 +209,13 @@ void give_hairline(std::optional<Border>& b) {
 }
 }  // namespace
 
+ParaProps ParaProps::without_changes() const {
+  ParaProps out = *this;
+  out.numChange.reset();
+  out.fmtChange.reset();
+  return out;
+}
+
 bool Borders::any_visible() const {
   return side_visible(top) || side_visible(left) || side_visible(bottom) || side_visible(right) ||
          side_visible(between) || side_visible(inside_v);

@@ -117,6 +117,8 @@ struct ParaProps {
   // Overlay: every field that `upper` sets replaces this record's (sub-records whole; the tab
   // list whole). Change records and `listItem` are never touched by an overlay.
   void apply(const ParaProps& upper);
+  // A copy without the tracked numbering and formatting changes.
+  ParaProps without_changes() const;
 };
 
 }  // namespace loom::wordmodel
