@@ -267,6 +267,39 @@ TEST(WordmodelValues, FillNormalisation) {
   EXPECT_EQ(copy->as_gradient()->stops.size(), 12u);
 }
 
+TEST(WordmodelUtilities, PropertyDifferenceCases) {
+  wm::CharProps bold_true, bold_false, none;
+  bold_true.bold = true;
+  bold_false.bold = false;
+  EXPECT_EQ(wm::wordmodel_char_props_difference(bold_true, bold_true), none);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(none, bold_true), none);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(bold_true, none), bold_true);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(bold_true, bold_false), bold_true);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(none, bold_true).bold, std::nullopt);
+
+  // A nested record that differs anywhere comes over whole.
+  wm::CharProps a, b;
+  a.textEffects = wm::TextEffects{};
+  a.textEffects->glow = wm::Glow{};
+  a.textEffects->shadow = wm::Shadow{};
+  b.textEffects = a.textEffects;
+  b.textEffects->shadow->blur = 9;
+  EXPECT_EQ(wm::wordmodel_char_props_difference(a, b).textEffects, a.textEffects);
+  EXPECT_FALSE(wm::wordmodel_char_props_difference(a, a).textEffects);
+
+  // A size that is not a number is written as null: it never shows as a difference.
+  wm::CharProps nan_size, twelve;
+  nan_size.size = std::nanf("");
+  twelve.size = 12;
+  EXPECT_FALSE(wm::wordmodel_char_props_difference(nan_size, twelve).size);
+
+  wm::ParaProps t1, t2;
+  t1.tabs = std::vector<wm::TabStop>{wm::TabStop{10}, wm::TabStop{20}};
+  t2.tabs = std::vector<wm::TabStop>{wm::TabStop{10}, wm::TabStop{25}};
+  EXPECT_EQ(wm::wordmodel_para_props_difference(t1, t2).tabs, t1.tabs);
+  EXPECT_FALSE(wm::wordmodel_para_props_difference(t1, t1).tabs);
+}
+
 TEST(WordmodelFloat, AltTextJsonWritesOnlyWhatIsSet) {
   EXPECT_EQ(js::to_compact(wm::AltText{}), "{}");
   EXPECT_EQ(js::to_compact(wm::AltText{"", "Title", false}), R"({"title":"Title"})");
