@@ -82,10 +82,8 @@ std::pair<wm::AnchorBase, wm::AnchorBase> relative_from(std::optional<std::strin
 }
 
 wm::WrapSide wrap_side(std::optional<std::string_view> v) {
-  if (v == std::optional<std::string_view>("left")) return wm::WrapSide::Left;
-  if (v == std::optional<std::string_view>("right")) return wm::WrapSide::Right;
-  if (v == std::optional<std::string_view>("largest")) return wm::WrapSide::Largest;
-  return wm::WrapSide::BothSides;
+  if (!v) return wm::WrapSide::BothSides;
+  return wm::wrap_side_from_name(*v).value_or(wm::WrapSide::BothSides);
 }
 
 Owned<wm::WrapPolygon> read_polygon(xml::XmlElement poly) {

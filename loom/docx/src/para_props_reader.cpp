@@ -5,6 +5,7 @@
 #include "loom/base/ascii.hpp"
 #include "loom/docx/props_reader.hpp"
 #include "loom/docx/values.hpp"
+#include "loom/wordmodel/ooxml_names.hpp"
 
 namespace loom::docx {
 
@@ -223,7 +224,7 @@ ParaAndMark docx_read_para_props(const DocxReadContext& ctx, xml::XmlElement ppr
       p.outlineLevel = n ? std::optional<uint8_t>(static_cast<uint8_t>(std::clamp<int64_t>(*n, 0, 9))) : std::nullopt;
     } else if (name == "w:textDirection") {
       const auto v = docx_xml_attr(e, "w:val");
-      p.textDirection = v ? enum_from_name<wm::ParagraphTextDirection>(*v) : std::nullopt;
+      p.textDirection = v ? wm::wordmodel_para_text_direction_from_ooxml(*v) : std::nullopt;
     } else if (name == "w:textAlignment") {
       const auto v = docx_xml_attr(e, "w:val");
       p.textAlignment = v ? enum_from_name<wm::TextAlignment>(*v) : std::nullopt;

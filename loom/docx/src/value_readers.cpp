@@ -4,6 +4,7 @@
 
 #include "loom/docx/props_reader.hpp"
 #include "loom/docx/values.hpp"
+#include "loom/wordmodel/ooxml_names.hpp"
 #include "color_math.hpp"
 
 namespace loom::docx {
@@ -85,13 +86,7 @@ std::optional<wm::Rgb> docx_read_shading(const DocxReadContext& ctx, xml::XmlEle
 wm::Border docx_read_border(const DocxReadContext& ctx, xml::XmlElement e) {
   wm::Border b;
   const auto val = docx_xml_attr(e, "w:val");
-  if (!val) {
-    b.style = wm::BorderStyle::Single;
-  } else if (*val == "nil" || *val == "none") {
-    b.style = wm::BorderStyle::None;
-  } else {
-    b.style = enum_from_name<wm::BorderStyle>(*val).value_or(wm::BorderStyle::Single);
-  }
+  b.style = val ? wm::wordmodel_border_style_from_ooxml(*val) : wm::BorderStyle::Single;
   if (const auto sz = docx_xml_attr(e, "w:sz"))
     if (const auto v = docx_parse_float(*sz, 8.0f)) b.width = std::clamp(*v, 0.0f, 12.0f);
   b.color = docx_theme_color(ctx, e, "w:themeColor", "w:themeTint", "w:themeShade");

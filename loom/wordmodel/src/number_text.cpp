@@ -5,6 +5,7 @@
 
 #include "loom/base/utf8.hpp"
 #include "loom/wordmodel/numbering.hpp"
+#include "loom/wordmodel/links.hpp"
 
 namespace loom::wordmodel {
 
@@ -275,11 +276,7 @@ std::string chicago_symbols(uint32_t n) {
   return repeat(cp(symbols[k % 4]), std::min<uint32_t>(k / 4, 9) + 1);
 }
 
-std::string thai_numbers(uint32_t n) {
-  std::string out;
-  for (char c : dec(n)) out += cp(0x0E50 + (c - '0'));
-  return out;
-}
+std::string thai_numbers(uint32_t n) { return to_thai_digits(dec(n)); }
 
 }  // namespace
 

@@ -102,6 +102,20 @@ std::optional<PosTabBase> wordmodel_ptab_relative_from_name(std::string_view v) 
 }
 std::optional<RubyAlign> wordmodel_ruby_align_from_name(std::string_view v) { return enum_from_name<RubyAlign>(v); }
 
+std::optional<ParagraphTextDirection> wordmodel_para_text_direction_from_ooxml(std::string_view v) {
+  // The WordprocessingML names are the model's own.
+  return enum_from_name<ParagraphTextDirection>(v);
+}
+
+BorderStyle wordmodel_border_style_from_ooxml(std::string_view v) {
+  if (v == "nil") return BorderStyle::None;
+  if (v == "dashSmallGap") return BorderStyle::Dashed;
+  if (v == "dotDotDash") return BorderStyle::DotDash;
+  if (v == "doubleWave") return BorderStyle::Wave;
+  // Art borders and the three-dimensional styles draw as a plain line.
+  return enum_from_name<BorderStyle>(v).value_or(BorderStyle::Single);
+}
+
 Result<StackingScan, std::string> StackingScan::create(uint64_t source_len) {
   if (source_len > kMaxSource) return fail(std::string("stacking-order source exceeds 2 GiB"));
   StackingScan s;

@@ -199,4 +199,32 @@ CharProps CharProps::without_link() const {
   return r;
 }
 
+
+namespace {
+constexpr float kHairlineWidth = 0.125f;
+
+bool side_visible(const std::optional<Border>& b) { return b && b->style != BorderStyle::None && b->width > 0; }
+void give_hairline(std::optional<Border>& b) {
+  if (b && b->style != BorderStyle::None && b->width == 0) b->width = kHairlineWidth;
+}
+}  // namespace
+
+ParaProps ParaProps::without_changes() const {
+  ParaProps out = *this;
+  out.numChange.reset();
+  out.fmtChange.reset();
+  return out;
+}
+
+bool Borders::any_visible() const {
+  return side_visible(top) || side_visible(left) || side_visible(bottom) || side_visible(right) ||
+         side_visible(between) || side_visible(inside_v);
+}
+
+Borders Borders::with_hairlines() const {
+  Borders out = *this;
+  for (auto* side : {&out.top, &out.left, &out.bottom, &out.right, &out.between, &out.inside_v}) give_hairline(*side);
+  return out;
+}
+
 }  // namespace loom::wordmodel

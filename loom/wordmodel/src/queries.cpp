@@ -7,6 +7,7 @@
 #include <map>
 
 #include "loom/wordmodel/field_ranges.hpp"
+#include "loom/wordmodel/fingerprint.hpp"
 
 namespace loom::wordmodel {
 
@@ -35,19 +36,45 @@ const Float* float_of(const InlineObject& o) {
 
 }  // namespace
 
+void note_radio_control(bool& found, const ContentControl& control) {
+  if (std::holds_alternative<CtlCheckBox>(control.kind) && control.radio) found = true;
+}
+
 bool wordmodel_has_radio_groups(const WordDocument& doc) {
   bool found = false;
-  for (auto& [ref, list] : stories(doc))
-    wordmodel_for_each_content_control(*list, [&](const ContentControl& c) {
-      if (std::holds_alternative<CtlCheckBox>(c.kind) && c.radio) found = true;
-    });
-  return found;
+  for (auto& [ref, list] : stories(doc)) {
+    wordmodel_for_each_content_control(*list, [&](const ContentControl& c) { note_radio_control(found, c); });
+    if (found) return true;
+  }
+  return false;
+}
+
+bool any_story_has_unmatched_field_mark(const WordDocument& doc, const std::vector<StoryRef>& refs) {
+  for (const StoryRef& ref : refs) {
+    const BlockList* list = nullptr;
+    if (!ref.part) {
+      list = &doc.body;
+    } else if (auto it = doc.parts.find(*ref.part); it != doc.parts.end()) {
+      list = &it->second.blocks;
+    }
+    if (list && !collect_field_marks(ref, *list).orphans.empty()) return true;
+  }
+  return false;
+}
+
+bool any_part_changed(const WordDocument& doc, const PartFingerprints& snapshot, const std::vector<uint32_t>& ids) {
+  for (uint32_t id : ids) {
+    auto it = snapshot.find(id);
+    if (it == snapshot.end()) return true;
+    if (story_fingerprint(doc, id) != it->second) return true;
+  }
+  return false;
 }
 
 bool wordmodel_has_orphan_field_marks(const WordDocument& doc) {
-  for (auto& [ref, list] : stories(doc))
-    if (!wordmodel_field_spans(ref, *list).orphans.empty()) return true;
-  return false;
+  std::vector<StoryRef> refs{StoryRef::body()};
+  for (const auto& [id, p] : doc.parts) refs.push_back(StoryRef::of_part(id));
+  return any_story_has_unmatched_field_mark(doc, refs);
 }
 
 std::size_t wordmodel_remove_orphan_field_marks(WordDocument& doc) {

@@ -6,6 +6,7 @@
 #include "loom/wordmodel/drawing.hpp"
 #include "loom/wordmodel/fingerprint.hpp"
 #include "loom/wordmodel/inline_object.hpp"
+#include "loom/wordmodel/json/content.hpp"
 #include "loom/wordmodel/json/props.hpp"
 #include "loom/wordmodel/text_effects.hpp"
 #include "loom/wordmodel/utilities.hpp"
@@ -264,6 +265,91 @@ TEST(WordmodelValues, FillNormalisation) {
     copy = f;
   }
   EXPECT_EQ(copy->as_gradient()->stops.size(), 12u);
+}
+
+TEST(WordmodelUtilities, PropertyDifferenceCases) {
+  wm::CharProps bold_true, bold_false, none;
+  bold_true.bold = true;
+  bold_false.bold = false;
+  EXPECT_EQ(wm::wordmodel_char_props_difference(bold_true, bold_true), none);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(none, bold_true), none);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(bold_true, none), bold_true);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(bold_true, bold_false), bold_true);
+  EXPECT_EQ(wm::wordmodel_char_props_difference(none, bold_true).bold, std::nullopt);
+
+  // A nested record that differs anywhere comes over whole.
+  wm::CharProps a, b;
+  a.textEffects = wm::TextEffects{};
+  a.textEffects->glow = wm::Glow{};
+  a.textEffects->shadow = wm::Shadow{};
+  b.textEffects = a.textEffects;
+  b.textEffects->shadow->blur = 9;
+  EXPECT_EQ(wm::wordmodel_char_props_difference(a, b).textEffects, a.textEffects);
+  EXPECT_FALSE(wm::wordmodel_char_props_difference(a, a).textEffects);
+
+  // A size that is not a number is written as null: it never shows as a difference.
+  wm::CharProps nan_size, twelve;
+  nan_size.size = std::nanf("");
+  twelve.size = 12;
+  EXPECT_FALSE(wm::wordmodel_char_props_difference(nan_size, twelve).size);
+
+  wm::ParaProps t1, t2;
+  t1.tabs = std::vector<wm::TabStop>{wm::TabStop{10}, wm::TabStop{20}};
+  t2.tabs = std::vector<wm::TabStop>{wm::TabStop{10}, wm::TabStop{25}};
+  EXPECT_EQ(wm::wordmodel_para_props_difference(t1, t2).tabs, t1.tabs);
+  EXPECT_FALSE(wm::wordmodel_para_props_difference(t1, t1).tabs);
+}
+
+TEST(WordmodelFloat, AltTextJsonWritesOnlyWhatIsSet) {
+  EXPECT_EQ(js::to_compact(wm::AltText{}), "{}");
+  EXPECT_EQ(js::to_compact(wm::AltText{"", "Title", false}), R"({"title":"Title"})");
+  EXPECT_EQ(js::to_compact(wm::AltText{"", "", true}), R"({"decorative":true})");
+  EXPECT_EQ(js::to_compact(wm::AltText{"d", "t", true}), R"({"text":"d","title":"t","decorative":true})");
+}
+
+TEST(WordmodelFloat, WrapSideNames) {
+  struct Case {
+    const char* name;
+    std::optional<wm::WrapSide> side;
+  };
+  const Case cases[] = {
+      {"bothSides", wm::WrapSide::BothSides}, {"both", wm::WrapSide::BothSides},
+      {"  BOTH\t", wm::WrapSide::BothSides}, {"bothsides", wm::WrapSide::BothSides},
+      {"left", wm::WrapSide::Left},           {"RIGHT", wm::WrapSide::Right},
+      {"Largest", wm::WrapSide::Largest},     {"bothside", std::nullopt},
+      {"top", std::nullopt},                  {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wm::wrap_side_from_name(c.name), c.side) << c.name;
+}
+
+TEST(WordmodelFloat, RotatedOverhang) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Case {
+    float rot, w, h, dx, dy;
+  };
+  const Case cases[] = {
+      {0, 100, 50, 0, 0},
+      {180, 100, 50, 0, 0},
+      {360, 100, 50, 0, 0},
+      {90, 100, 50, 0, 0},         // turned on its side: frame 50 x 100
+      {-90, 100, 50, 0, 0},        // 270
+      {45, 100, 50, 28.033f, 3.033f},
+      {44.99f, 100, 50, 3.036f, 28.030f},  // not yet on its side
+      {30, 100, 0, -6.699f, 25.0f},
+      {0, 5000, 10, 0, 0},
+      {45, 5000, 0, 2000 * 0.70710678f - 0.f - 0.f, 2000 * 0.70710678f - 2000.f},  // width limited to 4000
+      {45, 100, nan, 0.5f * (70.711f - 0), 0.5f * (70.711f - 100)},                // NaN height is 0
+      {nan, 100, 50, 0, 0},
+      {inf, 100, 50, 0, 0},
+      {-inf, 7, 9, 0, 0},
+      {135, 100, 50, 3.033f, 28.033f},
+      {225, 100, 50, 28.033f, 3.033f},
+  };
+  for (const Case& c : cases) {
+    auto [dx, dy] = wm::Float::rotated_overhang(c.rot, c.w, c.h);
+    EXPECT_NEAR(dx, c.dx, 0.01f) << c.rot << " " << c.w << "x" << c.h;
+    EXPECT_NEAR(dy, c.dy, 0.01f) << c.rot << " " << c.w << "x" << c.h;
+  }
 }
 
 }  // namespace

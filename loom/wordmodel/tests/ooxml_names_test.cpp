@@ -2,6 +2,10 @@
 
 #include "loom/wordmodel/ooxml_names.hpp"
 
+#include <cmath>
+
+#include "loom/wordmodel/para_props.hpp"
+
 namespace wm = loom::wordmodel;
 
 namespace {
@@ -72,6 +76,71 @@ TEST(WordmodelOoxmlNames, InlineObjectValuesAndStackingScan) {
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error(), "stacking-order source exceeds 2 GiB");
   EXPECT_TRUE(wm::StackingScan::create(2147483648ull));
+}
+
+TEST(WordmodelOoxmlNames, ParagraphTextDirectionIsExact) {
+  using D = wm::ParagraphTextDirection;
+  EXPECT_EQ(wm::wordmodel_para_text_direction_from_ooxml("tbRl"), D::TbRl);
+  EXPECT_EQ(wm::wordmodel_para_text_direction_from_ooxml("lrV"), D::LrV);
+  EXPECT_EQ(wm::wordmodel_para_text_direction_from_ooxml("btLr"), D::BtLr);
+  EXPECT_EQ(wm::wordmodel_para_text_direction_from_ooxml("TBRL"), std::nullopt);
+  EXPECT_EQ(wm::wordmodel_para_text_direction_from_ooxml(" tbRl"), std::nullopt);
+  EXPECT_EQ(wm::wordmodel_para_text_direction_from_ooxml(""), std::nullopt);
+}
+
+TEST(WordmodelOoxmlNames, BorderStylesFold) {
+  using S = wm::BorderStyle;
+  const std::pair<const char*, S> cases[] = {
+      {"nil", S::None},           {"none", S::None},
+      {"single", S::Single},      {"dashDotStroked", S::Single},
+      {"threeDEmboss", S::Single}, {"apples", S::Single},
+      {"", S::Single},            {"NONE", S::Single},
+      {"double", S::Double},      {"dotted", S::Dotted},
+      {"dashed", S::Dashed},      {"dashSmallGap", S::Dashed},
+      {"thick", S::Thick},        {"triple", S::Triple},
+      {"dotDash", S::DotDash},    {"dotDotDash", S::DotDash},
+      {"wave", S::Wave},          {"doubleWave", S::Wave},
+      {"thinThickSmallGap", S::ThinThickSmallGap},
+      {"thickThinMediumGap", S::ThickThinMediumGap},
+      {"thinThickThinLargeGap", S::ThinThickThinLargeGap},
+  };
+  for (const auto& [name, style] : cases) EXPECT_EQ(wm::wordmodel_border_style_from_ooxml(name), style) << name;
+}
+
+TEST(WordmodelBorders, VisibilityAndHairlines) {
+  using S = wm::BorderStyle;
+  wm::Borders none;
+  EXPECT_FALSE(none.any_visible());
+  wm::Borders between;
+  between.between = wm::Border{S::Single, 0.5f, std::nullopt, 0};
+  EXPECT_TRUE(between.any_visible());
+  wm::Borders nil;
+  nil.left = wm::Border{S::None, 3, std::nullopt, 0};
+  EXPECT_FALSE(nil.any_visible());
+  wm::Borders zero;
+  zero.inside_v = wm::Border{S::Double, 0, std::nullopt, 0};
+  EXPECT_FALSE(zero.any_visible());
+  zero.inside_v->width = std::nanf("");
+  EXPECT_FALSE(zero.any_visible());
+
+  wm::Borders b;
+  b.top = wm::Border{S::Single, 0, wm::Rgb{1, 2, 3}, 4};
+  b.left = wm::Border{S::None, 0, std::nullopt, 0};
+  b.bottom = wm::Border{S::Single, 0.25f, std::nullopt, 0};
+  b.right = wm::Border{S::Single, std::nanf(""), std::nullopt, 0};
+  b.between = wm::Border{S::Dotted, -0.0f, std::nullopt, 0};
+  wm::Borders h = b.with_hairlines();
+  EXPECT_EQ(h.top, (wm::Border{S::Single, 0.125f, wm::Rgb{1, 2, 3}, 4}));
+  EXPECT_EQ(h.left->width, 0);
+  EXPECT_EQ(h.bottom->width, 0.25f);
+  EXPECT_TRUE(std::isnan(h.right->width));
+  EXPECT_EQ(h.between->width, 0.125f);
+  EXPECT_FALSE(h.inside_v);
+  EXPECT_TRUE(h.any_visible());
+  wm::Borders twice = h.with_hairlines();
+  EXPECT_EQ(twice.top, h.top);
+  EXPECT_EQ(twice.between, h.between);
+  EXPECT_TRUE(std::isnan(twice.right->width));
 }
 
 TEST(WordmodelFontNames, MonospaceAndGenericFamilies) {

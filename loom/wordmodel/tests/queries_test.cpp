@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "loom/wordmodel/field_ranges.hpp"
+#include "loom/wordmodel/fingerprint.hpp"
 #include "loom/wordmodel/queries.hpp"
 
 namespace wm = loom::wordmodel;
@@ -58,6 +60,55 @@ TEST(WordmodelQueries, ShapesZOrderAndRadioGroups) {
   cs.control = radio;
   doc.add_part_id(wm::PartKind::Footer, wm::BlockList{para("", {cs})});
   EXPECT_TRUE(wm::wordmodel_has_radio_groups(doc));
+}
+
+TEST(WordmodelQueries, UnmatchedFieldMarksByStory) {
+  wm::WordDocument doc;
+  doc.body = wm::BlockList{para("a", {wm::ObjFieldStart{}}), para("b", {wm::ObjFieldEnd{}})};
+  // A field that opens in one cell and closes in the next leaves a mark without partner in each.
+  wm::Table t = wm::Table::create(1, 2, 100);
+  t.rows[0].cells[0].blocks = wm::BlockList{para("x", {wm::ObjFieldStart{}})};
+  t.rows[0].cells[1].blocks = wm::BlockList{para("y", {wm::ObjFieldEnd{}})};
+  uint32_t split = doc.add_part_id(wm::PartKind::Header, wm::BlockList{wm::make_block(std::move(t))});
+  uint32_t closed = doc.add_part_id(wm::PartKind::Footer, wm::BlockList{para("z", {wm::ObjFieldStart{}, wm::ObjFieldEnd{}})});
+  using R = wm::StoryRef;
+  EXPECT_FALSE(wm::any_story_has_unmatched_field_mark(doc, {}));
+  EXPECT_FALSE(wm::any_story_has_unmatched_field_mark(doc, {R::body(), R::of_part(closed), R::of_part(999)}));
+  EXPECT_TRUE(wm::any_story_has_unmatched_field_mark(doc, {R::of_part(999), R::of_part(split)}));
+  EXPECT_EQ(wm::collect_field_marks(R::of_part(split), doc.parts.at(split).blocks).orphans.size(), 2u);
+  EXPECT_TRUE(wm::wordmodel_has_orphan_field_marks(doc));
+}
+
+TEST(WordmodelQueries, PartsChangedSinceSnapshot) {
+  wm::WordDocument doc;
+  uint32_t a = doc.add_part_id(wm::PartKind::Header, wm::BlockList{para("one", {})});
+  uint32_t b = doc.add_part_id(wm::PartKind::Footer, wm::BlockList{para("two", {})});
+  wm::PartFingerprints snap{{a, wm::story_fingerprint(doc, a)}, {b, wm::story_fingerprint(doc, b)}};
+  EXPECT_FALSE(wm::any_part_changed(doc, {}, {}));
+  EXPECT_TRUE(wm::any_part_changed(doc, {}, {a}));
+  EXPECT_FALSE(wm::any_part_changed(doc, snap, {a, b}));
+  EXPECT_TRUE(wm::any_part_changed(doc, snap, {a, b + 7}));  // not in the snapshot
+  doc.parts.at(b).blocks = wm::BlockList{para("changed", {})};
+  EXPECT_FALSE(wm::any_part_changed(doc, snap, {a}));
+  EXPECT_TRUE(wm::any_part_changed(doc, snap, {a, b}));
+}
+
+TEST(WordmodelQueries, RadioControlStep) {
+  struct Case {
+    bool check_box, radio, found;
+  };
+  const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    wm::ContentControl ctl;
+    if (c.check_box) ctl.kind = wm::CtlCheckBox{};
+    if (c.radio) ctl.radio.emplace();
+    bool found = false;
+    wm::note_radio_control(found, ctl);
+    EXPECT_EQ(found, c.found) << c.check_box << c.radio;
+    found = true;
+    wm::note_radio_control(found, ctl);
+    EXPECT_TRUE(found);  // once set it stays set
+  }
 }
 
 TEST(WordmodelQueries, TextBoxChains) {

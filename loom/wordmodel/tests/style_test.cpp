@@ -407,3 +407,78 @@ TEST(WordmodelCharPropsOverlay, FontGroupsAndLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WordmodelParaProps, OverlayEqualityAndCopyWithoutChanges) {
+  using wm::TabStop;
+  wm::ParaProps target;
+  target.tabs = std::vector<TabStop>{TabStop{10}, TabStop{20}, TabStop{30}};
+  target.keepNext = true;
+  target.borders = wm::Borders{};
+  target.borders->top = wm::Border{wm::BorderStyle::Single, 1, std::nullopt, 0};
+  target.borders->bottom = target.borders->top;
+  target.listItem = 3;
+  target.fmtChange = wm::PropChange<wm::ParaProps>{7, wm::ParaProps{}};
+  const wm::ParaProps before = target;
+
+  target.apply(wm::ParaProps{});
+  EXPECT_EQ(target, before);
+
+  wm::ParaProps over;
+  over.tabs = std::vector<TabStop>{};
+  over.keepNext = false;
+  over.borders = wm::Borders{};
+  over.borders->top = wm::Border{wm::BorderStyle::Double, 2, std::nullopt, 0};
+  over.listItem = 1;
+  over.numChange = wm::NumChange{4, "x"};
+  target.apply(over);
+  EXPECT_TRUE(target.tabs && target.tabs->empty());
+  EXPECT_EQ(target.keepNext, false);
+  EXPECT_TRUE(target.borders->top && !target.borders->bottom);
+  EXPECT_EQ(target.listItem, 3);
+  EXPECT_FALSE(target.numChange);
+  EXPECT_EQ(target.fmtChange->rev, 7u);
+
+  wm::ParaProps zero, unset, minus;
+  zero.indentLeft = 0;
+  minus.indentLeft = -0.0f;
+  EXPECT_TRUE(wm::ParaProps{}.eq(wm::ParaProps{}));
+  EXPECT_FALSE(zero.eq(unset));
+  EXPECT_TRUE(zero.eq(minus));
+  wm::ParaProps nan;
+  nan.spaceBefore = std::nanf("");
+  wm::ParaProps nan_copy = nan;
+  EXPECT_FALSE(nan.eq(nan_copy));
+  wm::ParaProps ab, ba;
+  ab.tabs = std::vector<TabStop>{TabStop{1}, TabStop{2}};
+  ba.tabs = std::vector<TabStop>{TabStop{2}, TabStop{1}};
+  EXPECT_FALSE(ab.eq(ba));
+  wm::ParaProps deep1, deep2, inner1, inner2;
+  inner1.fmtChange = wm::PropChange<wm::ParaProps>{1, wm::ParaProps{}};
+  inner2.fmtChange = wm::PropChange<wm::ParaProps>{2, wm::ParaProps{}};
+  deep1.fmtChange = wm::PropChange<wm::ParaProps>{5, inner1};
+  deep2.fmtChange = wm::PropChange<wm::ParaProps>{5, inner2};
+  EXPECT_FALSE(deep1.eq(deep2));
+
+  // The copy shares nothing and carries no change records.
+  wm::ParaProps changed = before;
+  changed.numChange = wm::NumChange{9, "1."};
+  changed.style = std::string("Heading1");
+  wm::ParaProps clean = changed.without_changes();
+  EXPECT_FALSE(clean.numChange);
+  EXPECT_FALSE(clean.fmtChange);
+  EXPECT_TRUE(changed.numChange && changed.fmtChange);
+  changed.tabs->push_back(TabStop{99});
+  *changed.style = "Other";
+  EXPECT_EQ(clean.tabs->size(), 3u);
+  EXPECT_EQ(*clean.style, "Heading1");
+  wm::ParaProps expect = changed;
+  expect.numChange.reset();
+  expect.fmtChange.reset();
+  expect.tabs->pop_back();
+  *expect.style = "Heading1";
+  EXPECT_EQ(clean, expect);
+}
+
+}  // namespace

@@ -116,6 +116,8 @@ struct ChartAxis {
   std::optional<double> min, max;
   std::optional<std::string> fmt;
   bool gridlines = false, labels = false, line = false;
+  // Clean texts, finite bounds (both dropped when min is not below max).
+  void sanitize();
   friend bool operator==(const ChartAxis&, const ChartAxis&) = default;
 };
 struct ChartSeries {
@@ -139,8 +141,18 @@ struct ChartSpec {
   std::optional<LegendPos> legend;
   bool dataLabels = false;
   ChartAxis catAxis, valAxis;
+  // Bounded and consistent: at most 255 series, 4,000 points and 100,000 values, one value per
+  // category in every series, finite numbers only, clean label texts and number formats.
+  void sanitize();
+  static ChartSpec sanitized(ChartSpec chart);
   friend bool operator==(const ChartSpec&, const ChartSpec&) = default;
 };
+
+// A chart label: control characters as spaces, trimmed, at most 255 characters.
+std::string wordmodel_chart_clean_text(std::string_view text);
+// A number format code without leading blanks and without trailing blanks outside quotes and
+// escapes, at most 128 characters.
+std::string wordmodel_chart_clean_number_format(std::string_view text);
 
 struct SmartArtItem {
   std::string text;

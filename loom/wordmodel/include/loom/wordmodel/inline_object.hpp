@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -42,8 +43,15 @@ struct Float {
   bool hidden = false, outside_cell = false;
   uint32_t z = 0, page = 0;
   bool bare_turn = false;
+  // How far an object turned by `rot` degrees reaches beyond its w x h frame (points), horizontally
+  // and vertically; negative when the turned box is smaller. Near 90 and 270 degrees the frame
+  // counts as lying on its side (h wide, w high), as the drawing formats store it.
+  static std::array<float, 2> rotated_overhang(float rot, float w, float h);
   friend bool operator==(const Float&, const Float&) = default;
 };
+
+// The wrap side of a DrawingML ("bothSides") or VML ("both") name, trimmed and in any ASCII case.
+std::optional<WrapSide> wrap_side_from_name(std::string_view name);
 
 // Equations are the equation model's trees.
 using loom::math::Math;

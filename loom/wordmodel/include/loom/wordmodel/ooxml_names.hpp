@@ -23,6 +23,11 @@ std::optional<CombineBrackets> wordmodel_combine_brackets_from_ooxml(std::string
 std::optional<Ligatures> wordmodel_ligatures_from_ooxml(std::string_view v);
 std::string wordmodel_ligatures_to_ooxml(const Ligatures& l);
 
+// w:textDirection of paragraph properties (nothing for any other text) and the w:val of a border
+// element: the WordprocessingML names folded onto the model's styles, `Single` for any other text.
+std::optional<ParagraphTextDirection> wordmodel_para_text_direction_from_ooxml(std::string_view v);
+BorderStyle wordmodel_border_style_from_ooxml(std::string_view v);
+
 // w:ptab and w:ruby attribute values (exact names; nothing for any other text).
 std::optional<PosTabAlign> wordmodel_ptab_align_from_name(std::string_view v);
 std::optional<PosTabBase> wordmodel_ptab_relative_from_name(std::string_view v);

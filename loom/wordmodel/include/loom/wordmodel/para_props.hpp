@@ -43,6 +43,10 @@ struct Border {
 // `between` is the inside horizontal border of tables; `inside_v` is used by tables only.
 struct Borders {
   std::optional<Border> top, left, bottom, right, between, inside_v;
+  // Some side draws a line: set, not `None`, wider than 0.
+  bool any_visible() const;
+  // Drawn sides of width 0 get a hairline (an eighth of a point, the smallest WordprocessingML width).
+  Borders with_hairlines() const;
   friend bool operator==(const Borders&, const Borders&) = default;
 };
 
@@ -113,6 +117,8 @@ struct ParaProps {
   // Overlay: every field that `upper` sets replaces this record's (sub-records whole; the tab
   // list whole). Change records and `listItem` are never touched by an overlay.
   void apply(const ParaProps& upper);
+  // A copy without the tracked numbering and formatting changes.
+  ParaProps without_changes() const;
 };
 
 }  // namespace loom::wordmodel

@@ -3,6 +3,7 @@
 // complex-field marks). Stories are visited body first, then parts by ascending id.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -24,6 +25,16 @@ struct NoteNumbering {
 
 // A check box with a radio group value in any story.
 bool wordmodel_has_radio_groups(const WordDocument& doc);
+// Sets `found` when `control` is a radio button (a check box with radio-group settings).
+void note_radio_control(bool& found, const ContentControl& control);
+
+// Whether a referenced story holds an unpaired complex-field mark; references to parts the
+// document lacks are skipped.
+bool any_story_has_unmatched_field_mark(const WordDocument& doc, const std::vector<StoryRef>& refs);
+// Part id to its story fingerprint, taken earlier.
+using PartFingerprints = std::map<uint32_t, uint64_t>;
+// Whether a part is missing from `snapshot` or its fingerprint no longer matches.
+bool any_part_changed(const WordDocument& doc, const PartFingerprints& snapshot, const std::vector<uint32_t>& ids);
 bool wordmodel_has_orphan_field_marks(const WordDocument& doc);
 // Removes every unpaired field mark (copy-on-write); the number removed.
 std::size_t wordmodel_remove_orphan_field_marks(WordDocument& doc);
