@@ -1,5 +1,5 @@
 // Conformance of the document JSON form: graphics (drawing items, path segments, kept source,
-// SmartArt) and chart specifications, each read from JSON text and from a buffered value.
+// SmartArt) and chart records, each read from JSON text and from a buffered value.
 
 #include "json_conformance_test_util.hpp"
 #include "penloom/doc/content_json.hpp"
