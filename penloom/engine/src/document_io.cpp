@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "loom/crypto/encrypted_package.hpp"
+#include "loom/docx/read_entry.hpp"
 #include "loom/docx/reader.hpp"
 #include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/streams.hpp"
@@ -76,19 +77,14 @@ std::string offcrypto_text(const loom::crypto::OffcryptoError& e) {
   }
 }
 
-loom::Result<doc::Document, std::string> read_docx(Bytes bytes) {
-  auto shared = loom::docx::read_docx_package(bytes);
+// A DOCX-family package, plain or encrypted (the password is used only for an encrypted one),
+// through the DOCX library's one read entry.
+loom::Result<doc::Document, std::string> read_docx(Bytes bytes, const std::optional<std::string>& password = std::nullopt) {
+  loom::docx::DocxReadOptions options;
+  if (password) options.password = *password;
+  auto shared = loom::docx::read_docx_bytes(bytes, options);
   if (!shared) return loom::fail(shared.error().message());
   return formats::wordmodel_to_document(std::move(*shared));
-}
-
-// An encrypted DOCX-family package (a compound file holding an EncryptedPackage stream).
-loom::Result<doc::Document, std::string> read_encrypted_docx(Bytes bytes, const std::optional<std::string>& password) {
-  std::optional<std::string_view> pw;
-  if (password) pw = *password;
-  auto plain = loom::crypto::decrypt_package(bytes, pw);
-  if (!plain) return loom::fail(offcrypto_text(plain.error()));
-  return read_docx(Bytes(plain->data(), plain->size()));
 }
 
 loom::Result<doc::Document, std::string> read_word_xml(Bytes bytes) {
@@ -138,7 +134,7 @@ Opened import_by_format_name(const std::string& path, std::string_view format, s
                              const std::optional<std::string>& password, const doc::SectionProps& section) {
   const Bytes bytes = as_bytes(text);
   if (is_compound_file(bytes)) {
-    if (loom::crypto::is_encrypted_package(bytes)) return finish(read_encrypted_docx(bytes, password), true);
+    if (loom::crypto::is_encrypted_package(bytes)) return finish(read_docx(bytes, password), true);
     auto legacy = open_legacy(bytes, password);
     if (legacy) return finish(std::move(legacy->doc), legacy->encrypted);
     const std::string& e = legacy.error();
@@ -201,7 +197,7 @@ loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string&
 
   // An encrypted DOCX-family package, whatever Word extension it has.
   if ((docx_family(ext) || legacy_family(ext)) && is_compound_file(bytes) && loom::crypto::is_encrypted_package(bytes))
-    return finish(read_encrypted_docx(bytes, password), true);
+    return finish(read_docx(bytes, password), true);
 
   // A Word extension over another format's content opens by the content.
   std::string_view expected;
