@@ -8,6 +8,7 @@
 #include <set>
 
 #include "loom/base/log.hpp"
+#include "loom/docx/namespaces.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/xml/tree_writer.hpp"
 #include "read_internal.hpp"
@@ -26,38 +27,10 @@ constexpr std::size_t kMaxKeptPartRels = 1024;
 constexpr std::size_t kMaxVbaRelated = 64;
 constexpr int kMaxRelIdDepth = 256;
 
-constexpr std::pair<std::string_view, std::string_view> kStandardNamespaces[] = {
-    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
-    {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-    {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-    {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
-    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
-    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
-    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
-    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
-    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
-    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
-    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
-    {"dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
-    {"dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
-    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
-    {"v", "urn:schemas-microsoft-com:vml"},
-    {"o", "urn:schemas-microsoft-com:office:office"},
-    {"w10", "urn:schemas-microsoft-com:office:word"},
-    {"cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
-    {"cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
-    {"cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
-    {"cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
-    {"cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
-    {"cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
-    {"cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
-    {"cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
-    {"cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
-    {"w16du", "http://schemas.microsoft.com/office/word/2023/wordml/word16du"},
-};
+// The declarations a kept element carries: the main vocabulary of the reader's namespace table.
+std::span<const std::pair<std::string_view, std::string_view>> standard_namespaces() {
+  return docx_namespace_table().first(kDocxMainNamespaceCount);
+}
 
 bool has_line_break_or_tab(std::string_view s) {
   return s.find_first_of("\t\n\r") != std::string_view::npos;
@@ -137,7 +110,7 @@ std::optional<std::string> standalone_xml(xml::XmlElement e) {
   if (has_unknown_names(e, 0)) return std::nullopt;
   std::string out = "<";
   out += e.name();
-  for (const auto& [prefix, uri] : kStandardNamespaces) {
+  for (const auto& [prefix, uri] : standard_namespaces()) {
     out += " xmlns:";
     out += prefix;
     out += "=\"";
@@ -147,7 +120,7 @@ std::optional<std::string> standalone_xml(xml::XmlElement e) {
   for (const auto a : e.attributes()) {
     if (a.name.starts_with("xmlns:")) {
       const auto prefix = a.name.substr(6);
-      if (std::any_of(std::begin(kStandardNamespaces), std::end(kStandardNamespaces),
+      if (std::any_of(standard_namespaces().begin(), standard_namespaces().end(),
                       [&](const auto& ns) { return ns.first == prefix; }))
         continue;
     }
