@@ -13,13 +13,6 @@ namespace {
 // Arguments past this many are dropped.
 constexpr std::size_t kMaxEqArguments = 16;
 
-enum class EqAlign : uint8_t { Left, Center, Right };
-
-struct Overstrike {
-  std::vector<std::string> args;
-  EqAlign align = EqAlign::Center;
-};
-
 char32_t symbol_of(EnclosureShape s) {
   switch (s) {
     case EnclosureShape::Circle: return 0x25CB;
@@ -41,8 +34,10 @@ void skip_space(std::string_view s, std::size_t& i) {
   }
 }
 
+}  // namespace
+
 // Brackets dropped, escaped punctuation unescaped, nested switches dropped with their values.
-std::string flatten(std::string_view a) {
+std::string wordmodel_overstrike_arg_text(std::string_view a) {
   std::string out;
   for (std::size_t i = 0; i < a.size();) {
     char c = a[i];
@@ -65,7 +60,7 @@ std::string flatten(std::string_view a) {
   return out;
 }
 
-std::optional<Overstrike> parse_overstrike(std::string_view s) {
+std::optional<EqOverstrike> wordmodel_parse_eq_overstrike(std::string_view s) {
   std::size_t i = 0;
   skip_space(s, i);
   std::size_t word = i;
@@ -79,7 +74,7 @@ std::optional<Overstrike> parse_overstrike(std::string_view s) {
   skip_space(s, i);
   if (i + 1 >= s.size() || s[i] != '\\' || ascii_lower(s[i + 1]) != 'o') return std::nullopt;
   i += 2;
-  Overstrike out;
+  EqOverstrike out;
   for (;;) {
     skip_space(s, i);
     if (i >= s.size()) return std::nullopt;
@@ -96,7 +91,7 @@ std::optional<Overstrike> parse_overstrike(std::string_view s) {
   std::string current;
   uint32_t depth = 0;
   auto finish = [&] {
-    if (out.args.size() < kMaxEqArguments) out.args.push_back(flatten(current));
+    if (out.args.size() < kMaxEqArguments) out.args.push_back(wordmodel_overstrike_arg_text(current));
     current.clear();
   };
   // Every byte of a multi-byte character is >= 0x80, so a byte walk sees only the ASCII marks.
@@ -123,8 +118,6 @@ std::optional<Overstrike> parse_overstrike(std::string_view s) {
   }
   return std::nullopt;  // no closing ")"
 }
-
-}  // namespace
 
 std::optional<EnclosureShape> wordmodel_enclosure_shape_of(std::string_view text) {
   std::string_view t = utf8::trim_white_space(text);
@@ -155,7 +148,7 @@ std::string wordmodel_enclosed_field_code(const EnclosedChars& chars) {
 }
 
 std::optional<EnclosedChars> wordmodel_parse_enclosed_field(std::string_view code) {
-  auto eq = parse_overstrike(code);
+  auto eq = wordmodel_parse_eq_overstrike(code);
   if (!eq || eq->args.size() != 2) return std::nullopt;
   EnclosedChars out;
   if (auto s = wordmodel_enclosure_shape_of(eq->args[0])) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace loom::wordmodel {
 
@@ -17,6 +18,19 @@ struct EnclosedChars {
   EnclosureShape shape = EnclosureShape::Circle;
   friend bool operator==(const EnclosedChars&, const EnclosedChars&) = default;
 };
+
+enum class EqAlign : uint8_t { Left, Center, Right };
+
+// The arguments of an EQ overstrike ("eq \\o\\al(a,b)"): at most 16 texts, unescaped, and their alignment.
+struct EqOverstrike {
+  std::vector<std::string> args;
+  EqAlign align = EqAlign::Center;
+};
+
+// The overstrike of an "eq \\o" field code; nothing for any other code or one without its ")".
+std::optional<EqOverstrike> wordmodel_parse_eq_overstrike(std::string_view code);
+// One raw overstrike argument as drawn: brackets and nested switches dropped, escapes resolved.
+std::string wordmodel_overstrike_arg_text(std::string_view raw);
 
 // The shape of one enclosure symbol (white space around it allowed); nothing for anything else.
 std::optional<EnclosureShape> wordmodel_enclosure_shape_of(std::string_view text);
