@@ -87,32 +87,32 @@ void Paragraph::convert_note_marks(const std::set<uint32_t>& converted, bool not
     uint64_t end = start + r.len < start ? UINT64_MAX : start + r.len;
     for (std::size_t off : hit)
       if (off >= start && off < end) {
-        note_style_swap(r.props.style);
+        note_style_swap(r.props.edit().style);
         break;
       }
     start = end;
   }
   if (note_text) {
     note_style_swap(props.style);
-    note_style_swap(mark.style);
+    note_style_swap(mark.edit().style);
   }
   renew_stamp();
 }
 
 std::size_t Document::replace_style_uses(std::string_view old, const std::optional<std::string>& replacement) {
   auto uses = [&](const Paragraph& p) {
-    if (p.props.style == old || p.mark.style == old) return true;
+    if (p.props.style == old || p.mark->style == old) return true;
     for (const Run& r : p.runs)
-      if (r.props.style == old) return true;
+      if (r.props->style == old) return true;
     return false;
   };
   auto rewrite = [&](Paragraph& p) {
     if (p.props.style == old) p.props.style = replacement;
-    if (p.mark.style == old) p.mark.style = replacement;
+    if (p.mark->style == old) p.mark.edit().style = replacement;
     bool runs_changed = false;
     for (Run& r : p.runs)
-      if (r.props.style == old) {
-        r.props.style = replacement;
+      if (r.props->style == old) {
+        r.props.edit().style = replacement;
         runs_changed = true;
       }
     if (runs_changed) p.normalize_runs();

@@ -8,7 +8,7 @@
 
 namespace penloom::doc {
 
-DocResult<Pos> Document::insert_text(const Pos& pos, std::string_view text, const CharProps& props) {
+DocResult<Pos> Document::insert_text(const Pos& pos, std::string_view text, const Shared<CharProps>& props) {
   if (auto locked = check_control_locks(*this, pos, pos); !locked) return loom::fail(locked.error());
   auto p = paragraph_mut(pos.story, pos.path);
   if (!p) return loom::fail(p.error());
@@ -17,7 +17,7 @@ DocResult<Pos> Document::insert_text(const Pos& pos, std::string_view text, cons
   return Pos{pos.story, pos.path, pos.off + *n};
 }
 
-DocResult<Pos> Document::insert_object(const Pos& pos, InlineObject object, const CharProps& props) {
+DocResult<Pos> Document::insert_object(const Pos& pos, InlineObject object, const Shared<CharProps>& props) {
   if (auto locked = check_control_locks(*this, pos, pos); !locked) return loom::fail(locked.error());
   auto p = paragraph_mut(pos.story, pos.path);
   if (!p) return loom::fail(p.error());
@@ -161,21 +161,24 @@ DocResult<void> Document::update_paragraphs_in_range(const Pos& a, const Pos& b,
 DocResult<void> Document::update_runs_in_range(const Pos& a, const Pos& b, const CharPropsEdit& edit) {
   const Pos s = std::min(a, b);
   const Pos e = std::max(a, b);
+  FormatEditor editor(edit);  // the runs of every paragraph share the edited formats
   for (const BlockPath& path : paragraphs_in_range(s, e)) {
     auto p = paragraph_mut(s.story, path);
     if (!p) return loom::fail(p.error());
     Paragraph& para = **p;
     std::size_t from = path == s.path ? s.off : 0;
     std::size_t to = path == e.path ? e.off : para.text.size();
-    if (auto r = para.update_runs_in_range(from, to, edit); !r) return r;
+    if (auto r = para.update_runs_in_range(from, to, editor); !r) return r;
     if (from == 0 && to == para.text.size()) {
       // A paragraph mark never carries a hyperlink.
-      std::optional<std::string> style = para.mark.style;
-      edit(para.mark);
-      if (para.mark.link) {
-        para.mark.link.reset();
-        para.mark.style = (style && *style == "Hyperlink") ? std::nullopt : style;
+      std::optional<std::string> style = para.mark->style;
+      CharProps mark = *para.mark;
+      edit(mark);
+      if (mark.link) {
+        mark.link.reset();
+        mark.style = (style && *style == "Hyperlink") ? std::nullopt : style;
       }
+      if (!(mark == *para.mark)) para.mark = std::move(mark);
       para.renew_stamp();
     }
   }

@@ -41,6 +41,9 @@ struct InsertMaps {
     if (p.del) p.del = rev(*p.del);
     change(p.fmtChange);
   }
+  void chr(Shared<CharProps>& p) const {
+    if (p->ins || p->del || p->fmtChange) chr(p.edit());  // only formats with revisions change
+  }
   void numbering(std::optional<NumRef>& n) const {
     if (!n || n->num == 0) return;
     auto it = nums.find(n->num);

@@ -35,4 +35,20 @@ LOOM_JSON_DEFINE(Opaque)
 LOOM_JSON_DEFINE(GroupChild)
 }  // namespace object
 
+bool BlocksCodec::read(lj::In& in, ChunkedList<SharedBlock>& v) {
+  lj::SharingScope<CharProps> sharing(in);
+  auto add = [](lj::In& e, std::vector<SharedBlock>& blocks) {
+    return lj::Codec<Block>::read(e, blocks.emplace_back(SharedBlock::make()).make_mut());
+  };
+  return lj::read_buffered_list<SharedBlock>(in, "a sequence", add, [&](std::vector<SharedBlock>& blocks) {
+    v = Blocks(std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
+  });
+}
+
+void BlocksCodec::write(lj::Writer& w, const ChunkedList<SharedBlock>& v) {
+  w.begin_array();
+  for (const SharedBlock& b : v) lj::Codec<Block>::write(w, *b);
+  w.end_array();
+}
+
 }  // namespace penloom::doc

@@ -30,7 +30,7 @@ std::string strip_object_marks(std::string_view text) {
   return out;
 }
 
-Paragraph Paragraph::from_text(std::string_view text, CharProps props) {
+Paragraph Paragraph::from_text(std::string_view text, Shared<CharProps> props) {
   Paragraph p;  // the stamp is taken first
   p.text = strip_object_marks(text);
   if (!p.text.empty()) p.runs.push_back(Run{p.text.size(), props});
@@ -60,7 +60,7 @@ std::vector<std::size_t> Paragraph::marker_offsets() const { return loom::wordmo
 namespace {
 
 // Puts a run of `n` bytes with `props` at `off`; the bytes are already in the text.
-void insert_run(Paragraph& p, std::size_t off, std::size_t n, const CharProps& props) {
+void insert_run(Paragraph& p, std::size_t off, std::size_t n, const Shared<CharProps>& props) {
   std::size_t s = 0;
   std::size_t at = p.runs.size();
   for (std::size_t i = 0; i < p.runs.size(); ++i) {
@@ -87,18 +87,28 @@ void insert_run(Paragraph& p, std::size_t off, std::size_t n, const CharProps& p
 void mark_from_first_run(Paragraph& p) {
   for (const Run& r : p.runs) {
     if (r.len == 0) continue;
-    CharProps m = r.props;
-    m.ins = p.mark.ins;
-    m.del = p.mark.del;
-    m.fmtChange = p.mark.fmtChange;
+    if (r.props->ins == p.mark->ins && r.props->del == p.mark->del && r.props->fmtChange == p.mark->fmtChange) {
+      p.mark = r.props;  // nothing of its own to keep: share the run's record
+      return;
+    }
+    CharProps m = *r.props;
+    m.ins = p.mark->ins;
+    m.del = p.mark->del;
+    m.fmtChange = p.mark->fmtChange;
     p.mark = std::move(m);
     return;
   }
 }
 
+// The format without its hyperlink, still shared when it has none.
+Shared<CharProps> mark_without_hyperlink(const Shared<CharProps>& p) {
+  if (!p->link) return p;
+  return p->without_hyperlink();
+}
+
 }  // namespace
 
-DocResult<std::size_t> Paragraph::insert_text(std::size_t off, std::string_view t, const CharProps& props) {
+DocResult<std::size_t> Paragraph::insert_text(std::size_t off, std::string_view t, const Shared<CharProps>& props) {
   if (!is_boundary(off)) return loom::fail(DocError::bad_offset(off));
   std::string stripped;
   if (t.find(kObjectMark) != std::string_view::npos) {
@@ -112,7 +122,7 @@ DocResult<std::size_t> Paragraph::insert_text(std::size_t off, std::string_view 
   return t.size();
 }
 
-DocResult<void> Paragraph::insert_object(std::size_t off, InlineObject object, const CharProps& props) {
+DocResult<void> Paragraph::insert_object(std::size_t off, InlineObject object, const Shared<CharProps>& props) {
   if (!is_boundary(off)) return loom::fail(DocError::bad_offset(off));
   std::size_t i = markers_before(off);
   text.insert(off, kObjectMark);
@@ -166,7 +176,22 @@ DocResult<void> Paragraph::delete_range_keeping_markers(std::size_t a, std::size
   return {};
 }
 
+Shared<CharProps> FormatEditor::operator()(const Shared<CharProps>& from) {
+  for (const auto& [src, to] : done_)
+    if (ptr_eq(src, from)) return to;
+  CharProps c = *from;
+  edit_(c);
+  Shared<CharProps> to = c == *from ? from : Shared<CharProps>(std::move(c));
+  if (done_.size() < kRemembered) done_.emplace_back(from, to);
+  return to;
+}
+
 DocResult<void> Paragraph::update_runs_in_range(std::size_t a, std::size_t b, const CharPropsEdit& edit) {
+  FormatEditor editor(edit);
+  return update_runs_in_range(a, b, editor);
+}
+
+DocResult<void> Paragraph::update_runs_in_range(std::size_t a, std::size_t b, FormatEditor& edited) {
   std::size_t lo = std::min(a, b), hi = std::max(a, b);
   if (!is_boundary(lo)) return loom::fail(DocError::bad_offset(lo));
   if (!is_boundary(hi)) return loom::fail(DocError::bad_offset(hi));
@@ -179,8 +204,7 @@ DocResult<void> Paragraph::update_runs_in_range(std::size_t a, std::size_t b, co
     std::size_t pts[4] = {s, std::clamp(lo, s, e), std::clamp(hi, s, e), e};
     for (int k = 0; k < 3; ++k) {
       if (pts[k + 1] <= pts[k]) continue;
-      Run piece{pts[k + 1] - pts[k], r.props};
-      if (k == 1) edit(piece.props);
+      Run piece{pts[k + 1] - pts[k], k == 1 ? edited(r.props) : r.props};
       out.push_back(std::move(piece));
     }
     s = e;
@@ -206,7 +230,7 @@ DocResult<Paragraph> Paragraph::split_off(std::size_t off) {
   }
   std::vector<Run> head_runs;
   std::size_t s = 0;
-  const CharProps* before = nullptr;  // the head run that ends at off
+  const Shared<CharProps>* before = nullptr;  // the head run that ends at off
   for (Run& r : runs) {
     std::size_t e = s + r.len;
     if (e <= off) {
@@ -235,9 +259,9 @@ DocResult<Paragraph> Paragraph::split_off(std::size_t off) {
         first = &r;
         break;
       }
-    tail.mark = first ? first->props.without_hyperlink() : mark.without_hyperlink();
+    tail.mark = mark_without_hyperlink(first ? first->props : mark);
   } else {
-    tail.mark = before ? before->without_hyperlink() : mark.without_hyperlink();
+    tail.mark = mark_without_hyperlink(before ? *before : mark);
   }
   tail.section = std::move(section);
   section.reset();
@@ -305,7 +329,7 @@ void Paragraph::drop_orphan_markers() {
   renew_stamp();
 }
 
-const CharProps& Paragraph::props_at(std::size_t off) const {
+const Shared<CharProps>& Paragraph::props_at(std::size_t off) const {
   if (off == 0) return runs.empty() ? mark : runs.front().props;
   std::size_t s = 0;
   for (const Run& r : runs) {
@@ -381,7 +405,7 @@ std::string Paragraph::display_text_mapped() const {
         std::size_t s = 0;
         for (const Run& r : runs) {
           if (off >= s && off < s + r.len) {
-            rp = &r.props;
+            rp = &*r.props;
             break;
           }
           s += r.len;

@@ -44,12 +44,14 @@ void shrink_paragraph(Paragraph& p, float factor, float points) {
     }
   }
   if (points > 0) {
-    shrink_size(p.mark.size, points);
-    shrink_size(p.mark.sizeCs, points);
-    for (Run& r : p.runs) {
-      shrink_size(r.props.size, points);
-      shrink_size(r.props.sizeCs, points);
-    }
+    auto shrink = [&](Shared<CharProps>& c) {
+      if (!c->size && !c->sizeCs) return;
+      CharProps& e = c.edit();
+      shrink_size(e.size, points);
+      shrink_size(e.sizeCs, points);
+    };
+    shrink(p.mark);
+    for (Run& r : p.runs) shrink(r.props);
   }
   p.renew_stamp();
 }

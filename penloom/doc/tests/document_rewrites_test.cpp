@@ -39,7 +39,7 @@ TEST(DocStyleUses, ReplaceAndRemove) {
   d.body.push_back(share(styled_para("heading", "Old")));
   Paragraph runs = para("ab");
   (void)runs.insert_text(2, "cd", styled("Old"));
-  runs.mark.style = "Old";
+  runs.mark.edit().style = "Old";
   d.body.push_back(share(std::move(runs)));
   Table t = test::grid(1, 2);
   t.props.style = "Old";  // a table's own style is not a paragraph use
@@ -60,7 +60,7 @@ TEST(DocStyleUses, ReplaceAndRemove) {
   EXPECT_EQ(d.body[1]->para()->props.style, std::nullopt);
   const Paragraph& merged = *d.body[2]->para();
   ASSERT_EQ(merged.runs.size(), 1u);  // the run that lost its style merged with its neighbour
-  EXPECT_EQ(merged.mark.style, std::nullopt);
+  EXPECT_EQ(merged.mark->style, std::nullopt);
   const Table& table = *d.body[3]->table();
   EXPECT_EQ(table.props.style, std::optional<std::string>("Old"));
   EXPECT_TRUE(ptr_eq(std::as_const(table.rows[0].cells[0].blocks)[0],
@@ -71,7 +71,7 @@ TEST(DocStyleUses, ReplaceAndRemove) {
 
   Document renamed = before;
   EXPECT_EQ(renamed.replace_style_uses("Old", std::string("New")), 4u);
-  EXPECT_EQ(renamed.body[2]->para()->runs.back().props.style, std::optional<std::string>("New"));
+  EXPECT_EQ(renamed.body[2]->para()->runs.back().props->style, std::optional<std::string>("New"));
 }
 
 InlineObject note(NoteKind k, uint32_t id) { return InlineObject{object::NoteRef{k, id, {}}}; }
@@ -86,8 +86,8 @@ TEST(DocNoteMarks, ParagraphConversion) {
   EXPECT_EQ(p.objects[0].get<object::NoteRef>()->kind, NoteKind::endnote);
   EXPECT_EQ(p.objects[1].get<object::NoteRef>()->kind, NoteKind::footnote);
   ASSERT_EQ(p.runs.size(), 4u);
-  EXPECT_EQ(p.runs[1].props.style, std::optional<std::string>("EndnoteReference"));
-  EXPECT_EQ(p.runs[3].props.style, std::optional<std::string>("FootnoteReference"));
+  EXPECT_EQ(p.runs[1].props->style, std::optional<std::string>("EndnoteReference"));
+  EXPECT_EQ(p.runs[3].props->style, std::optional<std::string>("FootnoteReference"));
 
   Paragraph untouched = para("x");
   untouched.props.style = "FootnoteText";
@@ -106,10 +106,10 @@ TEST(DocNoteMarks, ParagraphConversion) {
                                          {std::nullopt, std::nullopt}}) {
     Paragraph n = para("t");
     n.props.style = c.style;
-    n.mark.style = c.style;
+    n.mark.edit().style = c.style;
     n.convert_note_marks(converted, true);
     EXPECT_EQ(n.props.style, c.want);
-    EXPECT_EQ(n.mark.style, c.want);
+    EXPECT_EQ(n.mark->style, c.want);
   }
 }
 
@@ -145,7 +145,7 @@ TEST(DocNoteConversion, SwapsKindsReferencesAndStyles) {
   EXPECT_EQ(d.parts.at(end).kind, PartKind::endnote);
   EXPECT_TRUE(ptr_eq(std::as_const(d.body)[0], std::as_const(before.body)[0]));
   EXPECT_EQ(d.body[1]->para()->objects[0].get<object::NoteRef>()->kind, NoteKind::endnote);
-  EXPECT_EQ(d.body[1]->para()->runs.back().props.style, std::optional<std::string>("EndnoteReference"));
+  EXPECT_EQ(d.body[1]->para()->runs.back().props->style, std::optional<std::string>("EndnoteReference"));
   const Part& cp = d.parts.at(comment);
   EXPECT_EQ(cp.blocks[0]->para()->objects[0].get<object::NoteRef>()->kind, NoteKind::endnote);
   EXPECT_TRUE(ptr_eq(std::as_const(cp.blocks)[1], std::as_const(before.parts.at(comment).blocks)[1]));

@@ -292,22 +292,22 @@ TEST(DocEdit, RunUpdatesReachTheMarkOnlyForWholeParagraphs) {
   Document d = main_fixture();
   auto set_bold = [](CharProps& c) { c.bold = true; };
   ASSERT_TRUE(d.update_runs_in_range(at({0}, 1), at({0}, 2), set_bold));
-  EXPECT_FALSE(d.body[0]->para()->mark.bold);
+  EXPECT_FALSE(d.body[0]->para()->mark->bold);
   ASSERT_TRUE(d.update_runs_in_range(at({3}, 0), at({3}, 2), set_bold));
-  EXPECT_EQ(d.body[3]->para()->mark.bold, true);
+  EXPECT_EQ(d.body[3]->para()->mark->bold, true);
 
   Document h = main_fixture();
-  make_unique(h.body[0]).para()->mark.style = "Hyperlink";
-  make_unique(h.body[3]).para()->mark.style = "Quote";
+  make_unique(h.body[0]).para()->mark.edit().style = "Hyperlink";
+  make_unique(h.body[3]).para()->mark.edit().style = "Quote";
   auto link = [](CharProps& c) {
     c.link = "https://example.org";
     c.style = "Hyperlink";
   };
   ASSERT_TRUE(h.update_runs_in_range(at({0}, 0), at({3}, 2), link));
-  EXPECT_FALSE(h.body[0]->para()->mark.link);
-  EXPECT_FALSE(h.body[0]->para()->mark.style);
-  EXPECT_EQ(h.body[3]->para()->mark.style, "Quote");
-  EXPECT_EQ(h.body[0]->para()->runs[0].props.link, "https://example.org");
+  EXPECT_FALSE(h.body[0]->para()->mark->link);
+  EXPECT_FALSE(h.body[0]->para()->mark->style);
+  EXPECT_EQ(h.body[3]->para()->mark->style, "Quote");
+  EXPECT_EQ(h.body[0]->para()->runs[0].props->link, "https://example.org");
   // Paragraph properties go to the selected paragraphs only.
   ASSERT_TRUE(h.update_paragraphs_in_range(at({0}, 1), at({1}, 0), [](ParaProps& p) { p.align = Align::right; }));
   EXPECT_EQ(h.body[0]->para()->props.align, Align::right);

@@ -47,9 +47,9 @@ TEST(DocImport, ListsStylesRevisionsAndMedia) {
   in.styles_mut().set_style(chr);
   Paragraph p = para("x");
   p.props.numbering = NumRef{2, 0};
-  p.runs[0].props.ins = 2;
+  p.runs[0].props.edit().ins = 2;
   Paragraph dangling = para("y");
-  dangling.runs[0].props.ins = 9;
+  dangling.runs[0].props.edit().ins = 9;
   object::Image img;
   img.media = "noext";
   in.body.clear();
@@ -68,8 +68,8 @@ TEST(DocImport, ListsStylesRevisionsAndMedia) {
   EXPECT_EQ(n.nums[3].id, 7u);
   EXPECT_EQ(n.nums[3].abstractId, 4u);
   EXPECT_EQ(f.blocks[0].para()->props.numbering->num, 7u);
-  EXPECT_EQ(f.blocks[0].para()->runs[0].props.ins, 7u);
-  EXPECT_FALSE(f.blocks[2].para()->runs[0].props.ins);  // dangling: mark gone, text kept
+  EXPECT_EQ(f.blocks[0].para()->runs[0].props->ins, 7u);
+  EXPECT_FALSE(f.blocks[2].para()->runs[0].props->ins);  // dangling: mark gone, text kept
   EXPECT_EQ(f.blocks[2].para()->text, "y");
   EXPECT_EQ(d.revisions.size(), 8u);
   EXPECT_EQ(d.styles->get("Quote")->chr.font, "Mine");

@@ -97,11 +97,11 @@ TEST(DocParagraph, DeleteEmptyOrReversedRange) {
 TEST(DocParagraph, DeletingAllTextMovesFormattingToMark) {
   Paragraph p = Paragraph::from_text("bold", bold());
   p.mark = CharProps{};
-  p.mark.ins = 4;
+  p.mark.edit().ins = 4;
   ASSERT_TRUE(p.delete_range(0, 4));
   EXPECT_TRUE(p.runs.empty());
-  EXPECT_EQ(p.mark.bold, true);
-  EXPECT_EQ(p.mark.ins, 4u);
+  EXPECT_EQ(p.mark->bold, true);
+  EXPECT_EQ(p.mark->ins, 4u);
 }
 
 TEST(DocParagraph, FormatMiddleAndBack) {
@@ -115,7 +115,7 @@ TEST(DocParagraph, FormatMiddleAndBack) {
 TEST(DocParagraph, SplitAtZeroMovesEverything) {
   Paragraph p = test::para_with("a@b", {test::field("1")});
   p.props.align = Align::center;
-  p.mark.italic = true;
+  p.mark.edit().italic = true;
   p.section = SectionProps{};
   auto tail = p.split_off(0);
   ASSERT_TRUE(tail);
@@ -127,7 +127,7 @@ TEST(DocParagraph, SplitAtZeroMovesEverything) {
   EXPECT_EQ(tail->objects.size(), 1u);
   EXPECT_TRUE(tail->section);
   EXPECT_EQ(tail->props.align, Align::center);
-  EXPECT_EQ(tail->mark.italic, true);
+  EXPECT_EQ(tail->mark->italic, true);
   EXPECT_LT(tail->stamp, p.stamp);
 }
 
@@ -141,8 +141,8 @@ TEST(DocParagraph, SplitAfterHyperlinkDoesNotContinueIt) {
   ASSERT_TRUE(tail);
   EXPECT_TRUE(tail->text.empty());
   EXPECT_TRUE(tail->runs.empty());
-  EXPECT_FALSE(tail->mark.link);
-  EXPECT_FALSE(tail->mark.style);
+  EXPECT_FALSE(tail->mark->link);
+  EXPECT_FALSE(tail->mark->style);
   EXPECT_TRUE(tail->section);
   EXPECT_FALSE(p.section);
 }
@@ -214,7 +214,7 @@ TEST(DocParagraph, DropOrphanMarkers) {
   a.drop_orphan_markers();
   EXPECT_TRUE(a.text.empty());
   EXPECT_TRUE(a.runs.empty());
-  EXPECT_EQ(a.mark.bold, true);
+  EXPECT_EQ(a.mark->bold, true);
 
   Paragraph b = test::para_with("x@", {test::field("1")});
   b.objects.push_back(test::field("2"));

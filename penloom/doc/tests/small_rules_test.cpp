@@ -109,15 +109,15 @@ TEST(DocShrink, SpacingAndSizes) {
     c.size = size;
     (void)p.insert_text(p.text.size(), "x", c);
   }
-  p.mark.sizeCs = 20;
+  p.mark.edit().sizeCs = 20;
   uint64_t stamp = p.stamp;
   shrink_paragraph(p, 1, 1);
   ASSERT_EQ(p.runs.size(), 3u);
-  EXPECT_EQ(p.runs[0].props.size, 10.5f);
-  EXPECT_EQ(p.runs[1].props.size, 4.0f);
-  EXPECT_EQ(p.runs[2].props.size, 3.0f);
-  EXPECT_FALSE(p.runs[0].props.sizeCs);
-  EXPECT_EQ(p.mark.sizeCs, 19.0f);
+  EXPECT_EQ(p.runs[0].props->size, 10.5f);
+  EXPECT_EQ(p.runs[1].props->size, 4.0f);
+  EXPECT_EQ(p.runs[2].props->size, 3.0f);
+  EXPECT_FALSE(p.runs[0].props->sizeCs);
+  EXPECT_EQ(p.mark->sizeCs, 19.0f);
   EXPECT_NE(p.stamp, stamp);
 }
 

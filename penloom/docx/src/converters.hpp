@@ -24,7 +24,7 @@ template <class T> using Res = loom::Result<T, DocxError>;
 // Passed unchanged through the import steps.
 struct ImportContext {
   // Run formats by the shared record they came from (the source document keeps it alive).
-  std::unordered_map<const wm::CharProps*, doc::CharProps> formats;
+  std::unordered_map<const wm::CharProps*, loom::Shared<doc::CharProps>> formats;
 };
 
 struct ExportContext {

@@ -11,11 +11,13 @@ namespace penloom::docx::detail {
 
 namespace {
 
-Res<doc::CharProps> char_props(const wm::CharProps& src, ImportContext& cx) {
+Res<loom::Shared<doc::CharProps>> char_props(const wm::CharProps& src, ImportContext& cx) {
   if (auto it = cx.formats.find(&src); it != cx.formats.end()) return it->second;
   auto r = shared_model_convert<doc::CharProps>(src);
-  if (r) cx.formats.emplace(&src, *r);
-  return r;
+  if (!r) return std::unexpected(std::move(r.error()));
+  loom::Shared<doc::CharProps> shared(std::move(*r));
+  cx.formats.emplace(&src, shared);
+  return shared;
 }
 
 Res<doc::Paragraph> paragraph(const wm::Paragraph& src, ImportContext& cx) {

@@ -56,8 +56,8 @@ const ExportCase kExportCases[] = {
     {"paragraph mark",
      [](doc::Document& d) {
        doc::Paragraph p = product_paragraph();
-       p.mark.border = doc::Border{};
-       p.mark.border->width = kNaN;
+       p.mark.edit().border = doc::Border{};
+       p.mark.edit().border->width = kNaN;
        d.body = product_blocks(std::move(p));
      }},
     {"inline object",

@@ -121,11 +121,15 @@ void clear_revision_marks(bool insertion, bool deletion, doc::CharProps& props) 
 
 void mark_paragraph_inserted(uint32_t revision, doc::Paragraph& paragraph) {
   for (doc::Run& run : paragraph.runs) {
-    run.props.ins = revision;
-    run.props.fmtChange = nullptr;
+    doc::CharProps& props = run.props.edit();
+    props.ins = revision;
+    props.fmtChange = nullptr;
   }
-  paragraph.mark.ins.reset();
-  paragraph.mark.del.reset();
+  if (paragraph.mark->ins || paragraph.mark->del) {
+    doc::CharProps& mark = paragraph.mark.edit();
+    mark.ins.reset();
+    mark.del.reset();
+  }
 }
 
 void quote_style_to_indents(float left, float right, doc::Paragraph& paragraph) {

@@ -201,11 +201,11 @@ std::optional<std::string> document_property_value(const doc::Document& d, const
 std::optional<std::string> field_lang_at(const doc::StyleSheet& sheet, const doc::Paragraph& p, std::size_t index) {
   auto offs = anchor_offsets(p);
   if (index >= p.objects.size() || index >= offs.size()) return std::nullopt;
-  const doc::CharProps* run = &p.mark;
+  const doc::CharProps* run = &*p.mark;
   std::size_t at = 0;
   for (const doc::Run& r : p.runs) {
     if (offs[index] < at + r.len) {
-      run = &r.props;
+      run = &*r.props;
       break;
     }
     at += r.len;
@@ -487,7 +487,7 @@ std::optional<uint32_t> first_switch_number(const FieldCode& c, char32_t letter,
 bool in_deleted_run(const doc::Paragraph& p, std::size_t offset) {
   std::size_t at = 0;
   for (const doc::Run& r : p.runs) {
-    if (offset < at + r.len) return r.props.del.has_value();
+    if (offset < at + r.len) return r.props->del.has_value();
     at += r.len;
   }
   return false;

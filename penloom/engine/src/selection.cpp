@@ -40,7 +40,7 @@ doc::CharProps Session::typing_props() const {
       const doc::CharProps& run = para->runs[i].props;
       if (!run.link) return without_note_style(run);
       // Inside a link, typing extends it; at its end it does not.
-      const doc::CharProps* after = off < end ? &run : (i + 1 < para->runs.size() ? &para->runs[i + 1].props : nullptr);
+      const doc::CharProps* after = off < end ? &run : (i + 1 < para->runs.size() ? &*para->runs[i + 1].props : nullptr);
       if (off < para->text.size() && after && after->link == run.link) return without_note_style(run);
       return without_note_style(run.without_hyperlink());
     }
@@ -55,7 +55,7 @@ doc::CharProps Session::selection_props() const {
   if (!para || a.off >= para->text.size()) return typing_props();
   std::size_t start = 0;
   for (const auto& run : para->runs) {
-    if (a.off < start + run.len) return without_note_style(run.props.without_hyperlink());
+    if (a.off < start + run.len) return without_note_style(run.props->without_hyperlink());
     start += run.len;
   }
   return typing_props();

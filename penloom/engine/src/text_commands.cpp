@@ -95,8 +95,8 @@ loom::Result<doc::Pos, CmdError> start_paragraph_at(Session& s, std::string_view
   }
   const std::optional<std::string> style = p->props.style;
   const bool at_end = pos.off >= p->text.size();
-  const auto mark_ins = p->mark.ins;
-  const auto mark_del = p->mark.del;
+  const auto mark_ins = p->mark->ins;
+  const auto mark_del = p->mark->del;
   auto split = d.split_paragraph(pos);
   if (!split) return loom::fail(doc_error(id, split.error()));
   const doc::Pos caret = *split;
@@ -115,12 +115,13 @@ loom::Result<doc::Pos, CmdError> start_paragraph_at(Session& s, std::string_view
     const uint32_t r = revision_timestamp(s, "insert");
     auto first = d.paragraph_mut(pos.story, pos.path);
     if (!first) return loom::fail(doc_error(id, first.error()));
-    (*first)->mark.ins = r;
+    (*first)->mark.edit().ins = r;
     (*first)->renew_stamp();
     auto second = d.paragraph_mut(caret.story, caret.path);
     if (!second) return loom::fail(doc_error(id, second.error()));
-    (*second)->mark.ins = mark_ins;
-    (*second)->mark.del = mark_del;
+    doc::CharProps& second_mark = (*second)->mark.edit();
+    second_mark.ins = mark_ins;
+    second_mark.del = mark_del;
     (*second)->renew_stamp();
   }
   return caret;

@@ -78,17 +78,17 @@ TEST(EngineCommandRoutines, ParagraphVisitors) {
     r.bold = true;
     r.fmtChange = doc::PropChange<doc::CharProps>{};
   }));
-  p.mark.ins = 3;
-  p.mark.del = 4;
+  p.mark.edit().ins = 3;
+  p.mark.edit().del = 4;
   mark_paragraph_inserted(9, p);
   ASSERT_EQ(p.runs.size(), 2u);
   for (const auto& r : p.runs) {
-    EXPECT_EQ(r.props.ins, 9u);
-    EXPECT_FALSE(r.props.fmtChange);
+    EXPECT_EQ(r.props->ins, 9u);
+    EXPECT_FALSE(r.props->fmtChange);
   }
-  EXPECT_EQ(p.runs[0].props.bold, true);
-  EXPECT_FALSE(p.mark.ins);
-  EXPECT_FALSE(p.mark.del);
+  EXPECT_EQ(p.runs[0].props->bold, true);
+  EXPECT_FALSE(p.mark->ins);
+  EXPECT_FALSE(p.mark->del);
 
   doc::Paragraph quote = doc::Paragraph::from_text("q", doc::CharProps{});
   quote.props.style = "Quote";

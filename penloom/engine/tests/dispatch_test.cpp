@@ -333,7 +333,7 @@ TEST(EngineSelection, TypingPropsAndQueries) {
   s.cur.pending_props = italic;
   s.cur.pending_props_at = at(1, 3);
   ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"X"})")));
-  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {1})->runs[1].props.italic, true);
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {1})->runs[1].props->italic, true);
   EXPECT_FALSE(s.cur.pending_props);  // the caret moved on: dropped
   // A failing command keeps them.
   s.cur.pending_props = italic;

@@ -405,9 +405,9 @@ TEST(EngineFamilyText, TrackedTyping) {
   EXPECT_EQ(revs[0].author, "Ann");
   const doc::Paragraph* p = s.cur.doc.paragraph_at(doc::StoryRef::body(), {0});
   ASSERT_EQ(p->runs.size(), 2u);
-  EXPECT_FALSE(p->runs[0].props.ins.has_value());  // the text that was there
-  EXPECT_EQ(p->runs[1].props.ins, 0u);             // the typed letter
-  EXPECT_TRUE(p->mark.ins.has_value());          // the new paragraph mark
+  EXPECT_FALSE(p->runs[0].props->ins.has_value());  // the text that was there
+  EXPECT_EQ(p->runs[1].props->ins, 0u);             // the typed letter
+  EXPECT_TRUE(p->mark->ins.has_value());          // the new paragraph mark
   ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
   ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
   EXPECT_TRUE(s.cur.doc.revisions.empty());

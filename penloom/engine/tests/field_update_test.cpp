@@ -212,7 +212,7 @@ TEST(EngineFieldUpdate, SequencesInDeletedTextAndTextBoxes) {
   doc::Document d = make_doc({{"", {F("SEQ Figure")}}, {"", {F("SEQ Figure", "gone")}}, {"", {F("SEQ Figure")}}});
   {
     auto p = d.paragraph_mut(doc::StoryRef::body(), {1});
-    for (doc::Run& r : (*p)->runs) r.props.del = 1;
+    for (doc::Run& r : (*p)->runs) r.props.edit().del = 1;
   }
   doc::Blocks box;
   box.push_back(doc::share(make_para({"", {F("SEQ Figure")}})));

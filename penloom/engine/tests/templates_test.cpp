@@ -42,7 +42,7 @@ TEST(EngineTemplates, ResumeEntriesEndWithItalicDateExceptSkills) {
   for (uint32_t i : {3u, 4u, 6u}) {
     const doc::Paragraph* p = d.paragraph_at(doc::StoryRef::body(), {i});
     ASSERT_EQ(p->runs.size(), 2u) << i;
-    EXPECT_EQ(p->runs[1].props.italic, true);
+    EXPECT_EQ(p->runs[1].props->italic, true);
     EXPECT_EQ(p->text[p->runs[0].len], '\t');
     ASSERT_TRUE(p->props.tabs);
     EXPECT_EQ(p->props.tabs->front().pos, 468.0f);
@@ -69,7 +69,7 @@ TEST(EngineTemplates, HandbookTableListsHeaderAndFooter) {
   const doc::Paragraph* item = d.paragraph_at(doc::StoryRef::body(), {7});
   ASSERT_TRUE(item && item->props.numbering);
   EXPECT_EQ(item->runs.size(), 2u);
-  EXPECT_EQ(item->runs[0].props.bold, true);
+  EXPECT_EQ(item->runs[0].props->bold, true);
   const doc::Paragraph* step = d.paragraph_at(doc::StoryRef::body(), {15});
   ASSERT_TRUE(step && step->props.numbering);
   EXPECT_NE(step->props.numbering->num, item->props.numbering->num);

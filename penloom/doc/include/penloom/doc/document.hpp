@@ -166,8 +166,8 @@ struct Document {
   std::map<uint32_t, std::pair<float, float>> text_box_frame_sizes(const std::set<uint32_t>& ids) const;
 
   // Edits at positions.
-  DocResult<Pos> insert_text(const Pos& pos, std::string_view text, const CharProps& props);
-  DocResult<Pos> insert_object(const Pos& pos, InlineObject object, const CharProps& props);
+  DocResult<Pos> insert_text(const Pos& pos, std::string_view text, const Shared<CharProps>& props);
+  DocResult<Pos> insert_object(const Pos& pos, InlineObject object, const Shared<CharProps>& props);
   DocResult<Pos> split_paragraph(const Pos& pos);
   DocResult<void> insert_block(const StoryRef& story, const BlockPath& path, Block block);
   DocResult<Block> remove_block(const StoryRef& story, const BlockPath& path);

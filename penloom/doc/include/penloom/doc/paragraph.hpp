@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "loom/base/owned.hpp"
+#include "loom/base/shared.hpp"
 #include "penloom/doc/char_props.hpp"
 #include "penloom/doc/error.hpp"
 #include "penloom/doc/inline_object.hpp"
@@ -29,6 +30,7 @@
 namespace penloom::doc {
 
 using loom::Owned;
+using loom::Shared;
 
 // The UTF-8 form of U+FFFC, the anchor of an inline object.
 inline constexpr std::string_view kObjectMark = "\xEF\xBF\xBC";
@@ -38,32 +40,47 @@ uint64_t next_stamp();
 
 struct Run {
   uint64_t len = 0;
-  CharProps props;
+  Shared<CharProps> props;  // shared with every run and mark of the same format until edited
   friend bool operator==(const Run&, const Run&) = default;
 };
 
 using CharPropsEdit = std::function<void(CharProps&)>;
 
+// Applies one format edit to many runs: each distinct format record is edited once and its
+// result shared by every run that held it; a format the edit leaves as it was stays shared.
+class FormatEditor {
+ public:
+  explicit FormatEditor(const CharPropsEdit& edit) : edit_(edit) {}
+  Shared<CharProps> operator()(const Shared<CharProps>& from);
+
+ private:
+  // Documents use a handful of formats; past this many, further ones are edited without memory.
+  static constexpr std::size_t kRemembered = 16;
+  const CharPropsEdit& edit_;
+  std::vector<std::pair<Shared<CharProps>, Shared<CharProps>>> done_;  // the source is kept alive
+};
+
 struct Paragraph {
   std::string text;
   std::vector<Run> runs;
   ParaProps props;
-  CharProps mark;
+  Shared<CharProps> mark;  // shared as a run's properties are
   std::vector<InlineObject> objects;
   Owned<SectionProps> section;
   uint64_t stamp = next_stamp();
 
   Paragraph() = default;
   // The text without U+FFFC in one run of `props`, which is also the mark.
-  static Paragraph from_text(std::string_view text, CharProps props);
+  static Paragraph from_text(std::string_view text, Shared<CharProps> props);
   Paragraph with_style(std::string style) &&;
 
   // Editing.
-  DocResult<std::size_t> insert_text(std::size_t off, std::string_view text, const CharProps& props);
-  DocResult<void> insert_object(std::size_t off, InlineObject object, const CharProps& props);
+  DocResult<std::size_t> insert_text(std::size_t off, std::string_view text, const Shared<CharProps>& props);
+  DocResult<void> insert_object(std::size_t off, InlineObject object, const Shared<CharProps>& props);
   DocResult<void> delete_range(std::size_t a, std::size_t b);
   DocResult<void> delete_range_keeping_markers(std::size_t a, std::size_t b, std::span<const std::size_t> keep);
   DocResult<void> update_runs_in_range(std::size_t a, std::size_t b, const CharPropsEdit& edit);
+  DocResult<void> update_runs_in_range(std::size_t a, std::size_t b, FormatEditor& edit);
   DocResult<Paragraph> split_off(std::size_t off);
   void append(Paragraph following);
   void normalize_runs();
@@ -75,7 +92,7 @@ struct Paragraph {
   void convert_note_marks(const std::set<uint32_t>& converted, bool note_text);
 
   // Queries.
-  const CharProps& props_at(std::size_t off) const;
+  const Shared<CharProps>& props_at(std::size_t off) const;
   const InlineObject* object_at(std::size_t off) const;
   InlineObject* object_at_mut(std::size_t off);
   Paragraph excerpt(std::size_t start, std::size_t end, bool without_section) const;

@@ -5,6 +5,8 @@
 // The tables live with the family's one source file (src/json_props.cpp), which compiles
 // each record's reader and writer once; this header declares those entry points.
 
+#include "loom/base/shared.hpp"
+#include "loom/json/sharing.hpp"
 #include "penloom/doc/anchor.hpp"
 #include "penloom/doc/basics.hpp"
 #include "penloom/doc/char_props.hpp"
@@ -50,6 +52,9 @@ LOOM_JSON_COMPILED(TextEffects)
 LOOM_JSON_COMPILED(Ligatures)
 LOOM_JSON_COMPILED(EastAsianLayout)
 LOOM_JSON_COMPILED(CharProps)
+// A run's or a paragraph mark's shared format, written as the record; within one block list read
+// from text, formats given by the same text are read once and shared.
+loom::json::SharedByText<CharProps> json_codec(const loom::Shared<CharProps>*);
 LOOM_JSON_COMPILED(LineSpacing)
 LOOM_JSON_COMPILED(NumRef)
 LOOM_JSON_COMPILED(TabStop)
