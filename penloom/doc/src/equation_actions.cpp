@@ -295,8 +295,7 @@ std::optional<MathPos> apply_structure_action(MList& root, const MathPos& caret,
       out.off = 0;
     }
   }
-  tidy_nodes(root);
-  return normalize_pos(root, out);
+  return tidy_keeping_caret(root, out);
 }
 
 }  // namespace penloom::doc::math_edit

@@ -65,8 +65,10 @@ std::optional<MathPos> build_up_at_caret(MList& root, const MathPos& caret, bool
   MList* list = list_at_mut(root, p.path);
   if (!list) return std::nullopt;
   const std::size_t at = split_at_char(*list, p.off);
+  // The caller keeps its caret when nothing is built, so only the caret's own list is tidied (which
+  // joins the split again): tidying the lists above it could move the structures on its path.
   auto nothing = [&]() -> std::optional<MathPos> {
-    tidy_nodes(root);
+    tidy_nodes(*list, static_cast<uint32_t>(p.path.size()));
     return std::nullopt;
   };
   std::size_t start = at;
@@ -103,8 +105,7 @@ std::optional<MathPos> build_up_at_caret(MList& root, const MathPos& caret, bool
   list->erase(list->begin() + static_cast<std::ptrdiff_t>(start), list->begin() + static_cast<std::ptrdiff_t>(at));
   list->insert(list->begin() + static_cast<std::ptrdiff_t>(start), std::make_move_iterator(built.begin()),
                std::make_move_iterator(built.end()));
-  tidy_nodes(root);
-  return normalize_pos(root, out);
+  return tidy_keeping_caret(root, out);
 }
 
 }  // namespace penloom::doc::math_edit

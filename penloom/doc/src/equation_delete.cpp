@@ -25,10 +25,7 @@ void dissolve(MList& list, std::size_t index) {
               std::make_move_iterator(contents.end()));
 }
 
-MathPos finish(MList& root, const MathPos& p) {
-  tidy_nodes(root);
-  return normalize_pos(root, p);
-}
+MathPos finish(MList& root, const MathPos& p) { return tidy_keeping_caret(root, p); }
 
 }  // namespace
 

@@ -43,8 +43,7 @@ MathPos insert_nodes(MList& root, const MathPos& caret, MList nodes) {
     return out;
   }
   p.off += inserted_len;
-  tidy_nodes(root);
-  return normalize_pos(root, p);
+  return tidy_keeping_caret(root, p);
 }
 
 bool wrap_numbered_in_eqarr(MList& root) {

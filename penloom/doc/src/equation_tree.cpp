@@ -73,6 +73,34 @@ MList merge_equal_runs(MList list) {
   return list;
 }
 
+MathPos tidy_keeping_caret(MList& root, const MathPos& caret) {
+  // Tidying merges and drops runs only, so every structure keeps its character offset in its
+  // list while its index may shift: the path is carried over by offsets.
+  std::vector<std::size_t> offsets;
+  const MList* list = &root;
+  for (std::size_t i = 0; i < caret.path.size() && i < kMaxCaretSteps; ++i) {
+    const MathStep st = caret.path[i];
+    const MList* child = st.node < list->size() ? child_list((*list)[st.node], st.child) : nullptr;
+    if (!child) break;
+    offsets.push_back(offset_of_index(*list, st.node));
+    list = child;
+  }
+  tidy_nodes(root);
+  MathPos out;
+  out.off = caret.off;
+  list = &root;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    const ListLoc loc = locate(*list, offsets[i]);
+    const MList* child = loc.index < list->size() && loc.inner == 0 ? child_list((*list)[loc.index], caret.path[i].child)
+                                                                    : nullptr;
+    if (!child) break;
+    out.path.push_back({static_cast<uint32_t>(loc.index), caret.path[i].child});
+    list = child;
+  }
+  if (out.path.size() < caret.path.size()) out.off = list_char_len(*list);
+  return normalize_pos(root, out);
+}
+
 std::size_t split_at_char(MList& list, std::size_t off) {
   const ListLoc loc = locate(list, off);
   if (loc.inner == 0) return loc.index;

@@ -200,6 +200,11 @@ TEST(DocEquationBuildUp, Table) {
       {"latex with an open brace", {r("\\frac{a}{b")}, "@10", true, "\\frac{a}{b", "none"},
       {"latex plain letters", {r("ab")}, "@2", true, "ab", "none"},
       {"into a numerator", {frac({r("x^2")}, {})}, "0.0@3", false, "frac(sup(x;;2);)", "0.0@1"},
+      // Runs left apart above the caret: tidying them must not move the caret's structure.
+      {"built below untidy runs: the caret follows", {r("a"), r("b"), frac({r("c/d")}, {})}, "2.0@3", false,
+       "ab frac(frac(c;d);)", "1.0@1"},
+      {"nothing built below untidy runs: the caller's caret still holds", {r("a"), r("b"), frac({r("x+1")}, {})},
+       "2.0@3", false, "a b frac(x+1;)", "none"},
   };
   for (const BuildCase& c : cases) {
     MList tree = c.tree;

@@ -110,6 +110,8 @@ TEST(DocEquationDelete, BackspaceAndDeleteTable) {
       {"inside a run", {r("abc")}, "@2", backspace, "ac", "@1"},
       {"an emptied run goes, its neighbours merge", {r("a"), lit("x"), r("b")}, "@2", backspace, "ab", "@1"},
       {"start of the root", {r("ab")}, "@0", backspace, "ab", "@0"},
+      {"runs above the caret merge, the caret follows its fraction", {r("a"), r("b"), frac({r("xy")}, {})},
+       "2.0@2", backspace, "ab frac(x;)", "1.0@1"},
       {"operator with hidden lower limit dissolves from its upper limit",
        {nary(U'∑', {r("i")}, {r("n")}, {r("k")}, true)}, "0.1@0", backspace, "nk", "@0"},
       {"start of a superscript: end of the base", {sup({r("x")}, {r("2")})}, "0.2@0", backspace, "sup(x;;2)",

@@ -44,6 +44,9 @@ bool same_formatting(const MRun& a, const MRun& b);
 // Drops empty runs and merges each run into an equal-formatted run before it (which keeps its
 // `brk`), in the list and every child list, down to depth 64 (the root list is depth 0).
 void tidy_nodes(MList& list, uint32_t depth = 0);
+// Tidies the root list and carries the caret over: tidying can shift the index of a structure
+// on the caret's path, never its character offset. The caret comes back in normal form.
+MathPos tidy_keeping_caret(MList& root, const MathPos& caret);
 // Merges adjacent equal-formatted runs at every level, as `tidy_nodes` does, keeping empty runs.
 MList merge_equal_runs(MList list);
 // Splits the run that character offset `off` falls strictly inside; returns the index of the node
