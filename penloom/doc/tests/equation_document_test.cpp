@@ -112,3 +112,32 @@ TEST(DocEquationDocument, NoEquationThere) {
 
 }  // namespace
 }  // namespace penloom::doc
+
+namespace penloom::doc {
+namespace {
+
+using namespace test;
+
+TEST(DocEquationDocument, EquationObjectJson) {
+  object::Equation e;
+  e.linear = "a/b";
+  e.display = true;
+  e.math.nodes = {frac({r("a")}, {})};
+  EXPECT_EQ(loom::json::to_compact(InlineObject{e}),
+            R"({"type":"equation","linear":"a/b","display":true,"math":{"nodes":[{"t":"frac","kind":"bar","num":[{"t":"run","text":"a"}],"den":[]}]}})");
+  e.math.nodes.clear();
+  EXPECT_EQ(loom::json::to_compact(InlineObject{e}), R"({"type":"equation","linear":"a/b","display":true})");
+  // A tree kept only as Office Math XML keeps it through the JSON form.
+  e.math.omml = "<m:oMath/>";
+  const std::string text = loom::json::to_compact(InlineObject{e});
+  EXPECT_EQ(text, R"({"type":"equation","linear":"a/b","display":true,"math":{"omml":"<m:oMath/>"}})");
+  auto back = loom::json::from_text<InlineObject>(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, InlineObject{e});
+  // A run without text is refused.
+  EXPECT_FALSE(loom::json::from_text<InlineObject>(
+      R"({"type":"equation","linear":"","display":false,"math":{"nodes":[{"t":"run","sty":"bold"}]}})"));
+}
+
+}  // namespace
+}  // namespace penloom::doc
