@@ -195,13 +195,17 @@ bool has_number_mark(const MList& list) {
   return false;
 }
 
-bool is_math_function_name(std::string_view name) {
-  static constexpr std::string_view names[] = {
+namespace {
+constexpr std::string_view kFunctionNames[] = {
       "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg",    "cos",  "cosh", "cot",
       "coth",   "csc",    "csch",   "deg",    "det",    "dim",    "exp",    "gcd",  "hom",  "inf",
       "ker",    "lg",     "lim",    "liminf", "limsup", "ln",     "log",    "max",  "min",  "mod",
       "Pr",     "sec",    "sech",   "sin",    "sinh",   "sup",    "tan",    "tanh"};
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}  // namespace
+
+std::span<const std::string_view> math_function_names() { return kFunctionNames; }
+bool is_math_function_name(std::string_view name) {
+  return std::find(std::begin(kFunctionNames), std::end(kFunctionNames), name) != std::end(kFunctionNames);
 }
 
 }  // namespace loom::math

@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -40,6 +42,12 @@ enum class LimLoc : uint8_t { undOvr, subSup };
 LOOM_ENUM_NAMES(LimLoc, "LimLoc", "undOvr", "subSup");
 enum class ColJc : uint8_t { center, left, right };
 LOOM_ENUM_NAMES(ColJc, "ColJc", "center", "left", "right");
+
+// The names the product document's equation records go by.
+using MathJc = Jc;
+using MathSty = Sty;
+using MathScr = Scr;
+using MatrixColJc = ColJc;
 
 // Document-level equation settings.
 struct MathProps {
@@ -221,7 +229,8 @@ void math_fill_color(MList& list, Rgb color);
 // One of the list's own nodes is a math run (not `nor`, not `lit`) whose text holds "#".
 bool has_number_mark(const MList& list);
 
-// The 38 function names that every equation format recognises.
+// The 38 function names that every equation format recognises, in their fixed order.
+std::span<const std::string_view> math_function_names();
 bool is_math_function_name(std::string_view name);
 
 // ---- implementation of the template
