@@ -264,6 +264,8 @@ class Session {
   };
   std::optional<RepeatableCommand> last_repeatable;
   std::string last_error;
+  // A one-line text commands set to tell the user what happened.
+  std::string status_message;
   // The read and write roots of a headless automation session; unset: no confinement.
   std::optional<AutomationScope> scope;
 
