@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "loom/base/panic.hpp"
+#include "penloom/engine/protection.hpp"
 #include "penloom/engine/session.hpp"
 #include "penloom/engine/session_utilities.hpp"
 
@@ -13,10 +14,6 @@ namespace penloom::engine {
 namespace {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-// The document protection gate for changing commands. The product document records no editing
-// restriction yet, so every command passes; the dispatcher already calls it at the right place.
-std::optional<CmdError> protection_guard(const Session&, std::string_view) { return std::nullopt; }
 
 // What a changing command may have to put back.
 // The document is held once: by the undo step just recorded, whose copy it is, or by a copy of
@@ -147,8 +144,13 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
     return loom::fail(CmdError::not_available(std::string(id) + ": " + *reason));
   }
   const bool mutates = rec->mutates;
+  bool confine = false;
   if (mutates) {
-    if (auto refusal = protection_guard(*this, id)) return loom::fail(std::move(*refusal));
+    GateResult gate = protection_gate(*this, id, params);
+    if (!gate) return loom::fail(std::move(gate.error()));
+    confine = *gate;
+    // Every change of a document protected for tracked changes is tracked.
+    if (cur.doc.settings.protection == std::optional<std::string>("trackedChanges")) cur.doc.settings.trackChanges = true;
     if (id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
       last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
     }
@@ -214,6 +216,10 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
     return result;
   }
 
+  if (result && confine && before && !edits_confined_to_editable_regions(before->doc(), cur.doc, author)) {
+    result = loom::fail(
+        CmdError::not_available(std::string(id) + ": only the editable regions of this protected document can change"));
+  }
   if (!result) {
     if (before) {
       put_back(cur, *before);
