@@ -2,6 +2,7 @@
 // handler, then either the change is kept (with the selection upkeep) or the session is put back
 // exactly as it was.
 
+#include <algorithm>
 #include <exception>
 
 #include "loom/base/panic.hpp"
@@ -80,6 +81,21 @@ void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const P
     }
     d.go_back_count = 0;
   }
+  // Objects added to the selection survive only commands that keep the selection and restyle
+  // the selected objects in place.
+  static constexpr std::string_view kRestyles[] = {
+      "shape.fill",       "shape.size",        "picture.size",        "shape.effects",      "shape.outline",
+      "picture.reset",    "picture.color",     "picture.style",       "shape.rotation",     "picture.border",
+      "arrange.rotate",   "picture.effects",   "shape.alignText",     "picture.compress",   "arrange.rotation",
+      "picture.iconColor", "picture.corrections", "shape.textDirection", "picture.transparency",
+      "picture.removeBackground"};
+  const bool restyles = std::find(std::begin(kRestyles), std::end(kRestyles), id) != std::end(kRestyles);
+  if (!(id == "arrange.ungroup" || id == "select.addObject" || (same_selection && (!mutates || restyles))))
+    d.added_objects.clear();
+  if (id != "select.member" &&
+      (!same_selection || starts_with(id, "select.") || starts_with(id, "caret.") || id == "edit.undo" ||
+       id == "edit.redo" || id == "edit.undoTo"))
+    d.member_pick.reset();
   if (starts_with(id, "text.") && before) {
     const doc::Paragraph* now = d.doc.paragraph_at(d.focus.story, d.focus.path);
     const doc::Paragraph* was = before->paragraph_at(d.focus.story, d.focus.path);

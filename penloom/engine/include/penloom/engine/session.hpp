@@ -127,6 +127,17 @@ struct DocState {
   std::vector<Pos> edit_positions;  // newest last, at most 4
   uint32_t go_back_count = 0;
   bool continues_step = false;  // set by a handler before a nested command joins its step
+  // Objects added to the selection with `select.addObject` (their object characters).
+  std::vector<Pos> added_objects;
+  // The canvas member picked with `select.member`, valid while the selection stays the one it
+  // was picked with.
+  struct MemberPick {
+    Pos canvas;
+    std::size_t member = 0;
+    Pos anchor;
+    Pos focus;
+  };
+  std::optional<MemberPick> member_pick;
 
   // A fresh state with the next process-wide document id.
   static DocState make(doc::Document document, uint32_t untitled_number);
