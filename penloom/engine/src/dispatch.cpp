@@ -27,6 +27,8 @@ struct BeforeCopy {
   SelectionIdentity selection;
   std::optional<DocState::ColumnSelection> column_selection;
   std::optional<doc::CharProps> pending_props;
+  std::optional<std::pair<Pos, Pos>> hf_return_selection;
+  std::optional<DocState::EquationEditing> equation_editing;
   // The history as it was: a command only pushes steps (the oldest are dropped after it), so
   // the undo list's length and the redo list that a push clears are enough to put it back.
   std::size_t undo_size = 0;
@@ -49,7 +51,31 @@ void put_back(DocState& cur, BeforeCopy& before) {
   cur.anchor = before.selection.anchor;
   cur.focus = before.selection.focus;
   cur.column_selection = before.column_selection;
+  cur.hf_return_selection = before.hf_return_selection;
   restore_history(cur.history, before);
+}
+
+// What a command that may put a new document in the active one's place must be able to put back.
+struct IdentityCopy {
+  std::vector<DocState::CompareSource> compare_sources;
+  std::optional<std::string> path;
+  std::optional<std::string> name;
+  uint64_t id = 0;
+  std::optional<SecretText> password;
+  bool dirty = false;
+  std::string citation_style;
+};
+
+bool takes_identity_copy(std::string_view id, const Tree& params) {
+  if (id == "review.compare" || id == "review.combine" || id == "mailings.envelopes" || id == "mailings.labels")
+    return true;
+  if (id != "mailings.finish") return false;
+  const Tree* path = params.kind() == loom::json::Kind::object ? params.find("path") : nullptr;
+  return !(path && path->kind() == loom::json::Kind::string);
+}
+
+bool is_review_step(std::string_view id) {
+  return id == "review.accept" || id == "review.reject" || id == "review.acceptAndNext" || id == "review.rejectAndNext";
 }
 
 bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '\'' || c == '_'; }
@@ -155,11 +181,14 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   const std::shared_ptr<const CommandCatalog> held = catalog;
   const CommandRecord* rec = held->find(id);
   if (!rec) return loom::fail(CmdError::unknown(std::string(id)));
+  const bool mutates = rec->mutates;
+  // Review navigation restarts after an edit other than a review decision, and after moving.
+  if (mutates ? !is_review_step(id) : (starts_with(id, "caret.") || starts_with(id, "select.")))
+    cur.review_cursor.reset();
 
   if (auto reason = rec->available(*this)) {
     return loom::fail(CmdError::not_available(std::string(id) + ": " + *reason));
   }
-  const bool mutates = rec->mutates;
   bool confine = false;
   if (mutates) {
     GateResult gate = protection_gate(*this, id, params);
@@ -167,16 +196,29 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
     confine = *gate;
     // Every change of a document protected for tracked changes is tracked.
     if (cur.doc.settings.protection == std::optional<std::string>("trackedChanges")) cur.doc.settings.trackChanges = true;
-    if (id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
-      last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
-    }
+  }
+  if (macro_recording && id != "edit.undo" && id != "edit.redo" && id != "edit.repeat" && id != "tools.macros" &&
+      id != "tools.recordMacro" && (mutates || starts_with(id, "caret.") || starts_with(id, "select.")))
+    macro_recording->steps.push_back(RepeatableCommand{std::string(id), params_for_record(params)});
+  if (mutates && id != "edit.repeat" && id != "edit.undo" && id != "edit.redo")
+    last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
+  // Text, caret, selection and paste commands (but pasting formats) leave equation editing, with
+  // the caret in front of the equation.
+  if (cur.equation_editing && (starts_with(id, "text.") || starts_with(id, "caret.") || starts_with(id, "select.") ||
+                               (starts_with(id, "edit.paste") && id != "edit.pasteFormat"))) {
+    cur.anchor = cur.focus = cur.equation_editing->equation;
+    cur.equation_editing.reset();
   }
 
   std::optional<BeforeCopy> before;
   if (mutates) {
-    before = BeforeCopy{std::nullopt, std::nullopt, selection_identity(cur), cur.column_selection, cur.pending_props, cur.history.undo.size(), {},
-                        cur.history.typing_step_open, cur.history.dropped, cur.dirty};
+    before = BeforeCopy{std::nullopt,          std::nullopt,     selection_identity(cur),     cur.column_selection,
+                        cur.pending_props,     cur.hf_return_selection, cur.equation_editing, cur.history.undo.size(),
+                        {},                    cur.history.typing_step_open, cur.history.dropped, cur.dirty};
   }
+  std::optional<IdentityCopy> identity;
+  if (mutates && takes_identity_copy(id, params))
+    identity = IdentityCopy{cur.compare_sources, cur.path, cur.name, cur.id, cur.password, cur.dirty, cur.citation_style};
   const bool typing = id == "text.insert" || id == "equation.type";
   if ((mutates && !typing) || (!mutates && starts_with(id, "caret."))) cur.history.typing_step_open = false;
   bool pushed = false;
@@ -193,9 +235,14 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
     if (pushed) before->step = cur.history.undo.back();
     else before->own = cur.doc;
   }
+  const auto paste_options0 = cur.paste_options;
+  if ((mutates && id != "edit.cut" && id != "edit.paste" && id != "edit.pasteSpecial") || id == "edit.undo" ||
+      id == "edit.redo" || id == "edit.undoTo")
+    cur.paste_options.reset();
   const Pos anchor0 = cur.anchor;
   const Pos focus0 = cur.focus;
   const uint64_t revision0 = cur.revision;
+  const std::optional<std::string> preferred_language0 = preferred_language;
 
   CmdResult result = [&]() -> CmdResult {
     try {
@@ -213,11 +260,22 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   }
   if (cur.id != start_id || opened_new) {
     if (result) {
+      for (DocState& other : background) {
+        if (other.id != start_id) continue;
+        // The command changed only the new document: the start document's step disappears.
+        if (before && other.doc.content_eq(before->doc())) {
+          other.anchor = before->selection.anchor;
+          other.focus = before->selection.focus;
+          other.column_selection = before->column_selection;
+          restore_history(other.history, *before);
+        }
+        history_trim(other.history);
+      }
       history_trim(cur.history);
-      for (DocState& other : background)
-        if (other.id == start_id) history_trim(other.history);
+      normalize_selection();
     }
     if (!result) {
+      preferred_language = preferred_language0;
       if (activate_document(start_id)) {
         std::vector<uint64_t> extra;
         for (uint64_t d : open_order)
@@ -226,6 +284,7 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
         if (before) {
           put_back(cur, *before);
         }
+        cur.paste_options = paste_options0;
       }
       last_error = result.error().display();
     }
@@ -237,10 +296,22 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
         CmdError::not_available(std::string(id) + ": only the editable regions of this protected document can change"));
   }
   if (!result) {
+    preferred_language = preferred_language0;
+    if (before) cur.equation_editing = before->equation_editing;
+    if (identity) {
+      cur.compare_sources = std::move(identity->compare_sources);
+      cur.path = std::move(identity->path);
+      cur.name = std::move(identity->name);
+      cur.id = identity->id;
+      cur.password = std::move(identity->password);
+      cur.citation_style = std::move(identity->citation_style);
+      cur.dirty = identity->dirty;
+    }
     if (before) {
       put_back(cur, *before);
       if (pushed) cur.history.step_open = false;
     }
+    cur.paste_options = paste_options0;
     if (mutates) {
       cur.dirty = before->dirty;
       history_restore_revision(revision0);

@@ -38,7 +38,9 @@ TEST(EngineAltChunk, ReaderByMediaTypeExtensionAndContent) {
   for (const Row& r : rows) {
     auto d = alt_chunk_import(r.type, r.part, bytes_of(r.bytes));
     ASSERT_EQ(d.has_value(), r.first_paragraph.has_value()) << r.type << " " << r.part;
-    if (d) EXPECT_EQ(texts_of(*d).front(), *r.first_paragraph);
+    if (d) {
+      EXPECT_EQ(texts_of(*d).front(), *r.first_paragraph);
+    }
   }
 }
 

@@ -127,6 +127,33 @@ struct DocState {
   std::vector<Pos> edit_positions;  // newest last, at most 4
   uint32_t go_back_count = 0;
   bool continues_step = false;  // set by a handler before a nested command joins its step
+  // The tracked change review navigation last visited.
+  std::optional<Pos> review_cursor;
+  // The open equation editing session: the equation's object character, the path from its root
+  // to the element holding the caret, the caret's offset in characters there, and a stamp.
+  struct EquationEditing {
+    Pos equation;
+    std::vector<std::pair<uint64_t, uint64_t>> path;
+    uint64_t caret = 0;
+    uint64_t stamp = 0;
+    friend bool operator==(const EquationEditing&, const EquationEditing&) = default;
+  };
+  std::optional<EquationEditing> equation_editing;
+  // What the last paste did, for the paste commands.
+  struct PasteOptions {
+    std::string kind;
+    std::string source;
+    uint32_t count = 0;
+    friend bool operator==(const PasteOptions&, const PasteOptions&) = default;
+  };
+  std::optional<PasteOptions> paste_options;
+  // The documents kept by document comparison and combination.
+  struct CompareSource {
+    std::string label;
+    std::string path;
+    doc::Document doc;
+  };
+  std::vector<CompareSource> compare_sources;
   // Objects added to the selection with `select.addObject` (their object characters).
   std::vector<Pos> added_objects;
   // The canvas member picked with `select.member`, valid while the selection stays the one it
@@ -237,6 +264,8 @@ class Session {
   bool close_background(uint64_t id);
   // The first open document whose file is the same file as `path`.
   std::optional<uint64_t> find_open_document(const std::string& path) const;
+  // Drops the documents kept by comparison.
+  void clear_compare_sources() { cur.compare_sources.clear(); }
   // Puts a document in the active one's place, with a new id, a fresh history and selection.
   void replace_document(doc::Document document);
   // Nothing when the active document is a pristine blank one that may be replaced.
@@ -274,6 +303,14 @@ class Session {
     Tree params;
   };
   std::optional<RepeatableCommand> last_repeatable;
+  // Present while a macro is being recorded: its name and the commands recorded so far.
+  struct MacroRecording {
+    std::string name;
+    std::vector<RepeatableCommand> steps;
+  };
+  std::optional<MacroRecording> macro_recording;
+  // The proofing language future blank documents get (a BCP 47 tag).
+  std::optional<std::string> preferred_language;
   std::string last_error;
   // A one-line text commands set to tell the user what happened.
   std::string status_message;
