@@ -562,5 +562,37 @@ TEST(EngineSelection, GoBackWalksRecentEdits) {
   EXPECT_EQ(s.go_back(), at(2, 1));  // and round again
 }
 
+TEST(EngineSelection, WordCountRootsTakeInTextBoxes) {
+  doc::Document d = doc_of({"body words"});
+  doc::object::Shape box;
+  box.story = 5;
+  ASSERT_TRUE(d.insert_object(at(0, 4), box, doc::CharProps{}));
+  doc::Part part;
+  part.kind = doc::PartKind::textBox;
+  part.blocks.push_back(doc::share(doc::Paragraph::from_text("boxed", doc::CharProps{})));
+  d.parts.emplace(5, std::move(part));
+  doc::Part header;
+  header.kind = doc::PartKind::header;
+  header.blocks.push_back(doc::share(doc::Paragraph::from_text("not counted", doc::CharProps{})));
+  d.parts.emplace(6, std::move(header));
+  Session s = Session::create(std::move(d));
+  EXPECT_EQ(s.word_count_roots(), (std::vector<doc::StoryRef>{doc::StoryRef::body(), doc::StoryRef::part(5)}));
+  EXPECT_EQ(s.word_count_text(), s.cur.doc.story_text(doc::StoryRef::body()) + "\nboxed");
+  s.word_count_text_boxes = false;
+  EXPECT_EQ(s.word_count_roots(), std::vector<doc::StoryRef>{doc::StoryRef::body()});
+}
+
+TEST(EngineSelection, EquationEditingEndsWhenItsEquationGoes) {
+  doc::Document d = doc_of({"ab"});
+  ASSERT_TRUE(d.insert_object(at(0, 1), doc::object::Equation{}, doc::CharProps{}));
+  Session s = Session::create(std::move(d));
+  s.cur.equation_editing = DocState::EquationEditing{at(0, 1), {}, 0, 1};
+  s.normalize_selection();
+  EXPECT_TRUE(s.cur.equation_editing);
+  s.cur.equation_editing->equation = at(0, 0);
+  s.normalize_selection();
+  EXPECT_FALSE(s.cur.equation_editing);
+}
+
 }  // namespace
 }  // namespace penloom::engine

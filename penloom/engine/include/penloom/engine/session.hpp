@@ -244,6 +244,11 @@ class Session {
   // selection, its rows' texts joined with "\n".
   std::string selection_text() const;
   bool selection_covers_story() const;
+  // The stories a word count covers: the body, and with `word_count_text_boxes` the text boxes
+  // it reaches (and those they reach), in the order they are found.
+  std::vector<doc::StoryRef> word_count_roots() const;
+  // The text of those stories joined with "\n".
+  std::string word_count_text() const;
   // Walks back through the recent edit positions, skipping the caret's own.
   std::optional<Pos> go_back();
 
@@ -314,6 +319,8 @@ class Session {
   std::string last_error;
   // A one-line text commands set to tell the user what happened.
   std::string status_message;
+  // Whether word counts take in text boxes (the word count command's "includeTextBoxes").
+  bool word_count_text_boxes = true;
   // The read and write roots of a headless automation session; unset: no confinement.
   std::optional<AutomationScope> scope;
 
