@@ -128,14 +128,16 @@ TEST(EngineDispatch, FailurePutsBackTheSessionsState) {
 }
 
 TEST(EngineDispatch, CommandsLeaveEquationEditingByKind) {
-  Session s = session_of({"abc"});
+  doc::Document d = doc_of({"abc"});
+  ASSERT_TRUE(d.insert_object(at(0, 1), doc::object::Equation{}, doc::CharProps{}));
+  Session s = Session::construct(std::move(d), test_catalog());
   s.cur.equation_editing = DocState::EquationEditing{at(0, 1), {}, 0, 1};
   ASSERT_TRUE(s.execute("document.text", Tree::object()));
   EXPECT_TRUE(s.cur.equation_editing);
   // Typing ends it and types in front of the equation.
   ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
   EXPECT_FALSE(s.cur.equation_editing);
-  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"axbc"});
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"ax\xEF\xBF\xBC" "bc"});
 }
 
 TEST(EngineDispatch, RecordedStateFollowsTheCommandKind) {
