@@ -78,8 +78,6 @@ bool is_review_step(std::string_view id) {
   return id == "review.accept" || id == "review.reject" || id == "review.acceptAndNext" || id == "review.rejectAndNext";
 }
 
-bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '\'' || c == '_'; }
-
 // The selection upkeep after a successful command on the same document.
 void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const Pos& anchor0, const Pos& focus0,
             const doc::Document* before) {
@@ -128,12 +126,9 @@ void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const P
     const bool text_changed = (now == nullptr) != (was == nullptr) || (now && was && now->text != was->text);
     if (text_changed) {
       d.typing_hint.reset();
-      if (now && d.anchor == d.focus) {
-        std::size_t end = std::min(d.focus.off, now->text.size());
-        std::size_t start = end;
-        while (start > 0 && is_word_byte(static_cast<unsigned char>(now->text[start - 1]))) --start;
-        if (start < end) d.typing_hint = DocState::TypingHint{Pos{d.focus.story, d.focus.path, 0}, start, end};
-      }
+      if (now && d.anchor == d.focus)
+        if (auto word = word_range_before(now->text, d.focus.off))
+          d.typing_hint = DocState::TypingHint{Pos{d.focus.story, d.focus.path, 0}, word->first, word->second};
       return;
     }
   }

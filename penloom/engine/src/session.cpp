@@ -99,6 +99,20 @@ void Session::normalize_selection() {
   }
 }
 
+std::optional<Session::TypingRun> Session::typing_run_at_caret() {
+  auto& hint = cur.typing_hint;
+  if (!hint) return std::nullopt;
+  const doc::Paragraph* p = cur.doc.paragraph_at(hint->paragraph.story, hint->paragraph.path);
+  const bool caret_there = cur.anchor == cur.focus && cur.focus.story == hint->paragraph.story &&
+                           cur.focus.path == hint->paragraph.path;
+  if (p && caret_there) {
+    auto word = word_range_before(p->text, cur.focus.off);
+    if (word && word->first == hint->start && word->second == hint->end) return TypingRun{p->stamp, hint->start, hint->end};
+  }
+  hint.reset();
+  return std::nullopt;
+}
+
 std::vector<doc::StoryRef> Session::word_count_roots() const {
   if (!word_count_text_boxes) return {doc::StoryRef::body()};
   return cur.doc.reachable_stories({doc::StoryRef::body()}, doc::Document::text_box_visitor());

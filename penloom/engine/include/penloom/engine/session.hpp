@@ -24,6 +24,7 @@
 #include "penloom/engine/catalog.hpp"
 #include "penloom/engine/cmd_error.hpp"
 #include "penloom/engine/file_access.hpp"
+#include "penloom/engine/view_state.hpp"
 
 namespace penloom::engine {
 
@@ -100,6 +101,7 @@ struct DocState {
   std::optional<doc::CharProps> pending_props;
   std::optional<Pos> pending_props_at;
   std::string citation_style = "APA";
+  ViewState view;
   History history;
   // The paragraph last typed into and the byte range of the word that ends at the caret.
   struct TypingHint {
@@ -249,6 +251,16 @@ class Session {
   std::vector<doc::StoryRef> word_count_roots() const;
   // The text of those stories joined with "\n".
   std::string word_count_text() const;
+  // The key a layout of the active document for the current view is made under.
+  LayoutKey layout_key() const { return engine::layout_key(cur.view, cur.revision); }
+  // The paragraph typed into (its stamp) and the byte range of the word being typed, while the
+  // selection is a caret there at the end of exactly that word; otherwise the hint is dropped.
+  struct TypingRun {
+    uint64_t paragraph_stamp = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+  std::optional<TypingRun> typing_run_at_caret();
   // Walks back through the recent edit positions, skipping the caret's own.
   std::optional<Pos> go_back();
 
