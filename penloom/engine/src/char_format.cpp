@@ -261,4 +261,21 @@ bool highlight_is(const doc::StyleSheet& styles, const doc::Paragraph& p, std::s
   return !mark_counts || matches(p.mark);
 }
 
+std::optional<EnclosingField> enclosing_field_at(const doc::Document& document, const doc::Pos& pos) {
+  const doc::Paragraph* p = document.paragraph_at(pos.story, pos.path);
+  const doc::InlineObject* o = p ? p->object_at(pos.off) : nullptr;
+  const auto* field = o ? o->get<doc::object::Field>() : nullptr;
+  if (!field) return std::nullopt;
+  auto chars = loom::wordmodel::wordmodel_parse_enclosed_field(field->instr);
+  if (!chars) return std::nullopt;
+  std::size_t end = 0;
+  for (const doc::Run& r : p->runs) {
+    end += r.len;
+    if (end > pos.off) return EnclosingField{std::move(*chars), r.props};
+  }
+  return EnclosingField{std::move(*chars), p->mark};
+}
+
+void apply_props(doc::CharProps& c, const doc::CharProps& given) { c.apply(given); }
+
 }  // namespace penloom::engine

@@ -2,9 +2,11 @@
 // handler, then either the change is kept (with the selection upkeep) or the session is put back
 // exactly as it was.
 
+#include <algorithm>
 #include <exception>
 
 #include "loom/base/panic.hpp"
+#include "penloom/engine/protection.hpp"
 #include "penloom/engine/session.hpp"
 #include "penloom/engine/session_utilities.hpp"
 
@@ -13,10 +15,6 @@ namespace penloom::engine {
 namespace {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-// The document protection gate for changing commands. The product document records no editing
-// restriction yet, so every command passes; the dispatcher already calls it at the right place.
-std::optional<CmdError> protection_guard(const Session&, std::string_view) { return std::nullopt; }
 
 // What a changing command may have to put back.
 // The document is held once: by the undo step just recorded, whose copy it is, or by a copy of
@@ -29,6 +27,8 @@ struct BeforeCopy {
   SelectionIdentity selection;
   std::optional<DocState::ColumnSelection> column_selection;
   std::optional<doc::CharProps> pending_props;
+  std::optional<std::pair<Pos, Pos>> hf_return_selection;
+  std::optional<DocState::EquationEditing> equation_editing;
   // The history as it was: a command only pushes steps (the oldest are dropped after it), so
   // the undo list's length and the redo list that a push clears are enough to put it back.
   std::size_t undo_size = 0;
@@ -51,10 +51,32 @@ void put_back(DocState& cur, BeforeCopy& before) {
   cur.anchor = before.selection.anchor;
   cur.focus = before.selection.focus;
   cur.column_selection = before.column_selection;
+  cur.hf_return_selection = before.hf_return_selection;
   restore_history(cur.history, before);
 }
 
-bool is_word_byte(unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '\'' || c == '_'; }
+// What a command that may put a new document in the active one's place must be able to put back.
+struct IdentityCopy {
+  std::vector<DocState::CompareSource> compare_sources;
+  std::optional<std::string> path;
+  std::optional<std::string> name;
+  uint64_t id = 0;
+  std::optional<SecretText> password;
+  bool dirty = false;
+  std::string citation_style;
+};
+
+bool takes_identity_copy(std::string_view id, const Tree& params) {
+  if (id == "review.compare" || id == "review.combine" || id == "mailings.envelopes" || id == "mailings.labels")
+    return true;
+  if (id != "mailings.finish") return false;
+  const Tree* path = params.kind() == loom::json::Kind::object ? params.find("path") : nullptr;
+  return !(path && path->kind() == loom::json::Kind::string);
+}
+
+bool is_review_step(std::string_view id) {
+  return id == "review.accept" || id == "review.reject" || id == "review.acceptAndNext" || id == "review.rejectAndNext";
+}
 
 // The selection upkeep after a successful command on the same document.
 void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const Pos& anchor0, const Pos& focus0,
@@ -83,18 +105,30 @@ void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const P
     }
     d.go_back_count = 0;
   }
+  // Objects added to the selection survive only commands that keep the selection and restyle
+  // the selected objects in place.
+  static constexpr std::string_view kRestyles[] = {
+      "shape.fill",       "shape.size",        "picture.size",        "shape.effects",      "shape.outline",
+      "picture.reset",    "picture.color",     "picture.style",       "shape.rotation",     "picture.border",
+      "arrange.rotate",   "picture.effects",   "shape.alignText",     "picture.compress",   "arrange.rotation",
+      "picture.iconColor", "picture.corrections", "shape.textDirection", "picture.transparency",
+      "picture.removeBackground"};
+  const bool restyles = std::find(std::begin(kRestyles), std::end(kRestyles), id) != std::end(kRestyles);
+  if (!(id == "arrange.ungroup" || id == "select.addObject" || (same_selection && (!mutates || restyles))))
+    d.added_objects.clear();
+  if (id != "select.member" &&
+      (!same_selection || starts_with(id, "select.") || starts_with(id, "caret.") || id == "edit.undo" ||
+       id == "edit.redo" || id == "edit.undoTo"))
+    d.member_pick.reset();
   if (starts_with(id, "text.") && before) {
     const doc::Paragraph* now = d.doc.paragraph_at(d.focus.story, d.focus.path);
     const doc::Paragraph* was = before->paragraph_at(d.focus.story, d.focus.path);
     const bool text_changed = (now == nullptr) != (was == nullptr) || (now && was && now->text != was->text);
     if (text_changed) {
       d.typing_hint.reset();
-      if (now && d.anchor == d.focus) {
-        std::size_t end = std::min(d.focus.off, now->text.size());
-        std::size_t start = end;
-        while (start > 0 && is_word_byte(static_cast<unsigned char>(now->text[start - 1]))) --start;
-        if (start < end) d.typing_hint = DocState::TypingHint{Pos{d.focus.story, d.focus.path, 0}, start, end};
-      }
+      if (now && d.anchor == d.focus)
+        if (auto word = word_range_before(now->text, d.focus.off))
+          d.typing_hint = DocState::TypingHint{Pos{d.focus.story, d.focus.path, 0}, word->first, word->second};
       return;
     }
   }
@@ -142,23 +176,44 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   const std::shared_ptr<const CommandCatalog> held = catalog;
   const CommandRecord* rec = held->find(id);
   if (!rec) return loom::fail(CmdError::unknown(std::string(id)));
+  const bool mutates = rec->mutates;
+  // Review navigation restarts after an edit other than a review decision, and after moving.
+  if (mutates ? !is_review_step(id) : (starts_with(id, "caret.") || starts_with(id, "select.")))
+    cur.review_cursor.reset();
 
   if (auto reason = rec->available(*this)) {
     return loom::fail(CmdError::not_available(std::string(id) + ": " + *reason));
   }
-  const bool mutates = rec->mutates;
+  bool confine = false;
   if (mutates) {
-    if (auto refusal = protection_guard(*this, id)) return loom::fail(std::move(*refusal));
-    if (id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
-      last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
-    }
+    GateResult gate = protection_gate(*this, id, params);
+    if (!gate) return loom::fail(std::move(gate.error()));
+    confine = *gate;
+    // Every change of a document protected for tracked changes is tracked.
+    if (cur.doc.settings.protection == std::optional<std::string>("trackedChanges")) cur.doc.settings.trackChanges = true;
+  }
+  if (macro_recording && id != "edit.undo" && id != "edit.redo" && id != "edit.repeat" && id != "tools.macros" &&
+      id != "tools.recordMacro" && (mutates || starts_with(id, "caret.") || starts_with(id, "select.")))
+    macro_recording->steps.push_back(RepeatableCommand{std::string(id), params_for_record(params)});
+  if (mutates && id != "edit.repeat" && id != "edit.undo" && id != "edit.redo")
+    last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
+  // Text, caret, selection and paste commands (but pasting formats) leave equation editing, with
+  // the caret in front of the equation.
+  if (cur.equation_editing && (starts_with(id, "text.") || starts_with(id, "caret.") || starts_with(id, "select.") ||
+                               (starts_with(id, "edit.paste") && id != "edit.pasteFormat"))) {
+    cur.anchor = cur.focus = cur.equation_editing->equation;
+    cur.equation_editing.reset();
   }
 
   std::optional<BeforeCopy> before;
   if (mutates) {
-    before = BeforeCopy{std::nullopt, std::nullopt, selection_identity(cur), cur.column_selection, cur.pending_props, cur.history.undo.size(), {},
-                        cur.history.typing_step_open, cur.history.dropped, cur.dirty};
+    before = BeforeCopy{std::nullopt,          std::nullopt,     selection_identity(cur),     cur.column_selection,
+                        cur.pending_props,     cur.hf_return_selection, cur.equation_editing, cur.history.undo.size(),
+                        {},                    cur.history.typing_step_open, cur.history.dropped, cur.dirty};
   }
+  std::optional<IdentityCopy> identity;
+  if (mutates && takes_identity_copy(id, params))
+    identity = IdentityCopy{cur.compare_sources, cur.path, cur.name, cur.id, cur.password, cur.dirty, cur.citation_style};
   const bool typing = id == "text.insert" || id == "equation.type";
   if ((mutates && !typing) || (!mutates && starts_with(id, "caret."))) cur.history.typing_step_open = false;
   bool pushed = false;
@@ -175,9 +230,14 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
     if (pushed) before->step = cur.history.undo.back();
     else before->own = cur.doc;
   }
+  const auto paste_options0 = cur.paste_options;
+  if ((mutates && id != "edit.cut" && id != "edit.paste" && id != "edit.pasteSpecial") || id == "edit.undo" ||
+      id == "edit.redo" || id == "edit.undoTo")
+    cur.paste_options.reset();
   const Pos anchor0 = cur.anchor;
   const Pos focus0 = cur.focus;
   const uint64_t revision0 = cur.revision;
+  const std::optional<std::string> preferred_language0 = preferred_language;
 
   CmdResult result = [&]() -> CmdResult {
     try {
@@ -195,11 +255,22 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   }
   if (cur.id != start_id || opened_new) {
     if (result) {
+      for (DocState& other : background) {
+        if (other.id != start_id) continue;
+        // The command changed only the new document: the start document's step disappears.
+        if (before && other.doc.content_eq(before->doc())) {
+          other.anchor = before->selection.anchor;
+          other.focus = before->selection.focus;
+          other.column_selection = before->column_selection;
+          restore_history(other.history, *before);
+        }
+        history_trim(other.history);
+      }
       history_trim(cur.history);
-      for (DocState& other : background)
-        if (other.id == start_id) history_trim(other.history);
+      normalize_selection();
     }
     if (!result) {
+      preferred_language = preferred_language0;
       if (activate_document(start_id)) {
         std::vector<uint64_t> extra;
         for (uint64_t d : open_order)
@@ -208,17 +279,34 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
         if (before) {
           put_back(cur, *before);
         }
+        cur.paste_options = paste_options0;
       }
       last_error = result.error().display();
     }
     return result;
   }
 
+  if (result && confine && before && !edits_confined_to_editable_regions(before->doc(), cur.doc, author)) {
+    result = loom::fail(
+        CmdError::not_available(std::string(id) + ": only the editable regions of this protected document can change"));
+  }
   if (!result) {
+    preferred_language = preferred_language0;
+    if (before) cur.equation_editing = before->equation_editing;
+    if (identity) {
+      cur.compare_sources = std::move(identity->compare_sources);
+      cur.path = std::move(identity->path);
+      cur.name = std::move(identity->name);
+      cur.id = identity->id;
+      cur.password = std::move(identity->password);
+      cur.citation_style = std::move(identity->citation_style);
+      cur.dirty = identity->dirty;
+    }
     if (before) {
       put_back(cur, *before);
       if (pushed) cur.history.step_open = false;
     }
+    cur.paste_options = paste_options0;
     if (mutates) {
       cur.dirty = before->dirty;
       history_restore_revision(revision0);

@@ -13,6 +13,7 @@
 #include "loom/msdoc/streams.hpp"
 #include "penloom/doc/document_json.hpp"
 #include "penloom/docx/bridge.hpp"
+#include "penloom/engine/alt_chunks.hpp"
 #include "penloom/engine/sniff.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "penloom/formats/dispatch.hpp"
@@ -82,6 +83,7 @@ std::string offcrypto_text(const loom::crypto::OffcryptoError& e) {
 loom::Result<doc::Document, std::string> read_docx(Bytes bytes, const std::optional<std::string>& password = std::nullopt) {
   loom::docx::DocxReadOptions options;
   if (password) options.password = *password;
+  options.alt_chunk_importer = &engine_alt_chunk_importer();
   auto shared = loom::docx::read_docx_bytes(bytes, options);
   if (!shared) return loom::fail(shared.error().message());
   return formats::wordmodel_to_document(std::move(*shared));
@@ -115,7 +117,9 @@ Answer word_open_bytes(std::string_view ext, Bytes bytes, const doc::SectionProp
   if (ext == "xml") return read_word_xml(bytes);
   if (docx_family(ext)) return read_docx(bytes);
   if (!formats::formats_routes_import(ext)) return std::nullopt;
-  return formats::formats_import_document(ext, bytes, section);
+  auto imported = formats::formats_import_document(ext, bytes, section);
+  if (imported && *imported && ext != "odt" && ext != "ott" && ext != "fodt") fit_inline_pictures(**imported);
+  return imported;
 }
 
 bool is_compound_file(Bytes b) {

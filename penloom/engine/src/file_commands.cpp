@@ -325,6 +325,9 @@ CmdResult rename(Session& s, const Tree& params) {
 }
 
 CmdResult set_author(Session& s, const Tree& params) {
+  // The user name decides which editing exceptions of a protected document apply.
+  if (s.cur.doc.settings.protection)
+    return loom::fail(CmdError::not_available("file.setAuthor: stop protection before changing the user name"));
   auto name = params_str_required(params, "name");
   if (!name) return loom::fail(std::move(name.error()));
   // At most 255 characters that are not control characters, blanks at the ends removed.

@@ -91,6 +91,42 @@ std::string Session::user_initials() const {
 void Session::normalize_selection() {
   cur.anchor = cur.doc.clamp_pos(cur.anchor);
   cur.focus = cur.doc.clamp_pos(cur.focus);
+  // Equation editing lasts only while an equation still stands where it began.
+  if (const auto& eq = cur.equation_editing) {
+    const doc::Paragraph* p = cur.doc.paragraph_at(eq->equation.story, eq->equation.path);
+    const doc::InlineObject* o = p ? p->object_at(eq->equation.off) : nullptr;
+    if (!o || !o->is<doc::object::Equation>()) cur.equation_editing.reset();
+  }
+}
+
+std::optional<Session::TypingRun> Session::typing_run_at_caret() {
+  auto& hint = cur.typing_hint;
+  if (!hint) return std::nullopt;
+  const doc::Paragraph* p = cur.doc.paragraph_at(hint->paragraph.story, hint->paragraph.path);
+  const bool caret_there = cur.anchor == cur.focus && cur.focus.story == hint->paragraph.story &&
+                           cur.focus.path == hint->paragraph.path;
+  if (p && caret_there) {
+    auto word = word_range_before(p->text, cur.focus.off);
+    if (word && word->first == hint->start && word->second == hint->end) return TypingRun{p->stamp, hint->start, hint->end};
+  }
+  hint.reset();
+  return std::nullopt;
+}
+
+std::vector<doc::StoryRef> Session::word_count_roots() const {
+  if (!word_count_text_boxes) return {doc::StoryRef::body()};
+  return cur.doc.reachable_stories({doc::StoryRef::body()}, doc::Document::text_box_visitor());
+}
+
+std::string Session::word_count_text() const {
+  std::string out;
+  bool first = true;
+  for (const doc::StoryRef& root : word_count_roots()) {
+    if (!first) out += '\n';
+    first = false;
+    out += cur.doc.story_text(root);
+  }
+  return out;
 }
 
 Locale locale_parse(std::string_view tag) {

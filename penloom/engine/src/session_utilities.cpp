@@ -146,6 +146,10 @@ Tree params_for_record(const Tree& params) {
   return copy;
 }
 
-SelectionIdentity selection_identity(const DocState& state) { return {state.anchor, state.focus}; }
+SelectionIdentity selection_identity(const DocState& state) {
+  SelectionIdentity id{state.anchor, state.focus, std::nullopt};
+  if (state.equation_editing) id.equation = std::pair{state.equation_editing->path, state.equation_editing->stamp};
+  return id;
+}
 
 }  // namespace penloom::engine

@@ -141,3 +141,32 @@ TEST(EngineCharFormat, HighlightTest) {
 
 }  // namespace
 }  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+TEST(EngineCharFormat, EnclosingFieldAtAPosition) {
+  doc::Document d;
+  d.body.clear();
+  d.body.push_back(doc::share(doc::Paragraph::from_text("ab", doc::CharProps{})));
+  doc::CharProps bold;
+  bold.bold = true;
+  const loom::wordmodel::EnclosedChars chars{"12", true, loom::wordmodel::EnclosureShape::Square};
+  doc::object::Field enclosing;
+  enclosing.instr = loom::wordmodel::wordmodel_enclosed_field_code(chars);
+  doc::object::Field page;
+  page.instr = "PAGE";
+  const doc::StoryRef body = doc::StoryRef::body();
+  ASSERT_TRUE(d.insert_object(doc::Pos{body, {0}, 2}, page, doc::CharProps{}));
+  ASSERT_TRUE(d.insert_object(doc::Pos{body, {0}, 1}, enclosing, bold));
+  auto found = enclosing_field_at(d, doc::Pos{body, {0}, 1});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->chars, chars);
+  EXPECT_EQ(found->props.bold, std::optional<bool>(true));
+  EXPECT_FALSE(enclosing_field_at(d, doc::Pos{body, {0}, 0}));  // text, not an object
+  EXPECT_FALSE(enclosing_field_at(d, doc::Pos{body, {0}, 5}));  // a field of another kind
+  EXPECT_FALSE(enclosing_field_at(d, doc::Pos{body, {9}, 0}));  // no paragraph
+}
+
+}  // namespace
+}  // namespace penloom::engine

@@ -33,6 +33,25 @@ CmdResult open_then_fail(Session& s, const Tree&) {
   s.open_beside(doc_of({"other"}), s.next_untitled_number());
   return loom::fail(CmdError::message("test.openFail: failed after opening"));
 }
+CmdResult state_then_fail(Session& s, const Tree&) {
+  s.preferred_language = "de-DE";
+  s.cur.paste_options = DocState::PasteOptions{"keepText", "handler", 9};
+  s.cur.equation_editing.reset();
+  s.cur.hf_return_selection = std::pair{at(0, 1), at(0, 2)};
+  return loom::fail(CmdError::message("test.stateFail: failed"));
+}
+CmdResult identity_then_fail(Session& s, const Tree&) {
+  s.cur.path = "/elsewhere/compared.docx";
+  s.cur.name = "Compared";
+  s.cur.citation_style = "MLA";
+  s.cur.password = SecretText("secret");
+  s.cur.compare_sources.push_back({"original", "/a.docx", doc_of({"a"})});
+  return loom::fail(CmdError::message("review.compare: failed"));
+}
+CmdResult open_only(Session& s, const Tree&) {
+  s.open_beside(doc_of({"new"}), s.next_untitled_number());
+  return Tree::object();
+}
 CmdResult first_version(Session&, const Tree&) { return Tree::string("first"); }
 CmdResult second_version(Session&, const Tree&) { return Tree::string("second"); }
 std::optional<std::string> never(const Session&) { return std::string("not in Read Mode"); }
@@ -48,6 +67,9 @@ std::shared_ptr<const CommandCatalog> test_catalog() {
       {"test.never", "Never", "Test", "", "{}", never, change_nothing, true},
       {"test.twice", "One", "Test", "", "{}", always_available, first_version, false},
       {"test.twice", "Two", "Test", "", "{}", always_available, second_version, false},
+      {"test.stateFail", "State", "Test", "", "{}", always_available, state_then_fail, true},
+      {"review.compare", "Compare", "Test", "", "{}", always_available, identity_then_fail, true},
+      {"test.openOnly", "Open", "Test", "", "{}", always_available, open_only, true},
   };
   for (const auto& r : extra) c.records.push_back(r);
   for (std::size_t i = 0; i < c.records.size(); ++i) c.index[c.records[i].id] = i;
@@ -78,6 +100,79 @@ TEST(EngineDispatch, FailureRestoresEverything) {
     EXPECT_EQ(s.last_error, r.error().display()) << id;
   }
   EXPECT_EQ(s.last_error, "test.panic panicked: boom");
+}
+
+TEST(EngineDispatch, FailurePutsBackTheSessionsState) {
+  Session s = session_of({"abc"});
+  s.preferred_language = "pl-PL";
+  s.cur.paste_options = DocState::PasteOptions{"merge", "clipboard", 1};
+  const DocState::EquationEditing eq{at(0, 1), {{0, 1}}, 2, 7};
+  s.cur.equation_editing = eq;
+  ASSERT_FALSE(s.execute("test.stateFail", Tree::object()));
+  EXPECT_EQ(s.preferred_language, std::optional<std::string>("pl-PL"));
+  EXPECT_EQ(s.cur.paste_options, (DocState::PasteOptions{"merge", "clipboard", 1}));
+  EXPECT_EQ(s.cur.equation_editing, eq);
+  EXPECT_FALSE(s.cur.hf_return_selection);
+
+  s.cur.path = "/docs/mine.docx";
+  s.cur.dirty = true;
+  const uint64_t id = s.cur.id;
+  ASSERT_FALSE(s.execute("review.compare", Tree::object()));
+  EXPECT_EQ(s.cur.path, std::optional<std::string>("/docs/mine.docx"));
+  EXPECT_FALSE(s.cur.name);
+  EXPECT_EQ(s.cur.citation_style, "APA");
+  EXPECT_FALSE(s.cur.password);
+  EXPECT_TRUE(s.cur.compare_sources.empty());
+  EXPECT_EQ(s.cur.id, id);
+  EXPECT_TRUE(s.cur.dirty);
+}
+
+TEST(EngineDispatch, CommandsLeaveEquationEditingByKind) {
+  doc::Document d = doc_of({"abc"});
+  ASSERT_TRUE(d.insert_object(at(0, 1), doc::object::Equation{}, doc::CharProps{}));
+  Session s = Session::construct(std::move(d), test_catalog());
+  s.cur.equation_editing = DocState::EquationEditing{at(0, 1), {}, 0, 1};
+  ASSERT_TRUE(s.execute("document.text", Tree::object()));
+  EXPECT_TRUE(s.cur.equation_editing);
+  // Typing ends it and types in front of the equation.
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
+  EXPECT_FALSE(s.cur.equation_editing);
+  EXPECT_EQ(texts_of(s.cur.doc), std::vector<std::string>{"ax\xEF\xBF\xBC" "bc"});
+}
+
+TEST(EngineDispatch, RecordedStateFollowsTheCommandKind) {
+  Session s = session_of({"abc"});
+  s.macro_recording = Session::MacroRecording{"m", {}};
+  s.cur.review_cursor = at(0, 1);
+  s.cur.paste_options = DocState::PasteOptions{"merge", "clipboard", 1};
+  ASSERT_TRUE(s.execute("document.text", Tree::object()));
+  EXPECT_TRUE(s.cur.review_cursor);
+  EXPECT_TRUE(s.cur.paste_options);
+  ASSERT_TRUE(s.execute("caret.right", Tree::object()));
+  EXPECT_FALSE(s.cur.review_cursor);
+  EXPECT_TRUE(s.cur.paste_options);
+  s.cur.review_cursor = at(0, 1);
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x","password":"p"})")));
+  EXPECT_FALSE(s.cur.review_cursor);
+  EXPECT_FALSE(s.cur.paste_options);
+  s.cur.paste_options = DocState::PasteOptions{"merge", "clipboard", 1};
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_FALSE(s.cur.paste_options);
+  const auto& steps = s.macro_recording->steps;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].id, "caret.right");
+  EXPECT_EQ(steps[1].id, "text.insert");
+  EXPECT_EQ(steps[1].params.find("password"), nullptr);
+  EXPECT_NE(steps[1].params.find("text"), nullptr);
+}
+
+TEST(EngineDispatch, OpeningADocumentLeavesNoStepOnTheFirst) {
+  Session s = session_of({"mine"});
+  const uint64_t first = s.cur.id;
+  ASSERT_TRUE(s.execute("test.openOnly", Tree::object()));
+  EXPECT_NE(s.cur.id, first);
+  ASSERT_TRUE(s.activate_document(first));
+  EXPECT_TRUE(s.cur.history.undo.empty());
 }
 
 TEST(EngineDispatch, UnknownIdLeavesLastError) {
@@ -467,6 +562,38 @@ TEST(EngineSelection, GoBackWalksRecentEdits) {
   EXPECT_EQ(s.go_back(), at(0, 1));
   s.cur.anchor = s.cur.focus = at(0, 1);
   EXPECT_EQ(s.go_back(), at(2, 1));  // and round again
+}
+
+TEST(EngineSelection, WordCountRootsTakeInTextBoxes) {
+  doc::Document d = doc_of({"body words"});
+  doc::object::Shape box;
+  box.story = 5;
+  ASSERT_TRUE(d.insert_object(at(0, 4), box, doc::CharProps{}));
+  doc::Part part;
+  part.kind = doc::PartKind::textBox;
+  part.blocks.push_back(doc::share(doc::Paragraph::from_text("boxed", doc::CharProps{})));
+  d.parts.emplace(5, std::move(part));
+  doc::Part header;
+  header.kind = doc::PartKind::header;
+  header.blocks.push_back(doc::share(doc::Paragraph::from_text("not counted", doc::CharProps{})));
+  d.parts.emplace(6, std::move(header));
+  Session s = Session::create(std::move(d));
+  EXPECT_EQ(s.word_count_roots(), (std::vector<doc::StoryRef>{doc::StoryRef::body(), doc::StoryRef::part(5)}));
+  EXPECT_EQ(s.word_count_text(), s.cur.doc.story_text(doc::StoryRef::body()) + "\nboxed");
+  s.word_count_text_boxes = false;
+  EXPECT_EQ(s.word_count_roots(), std::vector<doc::StoryRef>{doc::StoryRef::body()});
+}
+
+TEST(EngineSelection, EquationEditingEndsWhenItsEquationGoes) {
+  doc::Document d = doc_of({"ab"});
+  ASSERT_TRUE(d.insert_object(at(0, 1), doc::object::Equation{}, doc::CharProps{}));
+  Session s = Session::create(std::move(d));
+  s.cur.equation_editing = DocState::EquationEditing{at(0, 1), {}, 0, 1};
+  s.normalize_selection();
+  EXPECT_TRUE(s.cur.equation_editing);
+  s.cur.equation_editing->equation = at(0, 0);
+  s.normalize_selection();
+  EXPECT_FALSE(s.cur.equation_editing);
 }
 
 }  // namespace

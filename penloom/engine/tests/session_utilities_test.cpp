@@ -99,5 +99,18 @@ TEST(EngineSessionUtilities, RememberedParameters) {
   EXPECT_EQ(result_compact(params_for_record(params("[1]"))), "[1]");
 }
 
+TEST(EngineSessionUtilities, SelectionIdentityFollowsEquationEditing) {
+  DocState a = DocState::make(doc::Document{}, 1);
+  DocState b = DocState::make(doc::Document{}, 1);
+  b.focus.off = 3;
+  EXPECT_FALSE(selection_identity(a) == selection_identity(b));
+  // While an equation is edited, its cell path and stamp identify the selection.
+  a.equation_editing = b.equation_editing = DocState::EquationEditing{doc::Pos{}, {{1, 2}}, 0, 5};
+  EXPECT_TRUE(selection_identity(a) == selection_identity(b));
+  b.equation_editing->path = {{1, 3}};
+  EXPECT_FALSE(selection_identity(a) == selection_identity(b));
+  EXPECT_EQ(selection_identity(b).focus.off, 3u);
+}
+
 }  // namespace
 }  // namespace penloom::engine

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "loom/json/value.hpp"
+#include "loom/wordmodel/enclosed.hpp"
 #include "penloom/doc/document.hpp"
 
 namespace penloom::engine {
@@ -68,5 +69,15 @@ bool highlight_is(const doc::StyleSheet& styles, const doc::Paragraph& p, std::s
 // Failures of the enclose commands.
 inline constexpr std::string_view kSelectToEnclose = "select the characters to enclose";
 inline constexpr std::string_view kBadSelection = "bad selection";
+// The enclosing (EQ overstrike) field whose object stands at `pos`, and the properties of the run
+// holding it; nothing for any other object or position.
+struct EnclosingField {
+  loom::wordmodel::EnclosedChars chars;
+  doc::CharProps props;
+};
+std::optional<EnclosingField> enclosing_field_at(const doc::Document& document, const doc::Pos& pos);
+
+// Lays the command's properties over the run's.
+void apply_props(doc::CharProps& c, const doc::CharProps& given);
 
 }  // namespace penloom::engine

@@ -24,6 +24,7 @@
 #include "penloom/engine/catalog.hpp"
 #include "penloom/engine/cmd_error.hpp"
 #include "penloom/engine/file_access.hpp"
+#include "penloom/engine/view_state.hpp"
 
 namespace penloom::engine {
 
@@ -100,6 +101,7 @@ struct DocState {
   std::optional<doc::CharProps> pending_props;
   std::optional<Pos> pending_props_at;
   std::string citation_style = "APA";
+  ViewState view;
   History history;
   // The paragraph last typed into and the byte range of the word that ends at the caret.
   struct TypingHint {
@@ -127,6 +129,44 @@ struct DocState {
   std::vector<Pos> edit_positions;  // newest last, at most 4
   uint32_t go_back_count = 0;
   bool continues_step = false;  // set by a handler before a nested command joins its step
+  // The tracked change review navigation last visited.
+  std::optional<Pos> review_cursor;
+  // The open equation editing session: the equation's object character, the path from its root
+  // to the element holding the caret, the caret's offset in characters there, and a stamp.
+  struct EquationEditing {
+    Pos equation;
+    std::vector<std::pair<uint64_t, uint64_t>> path;
+    uint64_t caret = 0;
+    uint64_t stamp = 0;
+    friend bool operator==(const EquationEditing&, const EquationEditing&) = default;
+  };
+  std::optional<EquationEditing> equation_editing;
+  // What the last paste did, for the paste commands.
+  struct PasteOptions {
+    std::string kind;
+    std::string source;
+    uint32_t count = 0;
+    friend bool operator==(const PasteOptions&, const PasteOptions&) = default;
+  };
+  std::optional<PasteOptions> paste_options;
+  // The documents kept by document comparison and combination.
+  struct CompareSource {
+    std::string label;
+    std::string path;
+    doc::Document doc;
+  };
+  std::vector<CompareSource> compare_sources;
+  // Objects added to the selection with `select.addObject` (their object characters).
+  std::vector<Pos> added_objects;
+  // The canvas member picked with `select.member`, valid while the selection stays the one it
+  // was picked with.
+  struct MemberPick {
+    Pos canvas;
+    std::size_t member = 0;
+    Pos anchor;
+    Pos focus;
+  };
+  std::optional<MemberPick> member_pick;
 
   // A fresh state with the next process-wide document id.
   static DocState make(doc::Document document, uint32_t untitled_number);
@@ -206,6 +246,21 @@ class Session {
   // selection, its rows' texts joined with "\n".
   std::string selection_text() const;
   bool selection_covers_story() const;
+  // The stories a word count covers: the body, and with `word_count_text_boxes` the text boxes
+  // it reaches (and those they reach), in the order they are found.
+  std::vector<doc::StoryRef> word_count_roots() const;
+  // The text of those stories joined with "\n".
+  std::string word_count_text() const;
+  // The key a layout of the active document for the current view is made under.
+  LayoutKey layout_key() const { return engine::layout_key(cur.view, cur.revision); }
+  // The paragraph typed into (its stamp) and the byte range of the word being typed, while the
+  // selection is a caret there at the end of exactly that word; otherwise the hint is dropped.
+  struct TypingRun {
+    uint64_t paragraph_stamp = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+  std::optional<TypingRun> typing_run_at_caret();
   // Walks back through the recent edit positions, skipping the caret's own.
   std::optional<Pos> go_back();
 
@@ -226,6 +281,8 @@ class Session {
   bool close_background(uint64_t id);
   // The first open document whose file is the same file as `path`.
   std::optional<uint64_t> find_open_document(const std::string& path) const;
+  // Drops the documents kept by comparison.
+  void clear_compare_sources() { cur.compare_sources.clear(); }
   // Puts a document in the active one's place, with a new id, a fresh history and selection.
   void replace_document(doc::Document document);
   // Nothing when the active document is a pristine blank one that may be replaced.
@@ -263,7 +320,19 @@ class Session {
     Tree params;
   };
   std::optional<RepeatableCommand> last_repeatable;
+  // Present while a macro is being recorded: its name and the commands recorded so far.
+  struct MacroRecording {
+    std::string name;
+    std::vector<RepeatableCommand> steps;
+  };
+  std::optional<MacroRecording> macro_recording;
+  // The proofing language future blank documents get (a BCP 47 tag).
+  std::optional<std::string> preferred_language;
   std::string last_error;
+  // A one-line text commands set to tell the user what happened.
+  std::string status_message;
+  // Whether word counts take in text boxes (the word count command's "includeTextBoxes").
+  bool word_count_text_boxes = true;
   // The read and write roots of a headless automation session; unset: no confinement.
   std::optional<AutomationScope> scope;
 

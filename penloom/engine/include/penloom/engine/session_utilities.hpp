@@ -59,11 +59,17 @@ struct Rect {
 // A nearly square rectangle made square about its centre.
 Rect square_up(const Rect& r);
 
-// What identifies the selection when the dispatcher compares before and after a command.
+// What identifies the selection when the dispatcher compares before and after a command: while
+// an equation is being edited, the caret's cell path in it and the editing stamp; otherwise the
+// anchor and focus (kept in both cases, for putting the selection back).
 struct SelectionIdentity {
   doc::Pos anchor;
   doc::Pos focus;
-  friend bool operator==(const SelectionIdentity&, const SelectionIdentity&) = default;
+  std::optional<std::pair<std::vector<std::pair<uint64_t, uint64_t>>, uint64_t>> equation;
+  friend bool operator==(const SelectionIdentity& a, const SelectionIdentity& b) {
+    if (a.equation || b.equation) return a.equation == b.equation;
+    return a.anchor == b.anchor && a.focus == b.focus;
+  }
 };
 SelectionIdentity selection_identity(const DocState& state);
 
