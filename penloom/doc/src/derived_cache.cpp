@@ -29,11 +29,10 @@ namespace {
 // value is worth carrying. Values not carried are released with the removed entry.
 template <class Map, class Keep>
 void move_entry(Map& map, const typename Map::key_type& from, const typename Map::key_type& to, Keep keep) {
-  auto it = map.find(from);
-  if (it == map.end()) return;
-  auto value = std::move(it->second);
-  map.erase(it);
-  if (keep(value) && !map.contains(to)) map.emplace(to, std::move(value));
+  auto node = map.extract(from);
+  if (node.empty() || !keep(node.mapped()) || map.contains(to)) return;
+  node.key() = to;
+  map.insert(std::move(node));
 }
 
 bool handle_present(const CachedHandle& h) { return h.has_value(); }

@@ -26,6 +26,12 @@ void fill(DerivedCache& c, const BlockView& v, std::size_t i, uint8_t tag) {
   }
 }
 
+InlineObject image(std::string media) {
+  object::Image i;
+  i.media = std::move(media);
+  return i;
+}
+
 uint8_t tag_of(const CachedHandle& h) { return h ? (*h)->bytes.at(0) : 0; }
 
 TEST(DocDerivedCache, RekeyMovesEntriesToTheNewKeys) {
@@ -96,10 +102,10 @@ TEST(DocDerivedCache, RekeyKeepsWhatIsAlreadyThereAndDropsEmptyEntries) {
 TEST(DocDerivedCache, ObjectRewriteCarriesTheCacheAndLeavesCopiesAlone) {
   Document d;
   Paragraph p = Paragraph::from_text("", CharProps{});
-  ASSERT_TRUE(p.insert_object(0, object::Image{.media = "media/a.png"}, CharProps{}));
+  ASSERT_TRUE(p.insert_object(0, image("media/a.png"), CharProps{}));
   Table t = Table::new_grid(1, 2, 200);
   Paragraph q = Paragraph::from_text("in a cell", CharProps{});
-  ASSERT_TRUE(q.insert_object(2, object::Image{.media = "media/a.png"}, CharProps{}));
+  ASSERT_TRUE(q.insert_object(2, image("media/a.png"), CharProps{}));
   t.rows[0].cells[1].blocks.push_back(share(q));
   d.body.push_back(share(p));
   d.body.push_back(share(t));
