@@ -82,6 +82,29 @@ std::vector<std::vector<uint32_t>> row_cell_start_columns(std::span<const Row> r
   return out;
 }
 
+bool block_uses_style(const Block& block, std::string_view id, uint32_t depth) {
+  if (const Paragraph* p = block.para()) {
+    if (p->props.style == id) return true;
+    const CharProps& mark = p->mark;
+    if (mark.style == id) return true;
+    for (const Run& r : p->runs) {
+      const CharProps& format = r.props;
+      if (format.style == id) return true;
+    }
+    return false;
+  }
+  if (depth >= kMaxWalkDepth) return false;
+  return table_uses_style_walk(block.table()->rows, id, depth);
+}
+
+bool table_uses_style_walk(std::span<const Row> rows, std::string_view id, uint32_t depth) {
+  for (const Row& row : rows)
+    for (const Cell& cell : row.cells)
+      for (const SharedBlock& b : cell.blocks)
+        if (block_uses_style(*b, id, depth + 1)) return true;
+  return false;
+}
+
 std::vector<Paragraph> text_lines_to_paragraphs(std::span<const std::string> lines) {
   std::vector<Paragraph> out;
   out.reserve(lines.size());

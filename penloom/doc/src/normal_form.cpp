@@ -227,6 +227,9 @@ void Document::rewrite_objects(const std::function<bool(const InlineObject&)>& t
         hit = hit || std::any_of(p.objects.begin(), p.objects.end(), test);
       });
       if (!hit) continue;
+      // Derived data follows the block to its new fingerprints instead of being dropped.
+      std::optional<BlockView> before;
+      if (cache) before = block_view(*sb);
       std::vector<Block*> stack{&make_unique(sb)};
       while (!stack.empty()) {
         Block* b = stack.back();
@@ -251,6 +254,7 @@ void Document::rewrite_objects(const std::function<bool(const InlineObject&)>& t
               if (inner_hit) stack.push_back(&make_unique(inner));
             }
       }
+      if (before) cache_rekey_block(cache->make_mut(), *before, block_view(*sb));
     }
   };
   rewrite_list(body);

@@ -88,6 +88,61 @@ TEST(DocModelComputations, TableRows) {
   EXPECT_EQ(row_cell_start_columns(grid, 1, 9).size(), 1u);
 }
 
+// `levels` tables nested one in the other's single cell, the innermost holding `inner`.
+Block nested_tables(Block inner, int levels) {
+  Block b = std::move(inner);
+  for (int i = 0; i < levels; ++i) {
+    Table t = Table::new_grid(1, 1, 100);
+    t.rows[0].cells[0].blocks.clear();
+    t.rows[0].cells[0].blocks.push_back(share(std::move(b)));
+    b = Block(std::move(t));
+  }
+  return b;
+}
+
+TEST(DocModelComputations, StyleUseWalk) {
+  CharProps emphasis;
+  emphasis.style = "Emph";
+  Paragraph by_run = Paragraph::from_text("ab", CharProps{});
+  by_run.runs.push_back(doc::Run{1, CharProps{}});
+  by_run.runs[0].len = 1;
+  by_run.runs[1].props = emphasis;
+  Paragraph by_mark;
+  by_mark.mark = emphasis;
+  Paragraph by_para;
+  by_para.props.style = "Emph";
+  Paragraph plain = Paragraph::from_text("ab", CharProps{});
+  plain.props.style = "Emphasis";  // a longer id is another style
+  struct Case {
+    const char* what;
+    Block block;
+    bool uses;
+  };
+  const Case cases[] = {
+      {"run style", Block(by_run), true},
+      {"mark style", Block(by_mark), true},
+      {"paragraph style", Block(by_para), true},
+      {"other style", Block(plain), false},
+      {"paragraph in a table", nested_tables(Block(by_para), 1), true},
+      {"paragraph at depth 16", nested_tables(Block(by_mark), 16), true},
+      {"inside a table at depth 16", nested_tables(Block(by_mark), 17), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(block_uses_style(c.block, "Emph", 0), c.uses) << c.what;
+
+  // The table's own style is not a use; the walk answers for the rows it is given.
+  Table t = Table::new_grid(2, 2, 200);
+  t.props.style = "Emph";
+  EXPECT_FALSE(block_uses_style(Block(t), "Emph", 0));
+  t.rows[1].cells[1].blocks.push_back(share(by_run));
+  EXPECT_TRUE(table_uses_style_walk(t.rows, "Emph", 0));
+  EXPECT_FALSE(table_uses_style_walk(std::span<const Row>(t.rows).first(1), "Emph", 0));
+  // A nested table in the rows is searched only while it stands above the walk depth.
+  Table outer = Table::new_grid(1, 1, 100);
+  outer.rows[0].cells[0].blocks.push_back(share(nested_tables(Block(by_para), 1)));
+  EXPECT_TRUE(table_uses_style_walk(outer.rows, "Emph", 14));
+  EXPECT_FALSE(table_uses_style_walk(outer.rows, "Emph", 15));
+}
+
 TEST(DocModelComputations, LinesAndControlCharacters) {
   const std::string lines[] = {"one\r\r", "two\rthree", "", "\r"};
   auto paras = text_lines_to_paragraphs(lines);

@@ -19,6 +19,7 @@
 
 #include "loom/base/arc.hpp"
 #include "penloom/doc/block.hpp"
+#include "penloom/doc/derived_cache.hpp"
 #include "penloom/doc/media_index.hpp"
 #include "penloom/doc/position.hpp"
 #include "penloom/doc/records.hpp"
@@ -94,6 +95,8 @@ struct Document {
   std::vector<BuildingBlock> glossary;
   std::optional<FitState> fitState;
   MediaIndex mediaIndex;  // not written; see media_index.hpp
+  // Data derived from blocks, shared with copies of the document; not written, never compared.
+  std::optional<loom::Arc<DerivedCache>> cache;
 
   // One empty paragraph, default section and settings, the built-in style sheet.
   Document();

@@ -34,6 +34,13 @@ std::vector<Row> new_table_rows(uint32_t first, uint32_t last, uint32_t columns,
 std::vector<std::vector<uint32_t>> row_cell_start_columns(std::span<const Row> rows, std::size_t first,
                                                           std::size_t last);
 
+// Whether a paragraph of the block uses the style id (byte for byte) as its paragraph style, its
+// mark's character style or a run's character style. A table is searched through its cells while
+// `depth` is below the walk depth; its own properties are not looked at.
+bool block_uses_style(const Block& block, std::string_view id, uint32_t depth);
+// Whether any block of any cell of the rows, in document order, uses the style at `depth` + 1.
+bool table_uses_style_walk(std::span<const Row> rows, std::string_view id, uint32_t depth);
+
 // One paragraph per line, without the line's trailing carriage returns.
 std::vector<Paragraph> text_lines_to_paragraphs(std::span<const std::string> lines);
 // The characters as text, control characters (C0, DEL and C1) replaced by spaces.
