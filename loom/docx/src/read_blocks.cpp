@@ -883,21 +883,42 @@ class ParagraphReader {
         with_link.link = std::move(*link);
         linked = r_.share_format(std::move(with_link));
       }
-      if (docx_xml_attr(data, "uri").value_or("").ends_with("/chart")) {
-        if (auto spec = chart_spec(docx_xml_attr(docx_xml_child(data, "c:chart"), "r:id").value_or(""))) {
-          wm::ObjGraphic chart;
-          chart.w = w;
-          chart.h = h;
-          chart.alt = placement.alt.text;
-          chart.float_ = std::move(placement);
-          wm::Graphic graphic;
-          graphic.kind = wm::GraphicKind::Chart;
-          graphic.w = w;
-          graphic.h = h;
+      const auto graphic_el = docx_xml_child(e, "a:graphic");
+      const std::string_view uri = docx_xml_attr(data, "uri").value_or("");
+      // Charts, diagrams and ink the model cannot hold whole travel as their kept `a:graphic`.
+      auto kept_graphic = [&](wm::GraphicKind kind, std::optional<wm::ChartSpec> spec,
+                              std::span<const std::string> extra_ids) {
+        wm::Graphic graphic;
+        graphic.kind = kind;
+        graphic.w = w;
+        graphic.h = h;
+        if (spec) {
           graphic.chart = Owned<wm::ChartSpec>(std::move(*spec));
-          chart.graphic = Owned<wm::Graphic>(std::move(graphic));
-          push_object(std::move(chart), linked);
+        } else if (auto source = keep_element(r_, graphic_el, rels_, extra_ids)) {
+          graphic.source = Owned<wm::Embedded>(std::move(**source));
+        } else {
+          // Neither a record nor markup that can stand alone (a Strict chart, say): nothing
+          // could show it or write it back.
+          return;
         }
+        if (kind == wm::GraphicKind::Ink) graphic.items.push_back(wm::ItemImage{{0, 0, w, h}, ""});
+        wm::ObjGraphic object;
+        object.w = w;
+        object.h = h;
+        object.alt = placement.alt.text;
+        object.float_ = std::move(placement);
+        object.graphic = Owned<wm::Graphic>(std::move(graphic));
+        push_object(std::move(object), linked);
+      };
+      if (uri == kInkUri) {
+        if (ink_part(docx_xml_child(data, "w14:contentPart"))) kept_graphic(wm::GraphicKind::Ink, std::nullopt, {});
+      } else if (uri.ends_with("/chart")) {
+        kept_graphic(wm::GraphicKind::Chart,
+                     chart_spec(docx_xml_attr(docx_xml_child(data, "c:chart"), "r:id").value_or("")), {});
+      } else if (uri.ends_with("/diagram")) {
+        std::vector<std::string> extra;
+        if (auto drawing_rel = diagram_drawing_rel(docx_xml_child(data, "dgm:relIds"))) extra.push_back(*drawing_rel);
+        kept_graphic(wm::GraphicKind::Diagram, std::nullopt, extra);
       } else if (auto pic = docx_xml_child(data, "pic:pic")) {
         const auto blip = docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:blip");
         auto media = media_of(docx_xml_attr(blip, "r:embed").value_or(""));
@@ -967,6 +988,58 @@ class ParagraphReader {
 
   // The chart record of a chart part that holds exactly what a chart record describes; charts
   // beyond it are not read (each part is parsed once a read).
+  // The first element of that name below `e`, depth first, within the reader's nesting bound.
+  static xml::XmlElement first_descendant(xml::XmlElement e, std::string_view name, int depth) {
+    if (!e || depth > 256) return {};
+    for (auto n : e.children()) {
+      const auto c = n.element();
+      if (!c) continue;
+      if (c.name() == name) return c;
+      if (const auto found = first_descendant(c, name, depth + 1)) return found;
+    }
+    return {};
+  }
+
+  static constexpr std::string_view kInkUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingInk";
+
+  // An ink content part: an internal custom XML relationship to a part stored as InkML.
+  bool ink_part(xml::XmlElement content_part) {
+    const auto* rel = opc::opc_rels_by_id(rels_, docx_xml_attr(content_part, "r:id").value_or(""));
+    if (!content_part || !rel || rel->external || !r_.package ||
+        !docx_same_part_name(rel->rel_type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"))
+      return false;
+    if (!r_.content_types) r_.content_types = opc::opc_read_content_types(r_.package->package);
+    const auto type = opc::opc_content_type(*r_.content_types, rel->target_part);
+    return type && *type == "application/inkml+xml";
+  }
+
+  // The id of the relationship to a diagram's drawing part: the one its data part names in
+  // `dsp:dataModelExt`, else the first drawing part numbered as the data part (data3 and drawing3).
+  std::optional<std::string> diagram_drawing_rel(xml::XmlElement rel_ids) {
+    static constexpr std::string_view kDataType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
+    static constexpr std::string_view kDrawingType = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    const auto* data = opc::opc_rels_by_id(rels_, docx_xml_attr(rel_ids, "r:dm").value_or(""));
+    if (!rel_ids || !data || data->external || !r_.package || !docx_same_part_name(data->rel_type, kDataType))
+      return std::nullopt;
+    if (auto part = read_part_xml(*r_.package, data->target_part); part && *part) {
+      const auto ext = first_descendant((*part)->root(), "dsp:dataModelExt", 0);
+      const auto* drawing = opc::opc_rels_by_id(rels_, docx_xml_attr(ext, "relId").value_or(""));
+      if (ext && drawing && !drawing->external && docx_same_part_name(drawing->rel_type, kDrawingType)) return drawing->id;
+    }
+    auto digits = [](std::string_view name) {
+      std::string out;
+      for (const char c : name.substr(name.rfind('/') + 1))
+        if (c >= '0' && c <= '9') out += c;
+      return out;
+    };
+    const std::string number = digits(data->target_part);
+    if (number.empty()) return std::nullopt;
+    for (const auto& rel : rels_.list)
+      if (!rel.external && docx_same_part_name(rel.rel_type, kDrawingType) && digits(rel.target_part) == number)
+        return rel.id;
+    return std::nullopt;
+  }
+
   std::optional<wm::ChartSpec> chart_spec(std::string_view rel_id) {
     const auto* rel = opc::opc_rels_by_id(rels_, rel_id);
     if (!rel || rel->external || !r_.package || !docx_same_part_name(rel->rel_type, kChartRelType)) return std::nullopt;

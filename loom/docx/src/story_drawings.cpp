@@ -12,6 +12,7 @@
 #include "loom/docx/package.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
+#include "kept_object_writer.hpp"
 #include "story_writer.hpp"
 
 namespace loom::docx {
@@ -122,6 +123,25 @@ std::pair<float, float> rotation_margins(float rot, float w, float h) {
   return {static_cast<float>((bw - fw) / 2), static_cast<float>((bh - fh) / 2)};
 }
 
+}  // namespace
+
+std::array<std::string, 4> docx_frame_effect_extent(const wm::Float& f, float width, float height) {
+  float effect[4];
+  bool any_effect = false;
+  for (int i = 0; i < 4; ++i) {
+    effect[i] = std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, 1584.0f) : 0.0f;
+    any_effect = any_effect || effect[i] != 0;
+  }
+  auto [dx, dy] = rotation_margins(f.rot, width, height);
+  if (f.bare_turn && f.wrap == wm::WrapKind::Inline && !any_effect) dx = dy = 0;
+  return {emu_text(effect[0] + dx, -14400, 14400), emu_text(effect[1] + dy, -14400, 14400),
+          emu_text(effect[2] + dx, -14400, 14400), emu_text(effect[3] + dy, -14400, 14400)};
+}
+
+std::string docx_next_drawing_id(StoryWriterContext& ctx) { return next_drawing_id(ctx); }
+
+namespace {
+
 struct FrameRequest {
   const wm::Float* anchor = nullptr;
   std::string id, name;
@@ -162,16 +182,7 @@ void write_drawing_frame(StoryWriterContext& ctx, std::string& out, const FrameR
     }
   }
   xml_push_empty_tag(out, "wp:extent", {{"cx", cx}, {"cy", cy}});
-  float effect[4];
-  bool any_effect = false;
-  for (int i = 0; i < 4; ++i) {
-    effect[i] = std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, 1584.0f) : 0.0f;
-    any_effect = any_effect || effect[i] != 0;
-  }
-  auto [dx, dy] = rotation_margins(f.rot, req.width, req.height);
-  if (f.bare_turn && inline_ && !any_effect) dx = dy = 0;
-  const std::string l = emu_text(effect[0] + dx, -14400, 14400), t = emu_text(effect[1] + dy, -14400, 14400),
-                    r = emu_text(effect[2] + dx, -14400, 14400), b = emu_text(effect[3] + dy, -14400, 14400);
+  const auto [l, t, r, b] = docx_frame_effect_extent(f, req.width, req.height);
   xml_push_empty_tag(out, "wp:effectExtent", {{"l", l}, {"t", t}, {"r", r}, {"b", b}});
   switch (f.wrap) {
     case wm::WrapKind::Inline: break;
@@ -543,9 +554,52 @@ bool write_group(StoryWriterContext& ctx, std::string& out, const wm::ObjGroup& 
   return true;
 }
 
+// A graphic kept as markup: its `a:graphic` (or its verbatim ink content part) written back in
+// a frame built from the model.
+bool write_kept_graphic(StoryWriterContext& ctx, std::string& out, const wm::ObjGraphic& g, const wm::CharProps& props,
+                        PartRels& rels) {
+  const wm::Graphic& graphic = *g.graphic;
+  const bool ink = graphic.kind == wm::GraphicKind::Ink;
+  const EmbedRequest request{&g.float_, g.w, g.h, g.alt};
+  auto tree = write_embedded_object(ctx, *graphic.source, rels, ink ? &request : nullptr);
+  if (!tree) return false;
+  if (ink && tree->name == "w:contentPart") {
+    out += edit_node_xml(*tree);
+    return true;
+  }
+  if (ink) patch_kept_w14_xfrm(*tree, graphic.w, graphic.h, g.w, g.h, g.float_);
+  EditNode* main = &*tree;
+  if (tree->name == "mc:AlternateContent") {
+    // Alternate content kept whole: its choice's graphic is the drawing.
+    main = nullptr;
+    for (auto& c : tree->children)
+      if (!c.is_text && c.name == "mc:Choice")
+        for (auto& d : c.children)
+          if (!main && !d.is_text && d.name == "a:graphic") main = &d;
+  }
+  if (!main || main->name != "a:graphic") return false;
+  FrameRequest req;
+  req.anchor = &g.float_;
+  req.id = next_drawing_id(ctx);
+  req.name = (graphic.kind == wm::GraphicKind::Chart ? "Chart " : graphic.kind == wm::GraphicKind::Diagram ? "Diagram " : "Ink ") + req.id;
+  req.description = g.alt;
+  req.width = g.w;
+  req.height = g.h;
+  req.hyperlink = object_hyperlink_rel(rels, props);
+  out += "<w:drawing>";
+  write_drawing_frame(ctx, out, req);
+  out += "<wp:cNvGraphicFramePr/>";
+  out += edit_node_xml(*main);
+  out += frame_end(g.float_);
+  out += "</w:drawing>";
+  return true;
+}
+
 bool write_chart(StoryWriterContext& ctx, std::string& out, const wm::ObjGraphic& g, const wm::CharProps& props,
                  PartRels& rels) {
-  if (!g.graphic || !g.graphic->chart || !ctx.embed) return false;
+  if (!g.graphic) return false;
+  if (!g.graphic->chart && g.graphic->source && !g.graphic->smart_art) return write_kept_graphic(ctx, out, g, props, rels);
+  if (!g.graphic->chart || !ctx.embed) return false;
   const std::string name = ctx.embed->new_part_name("word/charts/chart", ".xml");
   ChartPartText chart = docx_write_chart_space(*g.graphic->chart);
   if (chart.cut && !ctx.chart_cut_warned) {
