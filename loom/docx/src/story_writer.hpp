@@ -70,6 +70,17 @@ struct StoryWriterContext {
   // Kept objects: bytes of their markup that may still be written (128 MiB a package), and the
   // kept parts copied so far, by source name, so that objects sharing a part share its copy.
   uint64_t embedded_markup_left = 134'217'728;
+  // The story whose table of contents is written inside a building-block control: the body. Its
+  // TOC field is taken from the field's paragraph and written around the entry paragraphs: its
+  // start before the first entry's runs, its end after the last entry's.
+  const wordmodel::BlockList* toc_story = nullptr;
+  bool toc_capture_pending = false, toc_start_pending = false, toc_end_pending = false;
+  struct CapturedToc {
+    std::string instr;
+    bool locked = false, dirty = false;
+    wordmodel::CharProps props;
+  };
+  std::optional<CapturedToc> captured_toc;
   std::map<std::string, std::string> kept_renames;
 };
 
