@@ -2,6 +2,8 @@
 // content-control and complex-field form into it.
 #include "loom/docx/toc.hpp"
 
+#include "loom/docx/values.hpp"
+
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,30 +17,18 @@ namespace {
 
 constexpr std::size_t kMarker = 3;  // bytes of U+FFFC
 
-// Unicode White_Space at `s[i]`: its length in bytes, or 0.
-std::size_t white_space_at(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-  if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-  if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && at(1) == 0x80 && (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) return 3;
-  if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
 
 }  // namespace
 
 bool docx_first_word_is_toc(std::string_view instr) {
   std::size_t i = 0;
   while (i < instr.size()) {
-    const std::size_t n = white_space_at(instr, i);
+    const std::size_t n = docx_white_space_at(instr, i);
     if (n == 0) break;
     i += n;
   }
   std::size_t end = i;
-  while (end < instr.size() && white_space_at(instr, end) == 0) ++end;
+  while (end < instr.size() && docx_white_space_at(instr, end) == 0) ++end;
   if (end - i != 3) return false;
   auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
   return lower(instr[i]) == 't' && lower(instr[i + 1]) == 'o' && lower(instr[i + 2]) == 'c';

@@ -58,6 +58,8 @@ inline auto indent_chars_text(std::optional<float> l, std::optional<float> r, st
 
 // Removes Unicode white space at both ends.
 std::string_view docx_trim(std::string_view text) noexcept;
+// The length in bytes of the Unicode White_Space character at `s[i]`, or 0.
+std::size_t docx_white_space_at(std::string_view s, std::size_t i) noexcept;
 
 bool docx_is_off_value(std::string_view text) noexcept;
 std::optional<int64_t> docx_parse_int(std::string_view text) noexcept;
