@@ -412,6 +412,10 @@ class ParagraphReader {
   // Content goes to the paragraph, or into the result of the innermost field that has not
   // emitted its start; instruction content is dropped.
   void push_object(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props) {
+    if (capture_) {
+      capture_->emplace_back(std::move(obj), props);
+      return;
+    }
     if (OpenField* f = route()) {
       if (!f->separated || f->items.size() >= kMaxFieldItems) return;
       f->items.push_back(FieldItem{true, {}, std::move(obj), props});
@@ -741,7 +745,7 @@ class ParagraphReader {
       } else if (name == "w:pict" || name == "w:object") {
         vml(e, props, depth);
       } else if (name == "mc:AlternateContent") {
-        run_children(pick_alternate(e), props, depth + 1);
+        if (!alternate_drawing(e, props)) run_children(pick_alternate(e), props, depth + 1);
       } else if (name == "w:ruby") {
         ruby(e, props);
       }
@@ -841,6 +845,39 @@ class ParagraphReader {
     return static_cast<float>(std::clamp<int64_t>(*v, -27'432'000'000, 27'432'000'000)) / 12700.0f;
   }
 
+  // The frame of a `wp:inline` or `wp:anchor`: its extent in points and its placement.
+  wm::Float read_placement(xml::XmlElement e, bool anchor, float& w, float& h) {
+    const auto extent = docx_xml_child(e, "wp:extent");
+    w = std::max(0.0f, emu(extent, "cx"));
+    h = std::max(0.0f, emu(extent, "cy"));
+    wm::Float placement;
+    const auto doc_pr = docx_xml_child(e, "wp:docPr");
+    placement.alt.text = std::string(docx_xml_attr(doc_pr, "descr").value_or(""));
+    placement.alt.title = std::string(docx_xml_attr(doc_pr, "title").value_or(""));
+    if (anchor) {
+      placement.wrap = docx_xml_child(e, "wp:wrapSquare")         ? wm::WrapKind::Square
+                       : docx_xml_child(e, "wp:wrapTight")        ? wm::WrapKind::Tight
+                       : docx_xml_child(e, "wp:wrapThrough")      ? wm::WrapKind::Through
+                       : docx_xml_child(e, "wp:wrapTopAndBottom") ? wm::WrapKind::TopAndBottom
+                       : docx_toggle_val_attr(e, "behindDoc")     ? wm::WrapKind::BehindText
+                                                                  : wm::WrapKind::InFrontOfText;
+      const auto pos_h = docx_xml_child(e, "wp:positionH"), pos_v = docx_xml_child(e, "wp:positionV");
+      placement.x = offset(pos_h);
+      placement.y = offset(pos_v);
+      placement.h_rel = anchor_base(docx_xml_attr(pos_h, "relativeFrom").value_or(""), wm::AnchorBase::Column);
+      placement.v_rel = anchor_base(docx_xml_attr(pos_v, "relativeFrom").value_or(""), wm::AnchorBase::Paragraph);
+      if (auto align = docx_xml_child(pos_h, "wp:align"))
+        placement.h_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+      if (auto align = docx_xml_child(pos_v, "wp:align"))
+        placement.v_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+      placement.dist = std::max(0.0f, emu(e, "distL"));
+      placement.dist_top = std::max(0.0f, emu(e, "distT"));
+      placement.dist_bottom = std::max(0.0f, emu(e, "distB"));
+      placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
+    }
+    return placement;
+  }
+
   void drawing(xml::XmlElement d, const loom::Shared<wm::CharProps>& props) {
     for (auto n : d.children()) {
       const auto e = n.element();
@@ -848,33 +885,9 @@ class ParagraphReader {
       if (!anchor && e.name() != "wp:inline") continue;
       if (r_.limits.drawingItems == 0) return;
       --r_.limits.drawingItems;
-      const auto extent = docx_xml_child(e, "wp:extent");
-      const float w = std::max(0.0f, emu(extent, "cx")), h = std::max(0.0f, emu(extent, "cy"));
-      wm::Float placement;
+      float w = 0, h = 0;
+      wm::Float placement = read_placement(e, anchor, w, h);
       const auto doc_pr = docx_xml_child(e, "wp:docPr");
-      placement.alt.text = std::string(docx_xml_attr(doc_pr, "descr").value_or(""));
-      placement.alt.title = std::string(docx_xml_attr(doc_pr, "title").value_or(""));
-      if (anchor) {
-        placement.wrap = docx_xml_child(e, "wp:wrapSquare")         ? wm::WrapKind::Square
-                         : docx_xml_child(e, "wp:wrapTight")        ? wm::WrapKind::Tight
-                         : docx_xml_child(e, "wp:wrapThrough")      ? wm::WrapKind::Through
-                         : docx_xml_child(e, "wp:wrapTopAndBottom") ? wm::WrapKind::TopAndBottom
-                         : docx_toggle_val_attr(e, "behindDoc")     ? wm::WrapKind::BehindText
-                                                                    : wm::WrapKind::InFrontOfText;
-        const auto pos_h = docx_xml_child(e, "wp:positionH"), pos_v = docx_xml_child(e, "wp:positionV");
-        placement.x = offset(pos_h);
-        placement.y = offset(pos_v);
-        placement.h_rel = anchor_base(docx_xml_attr(pos_h, "relativeFrom").value_or(""), wm::AnchorBase::Column);
-        placement.v_rel = anchor_base(docx_xml_attr(pos_v, "relativeFrom").value_or(""), wm::AnchorBase::Paragraph);
-        if (auto align = docx_xml_child(pos_h, "wp:align"))
-          placement.h_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
-        if (auto align = docx_xml_child(pos_v, "wp:align"))
-          placement.v_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
-        placement.dist = std::max(0.0f, emu(e, "distL"));
-        placement.dist_top = std::max(0.0f, emu(e, "distT"));
-        placement.dist_bottom = std::max(0.0f, emu(e, "distB"));
-        placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
-      }
       const auto data = docx_xml_child(docx_xml_child(e, "a:graphic"), "a:graphicData");
       // A click link on the drawing goes to the run of the object it makes.
       loom::Shared<wm::CharProps> linked = props;
@@ -910,6 +923,7 @@ class ParagraphReader {
         object.graphic = Owned<wm::Graphic>(std::move(graphic));
         push_object(std::move(object), linked);
       };
+
       if (uri == kInkUri) {
         if (ink_part(docx_xml_child(data, "w14:contentPart"))) kept_graphic(wm::GraphicKind::Ink, std::nullopt, {});
       } else if (uri.ends_with("/chart")) {
@@ -970,6 +984,127 @@ class ParagraphReader {
         push_object(std::move(group), linked);
       }
     }
+  }
+
+  using Captured = std::vector<std::pair<wm::InlineObject, loom::Shared<wm::CharProps>>>;
+  // The objects that `read` makes, held back from the paragraph.
+  template <class F>
+  Captured capture(F&& read) {
+    Captured out;
+    auto* saved = std::exchange(capture_, &out);
+    read();
+    capture_ = saved;
+    return out;
+  }
+
+  // The `a:graphicData` of a `w:drawing`'s first frame, and that frame.
+  static std::pair<xml::XmlElement, xml::XmlElement> drawing_data(xml::XmlElement d) {
+    xml::XmlElement frame = docx_xml_child(d, "wp:inline");
+    if (!frame) frame = docx_xml_child(d, "wp:anchor");
+    return {docx_xml_child(docx_xml_child(frame, "a:graphic"), "a:graphicData"), frame};
+  }
+
+  static bool has_descendant(xml::XmlElement e, std::string_view name) { return bool(first_descendant(e, name, 0)); }
+
+  // The link of a drawing frame's `wp:docPr`, or of the drawing's props when it made one.
+  std::optional<std::string> frame_link(xml::XmlElement drawing) {
+    const auto frame = drawing_data(drawing).second;
+    return frame ? docpr_link(docx_xml_child(frame, "wp:docPr")) : std::nullopt;
+  }
+
+  void push_linked(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props, std::optional<std::string> link) {
+    if (link && !(props->link && *props->link == *link)) {
+      wm::CharProps with = *props;
+      with.link = std::move(*link);
+      return push_object(std::move(obj), r_.share_format(std::move(with)));
+    }
+    push_object(std::move(obj), props);
+  }
+
+  // Ink with its picture fallback, and chartex charts: one graphic that shows the fallback while
+  // the whole alternate content travels with it. False when neither applies.
+  bool alternate_drawing(xml::XmlElement alt, const loom::Shared<wm::CharProps>& props) {
+    static constexpr std::string_view kChartexUri = "http://schemas.microsoft.com/office/drawing/2014/chartex";
+    const auto fallback = docx_xml_child(alt, "mc:Fallback");
+    const auto picked = pick_alternate(alt);
+    if (picked && picked.name() == "mc:Choice") {
+      const auto d = docx_xml_child(picked, "w:drawing");
+      if (d && docx_xml_attr(drawing_data(d).first, "uri").value_or("") == kInkUri) {
+        Captured ink = capture([&] { drawing(d, props); });
+        Captured fallback_vml;
+        if (const auto pict = docx_xml_child(fallback, "w:pict")) fallback_vml = capture([&] { vml(pict, props, 0); });
+        if (ink.empty() && fallback_vml.empty()) return false;
+        if (ink.empty()) {
+          push_object(std::move(fallback_vml.front().first), fallback_vml.front().second);
+          return true;
+        }
+        auto& [object, ink_props] = ink.front();
+        auto* g = object.get_if<wm::ObjGraphic>();
+        if (!g || !g->graphic) return false;
+        if (!fallback_vml.empty())
+          if (const auto* image = fallback_vml.front().first.get_if<wm::ObjImage>())
+            g->graphic->items = {wm::ItemImage{{0, 0, g->w, g->h}, image->media}};
+        if (fallback)
+          if (auto source = keep_alternate(r_, picked, fallback, rels_)) g->graphic->source = Owned<wm::Embedded>(std::move(**source));
+        std::optional<std::string> link;
+        if (!ink_props->link) link = frame_link(docx_xml_child(fallback, "w:drawing"));
+        push_linked(std::move(object), ink_props, std::move(link));
+        return true;
+      }
+    }
+    xml::XmlElement choice, choice_drawing;
+    for (auto n : alt.children()) {
+      const auto c = n.element();
+      if (c.name() != "mc:Choice") continue;
+      const auto d = docx_xml_child(c, "w:drawing");
+      if (d && docx_xml_attr(drawing_data(d).first, "uri").value_or("") == kChartexUri) {
+        choice = c;
+        choice_drawing = d;
+        break;
+      }
+    }
+    if (!choice || docx_trim(docx_xml_attr(choice, "Requires").value_or("")).empty() || !fallback) return false;
+    auto source = keep_alternate(r_, choice, fallback, rels_);
+    if (!source) return false;
+    auto chart_of = [&](float w, float h) {
+      wm::Graphic graphic;
+      graphic.kind = wm::GraphicKind::Chart;
+      graphic.w = w;
+      graphic.h = h;
+      graphic.source = Owned<wm::Embedded>(std::move(**source));
+      return graphic;
+    };
+    std::optional<std::string> link = frame_link(choice_drawing);
+    if (const auto fallback_drawing = docx_xml_child(fallback, "w:drawing")) {
+      Captured picture = capture([&] { drawing(fallback_drawing, props); });
+      if (!picture.empty())
+        if (const auto* image = picture.front().first.get_if<wm::ObjImage>()) {
+          wm::ObjGraphic chart;
+          chart.w = image->w;
+          chart.h = image->h;
+          chart.alt = image->alt;
+          chart.float_ = image->float_;
+          wm::Graphic graphic = chart_of(image->w, image->h);
+          graphic.items.push_back(wm::ItemImage{{0, 0, image->w, image->h}, image->media});
+          chart.graphic = Owned<wm::Graphic>(std::move(graphic));
+          if (!link && picture.front().second->link) link = std::string(*picture.front().second->link);
+          push_linked(std::move(chart), props, std::move(link));
+          return true;
+        }
+    }
+    if (has_descendant(fallback, "a:graphic")) return false;
+    for (auto n : fallback.children())
+      if (const auto c = n.element(); c && c.name() != "w:t" && c.name() != "w:br" && c.name() != "w:cr" &&
+                                      c.name() != "w:tab" && c.name() != "w:softHyphen" && c.name() != "w:noBreakHyphen")
+        return false;
+    const auto frame = drawing_data(choice_drawing).second;
+    if (!frame) return false;
+    wm::ObjGraphic chart;
+    chart.float_ = read_placement(frame, frame.name() == "wp:anchor", chart.w, chart.h);
+    chart.alt = chart.float_.alt.text;
+    chart.graphic = Owned<wm::Graphic>(chart_of(chart.w, chart.h));
+    push_linked(std::move(chart), props, std::move(link));
+    return true;
   }
 
   // The external hyperlink of a `wp:docPr` (`a:hlinkClick`): its target trimmed, 1 to 8192 bytes,
@@ -1225,6 +1360,8 @@ class ParagraphReader {
   Reader& r_;
   const opc::OpcRels& rels_;
   uint64_t depth_;
+  // While an alternate content's branches are tried: the objects they make, not yet placed.
+  std::vector<std::pair<wm::InlineObject, loom::Shared<wm::CharProps>>>* capture_ = nullptr;
   wm::Paragraph para_;
   wm::CharProps base_;
   StoryFields& fields_;

@@ -230,6 +230,37 @@ std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, cons
   return Arc<wm::Embedded>::make(std::move(out));
 }
 
+std::optional<Arc<wm::Embedded>> keep_alternate(Reader& r, xml::XmlElement choice, xml::XmlElement fallback,
+                                                const opc::OpcRels& rels) {
+  std::vector<std::string_view> ids;
+  if (!collect_rel_ids(choice, ids, 0) || !collect_rel_ids(fallback, ids, 0)) return std::nullopt;
+  if (has_unknown_names(choice, 0) || has_unknown_names(fallback, 0)) return std::nullopt;
+  std::string xml = "<mc:AlternateContent";
+  for (const auto& [prefix, uri] : standard_namespaces()) {
+    xml += " xmlns:";
+    xml += prefix;
+    xml += "=\"";
+    xml += uri;
+    xml += '"';
+  }
+  xml += '>';
+  std::vector<std::size_t> scratch;
+  xml::xml_write_element(choice, xml, scratch);
+  xml::xml_write_element(fallback, xml, scratch);
+  xml += "</mc:AlternateContent>";
+  if (xml.size() > kMaxKeptElementXml) return std::nullopt;
+  wm::Embedded out;
+  for (const auto id : ids) {
+    const auto* rel = opc::opc_rels_by_id(rels, id);
+    if (!rel) return std::nullopt;
+    if (!rel->external && !keep_part(r, rel->target_part)) return std::nullopt;
+    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->external ? rel->target : rel->target_part,
+                                       rel->external});
+  }
+  out.xml = std::move(xml);
+  return Arc<wm::Embedded>::make(std::move(out));
+}
+
 void write_kept_parts(Reader& r) {
   if (r.kept_parts.empty()) return;
   std::string text;

@@ -554,6 +554,16 @@ bool write_group(StoryWriterContext& ctx, std::string& out, const wm::ObjGroup& 
   return true;
 }
 
+EditNode* find_element(EditNode& node, std::string_view name, int depth = 0) {
+  if (depth > 256 || node.is_text) return nullptr;
+  for (auto& c : node.children) {
+    if (c.is_text) continue;
+    if (c.name == name) return &c;
+    if (auto* found = find_element(c, name, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
 // A graphic kept as markup: its `a:graphic` (or its verbatim ink content part) written back in
 // a frame built from the model.
 bool write_kept_graphic(StoryWriterContext& ctx, std::string& out, const wm::ObjGraphic& g, const wm::CharProps& props,
@@ -569,13 +579,23 @@ bool write_kept_graphic(StoryWriterContext& ctx, std::string& out, const wm::Obj
   }
   if (ink) patch_kept_w14_xfrm(*tree, graphic.w, graphic.h, g.w, g.h, g.float_);
   EditNode* main = &*tree;
+  const EditNode* choice = nullptr;
+  const EditNode* fallback = nullptr;
+  EditNode* fallback_graphic = nullptr;
   if (tree->name == "mc:AlternateContent") {
-    // Alternate content kept whole: its choice's graphic is the drawing.
+    // Alternate content kept whole: the choice's graphic is the drawing; the fallback is written
+    // again around its own graphic, or as it was.
     main = nullptr;
-    for (auto& c : tree->children)
-      if (!c.is_text && c.name == "mc:Choice")
-        for (auto& d : c.children)
-          if (!main && !d.is_text && d.name == "a:graphic") main = &d;
+    for (auto& c : tree->children) {
+      if (c.is_text) continue;
+      if (c.name == "mc:Choice" && !choice) {
+        choice = &c;
+        main = find_element(c, "a:graphic");
+      } else if (c.name == "mc:Fallback" && !fallback) {
+        fallback = &c;
+        if (!ink) fallback_graphic = find_element(c, "a:graphic");
+      }
+    }
   }
   if (!main || main->name != "a:graphic") return false;
   FrameRequest req;
@@ -586,12 +606,39 @@ bool write_kept_graphic(StoryWriterContext& ctx, std::string& out, const wm::Obj
   req.width = g.w;
   req.height = g.h;
   req.hyperlink = object_hyperlink_rel(rels, props);
-  out += "<w:drawing>";
-  write_drawing_frame(ctx, out, req);
-  out += "<wp:cNvGraphicFramePr/>";
-  out += edit_node_xml(*main);
-  out += frame_end(g.float_);
-  out += "</w:drawing>";
+  auto frame = [&](const EditNode& graphic_node) {
+    out += "<w:drawing>";
+    write_drawing_frame(ctx, out, req);
+    out += "<wp:cNvGraphicFramePr/>";
+    out += edit_node_xml(graphic_node);
+    out += frame_end(g.float_);
+    out += "</w:drawing>";
+  };
+  if (!fallback) {
+    frame(*main);
+    return true;
+  }
+  std::string requires_;
+  if (ink) {
+    requires_ = "wpi";
+  } else {
+    for (const auto& [name, value] : choice->attrs)
+      if (name == "Requires") requires_ = value;
+  }
+  out += "<mc:AlternateContent>";
+  xml_push_start_tag(out, "mc:Choice", {{"Requires", requires_}});
+  const uint32_t height_before = ctx.relative_height;
+  frame(*main);
+  out += "</mc:Choice>";
+  if (fallback_graphic) {
+    ctx.relative_height = height_before;
+    out += "<mc:Fallback>";
+    frame(*fallback_graphic);
+    out += "</mc:Fallback>";
+  } else {
+    out += edit_node_xml(*fallback);
+  }
+  out += "</mc:AlternateContent>";
   return true;
 }
 

@@ -268,5 +268,126 @@ TEST(DocxWriteKeptGraphics, MarkupWhosePartsAreMissingIsLeftOut) {
   EXPECT_TRUE(graphics(*back).empty());
 }
 
+// Alternate content: ink with a VML picture fallback, chartex charts with their fallbacks.
+constexpr std::string_view kChartexUri = "http://schemas.microsoft.com/office/drawing/2014/chartex";
+
+std::string frame_of(std::string_view uri, std::string_view data, std::string_view doc_pr_extra = "") {
+  return "<w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"G\" descr=\"alt\"" +
+         std::string(doc_pr_extra) + "/><a:graphic><a:graphicData uri=\"" + std::string(uri) + "\">" + std::string(data) +
+         "</a:graphicData></a:graphic></wp:inline></w:drawing>";
+}
+
+constexpr std::string_view kFallbackPicture =
+    "<pic:pic><pic:blipFill><a:blip r:embed=\"rImg\"/></pic:blipFill></pic:pic>";
+constexpr std::string_view kVmlPicture =
+    "<w:pict><v:shape style=\"width:10pt;height:5pt\"><v:imagedata r:id=\"rImg\"/></v:shape></w:pict>";
+
+std::vector<uint8_t> alternate_package(std::string_view choice, std::string_view fallback, std::string_view requires_,
+                                       std::string_view ink_type = "application/inkml+xml") {
+  const std::string body = "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"" + std::string(requires_) +
+                           "\" xmlns:cx1=\"http://schemas.microsoft.com/office/drawing/2015/9/8/chartex\""
+                           " xmlns:wpi=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\">" +
+                           std::string(choice) + "</mc:Choice><mc:Fallback>" + std::string(fallback) +
+                           "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
+  return package_with_types(
+      {{"word/document.xml", bytes_of(testing::document_xml(body))},
+       {"word/_rels/document.xml.rels",
+        bytes_of(testing::rels_xml({{"rInk", "customXml", "ink/ink1.xml"}, {"rImg", "image", "media/image1.png"}}) +
+                 "")},
+       {"word/ink/ink1.xml", bytes_of("<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"/>")},
+       {"word/media/image1.png", bytes_of("\x89PNG\r\n\x1a\n")},
+       {"word/charts/chartEx1.xml", bytes_of("<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\"/>")}},
+      {{"word/ink/ink1.xml", std::string(ink_type)}});
+}
+
+const std::string kInkChoice =
+    frame_of(kInkUri, "<w14:contentPart r:id=\"rInk\"><w14:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+                      "</w14:xfrm></w14:contentPart>");
+
+TEST(DocxReadKeptGraphics, InkWithAPictureFallback) {
+  auto doc = read_docx_package(alternate_package(kInkChoice, kVmlPicture, "wpi"));
+  ASSERT_TRUE(doc);
+  auto found = graphics(*doc);
+  ASSERT_EQ(found.size(), 1u);
+  const wm::Graphic& g = *found[0]->graphic;
+  EXPECT_EQ(g.kind, wm::GraphicKind::Ink);
+  ASSERT_EQ(g.items.size(), 1u);
+  const auto* item = std::get_if<wm::ItemImage>(&g.items[0]);
+  ASSERT_TRUE(item);
+  EXPECT_FALSE(item->media.empty());
+  EXPECT_EQ(item->rect[2], 100);
+  ASSERT_TRUE(g.source);
+  EXPECT_TRUE(g.source->xml.starts_with("<mc:AlternateContent "));
+  EXPECT_NE(g.source->xml.find("<mc:Fallback>"), std::string::npos);
+  EXPECT_EQ(g.source->refs.size(), 2u);
+
+  // Ink whose part is not InkML: the fallback picture.
+  doc = read_docx_package(alternate_package(kInkChoice, kVmlPicture, "wpi", "application/xml"));
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(graphics(*doc).empty());
+  ASSERT_EQ(doc->body[0]->para()->objects.size(), 1u);
+  EXPECT_TRUE(doc->body[0]->para()->objects[0].get_if<wm::ObjImage>());
+}
+
+TEST(DocxReadKeptGraphics, ChartexCharts) {
+  const std::string choice = frame_of(kChartexUri, "<cx:chart xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"rImg\"/>");
+  struct Case {
+    const char* name;
+    std::string requires_, fallback;
+    std::string expected;  // "chart+image", "chart", "image", "shape", "text"
+  };
+  const Case cases[] = {
+      {"picture fallback", "cx1", frame_of("http://schemas.openxmlformats.org/drawingml/2006/picture", kFallbackPicture), "chart+image"},
+      {"text fallback", "cx1", "<w:t>A chart</w:t>", "chart"},
+      {"shape fallback", "cx1",
+       frame_of("http://schemas.microsoft.com/office/word/2010/wordprocessingShape", "<wps:wsp><wps:spPr/></wps:wsp>"), "shape"},
+      // Not handled: the run reader takes the choice, whose chartex drawing it cannot read.
+      {"no requirement", "", frame_of("http://schemas.openxmlformats.org/drawingml/2006/picture", kFallbackPicture), ""},
+  };
+  for (const auto& c : cases) {
+    auto doc = read_docx_package(alternate_package(choice, c.fallback, c.requires_));
+    ASSERT_TRUE(doc) << c.name;
+    const auto& objects = doc->body[0]->para()->objects;
+    std::string got;
+    for (const auto& o : objects) {
+      if (const auto* g = o.get_if<wm::ObjGraphic>()) {
+        got += g->graphic->kind == wm::GraphicKind::Chart ? "chart" : "graphic";
+        if (!g->graphic->items.empty()) got += "+image";
+        EXPECT_TRUE(g->graphic->source) << c.name;
+      } else if (o.get_if<wm::ObjImage>()) {
+        got += "image";
+      } else if (o.get_if<wm::ObjShape>()) {
+        got += "shape";
+      }
+    }
+    if (objects.empty() && doc->body[0]->para()->text == "A chart") got = "text";
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+TEST(DocxWriteKeptGraphics, AlternateContentIsWrittenAroundBothBranches) {
+  const std::string chartex = frame_of(kChartexUri, "<cx:chart xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"rImg\"/>");
+  const std::string picture = frame_of("http://schemas.openxmlformats.org/drawingml/2006/picture", kFallbackPicture);
+  for (const auto& package : {alternate_package(kInkChoice, kVmlPicture, "wpi"), alternate_package(chartex, picture, "cx1")}) {
+    auto doc = read_docx_package(package);
+    ASSERT_TRUE(doc);
+    testsupport::LogCapture log;
+    auto written = write_docx_package(*doc, DocxKind::Document);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(log.messages().empty());
+    auto back = read_docx_package(*written);
+    ASSERT_TRUE(back);
+    const auto before = graphics(*doc), after = graphics(*back);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    const wm::Graphic &a = *before[0]->graphic, &b = *after[0]->graphic;
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.items.size(), b.items.size());
+    ASSERT_TRUE(b.source);
+    EXPECT_TRUE(b.source->xml.starts_with("<mc:AlternateContent "));
+    EXPECT_EQ(a.source->refs.size(), b.source->refs.size());
+  }
+}
+
 }  // namespace
 }  // namespace loom::docx
