@@ -746,6 +746,8 @@ class ParagraphReader {
         vml(e, props, depth);
       } else if (name == "mc:AlternateContent") {
         if (!alternate_drawing(e, props)) run_children(pick_alternate(e), props, depth + 1);
+      } else if (name == "w:contentPart") {
+        content_part(e, props);
       } else if (name == "w:ruby") {
         ruby(e, props);
       }
@@ -984,6 +986,19 @@ class ParagraphReader {
         push_object(std::move(group), linked);
       }
     }
+  }
+
+  // Ink met directly in a run: a graphic of no size that keeps the content part element.
+  void content_part(xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
+    if (!ink_part(e)) return;
+    auto source = keep_element(r_, e, rels_);
+    if (!source) return;
+    wm::Graphic graphic;
+    graphic.kind = wm::GraphicKind::Ink;
+    graphic.source = Owned<wm::Embedded>(std::move(**source));
+    wm::ObjGraphic object;
+    object.graphic = Owned<wm::Graphic>(std::move(graphic));
+    push_object(std::move(object), props);
   }
 
   using Captured = std::vector<std::pair<wm::InlineObject, loom::Shared<wm::CharProps>>>;

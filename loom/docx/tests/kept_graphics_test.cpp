@@ -389,5 +389,33 @@ TEST(DocxWriteKeptGraphics, AlternateContentIsWrittenAroundBothBranches) {
   }
 }
 
+TEST(DocxReadKeptGraphics, ContentPartInARunIsKeptVerbatim) {
+  for (const char* type : {"application/inkml+xml", "application/xml"}) {
+    auto doc = read_docx_package(package_with_types(
+        {{"word/document.xml", bytes_of(testing::document_xml("<w:p><w:r><w:contentPart r:id=\"rInk\"/></w:r></w:p>"))},
+         {"word/_rels/document.xml.rels", bytes_of(testing::rels_xml({{"rInk", "customXml", "ink/ink1.xml"}}))},
+         {"word/ink/ink1.xml", bytes_of("<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"/>")}},
+        {{"word/ink/ink1.xml", type}}));
+    ASSERT_TRUE(doc);
+    const auto found = graphics(*doc);
+    if (std::string_view(type) != "application/inkml+xml") {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->graphic->kind, wm::GraphicKind::Ink);
+    EXPECT_TRUE(found[0]->graphic->items.empty());
+    ASSERT_TRUE(found[0]->graphic->source);
+    EXPECT_TRUE(found[0]->graphic->source->xml.starts_with("<w:contentPart "));
+    auto written = write_docx_package(*doc, DocxKind::Document);
+    ASSERT_TRUE(written);
+    auto back = read_docx_package(*written);
+    ASSERT_TRUE(back);
+    const auto again = graphics(*back);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(without_ids(*again[0]->graphic->source), without_ids(*found[0]->graphic->source));
+  }
+}
+
 }  // namespace
 }  // namespace loom::docx
