@@ -10,6 +10,7 @@
 #include "loom/xml/tree_writer.hpp"
 #include "loom/docx/chart_part.hpp"
 #include "loom/docx/drawing_reader.hpp"
+#include "loom/docx/custom_geometry.hpp"
 #include "read_internal.hpp"
 
 namespace loom::docx::read {
@@ -954,6 +955,7 @@ class ParagraphReader {
         shape.h = h;
         shape.float_ = std::move(placement);
         read_shape_look(wsp, shape);
+        read_outline(wsp, shape, docx_xml_attr(doc_pr, "name").value_or(""));
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         push_object(std::move(shape), linked);
       } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
@@ -1248,6 +1250,20 @@ class ParagraphReader {
     }
   }
 
+  // A custom outline makes the shape a freeform, which its drawing's name may mark as ink.
+  static void read_outline(xml::XmlElement wsp, wm::ObjShape& shape, std::string_view name) {
+    const auto sp_pr = docx_xml_child(wsp, "wps:spPr");
+    auto freeform = custom_geometry_freeform(sp_pr, shape.w, shape.h);
+    if (!freeform) return;
+    freeform->alpha = fill_alpha_opacity(sp_pr);
+    if (const auto tool = ink_tool_from_name(name)) {
+      freeform->ink = tool;
+      freeform->order = ink_stroke_order_from_name(name);
+    }
+    shape.kind = wm::ShapeKind::Freeform;
+    shape.freeform = Owned<wm::Freeform>(std::move(*freeform));
+  }
+
   // Group trees: members are the pictures, shapes and nested groups of a `wpg:wgp` or
   // `wpg:grpSp`, placed in the group's child coordinates (offsets from its child origin).
   static constexpr uint32_t kMaxGroupMembers = 1000;
@@ -1298,6 +1314,7 @@ class ParagraphReader {
         shape.h = chh;
         shape.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "descr").value_or(""));
         read_shape_look(m, shape);
+        read_outline(m, shape, docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "name").value_or(""));
         if (auto content = docx_xml_child(docx_xml_child(m, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         child.obj = wm::InlineObject(std::move(shape));
       } else {
