@@ -34,12 +34,30 @@ void set_xfrm_attrs(EditNode& node, const wm::Float& anchor) {
     node.attrs.emplace_back(std::string(name), std::move(value));
 }
 
+bool find_in(const EditNode& node, const EditNode* target, int depth) {
+  if (&node == target) return true;
+  if (depth > kMaxDepth) return false;
+  return std::any_of(node.children.begin(), node.children.end(),
+                     [&](const EditNode& c) { return find_in(c, target, depth + 1); });
+}
+
 EditNode* find_named(EditNode& node, std::string_view name, int depth) {
   if (depth > kMaxDepth || node.is_text) return nullptr;
   if (node.name == name) return &node;
   for (auto& child : node.children)
     if (auto* found = find_named(child, name, depth + 1)) return found;
   return nullptr;
+}
+
+// Whether `a` comes before `b` in a depth-first walk of `node`.
+bool first_in_order(const EditNode& node, const EditNode* a, const EditNode* b, int depth = 0) {
+  if (&node == a) return true;
+  if (&node == b || depth > kMaxDepth) return false;
+  for (const auto& c : node.children) {
+    if (find_in(c, a, depth + 1)) return true;
+    if (find_in(c, b, depth + 1)) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -134,6 +152,26 @@ void patch_kept_drawing(StoryWriterContext& ctx, EditNode& node, float width, fl
     node.attrs = {{"l", sides[0]}, {"t", sides[1]}, {"r", sides[2]}, {"b", sides[3]}};
   }
   for (auto& child : node.children) patch_kept_drawing(ctx, child, width, height, anchor, description, depth + 1);
+}
+
+void patch_kept_xfrm(EditNode& node, float x, float y, float w, float h, const wm::Float& anchor) {
+  EditNode* xfrm = find_named(node, "a:xfrm", 0);
+  if (EditNode* w14 = find_named(node, "w14:xfrm", 0); w14 && (!xfrm || first_in_order(node, w14, xfrm))) xfrm = w14;
+  if (!xfrm) return;
+  set_xfrm_attrs(*xfrm, anchor);
+  xfrm->children.clear();
+  auto emu = [](float points, float lo) {
+    std::string out;
+    docx_push_emu(out, std::isnan(points) ? 0.0f : std::clamp(points, lo, 14400.0f));
+    return out;
+  };
+  EditNode off, ext;
+  off.name = "a:off";
+  off.attrs = {{"x", emu(x, -14400)}, {"y", emu(y, -14400)}};
+  ext.name = "a:ext";
+  ext.attrs = {{"cx", emu(w, 0)}, {"cy", emu(h, 0)}};
+  xfrm->children.push_back(std::move(off));
+  xfrm->children.push_back(std::move(ext));
 }
 
 void patch_kept_w14_xfrm(EditNode& node, float old_w, float old_h, float new_w, float new_h, const wm::Float& anchor,

@@ -31,6 +31,9 @@ std::optional<EditNode> write_embedded_object(StoryWriterContext& ctx, const wor
 // description, effect extents.
 void patch_kept_drawing(StoryWriterContext& ctx, EditNode& node, float width, float height,
                         const wordmodel::Float& anchor, std::string_view description, int depth = 0);
+// The first kept transform (`a:xfrm` or `w14:xfrm`) set from the object: rotation and flips, then
+// `a:off` and `a:ext` for its offset and size in points.
+void patch_kept_xfrm(EditNode& node, float x, float y, float w, float h, const wordmodel::Float& anchor);
 // A kept ink transform (`w14:xfrm`): rotation and flips replaced, offset and extent scaled from
 // the old size to the new.
 void patch_kept_w14_xfrm(EditNode& node, float old_w, float old_h, float new_w, float new_h,

@@ -1281,8 +1281,23 @@ class ParagraphReader {
     group.ch_h = clamp_extent(emu(ch_ext, "cy"));
     const float origin_x = emu(ch_off, "x"), origin_y = emu(ch_off, "y");
     for (auto n : e.children()) {
-      const auto m = n.element();
+      auto m = n.element();
       if (!m) continue;
+      if (m.name() == "mc:AlternateContent") {
+        // Ink chosen with a picture fallback stays one member; otherwise the branch read is the member.
+        const auto alt = m;
+        const auto picked = pick_alternate(alt);
+        m = first_element(picked);
+        if (picked && picked.name() == "mc:Choice" && m && m.name() == "w14:contentPart") {
+          if (ink_member(m, alt, group, members, origin_x, origin_y)) continue;
+          m = first_element(docx_xml_child(alt, "mc:Fallback"));
+        }
+        if (!m) continue;
+      }
+      if (m.name() == "w14:contentPart") {
+        ink_member(m, {}, group, members, origin_x, origin_y);
+        continue;
+      }
       const auto name = m.name();
       const bool pic = name == "pic:pic", wsp = name == "wps:wsp", sub = name == "wpg:grpSp";
       if (!pic && !wsp && !sub) continue;
@@ -1328,6 +1343,57 @@ class ParagraphReader {
       }
       group.children.push_back(std::move(child));
     }
+  }
+
+  static xml::XmlElement first_element(xml::XmlElement e) {
+    for (auto n : e.children())
+      if (const auto c = n.element()) return c;
+    return {};
+  }
+
+  // An ink content part as a group member: a graphic that keeps the content part (or, chosen in
+  // an alternate content with a fallback, both branches) and shows the fallback picture.
+  bool ink_member(xml::XmlElement part, xml::XmlElement alt, wm::ObjGroup& group, uint32_t& members, float origin_x,
+                  float origin_y) {
+    if (members == 0 || r_.limits.drawingItems == 0 || !ink_part(part)) return false;
+    std::optional<Arc<wm::Embedded>> source;
+    std::string media;
+    const auto fallback = docx_xml_child(alt, "mc:Fallback");
+    if (alt && fallback) {
+      source = keep_alternate(r_, pick_alternate(alt), fallback, rels_);
+      const auto blip = docx_xml_child(docx_xml_child(docx_xml_child(fallback, "pic:pic"), "pic:blipFill"), "a:blip");
+      if (auto found = media_of(docx_xml_attr(blip, "r:embed").value_or(""))) media = std::move(*found);
+    } else {
+      source = keep_element(r_, part, rels_);
+    }
+    if (!source) return false;
+    --members;
+    --r_.limits.drawingItems;
+    const auto xfrm = docx_xml_child(part, "w14:xfrm");
+    const auto off = docx_xml_child(xfrm, "a:off"), ext = docx_xml_child(xfrm, "a:ext");
+    wm::ObjGraphic ink;
+    ink.w = clamp_extent(emu(ext, "cx"));
+    ink.h = clamp_extent(emu(ext, "cy"));
+    const auto turn = drawingml_read_xfrm(xfrm);
+    ink.float_.rot = turn.degrees;
+    ink.float_.flip_h = turn.flip_h;
+    ink.float_.flip_v = turn.flip_v;
+    ink.alt = std::string(docx_xml_attr(docx_xml_child(docx_xml_child(part, "w14:nvContentPartPr"), "w14:cNvPr"), "descr")
+                              .value_or("")
+                              .substr(0, 10000));
+    wm::Graphic graphic;
+    graphic.kind = wm::GraphicKind::Ink;
+    graphic.w = ink.w;
+    graphic.h = ink.h;
+    graphic.items.push_back(wm::ItemImage{{0, 0, ink.w, ink.h}, std::move(media)});
+    graphic.source = Owned<wm::Embedded>(std::move(**source));
+    ink.graphic = Owned<wm::Graphic>(std::move(graphic));
+    wm::GroupChild child;
+    child.x = clamp_offset(emu(off, "x") - origin_x);
+    child.y = clamp_offset(emu(off, "y") - origin_y);
+    child.obj = wm::InlineObject(std::move(ink));
+    group.children.push_back(std::move(child));
+    return true;
   }
 
   static wm::AnchorBase anchor_base(std::string_view name, wm::AnchorBase fallback) {

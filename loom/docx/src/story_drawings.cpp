@@ -496,8 +496,15 @@ void write_group_members(StoryWriterContext& ctx, std::string& out, const std::v
       out += "</wpg:grpSpPr>";
       write_group_members(ctx, out, g->children, rels, depth + 1, budget);
       out += "</wpg:grpSp>";
+    } else if (const auto* ink = m.obj.get_if<wm::ObjGraphic>()) {
+      // Ink keeps its own markup, its transform set from the member.
+      if (!ink->graphic || ink->graphic->kind != wm::GraphicKind::Ink || !ink->graphic->source) continue;
+      auto tree = write_embedded_object(ctx, *ink->graphic->source, rels, nullptr);
+      if (!tree) continue;
+      patch_kept_xfrm(*tree, m.x, m.y, ink->w, ink->h, ink->float_);
+      out += edit_node_xml(*tree);
     }
-    // Ink and other members have no markup of their own here.
+    // Other members have no markup of their own here.
   }
 }
 
@@ -570,6 +577,11 @@ bool write_kept_graphic(StoryWriterContext& ctx, std::string& out, const wm::Obj
                         PartRels& rels) {
   const wm::Graphic& graphic = *g.graphic;
   const bool ink = graphic.kind == wm::GraphicKind::Ink;
+  // Ink kept as a group member's content part stands only inside its group.
+  if (ink && (graphic.source->xml.starts_with("<w14:contentPart ") || graphic.source->xml.starts_with("<w14:contentPart>"))) {
+    log::warn("loom_docx::write::story::object", "docx: group-member ink outside its group can't be written; it is left out");
+    return false;
+  }
   const EmbedRequest request{&g.float_, g.w, g.h, g.alt};
   auto tree = write_embedded_object(ctx, *graphic.source, rels, ink ? &request : nullptr);
   if (!tree) return false;
@@ -577,6 +589,7 @@ bool write_kept_graphic(StoryWriterContext& ctx, std::string& out, const wm::Obj
     out += edit_node_xml(*tree);
     return true;
   }
+
   if (ink) patch_kept_w14_xfrm(*tree, graphic.w, graphic.h, g.w, g.h, g.float_);
   EditNode* main = &*tree;
   const EditNode* choice = nullptr;

@@ -417,5 +417,79 @@ TEST(DocxReadKeptGraphics, ContentPartInARunIsKeptVerbatim) {
   }
 }
 
+TEST(DocxReadKeptGraphics, InkMembersOfGroups) {
+  const std::string part =
+      "<w14:contentPart r:id=\"rInk\"><w14:nvContentPartPr><w14:cNvPr id=\"3\" name=\"I\" descr=\"stroke\"/>"
+      "</w14:nvContentPartPr><w14:xfrm rot=\"5400000\"><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"635000\" cy=\"381000\"/>"
+      "</w14:xfrm></w14:contentPart>";
+  const std::string members =
+      part + "<mc:AlternateContent xmlns:wpi=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\">"
+             "<mc:Choice Requires=\"wpi\">" + part + "</mc:Choice><mc:Fallback><pic:pic><pic:blipFill><a:blip r:embed=\"rImg\"/>"
+             "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm></pic:spPr>"
+             "</pic:pic></mc:Fallback></mc:AlternateContent>";
+  const std::string group =
+      "<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:cNvGrpSpPr/><wpg:grpSpPr>"
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/><a:chOff x=\"0\" y=\"0\"/>"
+      "<a:chExt cx=\"1270000\" cy=\"635000\"/></a:xfrm></wpg:grpSpPr>" + members + "</wpg:wgp>";
+  auto package = package_with_types(
+      {{"word/document.xml",
+        bytes_of(testing::document_xml(drawing("http://schemas.microsoft.com/office/word/2010/wordprocessingGroup", group)))},
+       {"word/_rels/document.xml.rels",
+        bytes_of(testing::rels_xml({{"rInk", "customXml", "ink/ink1.xml"}, {"rImg", "image", "media/image1.png"}}))},
+       {"word/ink/ink1.xml", bytes_of("<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"/>")},
+       {"word/media/image1.png", bytes_of("\x89PNG\r\n\x1a\n")}},
+      {{"word/ink/ink1.xml", "application/inkml+xml"}});
+  auto doc = read_docx_package(package);
+  ASSERT_TRUE(doc);
+  auto ink_members = [](const wm::WordDocument& d) {
+    std::vector<std::pair<const wm::GroupChild*, const wm::ObjGraphic*>> out;
+    for (const auto& o : d.body[0]->para()->objects)
+      if (const auto* g = o.get_if<wm::ObjGroup>())
+        for (const auto& c : g->children)
+          if (const auto* ink = c.obj.get_if<wm::ObjGraphic>()) out.emplace_back(&c, ink);
+    return out;
+  };
+  const auto found = ink_members(*doc);
+  ASSERT_EQ(found.size(), 2u);
+  for (const auto& [child, ink] : found) {
+    EXPECT_EQ(child->x, 10);
+    EXPECT_EQ(child->y, 20);
+    EXPECT_EQ(ink->w, 50);
+    EXPECT_EQ(ink->h, 30);
+    EXPECT_EQ(ink->float_.rot, 90);
+    EXPECT_EQ(ink->alt, "stroke");
+    EXPECT_EQ(ink->graphic->kind, wm::GraphicKind::Ink);
+    ASSERT_TRUE(ink->graphic->source);
+  }
+  EXPECT_TRUE(found[0].second->graphic->source->xml.starts_with("<w14:contentPart "));
+  EXPECT_TRUE(found[1].second->graphic->source->xml.starts_with("<mc:AlternateContent "));
+  EXPECT_FALSE(std::get<wm::ItemImage>(found[1].second->graphic->items[0]).media.empty());
+
+  // Written back inside the group, each with its transform from the member.
+  testsupport::LogCapture log;
+  auto written = write_docx_package(*doc, DocxKind::Document);
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(log.messages().empty());
+  auto back = read_docx_package(*written);
+  ASSERT_TRUE(back);
+  const auto again = ink_members(*back);
+  ASSERT_EQ(again.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(again[i].first->x, found[i].first->x);
+    EXPECT_EQ(again[i].first->y, found[i].first->y);
+    EXPECT_EQ(again[i].second->w, found[i].second->w);
+    EXPECT_EQ(again[i].second->float_.rot, found[i].second->float_.rot);
+  }
+  // Taken out of its group, member ink cannot stand in a run.
+  wm::WordDocument alone;
+  const Shared<wm::CharProps> plain(wm::CharProps{});
+  wm::Paragraph p = wm::Paragraph::from_text("x", plain);
+  ASSERT_TRUE(p.insert_object(1, *found[0].second, plain));
+  alone.body = wm::BlockList{wm::make_block(std::move(p))};
+  testsupport::LogCapture warnings;
+  ASSERT_TRUE(write_docx_package(alone, DocxKind::Document));
+  EXPECT_EQ(warnings.messages(), std::vector<std::string>{"docx: group-member ink outside its group can't be written; it is left out"});
+}
+
 }  // namespace
 }  // namespace loom::docx
