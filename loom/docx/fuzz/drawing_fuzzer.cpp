@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/drawing_reader.hpp"
 #include "loom/xml/tree.hpp"
 
@@ -20,6 +21,10 @@ void visit(loom::xml::XmlElement e, int depth) {
   (void)loom::docx::drawingml_read_effects(e);
   (void)loom::docx::drawingml_read_text_warp(e);
   (void)loom::docx::docx_find_chartex_choice(e);
+  (void)loom::docx::custom_geometry_freeform(e, 100, 50);
+  (void)loom::docx::fill_alpha_opacity(e);
+  (void)loom::docx::ink_tool_from_name(e.name());
+  (void)loom::docx::ink_stroke_order_from_name(e.name());
   for (const auto& child : e.children()) visit(child.element(), depth + 1);
 }
 

@@ -495,6 +495,7 @@ Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& 
   }
   document += "<w:body>";
   ctx.count_words = true;
+  ctx.toc_story = &doc.body;
   docx_write_blocks(ctx, document, doc.body, doc_rels);
   ctx.count_words = false;
   docx_write_sectpr(ctx, document, doc.last_section);

@@ -10,6 +10,7 @@
 #include "loom/xml/tree_writer.hpp"
 #include "loom/docx/chart_part.hpp"
 #include "loom/docx/drawing_reader.hpp"
+#include "loom/docx/custom_geometry.hpp"
 #include "read_internal.hpp"
 
 namespace loom::docx::read {
@@ -412,6 +413,10 @@ class ParagraphReader {
   // Content goes to the paragraph, or into the result of the innermost field that has not
   // emitted its start; instruction content is dropped.
   void push_object(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props) {
+    if (capture_) {
+      capture_->emplace_back(std::move(obj), props);
+      return;
+    }
     if (OpenField* f = route()) {
       if (!f->separated || f->items.size() >= kMaxFieldItems) return;
       f->items.push_back(FieldItem{true, {}, std::move(obj), props});
@@ -741,7 +746,9 @@ class ParagraphReader {
       } else if (name == "w:pict" || name == "w:object") {
         vml(e, props, depth);
       } else if (name == "mc:AlternateContent") {
-        run_children(pick_alternate(e), props, depth + 1);
+        if (!alternate_drawing(e, props)) run_children(pick_alternate(e), props, depth + 1);
+      } else if (name == "w:contentPart") {
+        content_part(e, props);
       } else if (name == "w:ruby") {
         ruby(e, props);
       }
@@ -841,6 +848,39 @@ class ParagraphReader {
     return static_cast<float>(std::clamp<int64_t>(*v, -27'432'000'000, 27'432'000'000)) / 12700.0f;
   }
 
+  // The frame of a `wp:inline` or `wp:anchor`: its extent in points and its placement.
+  wm::Float read_placement(xml::XmlElement e, bool anchor, float& w, float& h) {
+    const auto extent = docx_xml_child(e, "wp:extent");
+    w = std::max(0.0f, emu(extent, "cx"));
+    h = std::max(0.0f, emu(extent, "cy"));
+    wm::Float placement;
+    const auto doc_pr = docx_xml_child(e, "wp:docPr");
+    placement.alt.text = std::string(docx_xml_attr(doc_pr, "descr").value_or(""));
+    placement.alt.title = std::string(docx_xml_attr(doc_pr, "title").value_or(""));
+    if (anchor) {
+      placement.wrap = docx_xml_child(e, "wp:wrapSquare")         ? wm::WrapKind::Square
+                       : docx_xml_child(e, "wp:wrapTight")        ? wm::WrapKind::Tight
+                       : docx_xml_child(e, "wp:wrapThrough")      ? wm::WrapKind::Through
+                       : docx_xml_child(e, "wp:wrapTopAndBottom") ? wm::WrapKind::TopAndBottom
+                       : docx_toggle_val_attr(e, "behindDoc")     ? wm::WrapKind::BehindText
+                                                                  : wm::WrapKind::InFrontOfText;
+      const auto pos_h = docx_xml_child(e, "wp:positionH"), pos_v = docx_xml_child(e, "wp:positionV");
+      placement.x = offset(pos_h);
+      placement.y = offset(pos_v);
+      placement.h_rel = anchor_base(docx_xml_attr(pos_h, "relativeFrom").value_or(""), wm::AnchorBase::Column);
+      placement.v_rel = anchor_base(docx_xml_attr(pos_v, "relativeFrom").value_or(""), wm::AnchorBase::Paragraph);
+      if (auto align = docx_xml_child(pos_h, "wp:align"))
+        placement.h_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+      if (auto align = docx_xml_child(pos_v, "wp:align"))
+        placement.v_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
+      placement.dist = std::max(0.0f, emu(e, "distL"));
+      placement.dist_top = std::max(0.0f, emu(e, "distT"));
+      placement.dist_bottom = std::max(0.0f, emu(e, "distB"));
+      placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
+    }
+    return placement;
+  }
+
   void drawing(xml::XmlElement d, const loom::Shared<wm::CharProps>& props) {
     for (auto n : d.children()) {
       const auto e = n.element();
@@ -848,33 +888,9 @@ class ParagraphReader {
       if (!anchor && e.name() != "wp:inline") continue;
       if (r_.limits.drawingItems == 0) return;
       --r_.limits.drawingItems;
-      const auto extent = docx_xml_child(e, "wp:extent");
-      const float w = std::max(0.0f, emu(extent, "cx")), h = std::max(0.0f, emu(extent, "cy"));
-      wm::Float placement;
+      float w = 0, h = 0;
+      wm::Float placement = read_placement(e, anchor, w, h);
       const auto doc_pr = docx_xml_child(e, "wp:docPr");
-      placement.alt.text = std::string(docx_xml_attr(doc_pr, "descr").value_or(""));
-      placement.alt.title = std::string(docx_xml_attr(doc_pr, "title").value_or(""));
-      if (anchor) {
-        placement.wrap = docx_xml_child(e, "wp:wrapSquare")         ? wm::WrapKind::Square
-                         : docx_xml_child(e, "wp:wrapTight")        ? wm::WrapKind::Tight
-                         : docx_xml_child(e, "wp:wrapThrough")      ? wm::WrapKind::Through
-                         : docx_xml_child(e, "wp:wrapTopAndBottom") ? wm::WrapKind::TopAndBottom
-                         : docx_toggle_val_attr(e, "behindDoc")     ? wm::WrapKind::BehindText
-                                                                    : wm::WrapKind::InFrontOfText;
-        const auto pos_h = docx_xml_child(e, "wp:positionH"), pos_v = docx_xml_child(e, "wp:positionV");
-        placement.x = offset(pos_h);
-        placement.y = offset(pos_v);
-        placement.h_rel = anchor_base(docx_xml_attr(pos_h, "relativeFrom").value_or(""), wm::AnchorBase::Column);
-        placement.v_rel = anchor_base(docx_xml_attr(pos_v, "relativeFrom").value_or(""), wm::AnchorBase::Paragraph);
-        if (auto align = docx_xml_child(pos_h, "wp:align"))
-          placement.h_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
-        if (auto align = docx_xml_child(pos_v, "wp:align"))
-          placement.v_align = docx_parse_float_align(docx_trim(xml::xml_element_text(align).view()));
-        placement.dist = std::max(0.0f, emu(e, "distL"));
-        placement.dist_top = std::max(0.0f, emu(e, "distT"));
-        placement.dist_bottom = std::max(0.0f, emu(e, "distB"));
-        placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
-      }
       const auto data = docx_xml_child(docx_xml_child(e, "a:graphic"), "a:graphicData");
       // A click link on the drawing goes to the run of the object it makes.
       loom::Shared<wm::CharProps> linked = props;
@@ -883,21 +899,43 @@ class ParagraphReader {
         with_link.link = std::move(*link);
         linked = r_.share_format(std::move(with_link));
       }
-      if (docx_xml_attr(data, "uri").value_or("").ends_with("/chart")) {
-        if (auto spec = chart_spec(docx_xml_attr(docx_xml_child(data, "c:chart"), "r:id").value_or(""))) {
-          wm::ObjGraphic chart;
-          chart.w = w;
-          chart.h = h;
-          chart.alt = placement.alt.text;
-          chart.float_ = std::move(placement);
-          wm::Graphic graphic;
-          graphic.kind = wm::GraphicKind::Chart;
-          graphic.w = w;
-          graphic.h = h;
+      const auto graphic_el = docx_xml_child(e, "a:graphic");
+      const std::string_view uri = docx_xml_attr(data, "uri").value_or("");
+      // Charts, diagrams and ink the model cannot hold whole travel as their kept `a:graphic`.
+      auto kept_graphic = [&](wm::GraphicKind kind, std::optional<wm::ChartSpec> spec,
+                              std::span<const std::string> extra_ids) {
+        wm::Graphic graphic;
+        graphic.kind = kind;
+        graphic.w = w;
+        graphic.h = h;
+        if (spec) {
           graphic.chart = Owned<wm::ChartSpec>(std::move(*spec));
-          chart.graphic = Owned<wm::Graphic>(std::move(graphic));
-          push_object(std::move(chart), linked);
+        } else if (auto source = keep_element(r_, graphic_el, rels_, extra_ids)) {
+          graphic.source = Owned<wm::Embedded>(std::move(**source));
+        } else {
+          // Neither a record nor markup that can stand alone (a Strict chart, say): nothing
+          // could show it or write it back.
+          return;
         }
+        if (kind == wm::GraphicKind::Ink) graphic.items.push_back(wm::ItemImage{{0, 0, w, h}, ""});
+        wm::ObjGraphic object;
+        object.w = w;
+        object.h = h;
+        object.alt = placement.alt.text;
+        object.float_ = std::move(placement);
+        object.graphic = Owned<wm::Graphic>(std::move(graphic));
+        push_object(std::move(object), linked);
+      };
+
+      if (uri == kInkUri) {
+        if (ink_part(docx_xml_child(data, "w14:contentPart"))) kept_graphic(wm::GraphicKind::Ink, std::nullopt, {});
+      } else if (uri.ends_with("/chart")) {
+        kept_graphic(wm::GraphicKind::Chart,
+                     chart_spec(docx_xml_attr(docx_xml_child(data, "c:chart"), "r:id").value_or("")), {});
+      } else if (uri.ends_with("/diagram")) {
+        std::vector<std::string> extra;
+        if (auto drawing_rel = diagram_drawing_rel(docx_xml_child(data, "dgm:relIds"))) extra.push_back(*drawing_rel);
+        kept_graphic(wm::GraphicKind::Diagram, std::nullopt, extra);
       } else if (auto pic = docx_xml_child(data, "pic:pic")) {
         const auto blip = docx_xml_child(docx_xml_child(pic, "pic:blipFill"), "a:blip");
         auto media = media_of(docx_xml_attr(blip, "r:embed").value_or(""));
@@ -917,6 +955,7 @@ class ParagraphReader {
         shape.h = h;
         shape.float_ = std::move(placement);
         read_shape_look(wsp, shape);
+        read_outline(wsp, shape, docx_xml_attr(doc_pr, "name").value_or(""));
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         push_object(std::move(shape), linked);
       } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
@@ -951,6 +990,140 @@ class ParagraphReader {
     }
   }
 
+  // Ink met directly in a run: a graphic of no size that keeps the content part element.
+  void content_part(xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
+    if (!ink_part(e)) return;
+    auto source = keep_element(r_, e, rels_);
+    if (!source) return;
+    wm::Graphic graphic;
+    graphic.kind = wm::GraphicKind::Ink;
+    graphic.source = Owned<wm::Embedded>(std::move(**source));
+    wm::ObjGraphic object;
+    object.graphic = Owned<wm::Graphic>(std::move(graphic));
+    push_object(std::move(object), props);
+  }
+
+  using Captured = std::vector<std::pair<wm::InlineObject, loom::Shared<wm::CharProps>>>;
+  // The objects that `read` makes, held back from the paragraph.
+  template <class F>
+  Captured capture(F&& read) {
+    Captured out;
+    auto* saved = std::exchange(capture_, &out);
+    read();
+    capture_ = saved;
+    return out;
+  }
+
+  // The `a:graphicData` of a `w:drawing`'s first frame, and that frame.
+  static std::pair<xml::XmlElement, xml::XmlElement> drawing_data(xml::XmlElement d) {
+    xml::XmlElement frame = docx_xml_child(d, "wp:inline");
+    if (!frame) frame = docx_xml_child(d, "wp:anchor");
+    return {docx_xml_child(docx_xml_child(frame, "a:graphic"), "a:graphicData"), frame};
+  }
+
+  static bool has_descendant(xml::XmlElement e, std::string_view name) { return bool(first_descendant(e, name, 0)); }
+
+  // The link of a drawing frame's `wp:docPr`, or of the drawing's props when it made one.
+  std::optional<std::string> frame_link(xml::XmlElement drawing) {
+    const auto frame = drawing_data(drawing).second;
+    return frame ? docpr_link(docx_xml_child(frame, "wp:docPr")) : std::nullopt;
+  }
+
+  void push_linked(wm::InlineObject obj, const loom::Shared<wm::CharProps>& props, std::optional<std::string> link) {
+    if (link && !(props->link && *props->link == *link)) {
+      wm::CharProps with = *props;
+      with.link = std::move(*link);
+      return push_object(std::move(obj), r_.share_format(std::move(with)));
+    }
+    push_object(std::move(obj), props);
+  }
+
+  // Ink with its picture fallback, and chartex charts: one graphic that shows the fallback while
+  // the whole alternate content travels with it. False when neither applies.
+  bool alternate_drawing(xml::XmlElement alt, const loom::Shared<wm::CharProps>& props) {
+    static constexpr std::string_view kChartexUri = "http://schemas.microsoft.com/office/drawing/2014/chartex";
+    const auto fallback = docx_xml_child(alt, "mc:Fallback");
+    const auto picked = pick_alternate(alt);
+    if (picked && picked.name() == "mc:Choice") {
+      const auto d = docx_xml_child(picked, "w:drawing");
+      if (d && docx_xml_attr(drawing_data(d).first, "uri").value_or("") == kInkUri) {
+        Captured ink = capture([&] { drawing(d, props); });
+        Captured fallback_vml;
+        if (const auto pict = docx_xml_child(fallback, "w:pict")) fallback_vml = capture([&] { vml(pict, props, 0); });
+        if (ink.empty() && fallback_vml.empty()) return false;
+        if (ink.empty()) {
+          push_object(std::move(fallback_vml.front().first), fallback_vml.front().second);
+          return true;
+        }
+        auto& [object, ink_props] = ink.front();
+        auto* g = object.get_if<wm::ObjGraphic>();
+        if (!g || !g->graphic) return false;
+        if (!fallback_vml.empty())
+          if (const auto* image = fallback_vml.front().first.get_if<wm::ObjImage>())
+            g->graphic->items = {wm::ItemImage{{0, 0, g->w, g->h}, image->media}};
+        if (fallback)
+          if (auto source = keep_alternate(r_, picked, fallback, rels_)) g->graphic->source = Owned<wm::Embedded>(std::move(**source));
+        std::optional<std::string> link;
+        if (!ink_props->link) link = frame_link(docx_xml_child(fallback, "w:drawing"));
+        push_linked(std::move(object), ink_props, std::move(link));
+        return true;
+      }
+    }
+    xml::XmlElement choice, choice_drawing;
+    for (auto n : alt.children()) {
+      const auto c = n.element();
+      if (c.name() != "mc:Choice") continue;
+      const auto d = docx_xml_child(c, "w:drawing");
+      if (d && docx_xml_attr(drawing_data(d).first, "uri").value_or("") == kChartexUri) {
+        choice = c;
+        choice_drawing = d;
+        break;
+      }
+    }
+    if (!choice || docx_trim(docx_xml_attr(choice, "Requires").value_or("")).empty() || !fallback) return false;
+    auto source = keep_alternate(r_, choice, fallback, rels_);
+    if (!source) return false;
+    auto chart_of = [&](float w, float h) {
+      wm::Graphic graphic;
+      graphic.kind = wm::GraphicKind::Chart;
+      graphic.w = w;
+      graphic.h = h;
+      graphic.source = Owned<wm::Embedded>(std::move(**source));
+      return graphic;
+    };
+    std::optional<std::string> link = frame_link(choice_drawing);
+    if (const auto fallback_drawing = docx_xml_child(fallback, "w:drawing")) {
+      Captured picture = capture([&] { drawing(fallback_drawing, props); });
+      if (!picture.empty())
+        if (const auto* image = picture.front().first.get_if<wm::ObjImage>()) {
+          wm::ObjGraphic chart;
+          chart.w = image->w;
+          chart.h = image->h;
+          chart.alt = image->alt;
+          chart.float_ = image->float_;
+          wm::Graphic graphic = chart_of(image->w, image->h);
+          graphic.items.push_back(wm::ItemImage{{0, 0, image->w, image->h}, image->media});
+          chart.graphic = Owned<wm::Graphic>(std::move(graphic));
+          if (!link && picture.front().second->link) link = std::string(*picture.front().second->link);
+          push_linked(std::move(chart), props, std::move(link));
+          return true;
+        }
+    }
+    if (has_descendant(fallback, "a:graphic")) return false;
+    for (auto n : fallback.children())
+      if (const auto c = n.element(); c && c.name() != "w:t" && c.name() != "w:br" && c.name() != "w:cr" &&
+                                      c.name() != "w:tab" && c.name() != "w:softHyphen" && c.name() != "w:noBreakHyphen")
+        return false;
+    const auto frame = drawing_data(choice_drawing).second;
+    if (!frame) return false;
+    wm::ObjGraphic chart;
+    chart.float_ = read_placement(frame, frame.name() == "wp:anchor", chart.w, chart.h);
+    chart.alt = chart.float_.alt.text;
+    chart.graphic = Owned<wm::Graphic>(chart_of(chart.w, chart.h));
+    push_linked(std::move(chart), props, std::move(link));
+    return true;
+  }
+
   // The external hyperlink of a `wp:docPr` (`a:hlinkClick`): its target trimmed, 1 to 8192 bytes,
   // while the read's budget for link text lasts.
   std::optional<std::string> docpr_link(xml::XmlElement doc_pr) {
@@ -967,6 +1140,58 @@ class ParagraphReader {
 
   // The chart record of a chart part that holds exactly what a chart record describes; charts
   // beyond it are not read (each part is parsed once a read).
+  // The first element of that name below `e`, depth first, within the reader's nesting bound.
+  static xml::XmlElement first_descendant(xml::XmlElement e, std::string_view name, int depth) {
+    if (!e || depth > 256) return {};
+    for (auto n : e.children()) {
+      const auto c = n.element();
+      if (!c) continue;
+      if (c.name() == name) return c;
+      if (const auto found = first_descendant(c, name, depth + 1)) return found;
+    }
+    return {};
+  }
+
+  static constexpr std::string_view kInkUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingInk";
+
+  // An ink content part: an internal custom XML relationship to a part stored as InkML.
+  bool ink_part(xml::XmlElement content_part) {
+    const auto* rel = opc::opc_rels_by_id(rels_, docx_xml_attr(content_part, "r:id").value_or(""));
+    if (!content_part || !rel || rel->external || !r_.package ||
+        !docx_same_part_name(rel->rel_type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"))
+      return false;
+    if (!r_.content_types) r_.content_types = opc::opc_read_content_types(r_.package->package);
+    const auto type = opc::opc_content_type(*r_.content_types, rel->target_part);
+    return type && *type == "application/inkml+xml";
+  }
+
+  // The id of the relationship to a diagram's drawing part: the one its data part names in
+  // `dsp:dataModelExt`, else the first drawing part numbered as the data part (data3 and drawing3).
+  std::optional<std::string> diagram_drawing_rel(xml::XmlElement rel_ids) {
+    static constexpr std::string_view kDataType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
+    static constexpr std::string_view kDrawingType = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    const auto* data = opc::opc_rels_by_id(rels_, docx_xml_attr(rel_ids, "r:dm").value_or(""));
+    if (!rel_ids || !data || data->external || !r_.package || !docx_same_part_name(data->rel_type, kDataType))
+      return std::nullopt;
+    if (auto part = read_part_xml(*r_.package, data->target_part); part && *part) {
+      const auto ext = first_descendant((*part)->root(), "dsp:dataModelExt", 0);
+      const auto* drawing = opc::opc_rels_by_id(rels_, docx_xml_attr(ext, "relId").value_or(""));
+      if (ext && drawing && !drawing->external && docx_same_part_name(drawing->rel_type, kDrawingType)) return drawing->id;
+    }
+    auto digits = [](std::string_view name) {
+      std::string out;
+      for (const char c : name.substr(name.rfind('/') + 1))
+        if (c >= '0' && c <= '9') out += c;
+      return out;
+    };
+    const std::string number = digits(data->target_part);
+    if (number.empty()) return std::nullopt;
+    for (const auto& rel : rels_.list)
+      if (!rel.external && docx_same_part_name(rel.rel_type, kDrawingType) && digits(rel.target_part) == number)
+        return rel.id;
+    return std::nullopt;
+  }
+
   std::optional<wm::ChartSpec> chart_spec(std::string_view rel_id) {
     const auto* rel = opc::opc_rels_by_id(rels_, rel_id);
     if (!rel || rel->external || !r_.package || !docx_same_part_name(rel->rel_type, kChartRelType)) return std::nullopt;
@@ -1025,6 +1250,20 @@ class ParagraphReader {
     }
   }
 
+  // A custom outline makes the shape a freeform, which its drawing's name may mark as ink.
+  static void read_outline(xml::XmlElement wsp, wm::ObjShape& shape, std::string_view name) {
+    const auto sp_pr = docx_xml_child(wsp, "wps:spPr");
+    auto freeform = custom_geometry_freeform(sp_pr, shape.w, shape.h);
+    if (!freeform) return;
+    freeform->alpha = fill_alpha_opacity(sp_pr);
+    if (const auto tool = ink_tool_from_name(name)) {
+      freeform->ink = tool;
+      freeform->order = ink_stroke_order_from_name(name);
+    }
+    shape.kind = wm::ShapeKind::Freeform;
+    shape.freeform = Owned<wm::Freeform>(std::move(*freeform));
+  }
+
   // Group trees: members are the pictures, shapes and nested groups of a `wpg:wgp` or
   // `wpg:grpSp`, placed in the group's child coordinates (offsets from its child origin).
   static constexpr uint32_t kMaxGroupMembers = 1000;
@@ -1042,8 +1281,23 @@ class ParagraphReader {
     group.ch_h = clamp_extent(emu(ch_ext, "cy"));
     const float origin_x = emu(ch_off, "x"), origin_y = emu(ch_off, "y");
     for (auto n : e.children()) {
-      const auto m = n.element();
+      auto m = n.element();
       if (!m) continue;
+      if (m.name() == "mc:AlternateContent") {
+        // Ink chosen with a picture fallback stays one member; otherwise the branch read is the member.
+        const auto alt = m;
+        const auto picked = pick_alternate(alt);
+        m = first_element(picked);
+        if (picked && picked.name() == "mc:Choice" && m && m.name() == "w14:contentPart") {
+          if (ink_member(m, alt, group, members, origin_x, origin_y)) continue;
+          m = first_element(docx_xml_child(alt, "mc:Fallback"));
+        }
+        if (!m) continue;
+      }
+      if (m.name() == "w14:contentPart") {
+        ink_member(m, {}, group, members, origin_x, origin_y);
+        continue;
+      }
       const auto name = m.name();
       const bool pic = name == "pic:pic", wsp = name == "wps:wsp", sub = name == "wpg:grpSp";
       if (!pic && !wsp && !sub) continue;
@@ -1075,6 +1329,7 @@ class ParagraphReader {
         shape.h = chh;
         shape.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "descr").value_or(""));
         read_shape_look(m, shape);
+        read_outline(m, shape, docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "name").value_or(""));
         if (auto content = docx_xml_child(docx_xml_child(m, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
         child.obj = wm::InlineObject(std::move(shape));
       } else {
@@ -1088,6 +1343,57 @@ class ParagraphReader {
       }
       group.children.push_back(std::move(child));
     }
+  }
+
+  static xml::XmlElement first_element(xml::XmlElement e) {
+    for (auto n : e.children())
+      if (const auto c = n.element()) return c;
+    return {};
+  }
+
+  // An ink content part as a group member: a graphic that keeps the content part (or, chosen in
+  // an alternate content with a fallback, both branches) and shows the fallback picture.
+  bool ink_member(xml::XmlElement part, xml::XmlElement alt, wm::ObjGroup& group, uint32_t& members, float origin_x,
+                  float origin_y) {
+    if (members == 0 || r_.limits.drawingItems == 0 || !ink_part(part)) return false;
+    std::optional<Arc<wm::Embedded>> source;
+    std::string media;
+    const auto fallback = docx_xml_child(alt, "mc:Fallback");
+    if (alt && fallback) {
+      source = keep_alternate(r_, pick_alternate(alt), fallback, rels_);
+      const auto blip = docx_xml_child(docx_xml_child(docx_xml_child(fallback, "pic:pic"), "pic:blipFill"), "a:blip");
+      if (auto found = media_of(docx_xml_attr(blip, "r:embed").value_or(""))) media = std::move(*found);
+    } else {
+      source = keep_element(r_, part, rels_);
+    }
+    if (!source) return false;
+    --members;
+    --r_.limits.drawingItems;
+    const auto xfrm = docx_xml_child(part, "w14:xfrm");
+    const auto off = docx_xml_child(xfrm, "a:off"), ext = docx_xml_child(xfrm, "a:ext");
+    wm::ObjGraphic ink;
+    ink.w = clamp_extent(emu(ext, "cx"));
+    ink.h = clamp_extent(emu(ext, "cy"));
+    const auto turn = drawingml_read_xfrm(xfrm);
+    ink.float_.rot = turn.degrees;
+    ink.float_.flip_h = turn.flip_h;
+    ink.float_.flip_v = turn.flip_v;
+    ink.alt = std::string(docx_xml_attr(docx_xml_child(docx_xml_child(part, "w14:nvContentPartPr"), "w14:cNvPr"), "descr")
+                              .value_or("")
+                              .substr(0, 10000));
+    wm::Graphic graphic;
+    graphic.kind = wm::GraphicKind::Ink;
+    graphic.w = ink.w;
+    graphic.h = ink.h;
+    graphic.items.push_back(wm::ItemImage{{0, 0, ink.w, ink.h}, std::move(media)});
+    graphic.source = Owned<wm::Embedded>(std::move(**source));
+    ink.graphic = Owned<wm::Graphic>(std::move(graphic));
+    wm::GroupChild child;
+    child.x = clamp_offset(emu(off, "x") - origin_x);
+    child.y = clamp_offset(emu(off, "y") - origin_y);
+    child.obj = wm::InlineObject(std::move(ink));
+    group.children.push_back(std::move(child));
+    return true;
   }
 
   static wm::AnchorBase anchor_base(std::string_view name, wm::AnchorBase fallback) {
@@ -1152,6 +1458,8 @@ class ParagraphReader {
   Reader& r_;
   const opc::OpcRels& rels_;
   uint64_t depth_;
+  // While an alternate content's branches are tried: the objects they make, not yet placed.
+  std::vector<std::pair<wm::InlineObject, loom::Shared<wm::CharProps>>>* capture_ = nullptr;
   wm::Paragraph para_;
   wm::CharProps base_;
   StoryFields& fields_;

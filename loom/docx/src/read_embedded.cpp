@@ -208,22 +208,56 @@ std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, cons
                                               std::span<const std::string> extra_ids) {
   std::vector<std::string_view> ids;
   if (!collect_rel_ids(e, ids, 0)) return std::nullopt;
+  // The markup first: parts are kept only for an element that can be kept.
+  auto xml = standalone_xml(e);
+  if (!xml) return std::nullopt;
   wm::Embedded out;
   for (const auto id : ids) {
     const auto* rel = opc::opc_rels_by_id(rels, id);
     if (!rel) return std::nullopt;
     if (!rel->external && !keep_part(r, rel->target_part)) return std::nullopt;
-    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->target, rel->external});
+    // Internal references name the part itself: the writer copies kept parts by name.
+    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->external ? rel->target : rel->target_part,
+                                       rel->external});
   }
   for (const auto& id : extra_ids) {
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
     const auto* rel = opc::opc_rels_by_id(rels, id);
     if (!rel || rel->external || !keep_part(r, rel->target_part)) continue;
-    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->target, false});
+    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->target_part, false});
   }
-  auto xml = standalone_xml(e);
-  if (!xml) return std::nullopt;
   out.xml = std::move(*xml);
+  return Arc<wm::Embedded>::make(std::move(out));
+}
+
+std::optional<Arc<wm::Embedded>> keep_alternate(Reader& r, xml::XmlElement choice, xml::XmlElement fallback,
+                                                const opc::OpcRels& rels) {
+  std::vector<std::string_view> ids;
+  if (!collect_rel_ids(choice, ids, 0) || !collect_rel_ids(fallback, ids, 0)) return std::nullopt;
+  if (has_unknown_names(choice, 0) || has_unknown_names(fallback, 0)) return std::nullopt;
+  std::string xml = "<mc:AlternateContent";
+  for (const auto& [prefix, uri] : standard_namespaces()) {
+    xml += " xmlns:";
+    xml += prefix;
+    xml += "=\"";
+    xml += uri;
+    xml += '"';
+  }
+  xml += '>';
+  std::vector<std::size_t> scratch;
+  xml::xml_write_element(choice, xml, scratch);
+  xml::xml_write_element(fallback, xml, scratch);
+  xml += "</mc:AlternateContent>";
+  if (xml.size() > kMaxKeptElementXml) return std::nullopt;
+  wm::Embedded out;
+  for (const auto id : ids) {
+    const auto* rel = opc::opc_rels_by_id(rels, id);
+    if (!rel) return std::nullopt;
+    if (!rel->external && !keep_part(r, rel->target_part)) return std::nullopt;
+    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->external ? rel->target : rel->target_part,
+                                       rel->external});
+  }
+  out.xml = std::move(xml);
   return Arc<wm::Embedded>::make(std::move(out));
 }
 

@@ -121,6 +121,10 @@ bool keep_part_bytes(Reader& r, std::string_view name);
 // when it cannot be kept whole. `extra_ids`: relationships kept with it though it does not name them.
 std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, const opc::OpcRels& rels,
                                               std::span<const std::string> extra_ids = {});
+// An alternate content's chosen branch and its fallback kept together as one
+// `mc:AlternateContent` (the parts they reach kept); nothing when they cannot be kept whole.
+std::optional<Arc<wm::Embedded>> keep_alternate(Reader& r, xml::XmlElement choice, xml::XmlElement fallback,
+                                                const opc::OpcRels& rels);
 // The kept-parts registry into the document's kept data.
 void write_kept_parts(Reader& r);
 // Custom XML parts and parts of kinds the reader does not model, kept whole and listed by the

@@ -11,6 +11,7 @@
 #include "loom/docx/bibliography.hpp"
 #include "loom/docx/parts.hpp"
 #include "loom/docx/values.hpp"
+#include "loom/docx/toc.hpp"
 #include "read_internal.hpp"
 #include "settings_mail_merge.hpp"
 
@@ -63,6 +64,15 @@ Result<std::optional<xml::XmlDocument>, DocxError> read_part_xml(PackageBudget& 
 }  // namespace read
 
 namespace {
+
+// The main body's table of contents in the model's shape: linked entries without the hyperlink
+// character style, the building-block control unwrapped, the TOC field at the end of its heading.
+void normalize_toc(wm::WordDocument& doc) {
+  docx_drop_toc_hyperlink_style(doc);
+  docx_unwrap_toc_control(doc.body);
+  docx_toc_fields_to_headings(doc.body);
+}
+
 
 void warn_unreadable(std::string_view what, const DocxError& error) {
   log::warn(read::kTarget, fmt::format("docx: ignoring unreadable {}: {}", what, error.message()));
@@ -710,6 +720,7 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
 
   if (auto body = docx_xml_child(root, "w:body")) {
     r.doc.body = read::read_blocks(r, body, r.main_rels, limits.blockDepthBase);
+    normalize_toc(r.doc);
     if (auto sect = docx_xml_child(body, "w:sectPr")) {
       auto read = docx_read_section_props(r.props, sect);
       for (const auto& ref : read.refs) {
@@ -797,6 +808,7 @@ Result<wm::WordDocument, DocxError> docx_read_document_xml(std::string_view docu
   r.doc.body.clear();
   if (auto body = docx_xml_child(root, "w:body")) {
     r.doc.body = read::read_blocks(r, body, r.main_rels, 0);
+    normalize_toc(r.doc);
     if (auto sect = docx_xml_child(body, "w:sectPr")) r.doc.last_section = docx_read_section_props(r.props, sect).section;
   }
   finish(r);

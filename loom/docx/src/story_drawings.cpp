@@ -12,6 +12,7 @@
 #include "loom/docx/package.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/xml_writer.hpp"
+#include "kept_object_writer.hpp"
 #include "story_writer.hpp"
 
 namespace loom::docx {
@@ -122,6 +123,25 @@ std::pair<float, float> rotation_margins(float rot, float w, float h) {
   return {static_cast<float>((bw - fw) / 2), static_cast<float>((bh - fh) / 2)};
 }
 
+}  // namespace
+
+std::array<std::string, 4> docx_frame_effect_extent(const wm::Float& f, float width, float height) {
+  float effect[4];
+  bool any_effect = false;
+  for (int i = 0; i < 4; ++i) {
+    effect[i] = std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, 1584.0f) : 0.0f;
+    any_effect = any_effect || effect[i] != 0;
+  }
+  auto [dx, dy] = rotation_margins(f.rot, width, height);
+  if (f.bare_turn && f.wrap == wm::WrapKind::Inline && !any_effect) dx = dy = 0;
+  return {emu_text(effect[0] + dx, -14400, 14400), emu_text(effect[1] + dy, -14400, 14400),
+          emu_text(effect[2] + dx, -14400, 14400), emu_text(effect[3] + dy, -14400, 14400)};
+}
+
+std::string docx_next_drawing_id(StoryWriterContext& ctx) { return next_drawing_id(ctx); }
+
+namespace {
+
 struct FrameRequest {
   const wm::Float* anchor = nullptr;
   std::string id, name;
@@ -162,16 +182,7 @@ void write_drawing_frame(StoryWriterContext& ctx, std::string& out, const FrameR
     }
   }
   xml_push_empty_tag(out, "wp:extent", {{"cx", cx}, {"cy", cy}});
-  float effect[4];
-  bool any_effect = false;
-  for (int i = 0; i < 4; ++i) {
-    effect[i] = std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, 1584.0f) : 0.0f;
-    any_effect = any_effect || effect[i] != 0;
-  }
-  auto [dx, dy] = rotation_margins(f.rot, req.width, req.height);
-  if (f.bare_turn && inline_ && !any_effect) dx = dy = 0;
-  const std::string l = emu_text(effect[0] + dx, -14400, 14400), t = emu_text(effect[1] + dy, -14400, 14400),
-                    r = emu_text(effect[2] + dx, -14400, 14400), b = emu_text(effect[3] + dy, -14400, 14400);
+  const auto [l, t, r, b] = docx_frame_effect_extent(f, req.width, req.height);
   xml_push_empty_tag(out, "wp:effectExtent", {{"l", l}, {"t", t}, {"r", r}, {"b", b}});
   switch (f.wrap) {
     case wm::WrapKind::Inline: break;
@@ -485,8 +496,15 @@ void write_group_members(StoryWriterContext& ctx, std::string& out, const std::v
       out += "</wpg:grpSpPr>";
       write_group_members(ctx, out, g->children, rels, depth + 1, budget);
       out += "</wpg:grpSp>";
+    } else if (const auto* ink = m.obj.get_if<wm::ObjGraphic>()) {
+      // Ink keeps its own markup, its transform set from the member.
+      if (!ink->graphic || ink->graphic->kind != wm::GraphicKind::Ink || !ink->graphic->source) continue;
+      auto tree = write_embedded_object(ctx, *ink->graphic->source, rels, nullptr);
+      if (!tree) continue;
+      patch_kept_xfrm(*tree, m.x, m.y, ink->w, ink->h, ink->float_);
+      out += edit_node_xml(*tree);
     }
-    // Ink and other members have no markup of their own here.
+    // Other members have no markup of their own here.
   }
 }
 
@@ -543,9 +561,105 @@ bool write_group(StoryWriterContext& ctx, std::string& out, const wm::ObjGroup& 
   return true;
 }
 
+EditNode* find_element(EditNode& node, std::string_view name, int depth = 0) {
+  if (depth > 256 || node.is_text) return nullptr;
+  for (auto& c : node.children) {
+    if (c.is_text) continue;
+    if (c.name == name) return &c;
+    if (auto* found = find_element(c, name, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
+// A graphic kept as markup: its `a:graphic` (or its verbatim ink content part) written back in
+// a frame built from the model.
+bool write_kept_graphic(StoryWriterContext& ctx, std::string& out, const wm::ObjGraphic& g, const wm::CharProps& props,
+                        PartRels& rels) {
+  const wm::Graphic& graphic = *g.graphic;
+  const bool ink = graphic.kind == wm::GraphicKind::Ink;
+  // Ink kept as a group member's content part stands only inside its group.
+  if (ink && (graphic.source->xml.starts_with("<w14:contentPart ") || graphic.source->xml.starts_with("<w14:contentPart>"))) {
+    log::warn("loom_docx::write::story::object", "docx: group-member ink outside its group can't be written; it is left out");
+    return false;
+  }
+  const EmbedRequest request{&g.float_, g.w, g.h, g.alt};
+  auto tree = write_embedded_object(ctx, *graphic.source, rels, ink ? &request : nullptr);
+  if (!tree) return false;
+  if (ink && tree->name == "w:contentPart") {
+    out += edit_node_xml(*tree);
+    return true;
+  }
+
+  if (ink) patch_kept_w14_xfrm(*tree, graphic.w, graphic.h, g.w, g.h, g.float_);
+  EditNode* main = &*tree;
+  const EditNode* choice = nullptr;
+  const EditNode* fallback = nullptr;
+  EditNode* fallback_graphic = nullptr;
+  if (tree->name == "mc:AlternateContent") {
+    // Alternate content kept whole: the choice's graphic is the drawing; the fallback is written
+    // again around its own graphic, or as it was.
+    main = nullptr;
+    for (auto& c : tree->children) {
+      if (c.is_text) continue;
+      if (c.name == "mc:Choice" && !choice) {
+        choice = &c;
+        main = find_element(c, "a:graphic");
+      } else if (c.name == "mc:Fallback" && !fallback) {
+        fallback = &c;
+        if (!ink) fallback_graphic = find_element(c, "a:graphic");
+      }
+    }
+  }
+  if (!main || main->name != "a:graphic") return false;
+  FrameRequest req;
+  req.anchor = &g.float_;
+  req.id = next_drawing_id(ctx);
+  req.name = (graphic.kind == wm::GraphicKind::Chart ? "Chart " : graphic.kind == wm::GraphicKind::Diagram ? "Diagram " : "Ink ") + req.id;
+  req.description = g.alt;
+  req.width = g.w;
+  req.height = g.h;
+  req.hyperlink = object_hyperlink_rel(rels, props);
+  auto frame = [&](const EditNode& graphic_node) {
+    out += "<w:drawing>";
+    write_drawing_frame(ctx, out, req);
+    out += "<wp:cNvGraphicFramePr/>";
+    out += edit_node_xml(graphic_node);
+    out += frame_end(g.float_);
+    out += "</w:drawing>";
+  };
+  if (!fallback) {
+    frame(*main);
+    return true;
+  }
+  std::string requires_;
+  if (ink) {
+    requires_ = "wpi";
+  } else {
+    for (const auto& [name, value] : choice->attrs)
+      if (name == "Requires") requires_ = value;
+  }
+  out += "<mc:AlternateContent>";
+  xml_push_start_tag(out, "mc:Choice", {{"Requires", requires_}});
+  const uint32_t height_before = ctx.relative_height;
+  frame(*main);
+  out += "</mc:Choice>";
+  if (fallback_graphic) {
+    ctx.relative_height = height_before;
+    out += "<mc:Fallback>";
+    frame(*fallback_graphic);
+    out += "</mc:Fallback>";
+  } else {
+    out += edit_node_xml(*fallback);
+  }
+  out += "</mc:AlternateContent>";
+  return true;
+}
+
 bool write_chart(StoryWriterContext& ctx, std::string& out, const wm::ObjGraphic& g, const wm::CharProps& props,
                  PartRels& rels) {
-  if (!g.graphic || !g.graphic->chart || !ctx.embed) return false;
+  if (!g.graphic) return false;
+  if (!g.graphic->chart && g.graphic->source && !g.graphic->smart_art) return write_kept_graphic(ctx, out, g, props, rels);
+  if (!g.graphic->chart || !ctx.embed) return false;
   const std::string name = ctx.embed->new_part_name("word/charts/chart", ".xml");
   ChartPartText chart = docx_write_chart_space(*g.graphic->chart);
   if (chart.cut && !ctx.chart_cut_warned) {

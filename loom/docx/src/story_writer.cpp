@@ -1,4 +1,5 @@
 // Paragraphs, runs and tables of a story.
+#include "loom/docx/toc.hpp"
 #include "story_writer.hpp"
 
 #include <algorithm>
@@ -110,6 +111,12 @@ class ParagraphWriter {
       out_.resize(ppr_start - 7);  // nothing to say: no "w:pPr"
     else
       out_ += "</w:pPr>";
+    if (std::exchange(ctx_.toc_start_pending, false) && ctx_.captured_toc) {
+      const auto held = std::move(*ctx_.captured_toc);
+      ctx_.captured_toc.reset();
+      write_field_start(held.props, held.instr, held.locked, held.dirty, {});
+    }
+    const bool toc_end = std::exchange(ctx_.toc_end_pending, false);
     std::size_t offset = 0, object = 0;
     if (ctx_.doc && docx_has_rtl_chars(p.text)) {
       // Right-to-left text is marked run by run: runs are cut where the direction changes.
@@ -136,6 +143,7 @@ class ParagraphWriter {
       }
     }
     close_all();
+    if (toc_end) out_ += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
     out_ += "</w:p>";
   }
 
@@ -421,6 +429,12 @@ class ParagraphWriter {
       const std::string ids = int_text(bookmark_id(e->name));
       xml_push_empty_tag(out_, "w:bookmarkEnd", {{"w:id", ids}});
     } else if (const auto* f = obj.get_if<wm::ObjField>()) {
+      if (ctx_.toc_capture_pending && docx_first_word_is_toc(f->instr)) {
+        // Held over: written around the entry paragraphs that follow.
+        ctx_.toc_capture_pending = false;
+        ctx_.captured_toc = StoryWriterContext::CapturedToc{f->instr, f->locked, f->dirty, props};
+        return;
+      }
       write_field_start(props, f->instr, f->locked, f->dirty, f->form);
       if (!f->result.empty()) {
         out_ += "<w:r>";
@@ -649,15 +663,36 @@ void write_table(StoryWriterContext& ctx, std::string& out, const wm::Table& t, 
 
 void docx_write_blocks(StoryWriterContext& ctx, std::string& out, const wm::BlockList& blocks, PartRels& rels) {
   const SdtPlan plan = docx_plan_sdt(blocks);
+  // The main story's table of contents goes back into its building-block control, unless a
+  // block-level control opens or closes inside its range (they would cross).
+  std::optional<std::pair<std::size_t, std::size_t>> toc;
+  if (&blocks == ctx.toc_story) toc = find_toc_block_range(blocks);
+  if (toc)
+    for (std::size_t k = toc->first; k <= toc->second && toc; ++k)
+      if ((k > toc->first && !plan.open_before[k].empty()) || (k < toc->second && plan.close_after[k] != 0)) toc.reset();
+  bool toc_captured = false;
   std::size_t i = 0;
   for (auto it = blocks.begin(); it != blocks.end(); ++it, ++i) {
     for (const wm::ContentControl* c : plan.open_before[i]) docx_write_sdt_start(out, *c);
+    if (toc && i == toc->first) {
+      out += "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
+             "</w:docPartObj></w:sdtPr><w:sdtContent>";
+      ctx.toc_capture_pending = true;
+      ctx.captured_toc.reset();
+    }
+    ctx.toc_start_pending = toc && i == toc->first + 1 && toc_captured;
+    ctx.toc_end_pending = toc && i == toc->second && toc_captured;
     if (const auto* p = (*it)->para()) {
       const auto& offsets = plan.inline_offsets[i];
       ParagraphWriter(ctx, out, rels, offsets.empty() ? nullptr : &offsets).write(*p);
     } else if (const auto* t = (*it)->table()) {
       write_table(ctx, out, *t, rels);
     }
+    if (toc && i == toc->first) {
+      ctx.toc_capture_pending = false;
+      toc_captured = ctx.captured_toc.has_value();
+    }
+    if (toc && i == toc->second) out += "</w:sdtContent></w:sdt>";
     for (uint32_t k = 0; k < plan.close_after[i]; ++k) out += "</w:sdtContent></w:sdt>";
   }
 }

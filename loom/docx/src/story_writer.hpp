@@ -3,6 +3,7 @@
 // with the section properties they carry and the header and footer parts they refer to.
 
 #include <cstdint>
+#include <array>
 #include <map>
 #include <span>
 #include <optional>
@@ -66,7 +67,28 @@ struct StoryWriterContext {
   // Where new chart parts are named and queued; none: charts are left out.
   EmbedWriter* embed = nullptr;
   bool chart_cut_warned = false;
+  // Kept objects: bytes of their markup that may still be written (128 MiB a package), and the
+  // kept parts copied so far, by source name, so that objects sharing a part share its copy.
+  uint64_t embedded_markup_left = 134'217'728;
+  // The story whose table of contents is written inside a building-block control: the body. Its
+  // TOC field is taken from the field's paragraph and written around the entry paragraphs: its
+  // start before the first entry's runs, its end after the last entry's.
+  const wordmodel::BlockList* toc_story = nullptr;
+  bool toc_capture_pending = false, toc_start_pending = false, toc_end_pending = false;
+  struct CapturedToc {
+    std::string instr;
+    bool locked = false, dirty = false;
+    wordmodel::CharProps props;
+  };
+  std::optional<CapturedToc> captured_toc;
+  std::map<std::string, std::string> kept_renames;
 };
+
+// The next fresh drawing id ("wp:docPr").
+std::string docx_next_drawing_id(StoryWriterContext& ctx);
+// The four sides (l, t, r, b) of a frame's "wp:effectExtent" in EMU: the kept effect extents
+// and the margins the frame's rotation needs.
+std::array<std::string, 4> docx_frame_effect_extent(const wordmodel::Float& anchor, float width, float height);
 
 // The glossary document from the model's building blocks, with its styles and numbering parts
 // (appended to `parts`, their content types to `overrides`) and the main document's relationship.

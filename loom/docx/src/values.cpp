@@ -386,6 +386,19 @@ bool xml_is_qname(std::string_view text) noexcept {
   return xml_is_ncname(text.substr(0, colon)) && xml_is_ncname(text.substr(colon + 1));
 }
 
+std::size_t docx_white_space_at(std::string_view s, std::size_t i) noexcept {
+  if (i >= s.size()) return 0;
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+  if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
+  if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
+  if (c == 0xE2 && at(1) == 0x80 && (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) return 3;
+  if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
+  if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;  // U+3000
+  return 0;
+}
+
 bool docx_same_part_name(std::string_view a, std::string_view b) noexcept {
   if (a == b) return true;
   const auto la = a.rfind('/'), lb = b.rfind('/');

@@ -224,7 +224,7 @@ TEST(DocxReadCharts, WrittenChartReadsBackWithItsRecord) {
   EXPECT_EQ(json::to_compact(again->body), json::to_compact(read->body));
 }
 
-TEST(DocxReadCharts, ChartsWithoutARecordAreNotRead) {
+TEST(DocxReadCharts, ChartsWithoutARecordNeedTheirPart) {
   const std::string drawing =
       "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"C\"/>"
       "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
@@ -246,7 +246,10 @@ TEST(DocxReadCharts, ChartsWithoutARecordAreNotRead) {
         {"word/media/image1.png", bytes_of("\x89PNG\r\n\x1a\n")},
     }));
     ASSERT_TRUE(doc) << id;
-    EXPECT_FALSE(first_graphic(*doc)) << id;
+    // Without a record the chart keeps its markup, which needs its relationship to hold.
+    const auto* g = first_graphic(*doc);
+    EXPECT_EQ(g != nullptr, id == "rChart" || id == "rImg" || id == "rLink") << id;
+    if (g) EXPECT_FALSE(g->graphic->chart) << id;
   }
 }
 

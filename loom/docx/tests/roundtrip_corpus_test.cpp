@@ -122,6 +122,40 @@ void normalize_written_forms(wm::WordDocument& doc) {
   for (auto& [id, c] : doc.comments) c.durableId.clear();
 }
 
+// Kept drawing markup names its parts by the relationship ids of the package it sits in: both
+// documents name them by position instead. Diagram data parts name their drawing part so too.
+void renumber_kept_markup_ids(wm::WordDocument& doc) {
+  auto fix = [&](wm::BlockList& blocks) {
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      wm::for_each_paragraph_mut(blocks.make_mut(i), [&](wm::Paragraph& p) {
+        for (auto& o : p.objects) {
+          auto* g = o.get_if<wm::ObjGraphic>();
+          if (!g || !g->graphic || !g->graphic->source) continue;
+          wm::Embedded& e = *g->graphic->source;
+          for (std::size_t k = 0; k < e.refs.size(); ++k) {
+            const std::string from = "\"" + e.refs[k].id + "\"", to = "\"#rel" + std::to_string(k) + "\"";
+            for (std::size_t at = 0; (at = e.xml.find(from, at)) != std::string::npos; at += to.size())
+              e.xml.replace(at, from.size(), to);
+            e.refs[k].id = "#rel" + std::to_string(k);
+          }
+        }
+      });
+  };
+  fix(doc.body);
+  for (auto& [id, part] : doc.parts) fix(part.blocks);
+}
+
+std::string without_relid_values(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const auto found = text.find("relId=\"", at);
+    if (found == std::string_view::npos) return out += text.substr(at);
+    out += text.substr(at, found + 7 - at);
+    at = text.find('"', found + 7);
+    if (at == std::string_view::npos) return out;
+  }
+}
+
 // Media whose key has no picture extension are stored under a name with the extension their
 // bytes call for: the original document's keys are renamed as the written package names them.
 void rename_media_as_written(wm::WordDocument& doc, const std::vector<uint8_t>& package) {
@@ -287,12 +321,16 @@ TEST(DocxWriteRoundTrip, CorpusPackagesComeBackEqual) {
       const auto* back = kept_part_as_written(again->passthrough, key);
       if (!back)
         ADD_FAILURE() << path.filename() << ": kept part " << key << " is missing after the round trip";
+      else if (key.find("diagrams/data") != std::string::npos)
+        EXPECT_EQ(without_relid_values(**back), without_relid_values(*bytes)) << path.filename() << ": kept part " << key;
       else
         EXPECT_TRUE(**back == *bytes) << path.filename() << ": kept part " << key << " changed";
     }
     rename_media_as_written(*doc, *written);
     renumber_parts(*doc);
     renumber_parts(*again);
+    renumber_kept_markup_ids(*doc);
+    renumber_kept_markup_ids(*again);
     normalize_written_forms(*doc);
     normalize_written_forms(*again);
     const auto before = model_json(*doc), after = model_json(*again);
@@ -313,7 +351,7 @@ TEST(DocxWriteRoundTrip, CorpusPackagesComeBackEqual) {
     for (const auto& [name, list] : by_name)
       if (list.size() > used[name]) ADD_FAILURE() << path.filename() << ": " << name << " appears after the round trip";
   }
-  std::filesystem::remove_all(scratch);
+  if (!std::getenv("KEEP_SCRATCH")) std::filesystem::remove_all(scratch);
   EXPECT_GT(compared, 30u);
   std::printf("%zu packages compared, %zu kept parts\n", compared, kept_parts);
 }

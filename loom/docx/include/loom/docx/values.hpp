@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "loom/wordmodel/color.hpp"
 #include "loom/wordmodel/drawing.hpp"
@@ -58,6 +59,8 @@ inline auto indent_chars_text(std::optional<float> l, std::optional<float> r, st
 
 // Removes Unicode white space at both ends.
 std::string_view docx_trim(std::string_view text) noexcept;
+// The length in bytes of the Unicode White_Space character at `s[i]`, or 0.
+std::size_t docx_white_space_at(std::string_view s, std::size_t i) noexcept;
 
 bool docx_is_off_value(std::string_view text) noexcept;
 std::optional<int64_t> docx_parse_int(std::string_view text) noexcept;
@@ -127,5 +130,17 @@ inline std::optional<NamespaceDeclIterator::Decl> xml_plain_namespace_decl(Names
   return it.next();
 }
 bool compat_setting_is_mode(std::string_view start_tag) noexcept;
+
+
+// An on/off attribute: absent is off; present is on unless its value is an off value.
+bool docx_attr_flag(xml::XmlElement element, std::string_view name) noexcept;
+// The short text a content control shows: at most 1024 characters, control characters as
+// blanks, trimmed of Unicode white space.
+std::string docx_placeholder_text(std::string_view text);
+// Texts reported by a nested chunk, each as "<name> > <text>", appended to `out`.
+void docx_prefix_chunk_texts(std::string_view name, std::vector<std::string> texts, std::vector<std::string>& out);
+// Whether kept raw XML is drawing markup: an `a:graphic`, a `w:contentPart`, or alternate
+// content whose first choice holds a drawing with a graphic.
+bool docx_xml_is_drawing(std::string_view xml);
 
 }  // namespace loom::docx
