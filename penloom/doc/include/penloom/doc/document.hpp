@@ -20,6 +20,7 @@
 #include "loom/base/arc.hpp"
 #include "penloom/doc/block.hpp"
 #include "penloom/doc/media_index.hpp"
+#include "penloom/doc/missing_picture.hpp"
 #include "penloom/doc/position.hpp"
 #include "penloom/doc/records.hpp"
 #include "penloom/doc/scans.hpp"
@@ -94,6 +95,8 @@ struct Document {
   std::vector<BuildingBlock> glossary;
   std::optional<FitState> fitState;
   MediaIndex mediaIndex;  // not written; see media_index.hpp
+  // Pictures the reader could not take over, for the strict report (not written to JSON).
+  MissingPictures missingPictures;
 
   // One empty paragraph, default section and settings, the built-in style sheet.
   Document();
