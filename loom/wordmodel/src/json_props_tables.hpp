@@ -295,11 +295,18 @@ constexpr js::RecordDesc json_record(const NoteProps*) { return js::record("Note
 inline constexpr js::Field line_numbering_json[] = {
     LOOM_JSON_KEY(LineNumbering, countBy, "countBy", dflt) LOOM_JSON_KEY(LineNumbering, start, "start", dflt)
     LOOM_JSON_KEY(LineNumbering, distance, "distance", dflt) LOOM_JSON_KEY(LineNumbering, restart, "restart", dflt)};
-constexpr js::RecordDesc json_record(const LineNumbering*) { return js::record("LineNumbering", line_numbering_json); }
+// Read from a numbering of every line from line 1, as the product does; the in-memory record
+// keeps the readers' zeros for "not given".
+inline void line_numbering_init(void* rec) { *static_cast<LineNumbering*>(rec) = LineNumbering{1, 1, 0, {}}; }
+constexpr js::RecordDesc json_record(const LineNumbering*) {
+  return js::record("LineNumbering", line_numbering_json, line_numbering_init);
+}
 inline constexpr js::Field doc_grid_json[] = {LOOM_JSON_KEY(DocGrid, type, "type", dflt)
                                               LOOM_JSON_KEY(DocGrid, linePitch, "linePitch", dflt)
                                               LOOM_JSON_KEY(DocGrid, charSpace, "charSpace", dflt)};
-constexpr js::RecordDesc json_record(const DocGrid*) { return js::record("DocGrid", doc_grid_json); }
+// Read with the 18-point line pitch of the product's grid.
+inline void doc_grid_init(void* rec) { *static_cast<DocGrid*>(rec) = DocGrid{{}, 18, 0}; }
+constexpr js::RecordDesc json_record(const DocGrid*) { return js::record("DocGrid", doc_grid_json, doc_grid_init); }
 
 // The members a section writes only when they say something.
 inline constexpr js::Field section_props_json[] = {
