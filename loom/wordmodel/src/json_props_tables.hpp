@@ -230,7 +230,11 @@ inline constexpr js::Field table_look_json[] = {
     LOOM_JSON_KEY(TableLook, firstColumn, "firstColumn", dflt)
     LOOM_JSON_KEY(TableLook, lastColumn, "lastColumn", dflt)
     LOOM_JSON_KEY(TableLook, bandedColumns, "bandedColumns", dflt)};
-constexpr js::RecordDesc json_record(const TableLook*) { return js::record("TableLook", table_look_json); }
+// A table whose JSON says nothing of its look reads with header row, banded rows and first column
+// on, as the product reads it; the in-memory default stays "nothing given" for the readers.
+inline constexpr TableLook kJsonDefaultLook{true, false, true, true, false, false};
+inline void table_look_init(void* r) { *static_cast<TableLook*>(r) = kJsonDefaultLook; }
+constexpr js::RecordDesc json_record(const TableLook*) { return js::record("TableLook", table_look_json, table_look_init); }
 inline constexpr js::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, style, "style", dflt)
     LOOM_JSON_KEY(TableProps, width, "width", dflt)
@@ -249,7 +253,14 @@ inline constexpr js::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, bidiVisual, "bidiVisual", skip_false)
     LOOM_JSON_KEY(TableProps, spaceBefore, "spaceBefore", opt)
     LOOM_JSON_KEY(TableProps, spaceAfter, "spaceAfter", opt)};
-constexpr js::RecordDesc json_record(const TableProps*) { return js::record("TableProps", table_props_json); }
+inline void table_props_init(void* r) {
+  auto* p = static_cast<TableProps*>(r);
+  *p = TableProps{};
+  p->look = kJsonDefaultLook;
+}
+constexpr js::RecordDesc json_record(const TableProps*) {
+  return js::record("TableProps", table_props_json, table_props_init);
+}
 inline constexpr js::Field row_props_json[] = {
     LOOM_JSON_KEY(RowProps, height, "height", dflt) LOOM_JSON_KEY(RowProps, heightRule, "heightRule", dflt)
     LOOM_JSON_KEY(RowProps, header, "header", dflt) LOOM_JSON_KEY(RowProps, cantSplit, "cantSplit", dflt)
