@@ -162,34 +162,44 @@ inline constexpr js::Field radio_state_json[] = {
     LOOM_JSON_KEY(RadioState, default_selected, "defaultSelected", dflt)};
 constexpr js::RecordDesc json_record(const RadioState*) { return js::record("RadioState", radio_state_json); }
 inline constexpr js::Field ctl_text_json[] = {LOOM_JSON_KEY(CtlText, multiLine, "multiLine", dflt)};
-constexpr js::RecordDesc json_record(const CtlText*) { return js::record("text", ctl_text_json); }
+constexpr js::RecordDesc json_record(const CtlText*) { return js::record("Text", ctl_text_json); }
+// A character given as a text of exactly one character; any other kind is refused as not a
+// character (the product's reading).
+struct CtlCharText {
+  static bool read(js::In& in, char32_t& v) {
+    if (js::peek_kind(in) != js::Peek::string) return js::fail_invalid_type(in, "a character");
+    return js::CharAsString::read(in, v);
+  }
+  static void write(js::Writer& w, char32_t v) { js::CharAsString::write(w, v); }
+};
 inline constexpr js::Field ctl_check_json[] = {
-    LOOM_JSON_KEY(CtlCheckBox, checked, "checked", dflt)
-    js::field<&CtlCheckBox::checkedChar, js::CharAsString>("checkedChar"),
-    LOOM_JSON_KEY(CtlCheckBox, checkedFont, "checkedFont", dflt)
-    js::field<&CtlCheckBox::uncheckedChar, js::CharAsString>("uncheckedChar"),
-    LOOM_JSON_KEY(CtlCheckBox, uncheckedFont, "uncheckedFont", dflt)};
-constexpr js::RecordDesc json_record(const CtlCheckBox*) { return js::record("checkBox", ctl_check_json); }
-inline constexpr js::Field ctl_combo_json[] = {LOOM_JSON_KEY(CtlComboBox, items, "items", dflt)
+    // A check box and a list name every key they need: a box without its characters is refused.
+    LOOM_JSON_KEY(CtlCheckBox, checked, "checked", req)
+    js::field<&CtlCheckBox::checkedChar, CtlCharText>("checkedChar", js::req),
+    LOOM_JSON_KEY(CtlCheckBox, checkedFont, "checkedFont", req)
+    js::field<&CtlCheckBox::uncheckedChar, CtlCharText>("uncheckedChar", js::req),
+    LOOM_JSON_KEY(CtlCheckBox, uncheckedFont, "uncheckedFont", req)};
+constexpr js::RecordDesc json_record(const CtlCheckBox*) { return js::record("CheckBox", ctl_check_json); }
+inline constexpr js::Field ctl_combo_json[] = {LOOM_JSON_KEY(CtlComboBox, items, "items", req)
                                                LOOM_JSON_KEY(CtlComboBox, lastValue, "lastValue", dflt)};
-constexpr js::RecordDesc json_record(const CtlComboBox*) { return js::record("comboBox", ctl_combo_json); }
-inline constexpr js::Field ctl_drop_json[] = {LOOM_JSON_KEY(CtlDropDown, items, "items", dflt)
+constexpr js::RecordDesc json_record(const CtlComboBox*) { return js::record("ComboBox", ctl_combo_json); }
+inline constexpr js::Field ctl_drop_json[] = {LOOM_JSON_KEY(CtlDropDown, items, "items", req)
                                               LOOM_JSON_KEY(CtlDropDown, lastValue, "lastValue", dflt)};
-constexpr js::RecordDesc json_record(const CtlDropDown*) { return js::record("dropDown", ctl_drop_json); }
+constexpr js::RecordDesc json_record(const CtlDropDown*) { return js::record("DropDown", ctl_drop_json); }
 inline constexpr js::Field ctl_date_json[] = {
     LOOM_JSON_KEY(CtlDate, fullDate, "fullDate", dflt) LOOM_JSON_KEY(CtlDate, format, "format", dflt)
     LOOM_JSON_KEY(CtlDate, lid, "lid", dflt) LOOM_JSON_KEY(CtlDate, calendar, "calendar", dflt)
     LOOM_JSON_KEY(CtlDate, storeAs, "storeAs", dflt)};
-constexpr js::RecordDesc json_record(const CtlDate*) { return js::record("date", ctl_date_json); }
+constexpr js::RecordDesc json_record(const CtlDate*) { return js::record("Date", ctl_date_json); }
 inline constexpr js::Field ctl_gallery_json[] = {
     LOOM_JSON_KEY(CtlGallery, list, "list", dflt) LOOM_JSON_KEY(CtlGallery, gallery, "gallery", dflt)
     LOOM_JSON_KEY(CtlGallery, category, "category", dflt) LOOM_JSON_KEY(CtlGallery, unique, "unique", dflt)};
-constexpr js::RecordDesc json_record(const CtlGallery*) { return js::record("gallery", ctl_gallery_json); }
+constexpr js::RecordDesc json_record(const CtlGallery*) { return js::record("Gallery", ctl_gallery_json); }
 inline constexpr js::Field ctl_repeat_json[] = {
     LOOM_JSON_KEY(CtlRepeatingSection, title, "title", dflt)
     LOOM_JSON_KEY(CtlRepeatingSection, noInsertDelete, "noInsertDelete", dflt)};
 constexpr js::RecordDesc json_record(const CtlRepeatingSection*) {
-  return js::record("repeatingSection", ctl_repeat_json);
+  return js::record("RepeatingSection", ctl_repeat_json);
 }
 inline constexpr js::Alt control_kind_alts[] = {
     js::alt<ControlKind, 0>("richText"),         js::alt<ControlKind, 1>("text"),
@@ -198,7 +208,7 @@ inline constexpr js::Alt control_kind_alts[] = {
     js::alt<ControlKind, 6>("picture"),          js::alt<ControlKind, 7>("gallery"),
     js::alt<ControlKind, 8>("repeatingSection"), js::alt<ControlKind, 9>("repeatingSectionItem")};
 constexpr js::UnionDesc json_union(const ControlKind*) {
-  return js::internal<ControlKind>("ControlKind", "type", control_kind_alts);
+  return js::capital_names(js::internal<ControlKind>("ControlKind", "type", control_kind_alts));
 }
 inline constexpr js::Field content_control_json[] = {
     LOOM_JSON_KEY(ContentControl, id, "id", opt)

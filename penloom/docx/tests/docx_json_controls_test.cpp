@@ -56,3 +56,50 @@ TEST(DocxJsonControlWrap, OpenAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxJsonContentControl, EveryKindReadsAlikeInBothModels) {
+  for (const char* kind : {"richText", "text", "date", "picture", "gallery",
+                           "repeatingSection", "repeatingSectionItem"}) {
+    const std::string input = std::string(R"({"kind":{"type":")") + kind + R"("}})";
+    const std::string p = via<doc::ContentControl>(input);
+    EXPECT_TRUE(p.starts_with("ok")) << p;
+    EXPECT_EQ(p, via<wm::ContentControl>(input)) << kind;
+  }
+  for (const char* input : {R"({"kind":{"type":"checkBox","checked":true,"checkedChar":"2612","checkedFont":"MS Gothic"}})",
+                            R"({"kind":{"type":"dropDown","items":[["a","1"]],"lastValue":"1"}})",
+                            R"({"kind":{"type":"date","fullDate":"2024-01-02","format":"d/M/yyyy","lid":"en-GB"}})",
+                            R"({"kind":{"type":"text","multiLine":true}})", R"({"kind":{"type":"Picture"}})",
+                            R"({"kind":{}})"})
+    EXPECT_EQ(via<doc::ContentControl>(input), via<wm::ContentControl>(input)) << input;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxJsonContentControl, KindRefusalsAreTheSameInBothModels) {
+  run_both<doc::ContentControl, wm::ContentControl>({
+      {R"({"kind":{"type":"checkBox","checked":true}})", "missing field `checkedChar` at line 1 column ..."},
+      {R"({"kind":{"type":"comboBox"}})", "missing field `items` at line 1 column ..."},
+      {R"({"kind":{"type":"comboBox","items":[]}})", R"(ok: {...)"},
+      {R"({"kind":{"multiLine":false,"type":"text"}})", R"(ok: {...)"},
+      {R"({"kind":{"type":"Text"}})", "unknown variant `Text`, expected one of `richText`, `text`, ..."},
+      {R"({"kind":{"type":"text","multiLine":1}})", "invalid type: integer `1`, expected a boolean at line 1 column ..."},
+      {R"({"kind":{"type":"checkBox","checked":true,"checkedChar":"ab","checkedFont":"","uncheckedChar":"c",)"
+       R"("uncheckedFont":""}})",
+       "invalid value: string \"ab\", expected a character at line 1 column ..."},
+      {R"({"kind":{"type":"checkBox","checked":true,"checkedChar":1,"checkedFont":"","uncheckedChar":"c",)"
+       R"("uncheckedFont":""}})",
+       "invalid type: integer `1`, expected a character at line 1 column ..."},
+      {R"({"kind":{"type":"date","lid":5}})", "invalid type: integer `5`, expected a string at line 1 column ..."},
+      {R"({"kind":{"type":"dropDown","items":[{"value":"b"}]}})", R"(ok: {...)"},
+  });
+  const std::string box = R"({"kind":{"type":"checkBox","checked":true,"checkedChar":"☒","checkedFont":"MS Gothic",)"
+                          R"("uncheckedChar":"☐","uncheckedFont":"MS Gothic"}})";
+  EXPECT_NE(via<wm::ContentControl>(box).find(R"("checkedChar":"☒")"), std::string::npos);
+  EXPECT_EQ(via<wm::ContentControl>(box), via<doc::ContentControl>(box));
+}
+
+}  // namespace
