@@ -62,20 +62,37 @@ inline constexpr js::Field chart_axis_json[] = {
     LOOM_JSON_KEY(ChartAxis, max, "max", dflt) LOOM_JSON_KEY(ChartAxis, fmt, "fmt", dflt)
     LOOM_JSON_KEY(ChartAxis, gridlines, "gridlines", dflt) LOOM_JSON_KEY(ChartAxis, labels, "labels", dflt)
     LOOM_JSON_KEY(ChartAxis, line, "line", dflt)};
-constexpr js::RecordDesc json_record(const ChartAxis*) { return js::record("ChartAxis", chart_axis_json); }
+// An axis whose JSON leaves them out shows its labels and draws its line (the product's reading);
+// a chart without an axis key gets that axis.
+inline void chart_axis_init(void* r) {
+  auto* a = static_cast<ChartAxis*>(r);
+  *a = ChartAxis{};
+  a->labels = a->line = true;
+}
+constexpr js::RecordDesc json_record(const ChartAxis*) {
+  return js::record("ChartAxis", chart_axis_json, chart_axis_init);
+}
 inline constexpr js::Field chart_series_json[] = {
-    LOOM_JSON_KEY(ChartSeries, name, "name", dflt) LOOM_JSON_KEY(ChartSeries, values, "values", dflt)
+    LOOM_JSON_KEY(ChartSeries, name, "name", req) LOOM_JSON_KEY(ChartSeries, values, "values", dflt)
     LOOM_JSON_KEY(ChartSeries, fill, "fill", dflt) LOOM_JSON_KEY(ChartSeries, noFill, "noFill", dflt)
     LOOM_JSON_KEY(ChartSeries, lineW, "lineW", dflt) LOOM_JSON_KEY(ChartSeries, noLine, "noLine", dflt)
     LOOM_JSON_KEY(ChartSeries, markers, "markers", dflt) LOOM_JSON_KEY(ChartSeries, smooth, "smooth", dflt)
     LOOM_JSON_KEY(ChartSeries, labels, "labels", dflt) LOOM_JSON_KEY(ChartSeries, fmt, "fmt", dflt)};
 constexpr js::RecordDesc json_record(const ChartSeries*) { return js::record("ChartSeries", chart_series_json); }
 inline constexpr js::Field chart_spec_json[] = {
-    LOOM_JSON_KEY(ChartSpec, kind, "type", dflt) LOOM_JSON_KEY(ChartSpec, categories, "categories", dflt)
+    LOOM_JSON_KEY(ChartSpec, kind, "type", req) LOOM_JSON_KEY(ChartSpec, categories, "categories", dflt)
     LOOM_JSON_KEY(ChartSpec, series, "series", dflt) LOOM_JSON_KEY(ChartSpec, title, "title", dflt)
     LOOM_JSON_KEY(ChartSpec, legend, "legend", dflt) LOOM_JSON_KEY(ChartSpec, dataLabels, "dataLabels", dflt)
     LOOM_JSON_KEY(ChartSpec, catAxis, "catAxis", dflt) LOOM_JSON_KEY(ChartSpec, valAxis, "valAxis", dflt)};
-constexpr js::RecordDesc json_record(const ChartSpec*) { return js::record("ChartSpec", chart_spec_json); }
+inline void chart_spec_init(void* r) {
+  auto* c = static_cast<ChartSpec*>(r);
+  *c = ChartSpec{};
+  chart_axis_init(&c->catAxis);
+  chart_axis_init(&c->valAxis);
+}
+constexpr js::RecordDesc json_record(const ChartSpec*) {
+  return js::record("ChartSpec", chart_spec_json, chart_spec_init);
+}
 inline constexpr js::Field smart_art_item_json[] = {
     LOOM_JSON_KEY(SmartArtItem, text, "text", req) LOOM_JSON_KEY(SmartArtItem, level, "level", dflt)
     LOOM_JSON_KEY(SmartArtItem, color, "color", opt) LOOM_JSON_KEY(SmartArtItem, opacity, "opacity", opt)};

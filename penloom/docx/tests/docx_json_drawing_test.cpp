@@ -1,0 +1,91 @@
+// The shared model's chart, SmartArt and wrap polygon readers that the bridge's drawing roads
+// use: required keys, defaults, named values and the exact refusals.
+
+#include "json_both.hpp"
+#include "loom/wordmodel/json/content.hpp"
+#include "penloom/doc/props_json.hpp"
+
+namespace {
+
+namespace wm = loom::wordmodel;
+namespace doc = penloom::doc;
+using json_both::Case;
+using json_both::expect_result;
+using json_both::via;
+
+template <class T> void run_one(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) expect_result(via<T>(c.input), c.want, "shared", c.input);
+}
+
+TEST(DocxJsonChartSpec, SharedReaders) {
+  const std::string axis = R"({"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":true,"line":true})";
+  run_one<wm::ChartSpec>({
+      {R"({"type":"pie"})", R"(ok: {"type":"pie","categories":[],"series":[],"title":null,"legend":null,)"
+                            R"("dataLabels":false,"catAxis":...)"},
+      {R"({"categories":[],"series":[],"title":"t","legend":"top","dataLabels":true})",
+       "missing field `type` at line 1 column 74"},
+      {"[]", "invalid length 0, expected struct ChartSpec with 8 elements at line 1 column 2"},
+      {R"({"type":"Pie"})",
+       "unknown variant `Pie`, expected one of `column`, `columnStacked`, `bar`, `barStacked`, `line`, `area`, `pie`, "
+       "`doughnut`, `scatter` at line 1 column 13"},
+      {R"({"type":"pie","legend":"none"})",
+       "unknown variant `none`, expected one of `right`, `left`, `top`, `bottom` at line 1 column 29"},
+      {R"({"type":"pie","catAxis":null})", "invalid type: null, expected struct ChartAxis at line 1 column 28"},
+  });
+  EXPECT_EQ(via<wm::ChartSpec>(R"({"type":"pie","legend":null})"), via<wm::ChartSpec>(R"({"type":"pie"})"));
+  for (const char* a : {"{}", "[]"}) {
+    const std::string input = std::string(R"({"type":"bar","catAxis":)") + a + "}";
+    EXPECT_EQ(via<wm::ChartSpec>(input), via<wm::ChartSpec>(R"({"type":"bar"})")) << input;
+  }
+  EXPECT_NE(via<wm::ChartSpec>(R"({"type":"pie"})").find(R"("catAxis":)" + axis), std::string::npos);
+  run_one<wm::ChartAxis>({
+      {R"(["t",0,10,"0",true])", R"(ok: {"title":"t","min":0.0,"max":10.0,"fmt":"0","gridlines":true,"labels":true,"line":true})"},
+  });
+  run_one<wm::ChartSeries>({
+      {R"({"name":"s"})", R"(ok: {"name":"s","values":[],"fill":null,"noFill":false,"lineW":null,"noLine":false,)"
+                          R"("markers":null,"smooth":false,"labels":null,"fmt":null})"},
+      {R"({"name":"s","values":[1,null,2.5]})", R"(ok: {"name":"s","values":[1.0,null,2.5],...)"},
+      {R"({"name":"s","markers":null})", R"(ok: {"name":"s","values":[],"fill":null,"noFill":false,"lineW":null,)"
+                                         R"("noLine":false,"markers":null,...)"},
+      {R"({"name":"s","smooth":null})", "invalid type: null, expected a boolean at line 1 column 25"},
+      {R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {"[]", "invalid length 0, expected struct ChartSeries with 10 elements at line 1 column 2"},
+  });
+}
+
+TEST(DocxJsonSmartArt, SharedReadersAndWrapPolygons) {
+  run_one<wm::SmartArtSpec>({
+      {R"({"layout":"venn"})", R"(ok: {"layout":"venn","items":[],"colors":"accent1"})"},
+      {R"(["venn"])", R"(ok: {"layout":"venn","items":[],"colors":"accent1"})"},
+      {"[]", "invalid length 0, expected struct SmartArtSpec with 3 elements at line 1 column 2"},
+      {"{}", "missing field `layout` at line 1 column 2"},
+      {R"({"layout":"Venn"})",
+       "unknown variant `Venn`, expected one of `basicList`, `process`, `cycle`, `hierarchy`, `pyramid`, `radial`, "
+       "`matrix`, `venn` at line 1 column 16"},
+      {R"({"layout":"venn","colors":{"colorful":null}})", R"(ok: {"layout":"venn","items":[],"colors":"colorful"})"},
+      {"1", "invalid type: integer `1`, expected struct SmartArtSpec at line 1 column 1"},
+  });
+  run_one<wm::SmartArtItem>({
+      {R"({"text":"a"})", R"(ok: {"text":"a","level":0})"},
+      {R"({"text":"a","color":" #d9E2F3 "})", R"(ok: {"text":"a","level":0,"color":[217,226,243]})"},
+      {R"({"text":"a","color":"D9E2F3"})", R"(ok: {"text":"a","level":0,"color":[217,226,243]})"},
+      {R"({"text":"a","opacity":40})", R"(ok: {"text":"a","level":0,"opacity":40})"},
+      {"[]", "invalid length 0, expected struct SmartArtItem with 4 elements at line 1 column 2"},
+      {R"({"level":1})", "missing field `text` at line 1 column 11"},
+      {R"({"text":"a","level":256})", "invalid value: integer `256`, expected u8 at line 1 column 23"},
+      {R"({"text":"a","level":1.5})", "invalid type: floating point `1.5`, expected u8 at line 1 column 23"},
+      {R"({"text":"a","color":"D9E2F"})",
+       "invalid value: string \"D9E2F\", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 27"},
+      {R"({"text":"a","color":[1,2]})", "invalid length 2, expected ..."},
+  });
+  json_both::run_both<doc::WrapPolygon, wm::WrapPolygon>({
+      {"{}", R"(ok: {"edited":false,"points":[]})"},
+      {R"({"points":[[-3,-4]]})", R"(ok: {"edited":false,"points":[[-3,-4]]})"},
+      {R"({"points":[[1,2,3]]})", "trailing characters at line 1 column ..."},
+      {R"({"points":[[1]]})", "invalid length 1, expected an array of length 2 at line 1 column ..."},
+      {R"({"points":[{}]})", "invalid type: map, expected an array of length 2 at line 1 column ..."},
+      {R"({"points":[[2147483648,0]]})", "invalid value: integer `2147483648`, expected i32 at line 1 column ..."},
+  });
+}
+
+}  // namespace
