@@ -89,3 +89,43 @@ TEST(DocxJsonSmartArt, SharedReadersAndWrapPolygons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxJsonEffects, ShadowAndGlowDefaultsAndColours) {
+  json_both::run_both<doc::Shadow, wm::Shadow>({
+      {"{}", R"(ok: {"color":[0,0,0],"transparency":60.0,"blur":4.0,"distance":3.0,"angle":45.0,"rotWithShape":false})"},
+      {"[]", R"(ok: {"color":[0,0,0],"transparency":60.0,"blur":4.0,"distance":3.0,"angle":45.0,"rotWithShape":false})"},
+      {R"(["#FF0000",20])", R"(ok: {"color":[255,0,0],"transparency":20.0,"blur":4.0,...)"},
+      {R"({"angle":400,"transparency":-5,"softEdge":{"r":1}})", R"(ok: {"color":[0,0,0],"transparency":-5.0,"blur":4.0,"distance":3.0,"angle":400.0,...)"},
+      {R"({"color":null})", "invalid type: null, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column ..."},
+  });
+  json_both::run_both<doc::Glow, wm::Glow>({
+      {"{}", R"(ok: {"color":[21,96,130],"size":5.0,"transparency":60.0})"},
+      {"[]", R"(ok: {"color":[21,96,130],"size":5.0,"transparency":60.0})"},
+      {R"({"color":"156082"})", R"(ok: {"color":[21,96,130],"size":5.0,"transparency":60.0})"},
+      {R"({"color":null})", "invalid type: null, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column ..."},
+  });
+}
+
+TEST(DocxJsonEmbedded, EveryKeyRequired) {
+  run_one<wm::Embedded>({
+      {R"({"xml":"","refs":[]})", R"(ok: {"xml":"","refs":[]})"},
+      {R"({"xml":""})", "missing field `refs` at line 1 column 10"},
+      {"{}", "missing field `xml` at line 1 column 2"},
+      {R"([""])", "invalid length 1, expected struct Embedded with 2 elements at line 1 column 4"},
+      {R"({"xml":"","refs":null})", "invalid type: null, expected a sequence at line 1 column 21"},
+  });
+  run_one<wm::EmbeddedRef>({
+      {R"(["rId1","image","media/a.png",false])",
+       R"(ok: {"id":"rId1","kind":"image","target":"media/a.png","external":false})"},
+      {R"(["rId1","image","media/a.png"])", "invalid length 3, expected struct EmbeddedRef with 4 elements at line 1 column 30"},
+      {R"({"id":"a","kind":"b","target":"c","external":"true","mode":1})",
+       "invalid type: string \"true\", expected a boolean at line 1 column 51"},
+      {R"({"id":"a","kind":"b","target":null,"external":true})", "invalid type: null, expected a string at line 1 column 34"},
+      {R"({"id":"a","kind":"b","target":"c","external":true,"mode":1})",
+       R"(ok: {"id":"a","kind":"b","target":"c","external":true})"},
+  });
+}
+
+}  // namespace
