@@ -282,28 +282,44 @@ inline constexpr js::Field float_json[] = {
     LOOM_JSON_KEY(Float, z, "z", skip_zero)
     LOOM_JSON_KEY(Float, page, "page", skip_zero)
     LOOM_JSON_KEY(Float, bare_turn, "bareTurn", skip_false)};
-constexpr js::RecordDesc json_record(const Float*) { return js::record("Float", float_json); }
+// A placement read without "vRel" measures from the column, as the horizontal one does (the
+// product's reading); the readers' in-memory default stays the paragraph.
+inline Float json_default_float() {
+  Float f;
+  f.v_rel = AnchorBase::Column;
+  return f;
+}
+inline void float_init(void* r) { *static_cast<Float*>(r) = json_default_float(); }
+template <class T> void object_float_init(void* r) {
+  *static_cast<T*>(r) = T{};
+  static_cast<T*>(r)->float_ = json_default_float();
+}
+constexpr js::RecordDesc json_record(const Float*) { return js::record("Float", float_json, float_init); }
 
 
 inline bool image_fx_default(const ObjImage& o) { return o.fx.is_default(); }
 inline constexpr js::Field obj_image_json[] = {
-    LOOM_JSON_KEY(ObjImage, media, "media", dflt) LOOM_JSON_KEY(ObjImage, w, "w", dflt)
-    LOOM_JSON_KEY(ObjImage, h, "h", dflt) LOOM_JSON_KEY(ObjImage, alt, "alt", dflt)
+    LOOM_JSON_KEY(ObjImage, media, "media", req) LOOM_JSON_KEY(ObjImage, w, "w", req)
+    LOOM_JSON_KEY(ObjImage, h, "h", req) LOOM_JSON_KEY(ObjImage, alt, "alt", dflt)
     LOOM_JSON_KEY(ObjImage, float_, "float", dflt) LOOM_JSON_KEY(ObjImage, crop, "crop", dflt)
     js::field_if<&ObjImage::fx, &image_fx_default>("fx"), LOOM_JSON_KEY(ObjImage, ole, "ole", opt)};
-constexpr js::RecordDesc json_record(const ObjImage*) { return js::record("image", obj_image_json); }
+constexpr js::RecordDesc json_record(const ObjImage*) {
+  return js::record("image", obj_image_json, object_float_init<ObjImage>);
+}
 inline constexpr js::Field obj_graphic_json[] = {
-    LOOM_JSON_KEY(ObjGraphic, w, "w", dflt) LOOM_JSON_KEY(ObjGraphic, h, "h", dflt)
+    LOOM_JSON_KEY(ObjGraphic, w, "w", req) LOOM_JSON_KEY(ObjGraphic, h, "h", req)
     LOOM_JSON_KEY(ObjGraphic, alt, "alt", dflt) LOOM_JSON_KEY(ObjGraphic, float_, "float", dflt)
-    LOOM_JSON_KEY(ObjGraphic, graphic, "graphic", dflt)};
-constexpr js::RecordDesc json_record(const ObjGraphic*) { return js::record("graphic", obj_graphic_json); }
+    LOOM_JSON_KEY(ObjGraphic, graphic, "graphic", req)};
+constexpr js::RecordDesc json_record(const ObjGraphic*) {
+  return js::record("graphic", obj_graphic_json, object_float_init<ObjGraphic>);
+}
 inline bool shape_effects_empty(const ObjShape& s) {
   return !s.effects.shadow && !s.effects.glow && !s.effects.soft_edge;
 }
 inline constexpr js::Field obj_shape_json[] = {
-    LOOM_JSON_KEY(ObjShape, kind, "kind", dflt)
-    LOOM_JSON_KEY(ObjShape, w, "w", dflt)
-    LOOM_JSON_KEY(ObjShape, h, "h", dflt)
+    LOOM_JSON_KEY(ObjShape, kind, "kind", req)
+    LOOM_JSON_KEY(ObjShape, w, "w", req)
+    LOOM_JSON_KEY(ObjShape, h, "h", req)
     LOOM_JSON_KEY(ObjShape, fill, "fill", dflt)
     LOOM_JSON_KEY(ObjShape, stroke, "stroke", dflt)
     LOOM_JSON_KEY(ObjShape, stroke_width, "stroke_width", dflt)
@@ -312,19 +328,23 @@ inline constexpr js::Field obj_shape_json[] = {
     LOOM_JSON_KEY(ObjShape, freeform, "freeform", opt)
     js::field_if<&ObjShape::effects, &shape_effects_empty>("effects"),
     LOOM_JSON_KEY(ObjShape, extra, "extra", skip_default)};
-constexpr js::RecordDesc json_record(const ObjShape*) { return js::record("shape", obj_shape_json); }
+constexpr js::RecordDesc json_record(const ObjShape*) {
+  return js::record("shape", obj_shape_json, object_float_init<ObjShape>);
+}
 inline constexpr js::Field group_child_json[] = {
     LOOM_JSON_KEY(GroupChild, x, "x", dflt) LOOM_JSON_KEY(GroupChild, y, "y", dflt)
     LOOM_JSON_KEY(GroupChild, obj, "obj", dflt) LOOM_JSON_KEY(GroupChild, link, "link", opt)};
 constexpr js::RecordDesc json_record(const GroupChild*) { return js::record("GroupChild", group_child_json); }
 inline constexpr js::Field obj_group_json[] = {
-    LOOM_JSON_KEY(ObjGroup, w, "w", dflt) LOOM_JSON_KEY(ObjGroup, h, "h", dflt)
-    LOOM_JSON_KEY(ObjGroup, float_, "float", dflt) LOOM_JSON_KEY(ObjGroup, ch_w, "ch_w", dflt)
-    LOOM_JSON_KEY(ObjGroup, ch_h, "ch_h", dflt) LOOM_JSON_KEY(ObjGroup, children, "children", dflt)
+    LOOM_JSON_KEY(ObjGroup, w, "w", req) LOOM_JSON_KEY(ObjGroup, h, "h", req)
+    LOOM_JSON_KEY(ObjGroup, float_, "float", dflt) LOOM_JSON_KEY(ObjGroup, ch_w, "ch_w", req)
+    LOOM_JSON_KEY(ObjGroup, ch_h, "ch_h", req) LOOM_JSON_KEY(ObjGroup, children, "children", req)
     LOOM_JSON_KEY(ObjGroup, canvas, "canvas", opt)};
-constexpr js::RecordDesc json_record(const ObjGroup*) { return js::record("group", obj_group_json); }
+constexpr js::RecordDesc json_record(const ObjGroup*) {
+  return js::record("group", obj_group_json, object_float_init<ObjGroup>);
+}
 inline constexpr js::Field obj_field_json[] = {
-    LOOM_JSON_KEY(ObjField, instr, "instr", dflt) LOOM_JSON_KEY(ObjField, result, "result", dflt)
+    LOOM_JSON_KEY(ObjField, instr, "instr", req) LOOM_JSON_KEY(ObjField, result, "result", dflt)
     LOOM_JSON_KEY(ObjField, locked, "locked", dflt) LOOM_JSON_KEY(ObjField, dirty, "dirty", skip_false)
     LOOM_JSON_KEY(ObjField, code, "code", skip_false) LOOM_JSON_KEY(ObjField, form, "form", skip_empty)};
 constexpr js::RecordDesc json_record(const ObjField*) { return js::record("field", obj_field_json); }
@@ -332,46 +352,46 @@ inline constexpr js::Field obj_field_start_json[] = {LOOM_JSON_KEY(ObjFieldStart
                                                      LOOM_JSON_KEY(ObjFieldStart, locked, "locked", dflt)
                                                      LOOM_JSON_KEY(ObjFieldStart, dirty, "dirty", skip_false)};
 constexpr js::RecordDesc json_record(const ObjFieldStart*) { return js::record("fieldStart", obj_field_start_json); }
-inline constexpr js::Field obj_control_start_json[] = {LOOM_JSON_KEY(ObjControlStart, control, "control", dflt)};
+inline constexpr js::Field obj_control_start_json[] = {LOOM_JSON_KEY(ObjControlStart, control, "control", req)};
 constexpr js::RecordDesc json_record(const ObjControlStart*) {
   return js::record("controlStart", obj_control_start_json);
 }
-inline constexpr js::Field obj_note_ref_json[] = {LOOM_JSON_KEY(ObjNoteRef, kind, "kind", dflt)
-                                                  LOOM_JSON_KEY(ObjNoteRef, id, "id", dflt)
+inline constexpr js::Field obj_note_ref_json[] = {LOOM_JSON_KEY(ObjNoteRef, kind, "kind", req)
+                                                  LOOM_JSON_KEY(ObjNoteRef, id, "id", req)
                                                   LOOM_JSON_KEY(ObjNoteRef, custom, "custom", dflt)};
 constexpr js::RecordDesc json_record(const ObjNoteRef*) { return js::record("noteRef", obj_note_ref_json); }
-inline constexpr js::Field obj_bm_start_json[] = {LOOM_JSON_KEY(ObjBookmarkStart, name, "name", dflt)};
+inline constexpr js::Field obj_bm_start_json[] = {LOOM_JSON_KEY(ObjBookmarkStart, name, "name", req)};
 constexpr js::RecordDesc json_record(const ObjBookmarkStart*) { return js::record("bookmarkStart", obj_bm_start_json); }
-inline constexpr js::Field obj_bm_end_json[] = {LOOM_JSON_KEY(ObjBookmarkEnd, name, "name", dflt)};
+inline constexpr js::Field obj_bm_end_json[] = {LOOM_JSON_KEY(ObjBookmarkEnd, name, "name", req)};
 constexpr js::RecordDesc json_record(const ObjBookmarkEnd*) { return js::record("bookmarkEnd", obj_bm_end_json); }
-inline constexpr js::Field obj_cm_start_json[] = {LOOM_JSON_KEY(ObjCommentStart, id, "id", dflt)};
+inline constexpr js::Field obj_cm_start_json[] = {LOOM_JSON_KEY(ObjCommentStart, id, "id", req)};
 constexpr js::RecordDesc json_record(const ObjCommentStart*) { return js::record("commentStart", obj_cm_start_json); }
-inline constexpr js::Field obj_cm_end_json[] = {LOOM_JSON_KEY(ObjCommentEnd, id, "id", dflt)};
+inline constexpr js::Field obj_cm_end_json[] = {LOOM_JSON_KEY(ObjCommentEnd, id, "id", req)};
 constexpr js::RecordDesc json_record(const ObjCommentEnd*) { return js::record("commentEnd", obj_cm_end_json); }
-inline constexpr js::Field obj_perm_start_json[] = {LOOM_JSON_KEY(ObjPermStart, id, "id", dflt)
+inline constexpr js::Field obj_perm_start_json[] = {LOOM_JSON_KEY(ObjPermStart, id, "id", req)
                                                     LOOM_JSON_KEY(ObjPermStart, group, "group", skip_empty)
                                                     LOOM_JSON_KEY(ObjPermStart, editor, "editor", skip_empty)};
 constexpr js::RecordDesc json_record(const ObjPermStart*) { return js::record("permStart", obj_perm_start_json); }
-inline constexpr js::Field obj_perm_end_json[] = {LOOM_JSON_KEY(ObjPermEnd, id, "id", dflt)};
+inline constexpr js::Field obj_perm_end_json[] = {LOOM_JSON_KEY(ObjPermEnd, id, "id", req)};
 constexpr js::RecordDesc json_record(const ObjPermEnd*) { return js::record("permEnd", obj_perm_end_json); }
 inline bool equation_math_empty(const ObjEquation& e) { return e.math.nodes.empty(); }
 inline constexpr js::Field obj_equation_json[] = {
-    LOOM_JSON_KEY(ObjEquation, linear, "linear", dflt) LOOM_JSON_KEY(ObjEquation, display, "display", dflt)
+    LOOM_JSON_KEY(ObjEquation, linear, "linear", req) LOOM_JSON_KEY(ObjEquation, display, "display", dflt)
     js::field_if<&ObjEquation::math, &equation_math_empty>("math")};
 constexpr js::RecordDesc json_record(const ObjEquation*) { return js::record("equation", obj_equation_json); }
 inline bool ruby_props_empty(const ObjRuby& r) { return !r.props || r.props->is_empty(); }
 inline constexpr js::Field obj_ruby_json[] = {
-    LOOM_JSON_KEY(ObjRuby, base, "base", dflt) LOOM_JSON_KEY(ObjRuby, ruby, "ruby", dflt)
-    LOOM_JSON_KEY(ObjRuby, align, "align", dflt) LOOM_JSON_KEY(ObjRuby, size, "size", dflt)
-    LOOM_JSON_KEY(ObjRuby, raise, "raise", dflt) LOOM_JSON_KEY(ObjRuby, base_size, "base_size", dflt)
+    LOOM_JSON_KEY(ObjRuby, base, "base", req) LOOM_JSON_KEY(ObjRuby, ruby, "ruby", req)
+    LOOM_JSON_KEY(ObjRuby, align, "align", dflt) LOOM_JSON_KEY(ObjRuby, size, "size", req)
+    LOOM_JSON_KEY(ObjRuby, raise, "raise", req) LOOM_JSON_KEY(ObjRuby, base_size, "base_size", dflt)
     LOOM_JSON_KEY(ObjRuby, lang, "lang", skip_empty) js::field_if<&ObjRuby::props, &ruby_props_empty>("props")};
 constexpr js::RecordDesc json_record(const ObjRuby*) { return js::record("ruby", obj_ruby_json); }
 inline constexpr js::Field obj_pos_tab_json[] = {LOOM_JSON_KEY(ObjPositionalTab, align, "align", dflt)
                                                  LOOM_JSON_KEY(ObjPositionalTab, relative_to, "relative_to", dflt)
                                                  LOOM_JSON_KEY(ObjPositionalTab, leader, "leader", dflt)};
 constexpr js::RecordDesc json_record(const ObjPositionalTab*) { return js::record("positionalTab", obj_pos_tab_json); }
-inline constexpr js::Field obj_opaque_json[] = {LOOM_JSON_KEY(ObjOpaque, format, "format", dflt)
-                                                LOOM_JSON_KEY(ObjOpaque, xml, "xml", dflt)
+inline constexpr js::Field obj_opaque_json[] = {LOOM_JSON_KEY(ObjOpaque, format, "format", req)
+                                                LOOM_JSON_KEY(ObjOpaque, xml, "xml", req)
                                                 LOOM_JSON_KEY(ObjOpaque, text, "text", dflt)};
 constexpr js::RecordDesc json_record(const ObjOpaque*) { return js::record("opaque", obj_opaque_json); }
 

@@ -3,6 +3,7 @@
 
 #include "json_both.hpp"
 #include "loom/wordmodel/json/content.hpp"
+#include "penloom/doc/content_json.hpp"
 #include "penloom/doc/props_json.hpp"
 
 namespace {
@@ -126,6 +127,46 @@ TEST(DocxJsonEmbedded, EveryKeyRequired) {
       {R"({"id":"a","kind":"b","target":"c","external":true,"mode":1})",
        R"(ok: {"id":"a","kind":"b","target":"c","external":true})"},
   });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxJsonInlineObject, VariantsAndRequiredKeys) {
+  using json_both::run_both;
+  run_both<doc::InlineObject, wm::InlineObject>({
+      {R"({"type":"fieldEnd","instr":"x"})", R"(ok: {"type":"fieldEnd"})"},
+      {R"({"type":"image","w":10,"h":10})", "missing field `media` at line 1 column ..."},
+      {R"({"type":"bookmark"})", "unknown variant `bookmark`, expected one of ..."},
+      {R"({"type":"field","instr":"PAGE","result":"1"})", R"(ok: {"type":"field","instr":"PAGE","result":"1"...)"},
+      {R"({"type":"permStart","id":2})", R"(ok: {"type":"permStart","id":2})"},
+      {R"({"type":"image","media":"m","w":1e999,"h":1})", "number out of range at line 1 column ..."},
+  });
+  EXPECT_EQ(via<doc::InlineObject>(R"({"type":"positionalTab"})"), via<wm::InlineObject>(R"({"type":"positionalTab"})"));
+  const std::string pic = via<doc::InlineObject>(R"({"type":"image","media":"m","w":10,"h":10})");
+  EXPECT_TRUE(pic.starts_with(R"(ok: {"type":"image","media":"m","w":10.0,"h":10.0)")) << pic;
+}
+
+TEST(DocxJsonFloat, PlacementForms) {
+  using json_both::run_both;
+  EXPECT_EQ(via<doc::Float>("{}"), via<doc::Float>("[]"));
+  run_both<doc::Float, wm::Float>({
+      {R"({"wrap":"square","wrapText":"left"})", R"(ok: {...)"},
+      {R"({"hRel":"pages"})", "unknown variant `pages`, expected one of ..."},
+      {R"({"wrap":"tight","hAlign":null})", R"(ok: {...)"},
+  });
+  const std::string sq = via<wm::Float>(R"({"wrap":"square","wrapText":"left"})");
+  EXPECT_NE(sq.find(R"("wrapText":"left")"), std::string::npos) << sq;
+  EXPECT_EQ(via<doc::Float>(R"({"wrap":"square","wrapText":"left"})"), sq);
+  // The relative size is the product's only: its reader requires "pct", the shared one skips it.
+  EXPECT_EQ(via<wm::Float>(R"({"relW":{"from":"page"}})"), via<wm::Float>("{}"));
+  EXPECT_TRUE(via<doc::Float>(R"({"relW":{"from":"page"}})").starts_with("missing field `pct`"))
+      << via<doc::Float>(R"({"relW":{"from":"page"}})");
+  for (const char* t : {R"({"rot":0,"z":0,"page":0})", R"({"alt":{"text":"","title":"","decorative":false}})"})
+    EXPECT_EQ(via<doc::Float>(t), via<doc::Float>("{}")) << t;
+  const std::string set = via<wm::Float>(R"({"rot":90,"z":1,"page":1})");
+  EXPECT_EQ(set, via<doc::Float>(R"({"rot":90,"z":1,"page":1})"));
 }
 
 }  // namespace
