@@ -34,22 +34,22 @@ inline constexpr js::Alt path_seg_alts[] = {js::newtype_alt<PathSeg, 0, &PathMov
 constexpr js::UnionDesc json_union(const PathSeg*) { return js::external<PathSeg>("PathSeg", path_seg_alts); }
 
 inline constexpr js::Field item_shape_json[] = {
-    LOOM_JSON_KEY(ItemShape, rect, "rect", dflt) LOOM_JSON_KEY(ItemShape, kind, "kind", dflt)
+    LOOM_JSON_KEY(ItemShape, rect, "rect", req) LOOM_JSON_KEY(ItemShape, kind, "kind", req)
     LOOM_JSON_KEY(ItemShape, fill, "fill", dflt) LOOM_JSON_KEY(ItemShape, stroke, "stroke", dflt)
     LOOM_JSON_KEY(ItemShape, stroke_width, "stroke_width", dflt) LOOM_JSON_KEY(ItemShape, alpha, "alpha", dflt)};
 constexpr js::RecordDesc json_record(const ItemShape*) { return js::record("shape", item_shape_json); }
 inline constexpr js::Field item_path_json[] = {
-    LOOM_JSON_KEY(ItemPath, segs, "segs", dflt) LOOM_JSON_KEY(ItemPath, fill, "fill", dflt)
+    LOOM_JSON_KEY(ItemPath, segs, "segs", req) LOOM_JSON_KEY(ItemPath, fill, "fill", dflt)
     LOOM_JSON_KEY(ItemPath, stroke, "stroke", dflt) LOOM_JSON_KEY(ItemPath, stroke_width, "stroke_width", dflt)};
 constexpr js::RecordDesc json_record(const ItemPath*) { return js::record("path", item_path_json); }
 inline constexpr js::Field item_text_json[] = {
-    LOOM_JSON_KEY(ItemText, rect, "rect", dflt) LOOM_JSON_KEY(ItemText, text, "text", dflt)
-    LOOM_JSON_KEY(ItemText, size, "size", dflt) LOOM_JSON_KEY(ItemText, color, "color", dflt)
+    LOOM_JSON_KEY(ItemText, rect, "rect", req) LOOM_JSON_KEY(ItemText, text, "text", req)
+    LOOM_JSON_KEY(ItemText, size, "size", req) LOOM_JSON_KEY(ItemText, color, "color", req)
     LOOM_JSON_KEY(ItemText, bold, "bold", dflt) LOOM_JSON_KEY(ItemText, align, "align", dflt)
     LOOM_JSON_KEY(ItemText, font, "font", dflt) LOOM_JSON_KEY(ItemText, angle, "angle", dflt)};
 constexpr js::RecordDesc json_record(const ItemText*) { return js::record("text", item_text_json); }
-inline constexpr js::Field item_image_json[] = {LOOM_JSON_KEY(ItemImage, rect, "rect", dflt)
-                                                LOOM_JSON_KEY(ItemImage, media, "media", dflt)};
+inline constexpr js::Field item_image_json[] = {LOOM_JSON_KEY(ItemImage, rect, "rect", req)
+                                                LOOM_JSON_KEY(ItemImage, media, "media", req)};
 constexpr js::RecordDesc json_record(const ItemImage*) { return js::record("image", item_image_json); }
 inline constexpr js::Alt graphic_item_alts[] = {js::alt<GraphicItem, 0>("shape"), js::alt<GraphicItem, 1>("path"),
                                                 js::alt<GraphicItem, 2>("text"), js::alt<GraphicItem, 3>("image")};
@@ -102,7 +102,7 @@ inline constexpr js::Field smart_art_json[] = {LOOM_JSON_KEY(SmartArtSpec, layou
                                                LOOM_JSON_KEY(SmartArtSpec, colors, "colors", dflt)};
 constexpr js::RecordDesc json_record(const SmartArtSpec*) { return js::record("SmartArtSpec", smart_art_json); }
 inline constexpr js::Field graphic_json[] = {
-    LOOM_JSON_KEY(Graphic, kind, "kind", dflt) LOOM_JSON_KEY(Graphic, items, "items", dflt)
+    LOOM_JSON_KEY(Graphic, kind, "kind", req) LOOM_JSON_KEY(Graphic, items, "items", dflt)
     LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
     LOOM_JSON_KEY(Graphic, source, "source", opt) LOOM_JSON_KEY(Graphic, smart_art, "smartArt", opt)
     LOOM_JSON_KEY(Graphic, chart, "chart", opt)};

@@ -170,3 +170,24 @@ TEST(DocxJsonFloat, PlacementForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxJsonGraphic, RequiredKeysAndItems) {
+  using json_both::run_both;
+  run_both<doc::Graphic, wm::Graphic>({
+      {R"({"kind":"ink"})", R"(ok: {"kind":"ink","items":[],"w":0.0,"h":0.0})"},
+      {R"({"items":[],"w":1,"h":1})", "missing field `kind` at line 1 column 24"},
+      {R"({"kind":"chart","chart":null})", R"(ok: {"kind":"chart","items":[],"w":0.0,"h":0.0})"},
+      {R"({"kind":"ink","items":[{"type":"shape","kind":"rectangle"}]})", "missing field `rect` at line 1 column ..."},
+      {R"({"kind":"ink","items":[{"type":"path"}]})", "missing field `segs` at line 1 column ..."},
+      {R"({"kind":"ink","items":[{"type":"text","rect":[0,0,1,1],"text":"a","size":9}]})",
+       "missing field `color` at line 1 column ..."},
+      {R"({"kind":"ink","items":[{"type":"image","rect":[0,0,1,1]}]})", "missing field `media` at line 1 column ..."},
+      {R"({"kind":"ink","items":[{"type":"shape","rect":[0,0,1,1],"kind":"rectangle","fill":"FF0000","stroke":null}]})",
+       R"(ok: {"kind":"ink","items":[{"type":"shape","rect":[0.0,0.0,1.0,1.0],"kind":"rectangle","fill":[255,0,0],)"
+       R"("stroke":null,"stroke_width":0.0...)"},
+  });
+}
+
+}  // namespace
