@@ -332,8 +332,8 @@ constexpr js::RecordDesc json_record(const ObjShape*) {
   return js::record("shape", obj_shape_json, object_float_init<ObjShape>);
 }
 inline constexpr js::Field group_child_json[] = {
-    LOOM_JSON_KEY(GroupChild, x, "x", dflt) LOOM_JSON_KEY(GroupChild, y, "y", dflt)
-    LOOM_JSON_KEY(GroupChild, obj, "obj", dflt) LOOM_JSON_KEY(GroupChild, link, "link", opt)};
+    LOOM_JSON_KEY(GroupChild, x, "x", req) LOOM_JSON_KEY(GroupChild, y, "y", req)
+    LOOM_JSON_KEY(GroupChild, obj, "obj", req) LOOM_JSON_KEY(GroupChild, link, "link", opt)};
 constexpr js::RecordDesc json_record(const GroupChild*) { return js::record("GroupChild", group_child_json); }
 inline constexpr js::Field obj_group_json[] = {
     LOOM_JSON_KEY(ObjGroup, w, "w", req) LOOM_JSON_KEY(ObjGroup, h, "h", req)

@@ -28,11 +28,11 @@ inline constexpr js::Field grad_stop_json[] = {
     LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
 constexpr js::RecordDesc json_record(const GradStop*) { return js::record("GradStop", grad_stop_json); }
 
-inline constexpr js::Field gradient_linear_json[] = {LOOM_JSON_KEY(GradientLinear, angle, "angle", dflt)
+inline constexpr js::Field gradient_linear_json[] = {LOOM_JSON_KEY(GradientLinear, angle, "angle", req)
                                                      LOOM_JSON_KEY(GradientLinear, scaled, "scaled", dflt)};
 constexpr js::RecordDesc json_record(const GradientLinear*) { return js::record("linear", gradient_linear_json); }
-inline constexpr js::Field gradient_path_json[] = {LOOM_JSON_KEY(GradientPath, shape, "shape", dflt)
-                                                   LOOM_JSON_KEY(GradientPath, focus, "focus", dflt)};
+inline constexpr js::Field gradient_path_json[] = {LOOM_JSON_KEY(GradientPath, shape, "shape", req)
+                                                   LOOM_JSON_KEY(GradientPath, focus, "focus", req)};
 constexpr js::RecordDesc json_record(const GradientPath*) { return js::record("path", gradient_path_json); }
 inline constexpr js::Alt gradient_kind_alts[] = {js::alt<GradientKind, 0>("linear"),
                                                  js::alt<GradientKind, 1>("path")};
@@ -41,7 +41,7 @@ constexpr js::UnionDesc json_union(const GradientKind*) {
 }
 
 inline constexpr js::Field gradient_json[] = {
-    LOOM_JSON_KEY(Gradient, stops, "stops", dflt) LOOM_JSON_KEY(Gradient, kind, "kind", dflt)
+    LOOM_JSON_KEY(Gradient, stops, "stops", req) LOOM_JSON_KEY(Gradient, kind, "kind", req)
     LOOM_JSON_KEY(Gradient, tile, "tile", opt) LOOM_JSON_KEY(Gradient, rotWithShape, "rotWithShape", dflt)
     LOOM_JSON_KEY(Gradient, flip, "flip", skip_default)};
 constexpr js::RecordDesc json_record(const Gradient*) { return js::record("Gradient", gradient_json); }
@@ -182,7 +182,7 @@ inline constexpr js::Field text_effects_json[] = {
     LOOM_JSON_KEY(TextEffects, shadow, "shadow", opt) LOOM_JSON_KEY(TextEffects, glow, "glow", opt)
     LOOM_JSON_KEY(TextEffects, reflection, "reflection", opt)};
 constexpr js::RecordDesc json_record(const TextEffects*) { return js::record("TextEffects", text_effects_json); }
-inline constexpr js::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", dflt)
+inline constexpr js::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", req)
                                                LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
 constexpr js::RecordDesc json_record(const TextWarp*) { return js::record("TextWarp", text_warp_json); }
 

@@ -191,3 +191,34 @@ TEST(DocxJsonGraphic, RequiredKeysAndItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shape of each model with one nested record under test.
+std::string shape_with(std::string_view key_and_value) {
+  return std::string(R"({"type":"shape","kind":"rectangle","w":1,"h":1,)") + std::string(key_and_value) + "}";
+}
+
+// A fill is read as whichever of its forms fits, so a fill missing a required key fits none.
+constexpr const char* kAnyForm = "data did not match any variant of untagged enum AnyForm at line 1 column ...";
+
+TEST(DocxJsonShapeRecords, FillsGroupsAndWarpsRequireTheirKeys) {
+  using json_both::run_both;
+  run_both<doc::InlineObject, wm::InlineObject>({
+      {shape_with(R"("fill":{"type":"gradient","kind":{"type":"linear","angle":0}})").c_str(),
+       kAnyForm},
+      {shape_with(R"("fill":{"type":"gradient","stops":[]})").c_str(), kAnyForm},
+      {shape_with(R"("fill":{"type":"gradient","stops":[],"kind":{"type":"linear"}})").c_str(),
+       kAnyForm},
+      {shape_with(R"("fill":{"type":"gradient","stops":[],"kind":{"type":"path","shape":"circle"}})").c_str(),
+       kAnyForm},
+      {shape_with(R"("fill":{"type":"solid"})").c_str(), kAnyForm},
+      {shape_with(R"("extra":{"warp":{"adj":[]}})").c_str(), "missing field `preset` at line 1 column ..."},
+      {R"({"type":"group","w":1,"h":1,"ch_w":1,"ch_h":1,"children":[{"x":1,"y":2}]})",
+       "missing field `obj` at line 1 column ..."},
+      {R"({"type":"group","w":1,"h":1,"ch_w":1,"ch_h":1,"children":[{"y":2,"obj":{"type":"fieldEnd"}}]})",
+       "missing field `x` at line 1 column ..."},
+  });
+}
+
+}  // namespace
