@@ -222,3 +222,22 @@ TEST(DocxJsonShapeRecords, FillsGroupsAndWarpsRequireTheirKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// (The product keeps a dash given as "solid" as set, the shared model as the default it equals;
+// both draw a solid line.)
+TEST(DocxJsonShapeRecords, FreeformAndExtrasDefaultsMatch) {
+  for (const char* extra : {R"("freeform":{})", R"("freeform":{"paths":[{}]})", R"("extra":{"startStyle":{}})",
+                            R"("extra":{"cap":"flat","id":0})", R"("extra":{"startStyle":{"kind":"triangle"}})",
+                            R"("extra":{"hr":{}})", R"("extra":{"start":{"id":1,"site":2}})"}) {
+    const std::string input = shape_with(extra);
+    const std::string p = via<doc::InlineObject>(input);
+    EXPECT_TRUE(p.starts_with("ok")) << input << ": " << p;
+    EXPECT_EQ(p, via<wm::InlineObject>(input)) << input;
+  }
+  const std::string ff = via<wm::InlineObject>(shape_with(R"("freeform":{})"));
+  EXPECT_NE(ff.find(R"("freeform":{"w":0.0,"h":0.0,"paths":[],"alpha":1.0})"), std::string::npos) << ff;
+}
+
+}  // namespace
