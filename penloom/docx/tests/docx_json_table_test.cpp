@@ -4,6 +4,8 @@
 
 #include "json_both.hpp"
 #include "loom/wordmodel/json/props.hpp"
+#include "loom/wordmodel/json/content.hpp"
+#include "penloom/doc/document_json.hpp"
 #include "penloom/doc/props_json.hpp"
 
 namespace {
@@ -113,6 +115,29 @@ TEST(DocxJsonCellProps, DefaultsFormsAndRefusals) {
   EXPECT_TRUE(via<doc::CellProps>(R"({"mergeChange":{"vMerge":"none"}})")
                   .starts_with("unknown variant `none`, expected `continue` or `restart`"))
       << via<doc::CellProps>(R"({"mergeChange":{"vMerge":"none"}})");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocxJsonTableStyleParts, RegionsAndBandSize) {
+  json_both::run_both<doc::TableStyleParts, wm::TableStyleParts>({
+      {R"({"regions":{"Firstrow":{}}})", "unknown variant `Firstrow`, expected one of ..."},
+  });
+  for (const auto& [a, b] : {std::pair{R"({"bandSize":null})", "{}"},
+                             std::pair{R"({"regions":{"swCell":{},"wholeTable":{}}})",
+                                       R"({"regions":{"wholeTable":{},"swCell":{}}})"}}) {
+    EXPECT_EQ(via<doc::TableStyleParts>(a), via<doc::TableStyleParts>(b)) << a;
+    EXPECT_EQ(via<wm::TableStyleParts>(a), via<wm::TableStyleParts>(b)) << a;
+  }
+  for (const char* t : {R"({"bandSize":1})", R"({"regions":{"firstRow":{}}})", R"({"indent":5})"}) {
+    const std::string p = via<doc::TableStyleParts>(t);
+    EXPECT_TRUE(p.starts_with("ok")) << p;
+    EXPECT_EQ(p, via<wm::TableStyleParts>(t)) << t;
+  }
+  const std::string order = via<wm::TableStyleParts>(R"({"regions":{"swCell":{},"wholeTable":{}}})");
+  EXPECT_LT(order.find("wholeTable"), order.find("swCell")) << order;
 }
 
 }  // namespace
