@@ -306,10 +306,20 @@ inline constexpr js::Field obj_image_json[] = {
 constexpr js::RecordDesc json_record(const ObjImage*) {
   return js::record("image", obj_image_json, object_float_init<ObjImage>);
 }
+// A graphic object always holds its graphic: null is refused, as the product refuses it.
+struct GraphicNotNull {
+  static bool read(js::In& in, Owned<Graphic>& v) {
+    Graphic g;
+    if (!js::Codec<Graphic>::read(in, g)) return false;
+    v = std::move(g);
+    return true;
+  }
+  static void write(js::Writer& w, const Owned<Graphic>& v) { js::Codec<Owned<Graphic>>::write(w, v); }
+};
 inline constexpr js::Field obj_graphic_json[] = {
     LOOM_JSON_KEY(ObjGraphic, w, "w", req) LOOM_JSON_KEY(ObjGraphic, h, "h", req)
     LOOM_JSON_KEY(ObjGraphic, alt, "alt", dflt) LOOM_JSON_KEY(ObjGraphic, float_, "float", dflt)
-    LOOM_JSON_KEY(ObjGraphic, graphic, "graphic", req)};
+    js::field<&ObjGraphic::graphic, GraphicNotNull>("graphic", js::req)};
 constexpr js::RecordDesc json_record(const ObjGraphic*) {
   return js::record("graphic", obj_graphic_json, object_float_init<ObjGraphic>);
 }
@@ -421,8 +431,9 @@ constexpr js::RecordDesc json_record(const Run*) { return js::record("Run", run_
 inline bool para_props_default(const Paragraph& p) { return p.props.is_empty(); }
 inline bool para_mark_empty(const Paragraph& p) { return p.mark->is_empty(); }
 inline constexpr js::Field paragraph_json[] = {
-    LOOM_JSON_KEY(Paragraph, text, "text", dflt)
-    LOOM_JSON_KEY(Paragraph, runs, "runs", dflt)
+    // A paragraph names its text and runs, as the product requires.
+    LOOM_JSON_KEY(Paragraph, text, "text", req)
+    LOOM_JSON_KEY(Paragraph, runs, "runs", req)
     js::field_if<&Paragraph::props, &para_props_default>("props"),
     js::field_if<&Paragraph::mark, &para_mark_empty>("mark"),
     LOOM_JSON_KEY(Paragraph, objects, "objects", skip_empty)
@@ -440,16 +451,16 @@ inline bool controls_empty_cell(const Cell& c) { return c.controls.is_empty(); }
 inline bool controls_empty_row(const Row& r) { return r.controls.is_empty(); }
 inline bool controls_empty_table(const Table& t) { return t.controls.is_empty(); }
 inline constexpr js::Field cell_json[] = {LOOM_JSON_KEY(Cell, props, "props", dflt)
-                                          LOOM_JSON_KEY(Cell, blocks, "blocks", dflt)
+                                          LOOM_JSON_KEY(Cell, blocks, "blocks", req)
                                           js::field_if<&Cell::controls, &controls_empty_cell>("controls")};
 constexpr js::RecordDesc json_record(const Cell*) { return js::record("Cell", cell_json); }
 inline constexpr js::Field row_json[] = {LOOM_JSON_KEY(Row, props, "props", dflt)
-                                         LOOM_JSON_KEY(Row, cells, "cells", dflt)
+                                         LOOM_JSON_KEY(Row, cells, "cells", req)
                                          js::field_if<&Row::controls, &controls_empty_row>("controls")};
 constexpr js::RecordDesc json_record(const Row*) { return js::record("Row", row_json); }
 inline constexpr js::Field table_json[] = {LOOM_JSON_KEY(Table, props, "props", dflt)
-                                           LOOM_JSON_KEY(Table, grid, "grid", dflt)
-                                           LOOM_JSON_KEY(Table, rows, "rows", dflt)
+                                           LOOM_JSON_KEY(Table, grid, "grid", req)
+                                           LOOM_JSON_KEY(Table, rows, "rows", req)
                                            js::field_if<&Table::controls, &controls_empty_table>("controls")};
 constexpr js::RecordDesc json_record(const Table*) { return js::record("Table", table_json); }
 
