@@ -1,6 +1,6 @@
 // Both models' readers held to each other over every key of the every-field samples: with any one
-// key left out, or given null, the two readers either both read the record or fail with the same
-// message. Keys that only one model has are left alone.
+// key left out, given null or given a value of the wrong kind, the two readers either both read
+// the record or fail with the same message. Keys that only one model has are left alone.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ const std::set<std::string> kOneModelOnly = {"radio",   "relW",          "relH",
 
 std::string outcome(const std::string& r) { return r.starts_with("ok: ") ? std::string("ok") : r; }
 
-// Calls `visit` with each variant of `root` that has one object member removed or set to null.
+// Calls `visit` with each variant of `root` that has one object member removed, set to null or
+// set to true.
 void each_mutation(lj::Value& root, lj::Value& node, std::string path,
                    const std::function<void(const std::string&)>& visit, int depth = 0) {
   if (depth > 6) return;
@@ -50,6 +51,8 @@ void each_mutation(lj::Value& root, lj::Value& node, std::string path,
     lj::Value saved = members[i].second;
     members[i].second = lj::Value();
     visit(here + "=null");
+    members[i].second = lj::Value::boolean(true);
+    visit(here + "=true");
     members[i].second = saved;
     auto member = std::move(members[i]);
     members.erase(members.begin() + static_cast<std::ptrdiff_t>(i));
@@ -68,8 +71,8 @@ const std::set<std::string> kDecided = {
 
 bool decided(const std::string& where) {
   // Colours and line spacing have each model's own reader and messages; a run's length reads
-  // as the product's "usize".
-  for (const char* own : {".color.Rgb", ".lineSpacing.rule", "].len=null"})
+  // as the product's "usize"; the product reads a chart as its stored form ("struct StoredSpec").
+  for (const char* own : {".color.Rgb", ".lineSpacing.rule", "].len=", ".chart=true"})
     if (where.find(own) != std::string::npos) return true;
   return kDecided.contains(where);
 }
