@@ -53,6 +53,10 @@ void each_mutation(lj::Value& root, lj::Value& node, std::string path,
     visit(here + "=null");
     members[i].second = lj::Value::boolean(true);
     visit(here + "=true");
+    members[i].second = lj::Value::signed_int(-1);
+    visit(here + "=-1");
+    members[i].second = lj::Value::string("?");
+    visit(here + "=?");
     members[i].second = saved;
     auto member = std::move(members[i]);
     members.erase(members.begin() + static_cast<std::ptrdiff_t>(i));
@@ -67,12 +71,15 @@ void each_mutation(lj::Value& root, lj::Value& node, std::string path,
 // null; a ruby's character properties may be null in the shared form only.
 const std::set<std::string> kDecided = {
     "Settings.compatMode=null",                  "InlineObject.graphic.chart.series[0].noLine=null",
-    "InlineObject.extra.dash.custom absent",     "InlineObject.props=null"};
+    "InlineObject.extra.dash.custom absent",     "InlineObject.props=null",
+    // The product lists "custom" among the dash names it expected; the shared reader only the
+    // eleven plain names.
+    "InlineObject.extra.dash=?"};
 
 bool decided(const std::string& where) {
   // Colours and line spacing have each model's own reader and messages; a run's length reads
   // as the product's "usize"; the product reads a chart as its stored form ("struct StoredSpec").
-  for (const char* own : {".color.Rgb", ".lineSpacing.rule", "].len=", ".chart=true"})
+  for (const char* own : {".color.Rgb", ".lineSpacing.rule", "].len=", ".chart=true", ".chart=-1", ".chart=?"})
     if (where.find(own) != std::string::npos) return true;
   return kDecided.contains(where);
 }
