@@ -123,4 +123,16 @@ TEST(DocxJsonDifferential, DocumentRecordsReadAlikeInBothModels) {
   differential<doc::Table>(smp::table(), "Table");
 }
 
+TEST(DocxJsonDifferential, StoriesReadAlikeInBothModels) {
+  namespace smp = wm::samples;
+  wm::BlockList blocks;
+  blocks.push_back(wm::BlockRef::make(wm::Block(smp::paragraph())));
+  wm::Part part{wm::PartKind::TextBox, blocks,
+                wm::TextBody{wm::TextVert::Vert270, wm::TextAnchor::Center, 4, std::array<uint32_t, 4>{1, 2, 3, 4}, true,
+                             wm::Rgb{1, 2, 3}}};
+  differential<doc::Part>(part, "Part");
+  wm::NoteSeparators notes{blocks, blocks, std::nullopt};
+  differential<doc::NoteSeparators>(notes, "NoteSeparators");
+}
+
 }  // namespace
