@@ -164,7 +164,14 @@ inline constexpr js::Field watermark_json[] = {
     LOOM_JSON_KEY(Watermark, text, "text", dflt) LOOM_JSON_KEY(Watermark, font, "font", dflt)
     LOOM_JSON_KEY(Watermark, color, "color", dflt) LOOM_JSON_KEY(Watermark, diagonal, "diagonal", dflt)
     LOOM_JSON_KEY(Watermark, semitransparent, "semitransparent", dflt) LOOM_JSON_KEY(Watermark, size, "size", opt)};
-constexpr js::RecordDesc json_record(const Watermark*) { return js::record("Watermark", watermark_json); }
+// A watermark read without its keys is the product's default one: "DRAFT" in Aptos, silver,
+// diagonal and semitransparent.
+inline void watermark_init(void* r) {
+  *static_cast<Watermark*>(r) = Watermark{"DRAFT", "Aptos", Rgb{0xC0, 0xC0, 0xC0}, true, true, std::nullopt};
+}
+constexpr js::RecordDesc json_record(const Watermark*) {
+  return js::record("Watermark", watermark_json, watermark_init);
+}
 inline constexpr js::Field page_picture_json[] = {LOOM_JSON_KEY(PagePicture, media, "media", dflt)
                                                   LOOM_JSON_KEY(PagePicture, fill_type, "fill_type", dflt)
                                                   LOOM_JSON_KEY(PagePicture, title, "title", dflt)};

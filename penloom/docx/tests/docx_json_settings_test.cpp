@@ -84,3 +84,41 @@ TEST(DocxJsonSettings, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocxJsonSettings, PagePictureAndWatermark) {
+  const struct {
+    const char* input;
+    const char* want;
+  } cases[] = {
+      {R"({"watermark":{}})", R"("watermark":{"text":"DRAFT","font":"Aptos","color":[192,192,192],"diagonal":true,)"
+                              R"("semitransparent":true})"},
+      {R"({"watermark":[]})", R"("watermark":{"text":"DRAFT","font":"Aptos","color":[192,192,192],"diagonal":true,)"
+                              R"("semitransparent":true})"},
+      {R"({"watermark":{"text":"X","diagonal":false,"size":[400,100]}})",
+       R"("watermark":{"text":"X","font":"Aptos","color":[192,192,192],"diagonal":false,"semitransparent":true,)"
+       R"("size":[400.0,100.0]})"},
+      {R"({"pagePicture":{"media":"m","fillType":"tile"}})", R"("pagePicture":{"media":"m","fill_type":"","title":""})"},
+      {R"({"pageColor":"#FF0000"})", R"("pageColor":[255,0,0])"},
+      {R"({"themeColors":[]})", R"("themeColors":[],)"},
+      {R"({"zoom":{"percent":120}})", R"("zoom":{"percent":120,"fit":null})"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& got : {via<doc::Settings>(c.input), via<wm::Settings>(c.input)})
+      EXPECT_NE(got.find(c.want), std::string::npos) << c.input << "\n got " << got;
+  }
+  for (const char* bad : {R"({"watermark":{"color":null}})", R"({"watermark":{"size":[1]}})",
+                          R"({"watermark":{"size":[1,2,3]}})", R"({"watermark":{"text":"a","text":"b"}})",
+                          R"({"zoom":{}})", R"({"footnoteFormat":null})"}) {
+    const std::string p = via<doc::Settings>(bad);
+    EXPECT_FALSE(p.starts_with("ok")) << bad << ": " << p;
+    EXPECT_EQ(p, via<wm::Settings>(bad)) << bad;
+  }
+  // Each model reads colours with its own reader, so the two name a short colour differently.
+  EXPECT_EQ(via<doc::Settings>(R"({"pageColor":[1,2]})"),
+            "invalid length 2, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 18");
+  EXPECT_EQ(via<wm::Settings>(R"({"pageColor":[1,2]})"), "invalid length 2, expected an array of length 3 at line 1 column 18");
+}
+
+}  // namespace
