@@ -34,22 +34,22 @@ inline constexpr js::Alt path_seg_alts[] = {js::newtype_alt<PathSeg, 0, &PathMov
 constexpr js::UnionDesc json_union(const PathSeg*) { return js::external<PathSeg>("PathSeg", path_seg_alts); }
 
 inline constexpr js::Field item_shape_json[] = {
-    LOOM_JSON_KEY(ItemShape, rect, "rect", dflt) LOOM_JSON_KEY(ItemShape, kind, "kind", dflt)
+    LOOM_JSON_KEY(ItemShape, rect, "rect", req) LOOM_JSON_KEY(ItemShape, kind, "kind", req)
     LOOM_JSON_KEY(ItemShape, fill, "fill", dflt) LOOM_JSON_KEY(ItemShape, stroke, "stroke", dflt)
     LOOM_JSON_KEY(ItemShape, stroke_width, "stroke_width", dflt) LOOM_JSON_KEY(ItemShape, alpha, "alpha", dflt)};
 constexpr js::RecordDesc json_record(const ItemShape*) { return js::record("shape", item_shape_json); }
 inline constexpr js::Field item_path_json[] = {
-    LOOM_JSON_KEY(ItemPath, segs, "segs", dflt) LOOM_JSON_KEY(ItemPath, fill, "fill", dflt)
+    LOOM_JSON_KEY(ItemPath, segs, "segs", req) LOOM_JSON_KEY(ItemPath, fill, "fill", dflt)
     LOOM_JSON_KEY(ItemPath, stroke, "stroke", dflt) LOOM_JSON_KEY(ItemPath, stroke_width, "stroke_width", dflt)};
 constexpr js::RecordDesc json_record(const ItemPath*) { return js::record("path", item_path_json); }
 inline constexpr js::Field item_text_json[] = {
-    LOOM_JSON_KEY(ItemText, rect, "rect", dflt) LOOM_JSON_KEY(ItemText, text, "text", dflt)
-    LOOM_JSON_KEY(ItemText, size, "size", dflt) LOOM_JSON_KEY(ItemText, color, "color", dflt)
+    LOOM_JSON_KEY(ItemText, rect, "rect", req) LOOM_JSON_KEY(ItemText, text, "text", req)
+    LOOM_JSON_KEY(ItemText, size, "size", req) LOOM_JSON_KEY(ItemText, color, "color", req)
     LOOM_JSON_KEY(ItemText, bold, "bold", dflt) LOOM_JSON_KEY(ItemText, align, "align", dflt)
     LOOM_JSON_KEY(ItemText, font, "font", dflt) LOOM_JSON_KEY(ItemText, angle, "angle", dflt)};
 constexpr js::RecordDesc json_record(const ItemText*) { return js::record("text", item_text_json); }
-inline constexpr js::Field item_image_json[] = {LOOM_JSON_KEY(ItemImage, rect, "rect", dflt)
-                                                LOOM_JSON_KEY(ItemImage, media, "media", dflt)};
+inline constexpr js::Field item_image_json[] = {LOOM_JSON_KEY(ItemImage, rect, "rect", req)
+                                                LOOM_JSON_KEY(ItemImage, media, "media", req)};
 constexpr js::RecordDesc json_record(const ItemImage*) { return js::record("image", item_image_json); }
 inline constexpr js::Alt graphic_item_alts[] = {js::alt<GraphicItem, 0>("shape"), js::alt<GraphicItem, 1>("path"),
                                                 js::alt<GraphicItem, 2>("text"), js::alt<GraphicItem, 3>("image")};
@@ -62,20 +62,37 @@ inline constexpr js::Field chart_axis_json[] = {
     LOOM_JSON_KEY(ChartAxis, max, "max", dflt) LOOM_JSON_KEY(ChartAxis, fmt, "fmt", dflt)
     LOOM_JSON_KEY(ChartAxis, gridlines, "gridlines", dflt) LOOM_JSON_KEY(ChartAxis, labels, "labels", dflt)
     LOOM_JSON_KEY(ChartAxis, line, "line", dflt)};
-constexpr js::RecordDesc json_record(const ChartAxis*) { return js::record("ChartAxis", chart_axis_json); }
+// An axis whose JSON leaves them out shows its labels and draws its line (the product's reading);
+// a chart without an axis key gets that axis.
+inline void chart_axis_init(void* r) {
+  auto* a = static_cast<ChartAxis*>(r);
+  *a = ChartAxis{};
+  a->labels = a->line = true;
+}
+constexpr js::RecordDesc json_record(const ChartAxis*) {
+  return js::record("ChartAxis", chart_axis_json, chart_axis_init);
+}
 inline constexpr js::Field chart_series_json[] = {
-    LOOM_JSON_KEY(ChartSeries, name, "name", dflt) LOOM_JSON_KEY(ChartSeries, values, "values", dflt)
+    LOOM_JSON_KEY(ChartSeries, name, "name", req) LOOM_JSON_KEY(ChartSeries, values, "values", dflt)
     LOOM_JSON_KEY(ChartSeries, fill, "fill", dflt) LOOM_JSON_KEY(ChartSeries, noFill, "noFill", dflt)
     LOOM_JSON_KEY(ChartSeries, lineW, "lineW", dflt) LOOM_JSON_KEY(ChartSeries, noLine, "noLine", dflt)
     LOOM_JSON_KEY(ChartSeries, markers, "markers", dflt) LOOM_JSON_KEY(ChartSeries, smooth, "smooth", dflt)
     LOOM_JSON_KEY(ChartSeries, labels, "labels", dflt) LOOM_JSON_KEY(ChartSeries, fmt, "fmt", dflt)};
 constexpr js::RecordDesc json_record(const ChartSeries*) { return js::record("ChartSeries", chart_series_json); }
 inline constexpr js::Field chart_spec_json[] = {
-    LOOM_JSON_KEY(ChartSpec, kind, "type", dflt) LOOM_JSON_KEY(ChartSpec, categories, "categories", dflt)
+    LOOM_JSON_KEY(ChartSpec, kind, "type", req) LOOM_JSON_KEY(ChartSpec, categories, "categories", dflt)
     LOOM_JSON_KEY(ChartSpec, series, "series", dflt) LOOM_JSON_KEY(ChartSpec, title, "title", dflt)
     LOOM_JSON_KEY(ChartSpec, legend, "legend", dflt) LOOM_JSON_KEY(ChartSpec, dataLabels, "dataLabels", dflt)
     LOOM_JSON_KEY(ChartSpec, catAxis, "catAxis", dflt) LOOM_JSON_KEY(ChartSpec, valAxis, "valAxis", dflt)};
-constexpr js::RecordDesc json_record(const ChartSpec*) { return js::record("ChartSpec", chart_spec_json); }
+inline void chart_spec_init(void* r) {
+  auto* c = static_cast<ChartSpec*>(r);
+  *c = ChartSpec{};
+  chart_axis_init(&c->catAxis);
+  chart_axis_init(&c->valAxis);
+}
+constexpr js::RecordDesc json_record(const ChartSpec*) {
+  return js::record("ChartSpec", chart_spec_json, chart_spec_init);
+}
 inline constexpr js::Field smart_art_item_json[] = {
     LOOM_JSON_KEY(SmartArtItem, text, "text", req) LOOM_JSON_KEY(SmartArtItem, level, "level", dflt)
     LOOM_JSON_KEY(SmartArtItem, color, "color", opt) LOOM_JSON_KEY(SmartArtItem, opacity, "opacity", opt)};
@@ -85,7 +102,7 @@ inline constexpr js::Field smart_art_json[] = {LOOM_JSON_KEY(SmartArtSpec, layou
                                                LOOM_JSON_KEY(SmartArtSpec, colors, "colors", dflt)};
 constexpr js::RecordDesc json_record(const SmartArtSpec*) { return js::record("SmartArtSpec", smart_art_json); }
 inline constexpr js::Field graphic_json[] = {
-    LOOM_JSON_KEY(Graphic, kind, "kind", dflt) LOOM_JSON_KEY(Graphic, items, "items", dflt)
+    LOOM_JSON_KEY(Graphic, kind, "kind", req) LOOM_JSON_KEY(Graphic, items, "items", dflt)
     LOOM_JSON_KEY(Graphic, w, "w", dflt) LOOM_JSON_KEY(Graphic, h, "h", dflt)
     LOOM_JSON_KEY(Graphic, source, "source", opt) LOOM_JSON_KEY(Graphic, smart_art, "smartArt", opt)
     LOOM_JSON_KEY(Graphic, chart, "chart", opt)};
@@ -147,7 +164,14 @@ inline constexpr js::Field watermark_json[] = {
     LOOM_JSON_KEY(Watermark, text, "text", dflt) LOOM_JSON_KEY(Watermark, font, "font", dflt)
     LOOM_JSON_KEY(Watermark, color, "color", dflt) LOOM_JSON_KEY(Watermark, diagonal, "diagonal", dflt)
     LOOM_JSON_KEY(Watermark, semitransparent, "semitransparent", dflt) LOOM_JSON_KEY(Watermark, size, "size", opt)};
-constexpr js::RecordDesc json_record(const Watermark*) { return js::record("Watermark", watermark_json); }
+// A watermark read without its keys is the product's default one: "DRAFT" in Aptos, silver,
+// diagonal and semitransparent.
+inline void watermark_init(void* r) {
+  *static_cast<Watermark*>(r) = Watermark{"DRAFT", "Aptos", Rgb{0xC0, 0xC0, 0xC0}, true, true, std::nullopt};
+}
+constexpr js::RecordDesc json_record(const Watermark*) {
+  return js::record("Watermark", watermark_json, watermark_init);
+}
 inline constexpr js::Field page_picture_json[] = {LOOM_JSON_KEY(PagePicture, media, "media", dflt)
                                                   LOOM_JSON_KEY(PagePicture, fill_type, "fill_type", dflt)
                                                   LOOM_JSON_KEY(PagePicture, title, "title", dflt)};
@@ -162,34 +186,44 @@ inline constexpr js::Field radio_state_json[] = {
     LOOM_JSON_KEY(RadioState, default_selected, "defaultSelected", dflt)};
 constexpr js::RecordDesc json_record(const RadioState*) { return js::record("RadioState", radio_state_json); }
 inline constexpr js::Field ctl_text_json[] = {LOOM_JSON_KEY(CtlText, multiLine, "multiLine", dflt)};
-constexpr js::RecordDesc json_record(const CtlText*) { return js::record("text", ctl_text_json); }
+constexpr js::RecordDesc json_record(const CtlText*) { return js::record("Text", ctl_text_json); }
+// A character given as a text of exactly one character; any other kind is refused as not a
+// character (the product's reading).
+struct CtlCharText {
+  static bool read(js::In& in, char32_t& v) {
+    if (js::peek_kind(in) != js::Peek::string) return js::fail_invalid_type(in, "a character");
+    return js::CharAsString::read(in, v);
+  }
+  static void write(js::Writer& w, char32_t v) { js::CharAsString::write(w, v); }
+};
 inline constexpr js::Field ctl_check_json[] = {
-    LOOM_JSON_KEY(CtlCheckBox, checked, "checked", dflt)
-    js::field<&CtlCheckBox::checkedChar, js::CharAsString>("checkedChar"),
-    LOOM_JSON_KEY(CtlCheckBox, checkedFont, "checkedFont", dflt)
-    js::field<&CtlCheckBox::uncheckedChar, js::CharAsString>("uncheckedChar"),
-    LOOM_JSON_KEY(CtlCheckBox, uncheckedFont, "uncheckedFont", dflt)};
-constexpr js::RecordDesc json_record(const CtlCheckBox*) { return js::record("checkBox", ctl_check_json); }
-inline constexpr js::Field ctl_combo_json[] = {LOOM_JSON_KEY(CtlComboBox, items, "items", dflt)
+    // A check box and a list name every key they need: a box without its characters is refused.
+    LOOM_JSON_KEY(CtlCheckBox, checked, "checked", req)
+    js::field<&CtlCheckBox::checkedChar, CtlCharText>("checkedChar", js::req),
+    LOOM_JSON_KEY(CtlCheckBox, checkedFont, "checkedFont", req)
+    js::field<&CtlCheckBox::uncheckedChar, CtlCharText>("uncheckedChar", js::req),
+    LOOM_JSON_KEY(CtlCheckBox, uncheckedFont, "uncheckedFont", req)};
+constexpr js::RecordDesc json_record(const CtlCheckBox*) { return js::record("CheckBox", ctl_check_json); }
+inline constexpr js::Field ctl_combo_json[] = {LOOM_JSON_KEY(CtlComboBox, items, "items", req)
                                                LOOM_JSON_KEY(CtlComboBox, lastValue, "lastValue", dflt)};
-constexpr js::RecordDesc json_record(const CtlComboBox*) { return js::record("comboBox", ctl_combo_json); }
-inline constexpr js::Field ctl_drop_json[] = {LOOM_JSON_KEY(CtlDropDown, items, "items", dflt)
+constexpr js::RecordDesc json_record(const CtlComboBox*) { return js::record("ComboBox", ctl_combo_json); }
+inline constexpr js::Field ctl_drop_json[] = {LOOM_JSON_KEY(CtlDropDown, items, "items", req)
                                               LOOM_JSON_KEY(CtlDropDown, lastValue, "lastValue", dflt)};
-constexpr js::RecordDesc json_record(const CtlDropDown*) { return js::record("dropDown", ctl_drop_json); }
+constexpr js::RecordDesc json_record(const CtlDropDown*) { return js::record("DropDown", ctl_drop_json); }
 inline constexpr js::Field ctl_date_json[] = {
     LOOM_JSON_KEY(CtlDate, fullDate, "fullDate", dflt) LOOM_JSON_KEY(CtlDate, format, "format", dflt)
     LOOM_JSON_KEY(CtlDate, lid, "lid", dflt) LOOM_JSON_KEY(CtlDate, calendar, "calendar", dflt)
     LOOM_JSON_KEY(CtlDate, storeAs, "storeAs", dflt)};
-constexpr js::RecordDesc json_record(const CtlDate*) { return js::record("date", ctl_date_json); }
+constexpr js::RecordDesc json_record(const CtlDate*) { return js::record("Date", ctl_date_json); }
 inline constexpr js::Field ctl_gallery_json[] = {
     LOOM_JSON_KEY(CtlGallery, list, "list", dflt) LOOM_JSON_KEY(CtlGallery, gallery, "gallery", dflt)
     LOOM_JSON_KEY(CtlGallery, category, "category", dflt) LOOM_JSON_KEY(CtlGallery, unique, "unique", dflt)};
-constexpr js::RecordDesc json_record(const CtlGallery*) { return js::record("gallery", ctl_gallery_json); }
+constexpr js::RecordDesc json_record(const CtlGallery*) { return js::record("Gallery", ctl_gallery_json); }
 inline constexpr js::Field ctl_repeat_json[] = {
     LOOM_JSON_KEY(CtlRepeatingSection, title, "title", dflt)
     LOOM_JSON_KEY(CtlRepeatingSection, noInsertDelete, "noInsertDelete", dflt)};
 constexpr js::RecordDesc json_record(const CtlRepeatingSection*) {
-  return js::record("repeatingSection", ctl_repeat_json);
+  return js::record("RepeatingSection", ctl_repeat_json);
 }
 inline constexpr js::Alt control_kind_alts[] = {
     js::alt<ControlKind, 0>("richText"),         js::alt<ControlKind, 1>("text"),
@@ -198,7 +232,7 @@ inline constexpr js::Alt control_kind_alts[] = {
     js::alt<ControlKind, 6>("picture"),          js::alt<ControlKind, 7>("gallery"),
     js::alt<ControlKind, 8>("repeatingSection"), js::alt<ControlKind, 9>("repeatingSectionItem")};
 constexpr js::UnionDesc json_union(const ControlKind*) {
-  return js::internal<ControlKind>("ControlKind", "type", control_kind_alts);
+  return js::capital_names(js::internal<ControlKind>("ControlKind", "type", control_kind_alts));
 }
 inline constexpr js::Field content_control_json[] = {
     LOOM_JSON_KEY(ContentControl, id, "id", opt)
@@ -255,28 +289,54 @@ inline constexpr js::Field float_json[] = {
     LOOM_JSON_KEY(Float, z, "z", skip_zero)
     LOOM_JSON_KEY(Float, page, "page", skip_zero)
     LOOM_JSON_KEY(Float, bare_turn, "bareTurn", skip_false)};
-constexpr js::RecordDesc json_record(const Float*) { return js::record("Float", float_json); }
+// A placement read without "vRel" measures from the column, as the horizontal one does (the
+// product's reading); the readers' in-memory default stays the paragraph.
+inline Float json_default_float() {
+  Float f;
+  f.v_rel = AnchorBase::Column;
+  return f;
+}
+inline void float_init(void* r) { *static_cast<Float*>(r) = json_default_float(); }
+template <class T> void object_float_init(void* r) {
+  *static_cast<T*>(r) = T{};
+  static_cast<T*>(r)->float_ = json_default_float();
+}
+constexpr js::RecordDesc json_record(const Float*) { return js::record("Float", float_json, float_init); }
 
 
 inline bool image_fx_default(const ObjImage& o) { return o.fx.is_default(); }
 inline constexpr js::Field obj_image_json[] = {
-    LOOM_JSON_KEY(ObjImage, media, "media", dflt) LOOM_JSON_KEY(ObjImage, w, "w", dflt)
-    LOOM_JSON_KEY(ObjImage, h, "h", dflt) LOOM_JSON_KEY(ObjImage, alt, "alt", dflt)
+    LOOM_JSON_KEY(ObjImage, media, "media", req) LOOM_JSON_KEY(ObjImage, w, "w", req)
+    LOOM_JSON_KEY(ObjImage, h, "h", req) LOOM_JSON_KEY(ObjImage, alt, "alt", dflt)
     LOOM_JSON_KEY(ObjImage, float_, "float", dflt) LOOM_JSON_KEY(ObjImage, crop, "crop", dflt)
     js::field_if<&ObjImage::fx, &image_fx_default>("fx"), LOOM_JSON_KEY(ObjImage, ole, "ole", opt)};
-constexpr js::RecordDesc json_record(const ObjImage*) { return js::record("image", obj_image_json); }
+constexpr js::RecordDesc json_record(const ObjImage*) {
+  return js::record("image", obj_image_json, object_float_init<ObjImage>);
+}
+// A graphic object always holds its graphic: null is refused, as the product refuses it.
+struct GraphicNotNull {
+  static bool read(js::In& in, Owned<Graphic>& v) {
+    Graphic g;
+    if (!js::Codec<Graphic>::read(in, g)) return false;
+    v = std::move(g);
+    return true;
+  }
+  static void write(js::Writer& w, const Owned<Graphic>& v) { js::Codec<Owned<Graphic>>::write(w, v); }
+};
 inline constexpr js::Field obj_graphic_json[] = {
-    LOOM_JSON_KEY(ObjGraphic, w, "w", dflt) LOOM_JSON_KEY(ObjGraphic, h, "h", dflt)
+    LOOM_JSON_KEY(ObjGraphic, w, "w", req) LOOM_JSON_KEY(ObjGraphic, h, "h", req)
     LOOM_JSON_KEY(ObjGraphic, alt, "alt", dflt) LOOM_JSON_KEY(ObjGraphic, float_, "float", dflt)
-    LOOM_JSON_KEY(ObjGraphic, graphic, "graphic", dflt)};
-constexpr js::RecordDesc json_record(const ObjGraphic*) { return js::record("graphic", obj_graphic_json); }
+    js::field<&ObjGraphic::graphic, GraphicNotNull>("graphic", js::req)};
+constexpr js::RecordDesc json_record(const ObjGraphic*) {
+  return js::record("graphic", obj_graphic_json, object_float_init<ObjGraphic>);
+}
 inline bool shape_effects_empty(const ObjShape& s) {
   return !s.effects.shadow && !s.effects.glow && !s.effects.soft_edge;
 }
 inline constexpr js::Field obj_shape_json[] = {
-    LOOM_JSON_KEY(ObjShape, kind, "kind", dflt)
-    LOOM_JSON_KEY(ObjShape, w, "w", dflt)
-    LOOM_JSON_KEY(ObjShape, h, "h", dflt)
+    LOOM_JSON_KEY(ObjShape, kind, "kind", req)
+    LOOM_JSON_KEY(ObjShape, w, "w", req)
+    LOOM_JSON_KEY(ObjShape, h, "h", req)
     LOOM_JSON_KEY(ObjShape, fill, "fill", dflt)
     LOOM_JSON_KEY(ObjShape, stroke, "stroke", dflt)
     LOOM_JSON_KEY(ObjShape, stroke_width, "stroke_width", dflt)
@@ -285,19 +345,23 @@ inline constexpr js::Field obj_shape_json[] = {
     LOOM_JSON_KEY(ObjShape, freeform, "freeform", opt)
     js::field_if<&ObjShape::effects, &shape_effects_empty>("effects"),
     LOOM_JSON_KEY(ObjShape, extra, "extra", skip_default)};
-constexpr js::RecordDesc json_record(const ObjShape*) { return js::record("shape", obj_shape_json); }
+constexpr js::RecordDesc json_record(const ObjShape*) {
+  return js::record("shape", obj_shape_json, object_float_init<ObjShape>);
+}
 inline constexpr js::Field group_child_json[] = {
-    LOOM_JSON_KEY(GroupChild, x, "x", dflt) LOOM_JSON_KEY(GroupChild, y, "y", dflt)
-    LOOM_JSON_KEY(GroupChild, obj, "obj", dflt) LOOM_JSON_KEY(GroupChild, link, "link", opt)};
+    LOOM_JSON_KEY(GroupChild, x, "x", req) LOOM_JSON_KEY(GroupChild, y, "y", req)
+    LOOM_JSON_KEY(GroupChild, obj, "obj", req) LOOM_JSON_KEY(GroupChild, link, "link", opt)};
 constexpr js::RecordDesc json_record(const GroupChild*) { return js::record("GroupChild", group_child_json); }
 inline constexpr js::Field obj_group_json[] = {
-    LOOM_JSON_KEY(ObjGroup, w, "w", dflt) LOOM_JSON_KEY(ObjGroup, h, "h", dflt)
-    LOOM_JSON_KEY(ObjGroup, float_, "float", dflt) LOOM_JSON_KEY(ObjGroup, ch_w, "ch_w", dflt)
-    LOOM_JSON_KEY(ObjGroup, ch_h, "ch_h", dflt) LOOM_JSON_KEY(ObjGroup, children, "children", dflt)
+    LOOM_JSON_KEY(ObjGroup, w, "w", req) LOOM_JSON_KEY(ObjGroup, h, "h", req)
+    LOOM_JSON_KEY(ObjGroup, float_, "float", dflt) LOOM_JSON_KEY(ObjGroup, ch_w, "ch_w", req)
+    LOOM_JSON_KEY(ObjGroup, ch_h, "ch_h", req) LOOM_JSON_KEY(ObjGroup, children, "children", req)
     LOOM_JSON_KEY(ObjGroup, canvas, "canvas", opt)};
-constexpr js::RecordDesc json_record(const ObjGroup*) { return js::record("group", obj_group_json); }
+constexpr js::RecordDesc json_record(const ObjGroup*) {
+  return js::record("group", obj_group_json, object_float_init<ObjGroup>);
+}
 inline constexpr js::Field obj_field_json[] = {
-    LOOM_JSON_KEY(ObjField, instr, "instr", dflt) LOOM_JSON_KEY(ObjField, result, "result", dflt)
+    LOOM_JSON_KEY(ObjField, instr, "instr", req) LOOM_JSON_KEY(ObjField, result, "result", dflt)
     LOOM_JSON_KEY(ObjField, locked, "locked", dflt) LOOM_JSON_KEY(ObjField, dirty, "dirty", skip_false)
     LOOM_JSON_KEY(ObjField, code, "code", skip_false) LOOM_JSON_KEY(ObjField, form, "form", skip_empty)};
 constexpr js::RecordDesc json_record(const ObjField*) { return js::record("field", obj_field_json); }
@@ -305,46 +369,46 @@ inline constexpr js::Field obj_field_start_json[] = {LOOM_JSON_KEY(ObjFieldStart
                                                      LOOM_JSON_KEY(ObjFieldStart, locked, "locked", dflt)
                                                      LOOM_JSON_KEY(ObjFieldStart, dirty, "dirty", skip_false)};
 constexpr js::RecordDesc json_record(const ObjFieldStart*) { return js::record("fieldStart", obj_field_start_json); }
-inline constexpr js::Field obj_control_start_json[] = {LOOM_JSON_KEY(ObjControlStart, control, "control", dflt)};
+inline constexpr js::Field obj_control_start_json[] = {LOOM_JSON_KEY(ObjControlStart, control, "control", req)};
 constexpr js::RecordDesc json_record(const ObjControlStart*) {
   return js::record("controlStart", obj_control_start_json);
 }
-inline constexpr js::Field obj_note_ref_json[] = {LOOM_JSON_KEY(ObjNoteRef, kind, "kind", dflt)
-                                                  LOOM_JSON_KEY(ObjNoteRef, id, "id", dflt)
+inline constexpr js::Field obj_note_ref_json[] = {LOOM_JSON_KEY(ObjNoteRef, kind, "kind", req)
+                                                  LOOM_JSON_KEY(ObjNoteRef, id, "id", req)
                                                   LOOM_JSON_KEY(ObjNoteRef, custom, "custom", dflt)};
 constexpr js::RecordDesc json_record(const ObjNoteRef*) { return js::record("noteRef", obj_note_ref_json); }
-inline constexpr js::Field obj_bm_start_json[] = {LOOM_JSON_KEY(ObjBookmarkStart, name, "name", dflt)};
+inline constexpr js::Field obj_bm_start_json[] = {LOOM_JSON_KEY(ObjBookmarkStart, name, "name", req)};
 constexpr js::RecordDesc json_record(const ObjBookmarkStart*) { return js::record("bookmarkStart", obj_bm_start_json); }
-inline constexpr js::Field obj_bm_end_json[] = {LOOM_JSON_KEY(ObjBookmarkEnd, name, "name", dflt)};
+inline constexpr js::Field obj_bm_end_json[] = {LOOM_JSON_KEY(ObjBookmarkEnd, name, "name", req)};
 constexpr js::RecordDesc json_record(const ObjBookmarkEnd*) { return js::record("bookmarkEnd", obj_bm_end_json); }
-inline constexpr js::Field obj_cm_start_json[] = {LOOM_JSON_KEY(ObjCommentStart, id, "id", dflt)};
+inline constexpr js::Field obj_cm_start_json[] = {LOOM_JSON_KEY(ObjCommentStart, id, "id", req)};
 constexpr js::RecordDesc json_record(const ObjCommentStart*) { return js::record("commentStart", obj_cm_start_json); }
-inline constexpr js::Field obj_cm_end_json[] = {LOOM_JSON_KEY(ObjCommentEnd, id, "id", dflt)};
+inline constexpr js::Field obj_cm_end_json[] = {LOOM_JSON_KEY(ObjCommentEnd, id, "id", req)};
 constexpr js::RecordDesc json_record(const ObjCommentEnd*) { return js::record("commentEnd", obj_cm_end_json); }
-inline constexpr js::Field obj_perm_start_json[] = {LOOM_JSON_KEY(ObjPermStart, id, "id", dflt)
+inline constexpr js::Field obj_perm_start_json[] = {LOOM_JSON_KEY(ObjPermStart, id, "id", req)
                                                     LOOM_JSON_KEY(ObjPermStart, group, "group", skip_empty)
                                                     LOOM_JSON_KEY(ObjPermStart, editor, "editor", skip_empty)};
 constexpr js::RecordDesc json_record(const ObjPermStart*) { return js::record("permStart", obj_perm_start_json); }
-inline constexpr js::Field obj_perm_end_json[] = {LOOM_JSON_KEY(ObjPermEnd, id, "id", dflt)};
+inline constexpr js::Field obj_perm_end_json[] = {LOOM_JSON_KEY(ObjPermEnd, id, "id", req)};
 constexpr js::RecordDesc json_record(const ObjPermEnd*) { return js::record("permEnd", obj_perm_end_json); }
 inline bool equation_math_empty(const ObjEquation& e) { return e.math.nodes.empty(); }
 inline constexpr js::Field obj_equation_json[] = {
-    LOOM_JSON_KEY(ObjEquation, linear, "linear", dflt) LOOM_JSON_KEY(ObjEquation, display, "display", dflt)
+    LOOM_JSON_KEY(ObjEquation, linear, "linear", req) LOOM_JSON_KEY(ObjEquation, display, "display", dflt)
     js::field_if<&ObjEquation::math, &equation_math_empty>("math")};
 constexpr js::RecordDesc json_record(const ObjEquation*) { return js::record("equation", obj_equation_json); }
 inline bool ruby_props_empty(const ObjRuby& r) { return !r.props || r.props->is_empty(); }
 inline constexpr js::Field obj_ruby_json[] = {
-    LOOM_JSON_KEY(ObjRuby, base, "base", dflt) LOOM_JSON_KEY(ObjRuby, ruby, "ruby", dflt)
-    LOOM_JSON_KEY(ObjRuby, align, "align", dflt) LOOM_JSON_KEY(ObjRuby, size, "size", dflt)
-    LOOM_JSON_KEY(ObjRuby, raise, "raise", dflt) LOOM_JSON_KEY(ObjRuby, base_size, "base_size", dflt)
+    LOOM_JSON_KEY(ObjRuby, base, "base", req) LOOM_JSON_KEY(ObjRuby, ruby, "ruby", req)
+    LOOM_JSON_KEY(ObjRuby, align, "align", dflt) LOOM_JSON_KEY(ObjRuby, size, "size", req)
+    LOOM_JSON_KEY(ObjRuby, raise, "raise", req) LOOM_JSON_KEY(ObjRuby, base_size, "base_size", dflt)
     LOOM_JSON_KEY(ObjRuby, lang, "lang", skip_empty) js::field_if<&ObjRuby::props, &ruby_props_empty>("props")};
 constexpr js::RecordDesc json_record(const ObjRuby*) { return js::record("ruby", obj_ruby_json); }
 inline constexpr js::Field obj_pos_tab_json[] = {LOOM_JSON_KEY(ObjPositionalTab, align, "align", dflt)
                                                  LOOM_JSON_KEY(ObjPositionalTab, relative_to, "relative_to", dflt)
                                                  LOOM_JSON_KEY(ObjPositionalTab, leader, "leader", dflt)};
 constexpr js::RecordDesc json_record(const ObjPositionalTab*) { return js::record("positionalTab", obj_pos_tab_json); }
-inline constexpr js::Field obj_opaque_json[] = {LOOM_JSON_KEY(ObjOpaque, format, "format", dflt)
-                                                LOOM_JSON_KEY(ObjOpaque, xml, "xml", dflt)
+inline constexpr js::Field obj_opaque_json[] = {LOOM_JSON_KEY(ObjOpaque, format, "format", req)
+                                                LOOM_JSON_KEY(ObjOpaque, xml, "xml", req)
                                                 LOOM_JSON_KEY(ObjOpaque, text, "text", dflt)};
 constexpr js::RecordDesc json_record(const ObjOpaque*) { return js::record("opaque", obj_opaque_json); }
 
@@ -374,8 +438,9 @@ constexpr js::RecordDesc json_record(const Run*) { return js::record("Run", run_
 inline bool para_props_default(const Paragraph& p) { return p.props.is_empty(); }
 inline bool para_mark_empty(const Paragraph& p) { return p.mark->is_empty(); }
 inline constexpr js::Field paragraph_json[] = {
-    LOOM_JSON_KEY(Paragraph, text, "text", dflt)
-    LOOM_JSON_KEY(Paragraph, runs, "runs", dflt)
+    // A paragraph names its text and runs, as the product requires.
+    LOOM_JSON_KEY(Paragraph, text, "text", req)
+    LOOM_JSON_KEY(Paragraph, runs, "runs", req)
     js::field_if<&Paragraph::props, &para_props_default>("props"),
     js::field_if<&Paragraph::mark, &para_mark_empty>("mark"),
     LOOM_JSON_KEY(Paragraph, objects, "objects", skip_empty)
@@ -393,16 +458,16 @@ inline bool controls_empty_cell(const Cell& c) { return c.controls.is_empty(); }
 inline bool controls_empty_row(const Row& r) { return r.controls.is_empty(); }
 inline bool controls_empty_table(const Table& t) { return t.controls.is_empty(); }
 inline constexpr js::Field cell_json[] = {LOOM_JSON_KEY(Cell, props, "props", dflt)
-                                          LOOM_JSON_KEY(Cell, blocks, "blocks", dflt)
+                                          LOOM_JSON_KEY(Cell, blocks, "blocks", req)
                                           js::field_if<&Cell::controls, &controls_empty_cell>("controls")};
 constexpr js::RecordDesc json_record(const Cell*) { return js::record("Cell", cell_json); }
 inline constexpr js::Field row_json[] = {LOOM_JSON_KEY(Row, props, "props", dflt)
-                                         LOOM_JSON_KEY(Row, cells, "cells", dflt)
+                                         LOOM_JSON_KEY(Row, cells, "cells", req)
                                          js::field_if<&Row::controls, &controls_empty_row>("controls")};
 constexpr js::RecordDesc json_record(const Row*) { return js::record("Row", row_json); }
 inline constexpr js::Field table_json[] = {LOOM_JSON_KEY(Table, props, "props", dflt)
-                                           LOOM_JSON_KEY(Table, grid, "grid", dflt)
-                                           LOOM_JSON_KEY(Table, rows, "rows", dflt)
+                                           LOOM_JSON_KEY(Table, grid, "grid", req)
+                                           LOOM_JSON_KEY(Table, rows, "rows", req)
                                            js::field_if<&Table::controls, &controls_empty_table>("controls")};
 constexpr js::RecordDesc json_record(const Table*) { return js::record("Table", table_json); }
 

@@ -83,8 +83,35 @@ inline constexpr js::Field math_settings_json[] = {
     LOOM_JSON_KEY(MathSettings, wrapIndent, "wrapIndent", dflt) LOOM_JSON_KEY(MathSettings, wrapRight, "wrapRight", dflt)};
 constexpr js::RecordDesc json_record(const MathSettings*) { return js::record("MathProps", math_settings_json); }
 
-inline constexpr js::Field zoom_json[] = {LOOM_JSON_KEY(Zoom, percent, "percent", dflt)
-                                          LOOM_JSON_KEY(Zoom, fit, "fit", dflt)};
+// A zoom's percentage is a required number (null refused) and its fit mode one of three names or
+// null, as the product reads them: a zoom the product would refuse never crosses.
+struct ZoomPercentCodec {
+  static bool read(js::In& in, std::optional<uint32_t>& v) {
+    uint32_t n = 0;
+    if (!js::Codec<uint32_t>::read(in, n)) return false;
+    v = n;
+    return true;
+  }
+  static void write(js::Writer& w, const std::optional<uint32_t>& v) { js::Codec<std::optional<uint32_t>>::write(w, v); }
+};
+enum class ZoomFitName : uint8_t { onePage, pageWidth, textWidth };
+LOOM_ENUM_NAMES(ZoomFitName, "ZoomFit", "onePage", "pageWidth", "textWidth");
+struct ZoomFitCodec {
+  static bool read(js::In& in, std::optional<std::string>& v) {
+    std::optional<ZoomFitName> fit;
+    if (!js::Codec<std::optional<ZoomFitName>>::read(in, fit)) return false;
+    if (fit)
+      v = std::string(loom::EnumNames<ZoomFitName>::names[static_cast<std::size_t>(*fit)]);
+    else
+      v.reset();
+    return true;
+  }
+  static void write(js::Writer& w, const std::optional<std::string>& v) {
+    js::Codec<std::optional<std::string>>::write(w, v);
+  }
+};
+inline constexpr js::Field zoom_json[] = {js::field<&Zoom::percent, ZoomPercentCodec>("percent", js::req),
+                                          js::field<&Zoom::fit, ZoomFitCodec>("fit", js::dflt)};
 constexpr js::RecordDesc json_record(const Zoom*) { return js::record("Zoom", zoom_json); }
 inline constexpr js::Field odf_layout_json[] = {LOOM_JSON_KEY(OdfLayout, tabsFromIndent, "tabsFromIndent", dflt)};
 constexpr js::RecordDesc json_record(const OdfLayout*) { return js::record("OdfLayout", odf_layout_json); }

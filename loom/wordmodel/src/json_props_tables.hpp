@@ -28,11 +28,11 @@ inline constexpr js::Field grad_stop_json[] = {
     LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
 constexpr js::RecordDesc json_record(const GradStop*) { return js::record("GradStop", grad_stop_json); }
 
-inline constexpr js::Field gradient_linear_json[] = {LOOM_JSON_KEY(GradientLinear, angle, "angle", dflt)
+inline constexpr js::Field gradient_linear_json[] = {LOOM_JSON_KEY(GradientLinear, angle, "angle", req)
                                                      LOOM_JSON_KEY(GradientLinear, scaled, "scaled", dflt)};
 constexpr js::RecordDesc json_record(const GradientLinear*) { return js::record("linear", gradient_linear_json); }
-inline constexpr js::Field gradient_path_json[] = {LOOM_JSON_KEY(GradientPath, shape, "shape", dflt)
-                                                   LOOM_JSON_KEY(GradientPath, focus, "focus", dflt)};
+inline constexpr js::Field gradient_path_json[] = {LOOM_JSON_KEY(GradientPath, shape, "shape", req)
+                                                   LOOM_JSON_KEY(GradientPath, focus, "focus", req)};
 constexpr js::RecordDesc json_record(const GradientPath*) { return js::record("path", gradient_path_json); }
 inline constexpr js::Alt gradient_kind_alts[] = {js::alt<GradientKind, 0>("linear"),
                                                  js::alt<GradientKind, 1>("path")};
@@ -41,7 +41,7 @@ constexpr js::UnionDesc json_union(const GradientKind*) {
 }
 
 inline constexpr js::Field gradient_json[] = {
-    LOOM_JSON_KEY(Gradient, stops, "stops", dflt) LOOM_JSON_KEY(Gradient, kind, "kind", dflt)
+    LOOM_JSON_KEY(Gradient, stops, "stops", req) LOOM_JSON_KEY(Gradient, kind, "kind", req)
     LOOM_JSON_KEY(Gradient, tile, "tile", opt) LOOM_JSON_KEY(Gradient, rotWithShape, "rotWithShape", dflt)
     LOOM_JSON_KEY(Gradient, flip, "flip", skip_default)};
 constexpr js::RecordDesc json_record(const Gradient*) { return js::record("Gradient", gradient_json); }
@@ -182,7 +182,7 @@ inline constexpr js::Field text_effects_json[] = {
     LOOM_JSON_KEY(TextEffects, shadow, "shadow", opt) LOOM_JSON_KEY(TextEffects, glow, "glow", opt)
     LOOM_JSON_KEY(TextEffects, reflection, "reflection", opt)};
 constexpr js::RecordDesc json_record(const TextEffects*) { return js::record("TextEffects", text_effects_json); }
-inline constexpr js::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", dflt)
+inline constexpr js::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", req)
                                                LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
 constexpr js::RecordDesc json_record(const TextWarp*) { return js::record("TextWarp", text_warp_json); }
 
@@ -230,7 +230,11 @@ inline constexpr js::Field table_look_json[] = {
     LOOM_JSON_KEY(TableLook, firstColumn, "firstColumn", dflt)
     LOOM_JSON_KEY(TableLook, lastColumn, "lastColumn", dflt)
     LOOM_JSON_KEY(TableLook, bandedColumns, "bandedColumns", dflt)};
-constexpr js::RecordDesc json_record(const TableLook*) { return js::record("TableLook", table_look_json); }
+// A table whose JSON says nothing of its look reads with header row, banded rows and first column
+// on, as the product reads it; the in-memory default stays "nothing given" for the readers.
+inline constexpr TableLook kJsonDefaultLook{true, false, true, true, false, false};
+inline void table_look_init(void* r) { *static_cast<TableLook*>(r) = kJsonDefaultLook; }
+constexpr js::RecordDesc json_record(const TableLook*) { return js::record("TableLook", table_look_json, table_look_init); }
 inline constexpr js::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, style, "style", dflt)
     LOOM_JSON_KEY(TableProps, width, "width", dflt)
@@ -249,7 +253,14 @@ inline constexpr js::Field table_props_json[] = {
     LOOM_JSON_KEY(TableProps, bidiVisual, "bidiVisual", skip_false)
     LOOM_JSON_KEY(TableProps, spaceBefore, "spaceBefore", opt)
     LOOM_JSON_KEY(TableProps, spaceAfter, "spaceAfter", opt)};
-constexpr js::RecordDesc json_record(const TableProps*) { return js::record("TableProps", table_props_json); }
+inline void table_props_init(void* r) {
+  auto* p = static_cast<TableProps*>(r);
+  *p = TableProps{};
+  p->look = kJsonDefaultLook;
+}
+constexpr js::RecordDesc json_record(const TableProps*) {
+  return js::record("TableProps", table_props_json, table_props_init);
+}
 inline constexpr js::Field row_props_json[] = {
     LOOM_JSON_KEY(RowProps, height, "height", dflt) LOOM_JSON_KEY(RowProps, heightRule, "heightRule", dflt)
     LOOM_JSON_KEY(RowProps, header, "header", dflt) LOOM_JSON_KEY(RowProps, cantSplit, "cantSplit", dflt)
@@ -295,11 +306,18 @@ constexpr js::RecordDesc json_record(const NoteProps*) { return js::record("Note
 inline constexpr js::Field line_numbering_json[] = {
     LOOM_JSON_KEY(LineNumbering, countBy, "countBy", dflt) LOOM_JSON_KEY(LineNumbering, start, "start", dflt)
     LOOM_JSON_KEY(LineNumbering, distance, "distance", dflt) LOOM_JSON_KEY(LineNumbering, restart, "restart", dflt)};
-constexpr js::RecordDesc json_record(const LineNumbering*) { return js::record("LineNumbering", line_numbering_json); }
+// Read from a numbering of every line from line 1, as the product does; the in-memory record
+// keeps the readers' zeros for "not given".
+inline void line_numbering_init(void* rec) { *static_cast<LineNumbering*>(rec) = LineNumbering{1, 1, 0, {}}; }
+constexpr js::RecordDesc json_record(const LineNumbering*) {
+  return js::record("LineNumbering", line_numbering_json, line_numbering_init);
+}
 inline constexpr js::Field doc_grid_json[] = {LOOM_JSON_KEY(DocGrid, type, "type", dflt)
                                               LOOM_JSON_KEY(DocGrid, linePitch, "linePitch", dflt)
                                               LOOM_JSON_KEY(DocGrid, charSpace, "charSpace", dflt)};
-constexpr js::RecordDesc json_record(const DocGrid*) { return js::record("DocGrid", doc_grid_json); }
+// Read with the 18-point line pitch of the product's grid.
+inline void doc_grid_init(void* rec) { *static_cast<DocGrid*>(rec) = DocGrid{{}, 18, 0}; }
+constexpr js::RecordDesc json_record(const DocGrid*) { return js::record("DocGrid", doc_grid_json, doc_grid_init); }
 
 // The members a section writes only when they say something.
 inline constexpr js::Field section_props_json[] = {

@@ -97,7 +97,7 @@ TEST(WordmodelJsonRoundTrip, EveryRecordFamilyWithEveryFieldSet) {
   expect_round_trip(sm::numbering().abstracts[0], "AbstractNum");
   expect_round_trip(sm::numbering().nums[0], "Num");
   expect_round_trip(sm::numbering(), "Numbering");
-  expect_round_trip(wm::Zoom{150, "bestFit"}, "Zoom");
+  expect_round_trip(wm::Zoom{150, "pageWidth"}, "Zoom");
   expect_round_trip(sm::settings(), "Settings");
   expect_round_trip(wm::Settings{}, "default Settings");
   expect_round_trip(sm::core_props(), "CoreProps");

@@ -77,7 +77,15 @@ inline constexpr lj::Field spec_json[] = {
     LOOM_JSON_KEY(StoredSpec, series, "series", dflt) LOOM_JSON_KEY(StoredSpec, title, "title", dflt)
     LOOM_JSON_KEY(StoredSpec, legend, "legend", dflt) LOOM_JSON_KEY(StoredSpec, dataLabels, "dataLabels", dflt)
     LOOM_JSON_KEY(StoredSpec, catAxis, "catAxis", dflt) LOOM_JSON_KEY(StoredSpec, valAxis, "valAxis", dflt)};
-constexpr lj::RecordDesc kSpec = lj::record("StoredSpec", spec_json);
+// An absent category axis shows its labels and line; an absent value axis its labels and
+// gridlines, without a line.
+inline void spec_init(void* r) {
+  auto* s = static_cast<StoredSpec*>(r);
+  *s = StoredSpec{};
+  s->catAxis.labels = s->catAxis.line = true;
+  s->valAxis.labels = s->valAxis.gridlines = true;
+}
+constexpr lj::RecordDesc kSpec = lj::record("StoredSpec", spec_json, spec_init);
 
 }  // namespace
 

@@ -108,6 +108,21 @@ std::optional<doc::FitState> read_fit_part(const wm::KeptData& kept) {
   return fit_state_from_part(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+// The missing-picture record: entries one by one through their JSON form, the count and the cut
+// flag copied.
+template <class To, class From> void picture_issues(Steps& s, const From& from, To& to) {
+  if (s.err) return;
+  decltype(to.entries) entries;
+  entries.reserve(from.entries.size());
+  for (const auto& e : from.entries) {
+    s.whole(e, entries.emplace_back());
+    if (s.err) return;
+  }
+  to.entries = std::move(entries);
+  to.total = from.total;
+  to.truncated = from.truncated;
+}
+
 }  // namespace
 
 loom::Result<doc::Document, DocxError> docx_bridge_from_wordmodel(wm::WordDocument src) {
@@ -144,6 +159,7 @@ loom::Result<doc::Document, DocxError> docx_bridge_from_wordmodel(wm::WordDocume
   s.take(collect_blocks_import(src.body, cx), out.body);
   s.take(collect_parts_import(src.parts, cx), out.parts);
   s.take(collect_building_blocks_import(src.glossary, cx), out.glossary);
+  picture_issues(s, src.picture_issues, out.missingPictures);
   if (s.err) return std::unexpected(std::move(*s.err));
 
   out.media.clear();
@@ -179,6 +195,7 @@ loom::Result<wm::WordDocument, DocxError> docx_bridge_to_wordmodel(const doc::Do
   s.take(collect_blocks_export(src.body, cx), out.body);
   s.take(collect_parts_export(src.parts, cx), out.parts);
   s.take(collect_building_blocks_export(src.glossary, cx), out.glossary);
+  picture_issues(s, src.missingPictures, out.picture_issues);
   if (s.err) return std::unexpected(std::move(*s.err));
 
   for (const auto& [name, bytes] : src.media) out.media.emplace(name, bytes);

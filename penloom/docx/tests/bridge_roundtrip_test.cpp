@@ -57,9 +57,6 @@ constexpr std::string_view kSharedOnly[] = {
     ".fontAsciiTheme", ".fontHansiTheme", ".fontCsTheme", ".linkTooltip", ".linkHistory", ".kashida",
     "settings.themeEaScript", ".radio", ".fx.soft_edge_emu", "children[].link", ".alpha"};
 
-// Whole records of the product still smaller than the shared ones.
-constexpr std::string_view kRecordsNotYetInProduct[] = {"settings."};
-
 TEST(BridgeRoundTrip, SharedProductSharedKeepsEverythingTheProductHas) {
   const wm::WordDocument original = full_shared_document();
   // The bridge consumes its input; `original` shares its blocks and bytes.
@@ -77,9 +74,6 @@ TEST(BridgeRoundTrip, SharedProductSharedKeepsEverythingTheProductHas) {
     }
     // A comment's kept extension markup is the shared model's only.
     if (path.starts_with("comments.") && path.ends_with(".extensions")) continue;
-    if (std::any_of(std::begin(kRecordsNotYetInProduct), std::end(kRecordsNotYetInProduct),
-                    [&](std::string_view r) { return path.starts_with(r); }))
-      continue;
     ADD_FAILURE() << "changed by the round trip: " << path;
   }
   // Every shared-only key the samples set is really dropped, not carried by accident.

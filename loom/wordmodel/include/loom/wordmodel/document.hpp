@@ -21,6 +21,7 @@
 #include "loom/base/result.hpp"
 #include "loom/wordmodel/drawing.hpp"
 #include "loom/wordmodel/import_data.hpp"
+#include "loom/wordmodel/missing_picture.hpp"
 #include "loom/wordmodel/numbering.hpp"
 #include "loom/wordmodel/section.hpp"
 #include "loom/wordmodel/style.hpp"
@@ -197,6 +198,8 @@ class WordDocument {
   uint64_t next_media_number = 0;
   std::optional<Arc<ImportExtras>> import_extras;
   std::optional<Arc<KeptSource>> kept_source;
+  // Pictures the reader could not take over, for the strict export report.
+  PictureIssues picture_issues;
 
   // One empty paragraph, the US Letter section, the built-in style sheet, default settings.
   WordDocument();

@@ -21,6 +21,7 @@
 #include "penloom/doc/block.hpp"
 #include "penloom/doc/derived_cache.hpp"
 #include "penloom/doc/media_index.hpp"
+#include "penloom/doc/missing_picture.hpp"
 #include "penloom/doc/position.hpp"
 #include "penloom/doc/records.hpp"
 #include "penloom/doc/scans.hpp"
@@ -97,6 +98,8 @@ struct Document {
   MediaIndex mediaIndex;  // not written; see media_index.hpp
   // Data derived from blocks, shared with copies of the document; not written, never compared.
   std::optional<loom::Arc<DerivedCache>> cache;
+  // Pictures the reader could not take over, for the strict report (not written to JSON).
+  MissingPictures missingPictures;
 
   // One empty paragraph, default section and settings, the built-in style sheet.
   Document();

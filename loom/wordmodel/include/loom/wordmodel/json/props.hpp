@@ -17,6 +17,15 @@
 
 namespace loom::wordmodel {
 
+// The page's vertical alignment reads its third value from "both", "justified" and "justify"
+// alike, and a name matching none is told all six texts (the product reads it so).
+inline constexpr std::string_view page_valign_names[] = {"top", "center", "justify", "bottom"};
+inline constexpr loom::json::EnumAlias page_valign_aliases[] = {{"both", 2}, {"justified", 2}};
+inline constexpr std::string_view page_valign_listed[] = {"top", "center", "both", "justified", "justify", "bottom"};
+constexpr loom::json::EnumDesc json_enum(const PageVAlign*) {
+  return loom::json::enumeration("PageVAlign", page_valign_names, page_valign_aliases, page_valign_listed);
+}
+
 LOOM_JSON_COMPILED(GradStop)
 LOOM_JSON_COMPILED(GradientLinear)
 LOOM_JSON_COMPILED(GradientPath)
