@@ -1,4 +1,4 @@
-// Tree operations, colour texts and symbol fonts.
+// Tree operations and colour texts.
 
 #include <gtest/gtest.h>
 
@@ -73,28 +73,6 @@ TEST(MathColor, HexAndHsl) {
   EXPECT_EQ(hsl_to_rgb(1.0 / 3, 1, 0.5), (Rgb{0, 255, 0}));
   EXPECT_EQ(hsl_to_rgb(0, 0, 0.5), (Rgb{128, 128, 128}));
   EXPECT_EQ(hsl_to_rgb(1.25, 0.6, 0.4), hsl_to_rgb(0.25, 0.6, 0.4));
-}
-
-TEST(MathColor, SymbolFonts) {
-  EXPECT_NE(symbol_font_table("Times New Roman;Symbol"), nullptr);
-  EXPECT_EQ(symbol_font_table("Symbolic"), nullptr);
-  EXPECT_EQ(symbol_text_to_unicode("Symbol", "abc"), "αβχ");
-  EXPECT_EQ(symbol_char_to_unicode("Symbol", 0xF061), U'α');
-  EXPECT_FALSE(symbol_char_to_unicode("Symbol", 0xAD));
-  EXPECT_EQ(symbol_char_to_unicode("symbol", 0x22), U'∀');
-  EXPECT_EQ(symbol_char_to_unicode("Symbol", 0xF2), U'∫');
-  EXPECT_EQ(symbol_char_to_unicode("Symbol", 0xA0), U'€');
-  EXPECT_EQ(symbol_char_to_unicode("Wingdings", 0xFC), U'✓');
-  const std::pair<char32_t, char32_t> wingdings[] = {{0x21, 0x1F589}, {0x4A, 0x263A}, {0x6C, 0x26AB}, {0x6E, 0x25FC},
-                                                     {0x9F, 0x2022}, {0xA7, 0x25AA}, {0xD8, 0x2B9A}, {0x20, 0x20}};
-  for (auto [code, cp] : wingdings) EXPECT_EQ(symbol_char_to_unicode("Wingdings", code), cp) << static_cast<uint32_t>(code);
-  EXPECT_FALSE(symbol_char_to_unicode("Wingdings", 0x7F));
-  EXPECT_FALSE(symbol_char_to_unicode("Wingdings", 0xFF));
-  EXPECT_EQ(symbol_char_to_unicode(" wingdings 2 ", 0x52), U'\u2611');
-  EXPECT_EQ(symbol_char_to_unicode("Wingdings 3", 0x70), U'\u25B2');
-  EXPECT_EQ(symbol_char_to_unicode("Webdings", 0x61), U'\u2714');
-  EXPECT_FALSE(symbol_char_to_unicode("Symbol", 0x161));
-  EXPECT_EQ(symbol_text_to_unicode("Arial", "abc"), "abc");
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // The tables of the document records' JSON forms (private to json_document.cpp; other files use
 // the compiled entry points of json/document.hpp).
 //
-// Keys are the records' member names. A level writes its unset optional members as nothing; a
-// comment always writes "parent" (null for a thread root) and its durable id, UTC date and
-// extensions only when present; settings write every member.
+// Keys are the records' member names. A level leaves out an unset restart level and tab stop
+// and writes an unset linked style as null; a comment always writes "parent" (null for a thread
+// root) and its durable id, UTC date and extensions only when present; settings leave out what
+// is unset, false or empty, except the members every reader expects.
 
 #include "json_content_tables.hpp"
 #include "loom/wordmodel/json/document.hpp"
@@ -19,7 +20,7 @@ inline constexpr js::Field level_json[] = {
     LOOM_JSON_KEY(Level, suffix, "suffix", dflt) LOOM_JSON_KEY(Level, runProps, "chr", dflt)
     LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
     LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
-    LOOM_JSON_KEY(Level, style, "style", opt)};
+    LOOM_JSON_KEY(Level, style, "style", dflt)};
 constexpr js::RecordDesc json_record(const Level*) { return js::record("Level", level_json); }
 
 // A list definition's name is optional text: null (the product's "no name") reads as empty.
@@ -116,6 +117,12 @@ constexpr js::RecordDesc json_record(const Zoom*) { return js::record("Zoom", zo
 inline constexpr js::Field odf_layout_json[] = {LOOM_JSON_KEY(OdfLayout, tabsFromIndent, "tabsFromIndent", dflt)};
 constexpr js::RecordDesc json_record(const OdfLayout*) { return js::record("OdfLayout", odf_layout_json); }
 
+// Note properties are written only when one of their four members is set.
+template <auto M> bool notes_unset(const Settings& s) { return js::all_left_out(s.*M); }
+
+// Optional values that are unset, false flags and empty lists are left out, except the four
+// optional values written as null (page colour, page picture, watermark, protection) and the
+// flags every reader expects.
 inline constexpr js::Field settings_json[] = {
     LOOM_JSON_KEY(Settings, trackChanges, "trackChanges", dflt)
     LOOM_JSON_KEY(Settings, trackMoves, "trackMoves", dflt)
@@ -132,34 +139,41 @@ inline constexpr js::Field settings_json[] = {
     LOOM_JSON_KEY(Settings, watermark, "watermark", dflt)
     LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
     LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
-    LOOM_JSON_KEY(Settings, themeEaScript, "themeEaScript", dflt)
+    LOOM_JSON_KEY(Settings, themeEaScript, "themeEaScript", opt)
     LOOM_JSON_KEY(Settings, themeColors, "themeColors", dflt)
     LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
     LOOM_JSON_KEY(Settings, footnoteFormat, "footnoteFormat", dflt)
     LOOM_JSON_KEY(Settings, endnoteFormat, "endnoteFormat", dflt)
-    LOOM_JSON_KEY(Settings, footnotePr, "footnotePr", dflt)
-    LOOM_JSON_KEY(Settings, endnotePr, "endnotePr", dflt)
+    js::field_if<&Settings::footnotePr, &notes_unset<&Settings::footnotePr>>("footnotePr"),
+    js::field_if<&Settings::endnotePr, &notes_unset<&Settings::endnotePr>>("endnotePr"),
     LOOM_JSON_KEY(Settings, protection, "protection", dflt)
-    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", dflt)
-    LOOM_JSON_KEY(Settings, protectHash, "protectHash", dflt)
+    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", skip_false)
+    LOOM_JSON_KEY(Settings, protectHash, "protectHash", skip_empty)
     LOOM_JSON_KEY(Settings, compatMode, "compatMode", opt)
-    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", dflt)
-    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", dflt)
-    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", dflt)
+    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", skip_empty)
+    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", skip_false)
+    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", skip_false)
     LOOM_JSON_KEY(Settings, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)
     LOOM_JSON_KEY(Settings, gridH, "gridH", dflt)
     LOOM_JSON_KEY(Settings, gridV, "gridV", dflt)
-    LOOM_JSON_KEY(Settings, math, "math", dflt)
-    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", dflt)
-    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", dflt)
+    LOOM_JSON_KEY(Settings, math, "math", opt)
+    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", opt)
+    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", opt)
     LOOM_JSON_KEY(Settings, linkStyles, "linkStyles", dflt)
-    LOOM_JSON_KEY(Settings, zoom, "zoom", dflt)
-    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", dflt)
-    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", dflt)
-    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", dflt)
-    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", dflt)
-    LOOM_JSON_KEY(Settings, odf, "odf", dflt)};
-constexpr js::RecordDesc json_record(const Settings*) { return js::record("Settings", settings_json); }
+    LOOM_JSON_KEY(Settings, zoom, "zoom", opt)
+    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", skip_false)
+    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", skip_false)
+    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", skip_false)
+    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", skip_false)
+    LOOM_JSON_KEY(Settings, odf, "odf", opt)};
+// Reading starts from the default settings, but with no compatibility mode: the writer leaves an
+// unset mode out, and reading it back must not bring a new document's mode in.
+inline void settings_init(void* rec) {
+  auto* s = static_cast<Settings*>(rec);
+  *s = Settings{};
+  s->compatMode.reset();
+}
+constexpr js::RecordDesc json_record(const Settings*) { return js::record("Settings", settings_json, settings_init); }
 
 // ---- properties, comments, revisions, sources, glossary
 inline constexpr js::Field core_props_json[] = {
@@ -222,7 +236,7 @@ inline constexpr js::Field custom_prop_json[] = {
     LOOM_JSON_KEY(CustomProp, value, "value", dflt)
     // Empty for "no link": left out when written, null read as none.
     js::field<&CustomProp::linkTarget, NullAsEmptyCodec<std::string>>("linkTarget", js::skip_empty),
-    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", dflt)};
+    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", skip_false)};
 constexpr js::RecordDesc json_record(const CustomProp*) { return js::record("CustomProp", custom_prop_json); }
 
 inline constexpr js::Field building_block_json[] = {

@@ -2,6 +2,8 @@
 
 #include "loom/wordmodel/merge.hpp"
 
+#include "loom/wordmodel/story_copy.hpp"
+
 #include <limits>
 
 namespace loom::wordmodel {
@@ -106,6 +108,34 @@ void scan_perm_ids(const BlockList& list, uint32_t& next) {
     });
 }
 
+
+// Gives the shapes of moved content copies of the text-box stories they show; content without a
+// story reference is left alone (and shared).
+bool any_story_refs(const std::vector<const Block*>& blocks) {
+  bool found = false;
+  for (const Block* b : blocks)
+    for_each_paragraph(*b, [&](const Paragraph& p) { found = found || paragraph_has_story_refs(p); });
+  return found;
+}
+void give_story_copies(WordDocument& into, const std::map<uint32_t, Part>& boxes, StoryCopyBudget& budget,
+                       std::vector<BlockRef>& blocks) {
+  std::vector<const Block*> look;
+  for (const BlockRef& b : blocks) look.push_back(b.get());
+  if (!any_story_refs(look)) return;
+  StoryCopyScope scope{into, boxes, 0, budget};
+  for (BlockRef& b : blocks)
+    for_each_paragraph_mut(b.make_mut(), [&](Paragraph& p) { copy_text_box_stories(scope, p); });
+}
+void give_story_copies(WordDocument& into, const std::map<uint32_t, Part>& boxes, StoryCopyBudget& budget,
+                       BlockList& blocks) {
+  std::vector<BlockRef> list(blocks.begin(), blocks.end());
+  std::vector<const Block*> look;
+  for (const BlockRef& b : list) look.push_back(b.get());
+  if (!any_story_refs(look)) return;
+  give_story_copies(into, boxes, budget, list);
+  blocks = BlockList(list.begin(), list.end());
+}
+
 }  // namespace
 
 std::optional<std::string> style_id_candidate_free(const StyleSheet& into, const StyleSheet& nested,
@@ -132,14 +162,6 @@ void remap_style_ref(const MergeMaps& maps, std::optional<std::string>& id) {
 }
 
 void remap_merged_object(const MergeMaps& m, InlineObject& obj, uint32_t depth) {
-  auto clear_story = [&](std::optional<uint32_t>& story) {
-    if (!story) return;
-    auto it = m.text_box_ids.find(*story);
-    if (it == m.text_box_ids.end())
-      story.reset();
-    else
-      story = it->second;
-  };
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
@@ -153,8 +175,6 @@ void remap_merged_object(const MergeMaps& m, InlineObject& obj, uint32_t depth) 
         } else if constexpr (std::is_same_v<T, ObjGroup>) {
           if (depth <= 8)
             for (auto& child : v.children) remap_merged_object(m, child.obj, depth + 1);
-        } else if constexpr (std::is_same_v<T, ObjShape>) {
-          clear_story(v.story);
         } else if constexpr (std::is_same_v<T, ObjNoteRef>) {
           v.id = map_id(m.part_ids, v.id, kMax32);
         } else if constexpr (std::is_same_v<T, ObjCommentStart> || std::is_same_v<T, ObjCommentEnd>) {
@@ -164,6 +184,15 @@ void remap_merged_object(const MergeMaps& m, InlineObject& obj, uint32_t depth) 
         }
       },
       obj.value);
+  // Last, at the top: a story reference that names no merged text box is cleared (the others are
+  // given copies of their stories once the content is in place).
+  if (depth == 0) {
+    std::vector<std::optional<uint32_t>*> slots;
+    uint32_t budget = kStoryVisitBudget;
+    obj.story_slots(0, budget, slots);
+    for (auto* slot : slots)
+      if (*slot && !m.text_boxes.contains(**slot)) slot->reset();
+  }
 }
 
 void remap_merged_block(const MergeMaps& maps, Block& root) {
@@ -291,15 +320,11 @@ std::vector<BlockRef> merge_nested_document(WordDocument& into, WordDocument& ne
     m.perm_offset = std::max(perm_counter, next_permission_id(mine));
     perm_counter = add_sat32(m.perm_offset, next_permission_id(theirs));
   }
-  // 10. Text boxes: each nested text-box story becomes a part of the receiving document.
-  std::vector<std::pair<uint32_t, uint32_t>> boxes;
-  for (const auto& [id, part] : nested.parts)
-    if (part.kind == PartKind::TextBox) {
-      uint32_t new_id = into.add_part_id(PartKind::TextBox, {});
-      if (new_id == 0) continue;
-      m.text_box_ids[id] = new_id;
-      boxes.emplace_back(id, new_id);
-    }
+  // 10. Text boxes: the nested stories under their old ids, rewritten like all moved content;
+  // shapes that reference one receive copies of it below.
+  m.text_boxes = text_box_parts(nested.parts);
+  for (auto& [id, part] : m.text_boxes)
+    for (std::size_t i = 0; i < part.blocks.size(); ++i) remap_merged_block(m, part.blocks.make_mut(i));
   auto copy_story = [&](const BlockList& from) {
     std::vector<BlockRef> out;
     for (const auto& b : from) {
@@ -309,25 +334,15 @@ std::vector<BlockRef> merge_nested_document(WordDocument& into, WordDocument& ne
     }
     return BlockList(out.begin(), out.end());
   };
-  for (auto [old_id, new_id] : boxes) {
-    const Part& src = nested.parts.at(old_id);
-    Part& dst = into.parts.at(new_id);
-    dst.blocks = copy_story(src.blocks);
-    dst.body = src.body;
-    if (dst.body.next) {
-      auto it = m.text_box_ids.find(*dst.body.next);
-      if (it == m.text_box_ids.end())
-        dst.body.next.reset();
-      else
-        dst.body.next = it->second;
-    }
-  }
   // 11. Note and comment content.
+  StoryCopyBudget notes_budget;
   for (const auto& [old_id, new_id] : m.part_ids) {
     auto src = nested.parts.find(old_id);
     auto dst = into.parts.find(new_id);
     if (src == nested.parts.end() || new_id == 0 || dst == into.parts.end()) continue;
-    dst->second.blocks = copy_story(src->second.blocks);
+    BlockList blocks = copy_story(src->second.blocks);
+    give_story_copies(into, m.text_boxes, notes_budget, blocks);
+    dst->second.blocks = std::move(blocks);
   }
   // 12. Comment records.
   for (const auto& [id, c] : nested.comments) {
@@ -353,6 +368,8 @@ std::vector<BlockRef> merge_nested_document(WordDocument& into, WordDocument& ne
     remap_merged_block(m, r.make_mut());
     out.push_back(std::move(r));
   }
+  StoryCopyBudget body_budget;
+  give_story_copies(into, m.text_boxes, body_budget, out);
   return out;
 }
 

@@ -4,7 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "loom/json/record.hpp"
 #include "loom/wordmodel/drawing.hpp"
+#include "loom/wordmodel/json/content.hpp"
 
 namespace wm = loom::wordmodel;
 
@@ -113,6 +115,41 @@ TEST(WordmodelChart, NumberFormats) {
   c.series = {s};
   c.sanitize();
   EXPECT_FALSE(c.series[0].fmt);
+}
+
+}  // namespace
+
+namespace {
+
+// Every key of the chart records is written, in declaration order, an absent value as null.
+TEST(WordmodelChart, JsonTexts) {
+  wm::ChartSpec empty;
+  EXPECT_EQ(loom::json::to_compact(empty),
+            R"({"type":"column","categories":[],"series":[],"title":null,"legend":null,"dataLabels":false,)"
+            R"("catAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false},)"
+            R"("valAxis":{"title":null,"min":null,"max":null,"fmt":null,"gridlines":false,"labels":false,"line":false}})");
+
+  wm::ChartSpec c;
+  c.kind = wm::ChartKind::Scatter;
+  c.categories = {"Q1", "Q2"};
+  wm::ChartSeries s;
+  s.name = "Sales";
+  s.values = {1.5, std::nullopt, std::nan("")};
+  s.fill = wm::Rgb{255, 0, 16};
+  s.noFill = true;  // both written as stored
+  s.lineW = 0.75f;
+  s.markers = false;
+  c.series.push_back(s);
+  c.legend = wm::LegendPos::Bottom;
+  c.valAxis.min = 0;
+  const std::string text = loom::json::to_compact(c);
+  EXPECT_EQ(text.substr(0, text.find(R"(,"title")")),
+            R"({"type":"scatter","categories":["Q1","Q2"],"series":[{"name":"Sales","values":[1.5,null,null],)"
+            R"("fill":[255,0,16],"noFill":true,"lineW":0.75,"noLine":false,"markers":false,"smooth":false,)"
+            R"("labels":null,"fmt":null}])");
+  EXPECT_NE(text.find(R"("legend":"bottom")"), std::string::npos);
+  EXPECT_NE(text.find(R"("valAxis":{"title":null,"min":0.0,"max":null,)"), std::string::npos);
+  EXPECT_EQ(text.find(R"("kind")"), std::string::npos);
 }
 
 }  // namespace

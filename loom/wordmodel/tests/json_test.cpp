@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+// The record tables, for the array form below (first, so that every record is seen described).
+#include "../src/json_document_tables.hpp"
 #include "json_samples.hpp"
 #include "loom/json/value.hpp"
 #include "loom/json/writer.hpp"
@@ -23,16 +25,32 @@ template <class T> bool equal(const T& a, const T& b) {
     return a == b;
 }
 
-// The array form of an object text whose members are all present: the member values in order.
-std::string array_form(const std::string& object_text) {
-  auto v = js::parse_value(object_text);
-  EXPECT_TRUE(v) << object_text;
-  std::vector<js::Value> items;
-  for (auto& m : v->members()) items.push_back(m.second);
+// The array form of a value: its field values in table order. A described record writes every
+// field, those its object form leaves out included (an array cannot skip a field in the middle);
+// other values take the members of their object text in order.
+template <class T> std::string array_form(const T& v, const std::string& object_text) {
   std::string out;
   js::Writer w = js::Writer::compact(out);
-  w.value(js::Value::array(std::move(items)));
+  if constexpr (js::HasRecord<T>) {
+    const js::RecordDesc& d = js::record_of<T>;
+    w.begin_array();
+    for (std::size_t i = 0; i < d.count; ++i) d.fields[i].write(&v, w);
+    w.end_array();
+  } else {
+    auto parsed = js::parse_value(object_text);
+    EXPECT_TRUE(parsed) << object_text;
+    std::vector<js::Value> items;
+    for (auto& m : parsed->members()) items.push_back(m.second);
+    w.value(js::Value::array(std::move(items)));
+  }
   return out;
+}
+
+// How many members the object form of a described record has, and how many fields the record.
+template <class T> std::pair<std::size_t, std::size_t> members_and_fields(const T& v) {
+  auto parsed = js::parse_value(js::to_compact(v));
+  EXPECT_TRUE(parsed);
+  return {parsed ? parsed->members().size() : 0, js::record_of<T>.count};
 }
 
 template <class T> void expect_round_trip(const T& v, const std::string& name, bool array = true) {
@@ -47,31 +65,39 @@ template <class T> void expect_round_trip(const T& v, const std::string& name, b
   ASSERT_TRUE(from_tree) << from_tree.error().message();
   EXPECT_TRUE(equal(*from_tree, v));
   if (array) {
-    auto from_array = js::from_text<T>(array_form(text));
+    auto from_array = js::from_text<T>(array_form(v, text));
     ASSERT_TRUE(from_array) << from_array.error().message();
     EXPECT_TRUE(equal(*from_array, v));
   }
 }
 
+// A sample with every field set writes every member: nothing it holds can hide behind a rule
+// that leaves a member out, so its round trip covers every field.
+template <class T> void expect_full_round_trip(const T& v, const std::string& name) {
+  auto [members, fields] = members_and_fields(v);
+  EXPECT_EQ(members, fields) << name << ": " << js::to_compact(v);
+  expect_round_trip(v, name);
+}
+
 TEST(WordmodelJsonRoundTrip, EveryRecordFamilyWithEveryFieldSet) {
-  expect_round_trip(sm::border(1), "Border");
-  expect_round_trip(sm::borders(), "Borders");
-  expect_round_trip(wm::TabStop{36, wm::TabAlign::Decimal, wm::TabLeader::Dot}, "TabStop");
+  expect_full_round_trip(sm::border(1), "Border");
+  expect_full_round_trip(sm::borders(), "Borders");
+  expect_full_round_trip(wm::TabStop{36, wm::TabAlign::Decimal, wm::TabLeader::Dot}, "TabStop");
   expect_round_trip(wm::LineSpacing{wm::LineSpacingRule::Exactly, 12}, "LineSpacing");
-  expect_round_trip(*sm::para_props().frame, "TextFrame");
-  expect_round_trip(wm::NumRef{3, 2}, "NumRef");
-  expect_round_trip(wm::NumChange{4, "1.\"a\""}, "NumChange");
-  expect_round_trip(*sm::char_props(2).fmtChange, "PropChange<CharProps> nested");
-  expect_round_trip(sm::text_effects(), "TextEffects");
-  expect_round_trip(wm::Ligatures{true, true, false, true}, "Ligatures");
-  expect_round_trip(*sm::char_props().eastAsianLayout, "EastAsianLayout");
-  expect_round_trip(sm::char_props(2), "CharProps");
-  expect_round_trip(sm::para_props(2), "ParaProps");
-  expect_round_trip(sm::table_props(), "TableProps");
-  expect_round_trip(sm::row_props(), "RowProps");
-  expect_round_trip(sm::cell_props(), "CellProps");
-  expect_round_trip(sm::section_props(2), "SectionProps");
-  expect_round_trip(sm::content_control(), "ContentControl");
+  expect_full_round_trip(*sm::para_props().frame, "TextFrame");
+  expect_full_round_trip(wm::NumRef{3, 2}, "NumRef");
+  expect_full_round_trip(wm::NumChange{4, "1.\"a\""}, "NumChange");
+  expect_full_round_trip(*sm::char_props(2).fmtChange, "PropChange<CharProps> nested");
+  expect_full_round_trip(sm::text_effects(), "TextEffects");
+  expect_full_round_trip(wm::Ligatures{true, true, false, true}, "Ligatures");
+  expect_full_round_trip(*sm::char_props().eastAsianLayout, "EastAsianLayout");
+  expect_full_round_trip(sm::char_props(2), "CharProps");
+  expect_full_round_trip(sm::para_props(2), "ParaProps");
+  expect_full_round_trip(sm::table_props(), "TableProps");
+  expect_full_round_trip(sm::row_props(), "RowProps");
+  expect_full_round_trip(sm::cell_props(), "CellProps");
+  expect_full_round_trip(sm::section_props(2), "SectionProps");
+  expect_full_round_trip(sm::content_control(), "ContentControl");
   expect_round_trip(sm::gradient_fill(), "Fill (gradient)", false);
   expect_round_trip(wm::Fill::solid({1, 2, 3}, 40), "Fill (translucent)", false);
   expect_round_trip(wm::Fill::solid({1, 2, 3}), "Fill (opaque)", false);
@@ -79,8 +105,8 @@ TEST(WordmodelJsonRoundTrip, EveryRecordFamilyWithEveryFieldSet) {
   expect_round_trip(wm::Color::automatic(), "Color auto", false);
   int i = 0;
   for (const auto& obj : sm::inline_objects()) expect_round_trip(obj, "InlineObject " + std::to_string(i++), false);
-  expect_round_trip(sm::paragraph(), "Paragraph");
-  expect_round_trip(sm::table(), "Table");
+  expect_full_round_trip(sm::paragraph(), "Paragraph");
+  expect_full_round_trip(sm::table(), "Table");
   wm::BlockList blocks{wm::make_block(sm::paragraph()), wm::make_block(sm::table())};
   expect_round_trip(blocks, "BlockList", false);
   wm::Part part{wm::PartKind::TextBox, blocks, wm::TextBody{wm::TextVert::Vert270, wm::TextAnchor::Bottom, 3,
@@ -91,21 +117,21 @@ TEST(WordmodelJsonRoundTrip, EveryRecordFamilyWithEveryFieldSet) {
   ASSERT_TRUE(pback);
   EXPECT_EQ(js::to_compact(*pback), ptext);
   EXPECT_EQ(pback->body, part.body);
-  expect_round_trip(sm::style_sheet(), "StyleSheet");
+  expect_full_round_trip(sm::style_sheet(), "StyleSheet");
   expect_round_trip(wm::default_style_sheet(), "default StyleSheet");
-  expect_round_trip(sm::level(), "Level");
-  expect_round_trip(sm::numbering().abstracts[0], "AbstractNum");
-  expect_round_trip(sm::numbering().nums[0], "Num");
-  expect_round_trip(sm::numbering(), "Numbering");
+  expect_full_round_trip(sm::level(), "Level");
+  expect_full_round_trip(sm::numbering().abstracts[0], "AbstractNum");
+  expect_full_round_trip(sm::numbering().nums[0], "Num");
+  expect_full_round_trip(sm::numbering(), "Numbering");
   expect_round_trip(wm::Zoom{150, "pageWidth"}, "Zoom");
-  expect_round_trip(sm::settings(), "Settings");
+  expect_full_round_trip(sm::settings(), "Settings");
   expect_round_trip(wm::Settings{}, "default Settings");
-  expect_round_trip(sm::core_props(), "CoreProps");
-  expect_round_trip(sm::comment(), "Comment");
-  expect_round_trip(sm::revision(), "Revision");
-  expect_round_trip(sm::source(), "Source");
-  expect_round_trip(sm::custom_prop(), "CustomProp");
-  expect_round_trip(sm::building_block(), "BuildingBlock");
+  expect_full_round_trip(sm::core_props(), "CoreProps");
+  expect_full_round_trip(sm::comment(), "Comment");
+  expect_full_round_trip(sm::revision(), "Revision");
+  expect_full_round_trip(sm::source(), "Source");
+  expect_full_round_trip(sm::custom_prop(), "CustomProp");
+  expect_full_round_trip(sm::building_block(), "BuildingBlock");
 }
 
 // The document records' exact texts: key order, left-out members and always-written ones.
@@ -120,7 +146,7 @@ TEST(WordmodelJsonWrite, DocumentRecordTexts) {
             R"({"author":"","initials":"","date":"","parent":3,"resolved":false,"part":7,"durableId":"1A"})");
   EXPECT_EQ(js::to_compact(wm::numbering_level_default()),
             R"({"start":1,"format":"decimal","text":"%1.","align":"left","indent":36.0,"hanging":18.0,"suffix":"tab",)"
-            R"("chr":{},"restart":true,"legal":false})");
+            R"("chr":{},"restart":true,"legal":false,"style":null})");
   // A level object that leaves keys out takes the default level's values for them.
   auto lv = js::from_text<wm::Level>(R"({"format":"bullet","text":"\u2022"})");
   ASSERT_TRUE(lv);
@@ -140,11 +166,96 @@ TEST(WordmodelJsonWrite, DocumentRecordTexts) {
   EXPECT_EQ(js::to_compact(eq),
             R"({"type":"equation","linear":"x/2","display":false,"math":{"nodes":[{"t":"frac","kind":"bar",)"
             R"("num":[{"t":"run","text":"x","sty":"bold"}],"den":[{"t":"run","text":"2"}]}]}})");
-  // Settings read from an empty object are the default settings.
+  // Settings read from an empty object are the default settings, except that a compatibility
+  // mode left out is unset (the writer leaves out an unset mode).
   auto s = js::from_text<wm::Settings>("{}");
   ASSERT_TRUE(s);
-  EXPECT_EQ(*s, wm::Settings{});
+  wm::Settings no_mode;
+  no_mode.compatMode.reset();
+  EXPECT_EQ(*s, no_mode);
   EXPECT_EQ(js::to_compact(wm::Settings{}).find(R"({"trackChanges":false,"trackMoves":true,"defaultTab":36.0,)"), 0u);
+}
+
+std::vector<std::string> member_names(const std::string& object_text) {
+  std::vector<std::string> names;
+  auto parsed = js::parse_value(object_text);
+  EXPECT_TRUE(parsed) << object_text;
+  if (parsed)
+    for (auto& m : parsed->members()) names.push_back(std::string(m.first));
+  return names;
+}
+
+// Settings leave out unset optional values, false flags and empty lists, except the members every
+// reader expects; what is left out reads back as the default it stands for.
+TEST(WordmodelJsonWrite, SettingsWrittenOnlyWhenSet) {
+  // Settings with every optional value unset, every list empty and every flag that may be left
+  // out false (new documents carry a compatibility mode and theme colours).
+  wm::Settings bare;
+  bare.compatMode.reset();
+  bare.themeColors.clear();
+  const std::string plain = js::to_compact(bare);
+  EXPECT_EQ(member_names(plain),
+            (std::vector<std::string>{"trackChanges", "trackMoves", "defaultTab", "evenOddHeaders", "mirrorMargins",
+                                      "gutterAtTop", "autoHyphenation", "hyphenationZone", "hyphenateCaps",
+                                      "consecutiveHyphenLimit", "pageColor", "pagePicture", "watermark", "majorFont",
+                                      "minorFont", "themeColors", "themeName", "footnoteFormat", "endnoteFormat",
+                                      "protection", "allowSpaceOfSameStyleInTable", "gridH", "gridV", "linkStyles"}));
+  for (const char* null_member : {R"("pageColor":null)", R"("pagePicture":null)", R"("watermark":null)",
+                                  R"("protection":null)", R"("themeColors":[])"})
+    EXPECT_NE(plain.find(null_member), std::string::npos) << null_member;
+
+  struct Case {
+    const char* name;
+    void (*set)(wm::Settings&);
+    const char* member;  // the member the change brings in, with its value
+  };
+  const Case cases[] = {
+      {"note start only", [](wm::Settings& s) { s.footnotePr.numStart = 3; }, R"("footnotePr":{"numStart":3})"},
+      {"endnote position only", [](wm::Settings& s) { s.endnotePr.pos = wm::NotePos::DocEnd; }, R"("endnotePr":{"pos":)"},
+      {"compatibility mode 0", [](wm::Settings& s) { s.compatMode = 0; }, R"("compatMode":0)"},
+      {"East Asian script", [](wm::Settings& s) { s.themeEaScript = "Hans"; }, R"("themeEaScript":"Hans")"},
+      {"formatting protected", [](wm::Settings& s) { s.protectFormatting = true; }, R"("protectFormatting":true)"},
+      {"protection hash",
+       [](wm::Settings& s) { s.protectHash = {{"w:cryptSpinCount", "100000"}, {"w:hashValue", "x="}}; },
+       R"("protectHash":[["w:cryptSpinCount","100000"],["w:hashValue","x="]])"},
+      {"roman fonts", [](wm::Settings& s) { s.romanFonts = {"Times"}; }, R"("romanFonts":["Times"])"},
+      {"summed spacing", [](wm::Settings& s) { s.sumParagraphSpacing = true; }, R"("sumParagraphSpacing":true)"},
+      {"shift return", [](wm::Settings& s) { s.doNotExpandShiftReturn = true; }, R"("doNotExpandShiftReturn":true)"},
+      {"equation settings", [](wm::Settings& s) { s.math = wm::MathSettings{}; }, R"("math":{)"},
+      {"bibliography style", [](wm::Settings& s) { s.bibStyle = ""; }, R"("bibStyle":"")"},
+      {"template", [](wm::Settings& s) { s.attachedTemplate = "Normal.dotm"; }, R"("attachedTemplate":"Normal.dotm")"},
+      {"zoom", [](wm::Settings& s) { s.zoom = wm::Zoom{150, std::nullopt}; }, R"("zoom":{"percent":150,"fit":null})"},
+      {"personal information", [](wm::Settings& s) { s.removePersonalInfo = true; }, R"("removePersonalInfo":true)"},
+      {"date and time", [](wm::Settings& s) { s.removeDateTime = true; }, R"("removeDateTime":true)"},
+      {"spelling", [](wm::Settings& s) { s.hideSpellingErrors = true; }, R"("hideSpellingErrors":true)"},
+      {"grammar", [](wm::Settings& s) { s.hideGrammarErrors = true; }, R"("hideGrammarErrors":true)"},
+      {"OpenDocument layout", [](wm::Settings& s) { s.odf = wm::OdfLayout{}; }, R"("odf":{"tabsFromIndent":false})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wm::Settings s = bare;
+    c.set(s);
+    const std::string text = js::to_compact(s);
+    EXPECT_NE(text.find(c.member), std::string::npos) << text;
+    EXPECT_EQ(member_names(text).size(), 25u) << text;
+    // Read back from the text, the tree and the array form (where every member is present).
+    expect_round_trip(s, c.name);
+  }
+  expect_round_trip(bare, "bare settings");
+
+  wm::Settings odd = bare;
+  odd.hyphenationZone = kNaN;
+  EXPECT_NE(js::to_compact(odd).find(R"("hyphenationZone":null)"), std::string::npos);
+}
+
+TEST(WordmodelJsonWrite, CustomPropertyUserFieldOnlyWhenTrue) {
+  wm::CustomProp p{"Client", "lpwstr", "ACME"};
+  EXPECT_EQ(js::to_compact(p), R"({"name":"Client","kind":"lpwstr","value":"ACME"})");
+  p.odfUserField = true;
+  EXPECT_EQ(js::to_compact(p), R"({"name":"Client","kind":"lpwstr","value":"ACME","odfUserField":true})");
+  auto back = js::from_text<wm::CustomProp>(R"({"name":"a","kind":"b","value":"c","odfUserField":false})");
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(back->odfUserField);
 }
 
 TEST(WordmodelJsonRoundTrip, RecordsReadBackEqualAfterOneJsonPass) {

@@ -308,7 +308,8 @@ namespace {
 
 TEST(DocxJsonCustomProp, BothModelsReadTheSameForm) {
   const char* kDefault = R"(ok: {"name":"","kind":"","value":""})";
-  const char* kShared = R"(ok: {"name":"","kind":"","value":"","odfUserField":false})";
+  // Both models leave out a user-field flag that is false.
+  const char* kShared = kDefault;
   const Case cases[] = {
       {"empty object", via<doc::CustomProp>, "{}", kDefault},
       {"shared empty object", via<wm::CustomProp>, "{}", kShared},
@@ -316,7 +317,9 @@ TEST(DocxJsonCustomProp, BothModelsReadTheSameForm) {
       {"shared null link", via<wm::CustomProp>, R"({"linkTarget":null})", kShared},
       {"shared empty link not written", via<wm::CustomProp>, R"({"linkTarget":""})", kShared},
       {"shared link", via<wm::CustomProp>, R"({"linkTarget":"bm1"})",
-       R"(ok: {"name":"","kind":"","value":"","linkTarget":"bm1","odfUserField":false})"},
+       R"(ok: {"name":"","kind":"","value":"","linkTarget":"bm1"})"},
+      {"shared user field", via<wm::CustomProp>, R"({"odfUserField":true})",
+       R"(ok: {"name":"","kind":"","value":"","odfUserField":true})"},
       {"null name", via<wm::CustomProp>, R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
       {"null flag", via<doc::CustomProp>, R"({"odfUserField":null})",
        "invalid type: null, expected a boolean at line 1 column 20"},

@@ -174,6 +174,8 @@ struct ImportReport {
 
 using KeptData = std::map<std::string, Arc<std::string>>;
 
+struct Pos;
+
 class WordDocument {
  public:
   BlockList body;
@@ -225,6 +227,28 @@ class WordDocument {
   std::vector<StoryRef> story_refs() const;
   const BlockList* story(const StoryRef& ref) const;
   BlockList* story_mut(const StoryRef& ref);
+
+  // ---- story access and range edits (story_edits.cpp)
+  // A block path is a block index, then for each table on the way a row, a cell and a block
+  // index. The block list holding the path's last index: tables on the way are made private
+  // (and stay so when a later step fails); nothing is ever created.
+  Result<BlockList*, EditError> blocks_mut(const StoryRef& story, const std::vector<uint32_t>& path);
+  // The paragraph at the path, made private.
+  Result<Paragraph*, EditError> paragraph_mut(const StoryRef& story, const std::vector<uint32_t>& path);
+  // Every paragraph of the story in reading order (tables nested too deep skipped); empty for a
+  // part the document does not hold.
+  std::vector<std::vector<uint32_t>> paragraph_paths(const StoryRef& story) const;
+  // The paragraphs from the earlier position's to the later one's, inclusive; empty when the
+  // positions lie in different stories.
+  std::vector<std::vector<uint32_t>> paragraphs_in_range(const Pos& a, const Pos& b) const;
+  // Applies `edit` to the runs between two positions (either order), and to the mark of every
+  // paragraph the range covers to its end from its start or from an earlier paragraph; a mark
+  // never keeps a hyperlink. Stops at the first failing paragraph.
+  Result<void, EditError> format_range(const Pos& a, const Pos& b, const std::function<void(CharProps&)>& edit);
+  // Applies `edit` to every inline object `select` accepts, in every story; only blocks holding
+  // one are made private, and each changed paragraph gets a new stamp.
+  void rewrite_objects(const std::function<bool(const InlineObject&)>& select,
+                       const std::function<void(InlineObject&)>& edit);
 };
 
 // Paragraph walks: every paragraph of a block in reading order (tables row by row, cell by

@@ -181,6 +181,11 @@ struct InlineObject {
   // Sets the alternative text of a drawing object (at most 10000 characters kept); false for
   // kinds without one.
   bool set_alt_text(std::string_view text);
+  // Text-box story references: a shape's `story`, and those of shapes in groups (groups at a
+  // depth above 8 are not opened; `budget` counts the group children visited). `story_ids`
+  // appends the ids present; `story_slots` every shape's member, present or not, for rewriting.
+  void story_ids(uint32_t depth, uint32_t& budget, std::vector<uint32_t>& out) const;
+  void story_slots(uint32_t depth, uint32_t& budget, std::vector<std::optional<uint32_t>*>& out);
   friend bool operator==(const InlineObject&, const InlineObject&) = default;
 };
 

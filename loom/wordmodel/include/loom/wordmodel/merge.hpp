@@ -18,7 +18,9 @@ namespace loom::wordmodel {
 struct MergeMaps {
   std::map<std::string, std::string> media_names;
   std::map<uint32_t, uint32_t> list_ids, part_ids, comment_ids;
-  std::map<uint32_t, uint32_t> text_box_ids;  // nested text-box part id to the receiving document's
+  // The nested document's text-box stories under their old ids: the source of the copies that
+  // merged shapes receive (story_copy.hpp).
+  std::map<uint32_t, Part> text_boxes;
   std::map<std::string, std::string> style_ids;
   std::optional<std::string> default_style;
   uint32_t perm_offset = 0, revision_offset = 0, revision_limit = 0;

@@ -36,9 +36,12 @@ struct EditError {
   enum class Kind : uint8_t { BadOffset, NoParagraph, NoStory, Message };
   Kind kind = Kind::BadOffset;
   uint64_t offset = 0;  // for BadOffset
-  std::string text;     // for Message
+  std::string text;     // for Message; for NoParagraph the path, its indices joined with "/"
+  std::optional<uint32_t> story_part;  // for NoStory: the part the story names
   static EditError bad_offset(uint64_t off) { return EditError{Kind::BadOffset, off, {}}; }
   static EditError message_of(std::string t) { return EditError{Kind::Message, 0, std::move(t)}; }
+  static EditError no_paragraph(const std::vector<uint32_t>& path);
+  static EditError no_story(std::optional<uint32_t> part) { return EditError{Kind::NoStory, 0, {}, part}; }
   std::string message() const;
   friend bool operator==(const EditError&, const EditError&) = default;
 };

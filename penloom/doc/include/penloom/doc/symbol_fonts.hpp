@@ -1,18 +1,17 @@
 #pragma once
 // Symbol fonts (Symbol, Wingdings 1-3, Webdings) store glyph codes, not the characters they
-// show; these tables turn the codes 0x20-0xFF (or U+F020-U+F0FF) into Unicode.
+// show; their tables (shared with the equation model) turn the codes 0x20-0xFF (or
+// U+F020-U+F0FF) into Unicode.
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "loom/math/symbol_fonts.hpp"
 
 namespace penloom::doc {
 
 // One entry per code 0x20..0xFF; 0 leaves the code alone.
-struct SymbolTable {
-  std::array<uint32_t, 224> entries;
-};
+using SymbolTable = loom::math::SymbolTable;
 
 // The table of a symbol font's name (trimmed, ASCII case ignored), or null.
 const SymbolTable* font_is_symbol(std::string_view name);
