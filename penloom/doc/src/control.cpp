@@ -100,14 +100,10 @@ std::optional<ControlSpan> Document::control_at(const Pos& pos) const {
   const Paragraph* p = paragraph_at(pos.story, pos.path);
   if (!p) return std::nullopt;
   if (!has_control_marker(*p, false)) {
+    // A block-level control around the paragraph starts elsewhere in the story; the chunks' facts
+    // answer whether any starts at all without a walk over the story.
     const Blocks* list = story_blocks(pos.story);
-    if (!list) return std::nullopt;
-    bool any = false;
-    for (const SharedBlock& b : *list) {
-      b->for_each_paragraph([&](const Paragraph& q) { any = any || has_control_marker(q, true); });
-      if (any) break;
-    }
-    if (!any) return std::nullopt;
+    if (!list || !(list->facts() & kHasControl)) return std::nullopt;
   }
   std::vector<ControlSpan> ranges = content_controls(pos.story);
   std::size_t rest = 0;

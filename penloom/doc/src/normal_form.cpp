@@ -88,15 +88,18 @@ bool has_locked_control(const Paragraph& p) {
 }  // namespace
 
 uint32_t ChunkFacts<SharedBlock>::of(const SharedBlock& b) {
+  auto control_facts = [](const Paragraph& p) -> uint32_t {
+    const bool starts = std::any_of(p.objects.begin(), p.objects.end(),
+                                    [](const InlineObject& o) { return o.is<object::ControlStart>(); });
+    return (starts ? kHasControl : 0) | (has_locked_control(p) ? kHasLockedControl : 0);
+  };
   const Table* t = b->table();
-  if (!t) return kHasParagraph | (has_locked_control(*b->para()) ? kHasLockedControl : 0);
+  if (!t) return kHasParagraph | control_facts(*b->para());
   uint32_t f = kHasTable;
   for (const Row& r : t->rows)
     for (const Cell& c : r.cells)
       if (!ends_with_paragraph(c.blocks)) f |= kHasOpenCell;
-  b->for_each_paragraph([&](const Paragraph& p) {
-    if (has_locked_control(p)) f |= kHasLockedControl;
-  });
+  b->for_each_paragraph([&](const Paragraph& p) { f |= control_facts(p); });
   return f;
 }
 

@@ -144,4 +144,106 @@ doc::CharProps placeholder_props(Session& session, doc::CharProps base) {
   return base;
 }
 
+namespace {
+
+// Controls nest at most this deep at one edge for the caret to step out of.
+constexpr int kMaxEdgePasses = 16;
+
+const doc::CharProps& props_covering(const doc::Paragraph& p, std::size_t off) {
+  std::size_t end = 0;
+  for (const doc::Run& r : p.runs) {
+    end += r.len;
+    if (end > off) return r.props;
+  }
+  return p.mark;
+}
+
+doc::Pos inner_start(const doc::ControlSpan& c) {
+  return doc::Pos{c.start.story, c.start.path, c.start.off + doc::kObjectMark.size()};
+}
+
+bool is_empty_control(const doc::ControlSpan& c) { return c.end == inner_start(c); }
+
+doc::CharProps control_content_props(const Session& s, const doc::ControlSpan& c) {
+  const doc::Paragraph* p = s.cur.doc.paragraph_at(c.start.story, c.start.path);
+  if (!p) return {};
+  const std::size_t at = is_empty_control(c) ? c.start.off : c.start.off + doc::kObjectMark.size();
+  return strip_placeholder_style(*s.cur.doc.styles, props_covering(*p, at));
+}
+
+doc::CharProps control_write_props(const Session& s, const doc::ControlSpan& c) {
+  if (!c.control.showingPlaceholder) return control_content_props(s, c);
+  if (c.control.runProps) return strip_placeholder_style(*s.cur.doc.styles, *c.control.runProps);
+  doc::CharProps props = control_content_props(s, c);
+  props.style.reset();
+  return props;
+}
+
+template <class K> bool holds(const doc::ContentControl& c) { return std::holds_alternative<K>(c.kind); }
+
+std::string displayed_placeholder(const doc::ContentControl& c) {
+  if (!c.placeholderText.empty()) return c.placeholderText;
+  return doc::ContentControl::create(c.kind).placeholderText;
+}
+
+}  // namespace
+
+loom::Result<std::optional<doc::CharProps>, CmdError> content_control_before_typing(Session& session) {
+  DocState& d = session.cur;
+  if (d.anchor == d.focus) {
+    const doc::Pos moved = d.doc.caret_into_block_controls(d.focus);
+    if (!(moved == d.focus)) d.anchor = d.focus = moved;
+  }
+  for (int pass = 0; pass < kMaxEdgePasses && d.anchor == d.focus; ++pass) {
+    auto c = d.doc.control_at(d.focus);
+    if (!c) break;
+    const bool takes_no_text = c->control.locks_content() || holds<doc::control_kind::CheckBox>(c->control) ||
+                               holds<doc::control_kind::DropDown>(c->control) ||
+                               holds<doc::control_kind::Picture>(c->control);
+    if (!takes_no_text) break;
+    if (d.focus == c->end) {
+      d.focus.off += doc::kObjectMark.size();
+    } else if (d.focus == inner_start(*c)) {
+      d.focus = c->start;
+    } else {
+      break;
+    }
+    d.anchor = d.focus;
+  }
+  const doc::Pos start = std::min(d.anchor, d.focus);
+  const doc::Pos end = std::max(d.anchor, d.focus);
+  auto c = d.doc.control_at(start);
+  if (!c) return std::optional<doc::CharProps>{};
+  if (c->control.locks_content())
+    return loom::fail(content_control_refusal(session, "The contents of this content control can't be edited."));
+  if (holds<doc::control_kind::CheckBox>(c->control))
+    return loom::fail(content_control_refusal(session, "Click the check box (or use Toggle Check Box) to change it."));
+  if (holds<doc::control_kind::DropDown>(c->control))
+    return loom::fail(content_control_refusal(session, "Choose an entry from the list."));
+  if (holds<doc::control_kind::Picture>(c->control))
+    return loom::fail(content_control_refusal(session, "This content control holds a picture."));
+  if (c->control.showingPlaceholder && end.story == c->start.story && inner_start(*c) <= end && end <= c->end) {
+    doc::CharProps props = control_write_props(session, *c);
+    d.anchor = inner_start(*c);
+    d.focus = c->end;
+    if (doc::ContentControl* m = d.doc.control_mut_at(c->start)) m->showingPlaceholder = false;
+    return std::optional<doc::CharProps>{std::move(props)};
+  }
+  return std::optional<doc::CharProps>{};
+}
+
+loom::Result<void, CmdError> content_control_restore_placeholder(Session& session) {
+  DocState& d = session.cur;
+  auto c = d.doc.control_at(d.focus);
+  if (!c || !is_empty_control(*c) || c->control.showingPlaceholder) return {};
+  const std::string text = displayed_placeholder(c->control);
+  if (text.empty()) return {};
+  const doc::CharProps props = placeholder_props(session, control_content_props(session, *c));
+  const doc::Pos at = inner_start(*c);
+  if (auto r = d.doc.insert_text(at, text, props); !r) return loom::fail(CmdError::message(r.error().message()));
+  if (doc::ContentControl* m = d.doc.control_mut_at(c->start)) m->showingPlaceholder = true;
+  d.anchor = d.focus = at;
+  return {};
+}
+
 }  // namespace penloom::engine

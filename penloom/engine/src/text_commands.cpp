@@ -4,6 +4,7 @@
 
 #include "families.hpp"
 #include "loom/json/record.hpp"
+#include "penloom/engine/content_controls.hpp"
 #include "penloom/engine/params.hpp"
 #include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
@@ -133,7 +134,10 @@ loom::Result<void, CmdError> insert_at_selection(Session& s, std::string_view id
   DocState& d = s.cur;
   if (!d.doc.paragraph_at(d.focus.story, d.focus.path))
     return loom::fail(CmdError::message(std::string(id) + ": the caret is in no paragraph"));
-  doc::CharProps props = s.typing_props();
+  // Typing into a content control replaces its placeholder, or is refused by the control.
+  auto control_props = content_control_before_typing(s);
+  if (!control_props) return loom::fail(std::move(control_props.error()));
+  doc::CharProps props = *control_props ? std::move(**control_props) : s.typing_props();
   if (!typing) props.symFont.reset();
   if (auto r = clear_selection(s, id); !r) return r;
   props.fmtChange = {};
@@ -239,6 +243,7 @@ CmdResult delete_step(Session& s, std::string_view id, bool backwards) {
   DocState& d = s.cur;
   if (d.anchor != d.focus) {
     if (auto r = clear_selection(s, id); !r) return loom::fail(std::move(r.error()));
+    if (auto restored = content_control_restore_placeholder(s); !restored) return loom::fail(std::move(restored.error()));
     return selection_result(s);
   }
   const doc::Paragraph* p = d.doc.paragraph_at(d.focus.story, d.focus.path);
@@ -265,6 +270,7 @@ CmdResult delete_step(Session& s, std::string_view id, bool backwards) {
   auto r = d.doc.delete_range(a, b);
   if (!r) return loom::fail(doc_error(id, r.error()));
   d.anchor = d.focus = *r;
+  if (auto restored = content_control_restore_placeholder(s); !restored) return loom::fail(std::move(restored.error()));
   return selection_result(s);
 }
 

@@ -238,6 +238,68 @@ TEST(EngineDeveloperInsert, CatalogueRecords) {
   EXPECT_EQ(s.cur.history.undo.back()->label, "Drop-Down List Content Control");
 }
 
+TEST(EngineDeveloperTyping, TypingReplacesThePlaceholder) {
+  Session s = Session::create(doc_of({""}));
+  ASSERT_TRUE(s.execute("developer.richText", Tree::object()));
+  const doc::Document before = s.cur.doc;
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"abc"})")));
+  EXPECT_EQ(texts_of(s.cur.doc)[0], M + "abc" + M);
+  EXPECT_FALSE(controls_of(s)[0].control.showingPlaceholder);
+  EXPECT_FALSE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(5).style.has_value());
+  EXPECT_EQ(s.cur.focus, at(0, 6));
+  ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
+  EXPECT_TRUE(s.cur.doc.content_eq(before));
+  EXPECT_TRUE(controls_of(s)[0].control.showingPlaceholder);
+}
+
+TEST(EngineDeveloperTyping, TypedTextTakesTheControlsRunProps) {
+  Session s = Session::create(doc_of({""}));
+  ASSERT_TRUE(s.execute("developer.comboBox", Tree::object()));
+  doc::CharProps bold;
+  bold.bold = true;
+  bold.style = "PlaceholderText";
+  s.cur.doc.control_mut_at(controls_of(s)[0].start)->runProps = bold;
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"z"})")));
+  EXPECT_EQ(texts_of(s.cur.doc)[0], M + "z" + M);
+  const doc::CharProps& typed = s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(4);
+  EXPECT_EQ(typed.bold, std::optional<bool>(true));
+  EXPECT_FALSE(typed.style.has_value());
+}
+
+TEST(EngineDeveloperTyping, ControlsThatTakeNoText) {
+  Session s = Session::create(doc_of({""}));
+  ASSERT_TRUE(s.execute("developer.dropDown", Tree::object()));
+  // Strictly inside a drop-down list: refused, the caret stays.
+  s.cur.anchor = s.cur.focus = at(0, 5);
+  auto r = s.execute("text.insert", params(R"({"text":"x"})"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "Choose an entry from the list.");
+  EXPECT_EQ(s.status_message, "Choose an entry from the list.");
+  EXPECT_EQ(s.cur.focus, at(0, 5));
+  // At its inner edge the caret steps out in front of it and the text goes there.
+  s.cur.anchor = s.cur.focus = at(0, 3);
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
+  EXPECT_EQ(texts_of(s.cur.doc)[0], "x" + M + "Pick an option." + M);
+}
+
+TEST(EngineDeveloperTyping, EmptiedControlShowsItsPlaceholderAgain) {
+  Session s = Session::create(doc_of({""}));
+  ASSERT_TRUE(s.execute("developer.plainText", Tree::object()));
+  ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"a"})")));
+  ASSERT_TRUE(s.execute("text.backspace", Tree::object()));
+  EXPECT_EQ(texts_of(s.cur.doc)[0], kTypeHere);
+  EXPECT_TRUE(controls_of(s)[0].control.showingPlaceholder);
+  EXPECT_EQ(s.cur.focus, at(0, 3));
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(6).style,
+            std::optional<std::string>("PlaceholderText"));
+  // A picture control stays empty.
+  Session p = Session::create(doc_of({""}));
+  ASSERT_TRUE(p.execute("developer.picture", Tree::object()));
+  p.cur.anchor = p.cur.focus = at(0, 3);
+  ASSERT_TRUE(p.execute("text.delete", Tree::object()));
+  EXPECT_EQ(texts_of(p.cur.doc)[0], M + M);
+}
+
 TEST(EngineContentControlText, StripControlChars) {
   EXPECT_EQ(strip_control_chars("a\tb\x7f" "c\xC2\x85" "d\xEF\xBF\xBC" "e", 1024), "abcde");
   EXPECT_EQ(strip_control_chars("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");

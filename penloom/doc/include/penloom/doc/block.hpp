@@ -30,6 +30,8 @@ enum BlockFact : uint32_t {
   kHasOpenCell = 4,
   // A content control that may not be deleted or edited starts in the block (or in its cells).
   kHasLockedControl = 8,
+  // An inline content control starts in the block (or in its cells).
+  kHasControl = 16,
 };
 template <> struct ChunkFacts<SharedBlock> {
   static uint32_t of(const SharedBlock& b);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "loom/base/result.hpp"
 #include "penloom/doc/char_props.hpp"
 #include "penloom/engine/cmd_error.hpp"
 
@@ -52,5 +53,13 @@ std::string placeholder_style_id(const doc::StyleSheet& sheet);
 doc::CharProps strip_placeholder_style(const doc::StyleSheet& sheet, doc::CharProps props);
 // `base` in the placeholder style; the style is added to the document (grey text) when missing.
 doc::CharProps placeholder_props(Session& session, doc::CharProps base);
+
+// Before text is inserted at the selection: a caret at the edge of a control that takes no typed
+// text leaves it; a control at the selection's start that may not take text refuses (setting the
+// status message); a shown placeholder is selected whole and handed over, and the properties the
+// typed text gets are returned. Nothing: type as usual.
+loom::Result<std::optional<doc::CharProps>, CmdError> content_control_before_typing(Session& session);
+// After a deletion: an emptied control at the caret shows its placeholder again (caret in front).
+loom::Result<void, CmdError> content_control_restore_placeholder(Session& session);
 
 }  // namespace penloom::engine
