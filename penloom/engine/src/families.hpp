@@ -14,6 +14,7 @@ std::span<const CommandRecord> file_command_table();
 std::span<const CommandRecord> reference_command_table();
 std::span<const CommandRecord> paragraph_command_table();
 std::span<const CommandRecord> developer_command_table();
+std::span<const CommandRecord> equation_command_table();
 
 // Handlers that live in files of their own.
 CmdResult file_properties(Session& s, const loom::json::Tree& params);
