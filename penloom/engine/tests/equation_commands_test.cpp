@@ -126,6 +126,25 @@ TEST(EngineEquationCommands, TypingAndEnterFollowTheInputSettings) {
   EXPECT_TRUE(std::get<loom::math::MRun>(equation(lin).math.nodes[0]).lit);
 }
 
+TEST(EngineEquationCommands, TypingAnOperatorGoesOnIntoItsOperand) {
+  Session s = editing("", {}, 0);
+  // The blank after "\sum" is consumed; the blank after the limits builds the operator up and
+  // puts the caret in its empty operand, where the next letter goes.
+  for (std::string_view text : {"\\\\sum ", "_(i=1)^n ", "i"})
+    ASSERT_TRUE(s.execute("equation.type", params(std::string(R"({"text":")") + std::string(text) + "\"}")));
+  const auto& nodes = equation(s).math.nodes;
+  ASSERT_EQ(nodes.size(), 1u);
+  const auto* nary = std::get_if<loom::math::MNary>(&nodes[0]);
+  ASSERT_TRUE(nary);
+  EXPECT_EQ(nary->chr, U'\u2211');
+  ASSERT_EQ(nary->e.size(), 1u);
+  EXPECT_EQ(std::get<loom::math::MRun>(nary->e[0]).text, "i");
+  EXPECT_EQ(s.cur.equation_editing->path, (Steps{{0, 2}}));
+  EXPECT_EQ(s.cur.equation_editing->caret, 1u);
+  // Consecutive typing is one undo step.
+  EXPECT_EQ(s.cur.history.undo.size(), 1u);
+}
+
 TEST(EngineEquationCommands, EnterWrapsANumberedEquationThenLeaves) {
   Session s = editing("x=1#(1)", {}, 7, run("x=1#(1)"));
   auto r = s.execute("equation.enter", Tree::object());
