@@ -325,8 +325,8 @@ CmdResult enter(Session& s, const Tree&) {
   d.equation_editing.reset();
   Pos after = e->equation;
   after.off += 3;
-  auto split = d.doc.split_paragraph(after);
-  if (!split) return loom::fail(CmdError::message("no paragraph at caret"));
+  auto split = start_paragraph_at(s, "equation.enter", after, false);
+  if (!split) return loom::fail(std::move(split.error()));
   d.anchor = d.focus = *split;
   return selection_result(s);
 }
