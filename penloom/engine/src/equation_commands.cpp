@@ -14,6 +14,7 @@
 
 #include <unicode/uchar.h>
 
+#include "equation_gallery.hpp"
 #include "equation_relations.hpp"
 #include "families.hpp"
 #include "loom/base/utf8.hpp"
@@ -265,10 +266,32 @@ CmdResult insert_at_caret(Session& s, const Editing& e, MList nodes) {
   return equation_state_result(s);
 }
 
+// The nodes the parameters ask for: the first of "id" (a gallery template), "builtin", "latex"
+// and "linear" given as a string decides; an unknown id gives none.
+std::optional<MList> math_from_params(const Tree& params) {
+  if (auto id = params_str(params, "id")) {
+    const GalleryStructure* g = gallery_structure(*id);
+    if (!g) return std::nullopt;
+    MList nodes = doc::math_from_linear_text(g->linear);
+    if (g->limits != GalleryLimits::Keep) {
+      for (MNode& n : nodes)
+        if (auto* nary = std::get_if<loom::math::MNary>(&n))
+          nary->lim_loc = g->limits == GalleryLimits::UnderOver ? loom::math::LimLoc::undOvr : loom::math::LimLoc::subSup;
+    }
+    return nodes;
+  }
+  if (auto id = params_str(params, "builtin")) {
+    auto linear = builtin_equation(*id);
+    if (!linear) return std::nullopt;
+    return doc::math_from_linear_text(*linear);
+  }
+  if (auto latex = params_str(params, "latex")) return doc::math_latex::from_latex(*latex);
+  if (auto linear = params_str(params, "linear")) return doc::math_from_linear_text(*linear);
+  return std::nullopt;
+}
+
 CmdResult insert_structure(Session& s, const Tree& params) {
-  std::optional<MList> nodes;
-  if (auto latex = params_str(params, "latex")) nodes = doc::math_latex::from_latex(*latex);
-  else if (auto linear = params_str(params, "linear")) nodes = doc::math_from_linear_text(*linear);
+  std::optional<MList> nodes = math_from_params(params);
   if (!nodes) return loom::fail(CmdError::bad_params("give an id, linear or latex"));
   if (!s.cur.equation_editing) return insert_new_equation(s, std::move(*nodes));
   return insert_at_caret(s, *s.cur.equation_editing, std::move(*nodes));

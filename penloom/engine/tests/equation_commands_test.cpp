@@ -302,3 +302,53 @@ TEST(EngineEquationCommands, DeletingInAnEmptyEquationRemovesIt) {
 
 }  // namespace
 }  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+// The top-level nodes of the equation a new `equation.insertStructure` made in an empty paragraph.
+loom::math::MList inserted(std::string_view json) {
+  Session s = Session::create(testing::doc_of({""}));
+  auto r = s.execute("equation.insertStructure", testing::params(json));
+  EXPECT_TRUE(r) << json;
+  const doc::Paragraph* p = s.cur.doc.paragraph_at(doc::StoryRef::body(), {0});
+  const doc::InlineObject* o = p ? p->object_at(0) : nullptr;
+  const auto* eq = o ? o->get<doc::object::Equation>() : nullptr;
+  return eq ? eq->math.nodes : loom::math::MList{};
+}
+
+TEST(EngineEquationGallery, TemplatesAndBuiltinsInsertByExactId) {
+  using namespace loom::math;
+  auto one = [](const MList& l) -> const MNode* { return l.size() == 1 ? &l[0] : nullptr; };
+  // Empty slots stay empty; limits follow the template.
+  auto frac = inserted(R"({"id":"frac.stacked"})");
+  ASSERT_TRUE(one(frac) && std::holds_alternative<MFrac>(frac[0]));
+  EXPECT_TRUE(std::get<MFrac>(frac[0]).num.empty());
+  auto stacked = inserted(R"({"id":"int.stacked"})");
+  ASSERT_TRUE(one(stacked) && std::holds_alternative<MNary>(stacked[0]));
+  EXPECT_EQ(std::get<MNary>(stacked[0]).lim_loc, LimLoc::undOvr);
+  auto side = inserted(R"({"id":"int.limits"})");
+  ASSERT_TRUE(one(side) && std::holds_alternative<MNary>(side[0]));
+  EXPECT_EQ(std::get<MNary>(side[0]).lim_loc, LimLoc::subSup);
+  // A function name joins its argument.
+  auto sine = inserted(R"({"id":"fn.sin"})");
+  ASSERT_TRUE(one(sine) && std::holds_alternative<MFunc>(sine[0]));
+  auto matrix = inserted(R"({"id":"mat.2x3"})");
+  ASSERT_TRUE(one(matrix) && std::holds_alternative<MMatrix>(matrix[0]));
+  EXPECT_EQ(std::get<MMatrix>(matrix[0]).rows.size(), 2u);
+
+  auto r = Session::create(testing::doc_of({""})).execute("equation.insertStructure",
+                                                          testing::params(R"({"builtin":"pythagoras"})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(result_compact(*r), R"({"display":true,"editing":true,"linear":"a^2+b^2=c^2","pos":{"off":5,"path":[]}})");
+  // Ids are exact, and the first key given as a string decides.
+  for (std::string_view json : {R"({"builtin":"Pythagoras"})", R"({"id":"FRAC.STACKED"})",
+                                R"({"id":"nothing","linear":"a/b"})"}) {
+    auto bad = Session::create(testing::doc_of({""})).execute("equation.insertStructure", testing::params(json));
+    ASSERT_FALSE(bad) << json;
+    EXPECT_EQ(bad.error().display(), "bad parameters: give an id, linear or latex");
+  }
+}
+
+}  // namespace
+}  // namespace penloom::engine
