@@ -21,6 +21,7 @@
 #include "penloom/doc/equation_edit.hpp"
 #include "penloom/doc/equation_text.hpp"
 #include "penloom/engine/params.hpp"
+#include "penloom/engine/protection.hpp"
 #include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
 
@@ -377,7 +378,9 @@ CmdResult move(Session& s, const Tree& params) {
   MList tree = tree_of(*eq);
   MathPos caret = caret_of(*e);
   // What was typed is built up before the caret leaves it; that is an edit with its own undo step.
-  if (!eq->math.linear && !s.cur.equation_normal_text) {
+  // A protected document is not edited by moving: the typed text then stays as it is.
+  auto gate = protection_gate(s, "equation.move", params);
+  if (!eq->math.linear && !s.cur.equation_normal_text && gate && !*gate) {
     MList built = tree;
     MathPos at = caret;
     if (auto c = me::replace_control_word(built, at)) at = *c;

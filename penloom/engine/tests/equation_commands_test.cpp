@@ -202,6 +202,22 @@ TEST(EngineEquationCommands, MovesBuildUpFirstAndLeaveAtTheEdges) {
   EXPECT_EQ(b.cur.equation_editing->path, (Steps{{0, 1}}));
   ASSERT_EQ(b.cur.history.undo.size(), 1u);
   EXPECT_EQ(b.cur.history.undo.back()->label, "Build Up");
+  ASSERT_TRUE(b.execute("edit.undo", Tree::object()));
+  EXPECT_EQ(equation(b).math.nodes, run("a/b"));
+
+  // Nor in linear form, with normal text on, or in a document protected from editing.
+  for (int variant = 0; variant < 3; ++variant) {
+    Session k = editing("", {}, 3, run("a/b"));
+    if (variant == 0)
+      k.cur.doc.paragraph_mut(doc::StoryRef::body(), {0}).value()->object_at_mut(1)->get<doc::object::Equation>()->math.linear =
+          true;
+    if (variant == 1) k.cur.equation_normal_text = true;
+    if (variant == 2) k.cur.doc.settings.protection = "readOnly";
+    ASSERT_TRUE(k.execute("equation.move", params(R"({"dir":"left"})")));
+    EXPECT_EQ(equation(k).math.nodes, run("a/b"));
+    EXPECT_EQ(k.cur.equation_editing->caret, 2u);
+    EXPECT_TRUE(k.cur.history.undo.empty());
+  }
 }
 
 TEST(EngineEquationCommands, StructureActionsListTheModelsActions) {
