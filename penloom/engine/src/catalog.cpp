@@ -16,6 +16,7 @@ CommandCatalog CommandCatalog::build() {
       &file_command_table,
       &paragraph_command_table,
       &reference_command_table,
+      &equation_command_table,
       &developer_command_table,
   };
   CommandCatalog c;

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "penloom/doc/position.hpp"
 #include "penloom/engine/catalog.hpp"
 
 namespace penloom::engine {
@@ -14,11 +15,16 @@ std::span<const CommandRecord> file_command_table();
 std::span<const CommandRecord> reference_command_table();
 std::span<const CommandRecord> paragraph_command_table();
 std::span<const CommandRecord> developer_command_table();
+std::span<const CommandRecord> equation_command_table();
 
 // Handlers that live in files of their own.
 CmdResult file_properties(Session& s, const loom::json::Tree& params);
 CmdResult text_tab(Session& s, const loom::json::Tree& params);
 CmdResult text_back_tab(Session& s, const loom::json::Tree& params);
 CmdResult text_insert_tab(Session& s, const loom::json::Tree& params);
+// Enter at `pos` as the text family does it (lists, the style's next style, tracked changes);
+// the start of the new paragraph. With `end_lists`, Enter in an empty list item leaves the list.
+loom::Result<doc::Pos, CmdError> start_paragraph_at(Session& s, std::string_view id, const doc::Pos& pos,
+                                                    bool end_lists);
 
 }  // namespace penloom::engine

@@ -70,6 +70,8 @@ void clear_indents(doc::ParaProps& p) {
   p.indentFirstChars.reset();
 }
 
+}  // namespace
+
 // A new paragraph at `pos`. With `end_lists`, Enter in an empty list item takes it one level
 // out of the list instead of splitting; Enter at the end of a styled paragraph continues in the
 // style's next style; with change tracking, the new paragraph mark is a tracked insertion.
@@ -127,6 +129,8 @@ loom::Result<doc::Pos, CmdError> start_paragraph_at(Session& s, std::string_view
   }
   return caret;
 }
+
+namespace {
 
 // Inserts text at the selection: the selection is removed first, CR and U+2029 start new
 // paragraphs, U+000B becomes a line break; with change tracking the text is a tracked insertion.

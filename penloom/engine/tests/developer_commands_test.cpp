@@ -122,7 +122,7 @@ TEST(EngineDeveloperInsert, PlaceholderIsInThePlaceholderStyleAddedOnce) {
   ASSERT_NE(st, nullptr);
   EXPECT_EQ(st->kind, doc::StyleKind::character);
   EXPECT_EQ(st->chr.color, std::optional<doc::Color>(doc::ColorRgb{doc::Rgb{0x66, 0x66, 0x66}}));
-  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(6).style,
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(6)->style,
             std::optional<std::string>("PlaceholderText"));
 }
 
@@ -137,7 +137,7 @@ TEST(EngineDeveloperInsert, ExistingPlaceholderStyleByNameIsUsed) {
   const std::size_t styles0 = s.cur.doc.styles->styles.size();
   ASSERT_TRUE(s.execute("developer.richText", Tree::object()));
   EXPECT_EQ(s.cur.doc.styles->styles.size(), styles0);
-  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(6).style, std::optional<std::string>("MyPh"));
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(6)->style, std::optional<std::string>("MyPh"));
 }
 
 TEST(EngineDeveloperInsert, KindParametersAreCleanedAndStored) {

@@ -147,7 +147,7 @@ TEST(EngineProtection, TrackedChangesProtectionTracksEveryEdit) {
   Session s = Session::create(std::move(d));
   ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"x"})")));
   EXPECT_TRUE(s.cur.doc.settings.trackChanges);
-  EXPECT_TRUE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(1).ins.has_value());
+  EXPECT_TRUE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(1)->ins.has_value());
 }
 
 TEST(EngineProtection, FormsAllowOnlyEditableControls) {

@@ -141,6 +141,10 @@ struct DocState {
     friend bool operator==(const EquationEditing&, const EquationEditing&) = default;
   };
   std::optional<EquationEditing> equation_editing;
+  // How typed equation input is read (LaTeX, else the linear notation), and whether it goes in
+  // as normal (non-math) text without build-up.
+  bool equation_latex_input = false;
+  bool equation_normal_text = false;
   // What the last paste did, for the paste commands.
   struct PasteOptions {
     std::string kind;
