@@ -469,7 +469,12 @@ inline constexpr js::Field table_json[] = {LOOM_JSON_KEY(Table, props, "props", 
                                            LOOM_JSON_KEY(Table, grid, "grid", req)
                                            LOOM_JSON_KEY(Table, rows, "rows", req)
                                            js::field_if<&Table::controls, &controls_empty_table>("controls")};
-constexpr js::RecordDesc json_record(const Table*) { return js::record("Table", table_json); }
+// A table read without its properties has the default look of a table read with "props":{}.
+inline void table_init(void* r) {
+  *static_cast<Table*>(r) = Table{};
+  static_cast<Table*>(r)->props.look = kJsonDefaultLook;
+}
+constexpr js::RecordDesc json_record(const Table*) { return js::record("Table", table_json, table_init); }
 
 using BlockValue = std::variant<Paragraph, Table>;
 inline constexpr js::Alt block_alts[] = {js::alt<BlockValue, 0>("para"), js::alt<BlockValue, 1>("table")};

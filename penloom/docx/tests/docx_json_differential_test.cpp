@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "bridge_fixtures.hpp"
 #include "json_samples.hpp"
 #include "json_both.hpp"
 #include "loom/json/value.hpp"
@@ -92,6 +93,26 @@ template <class P, class S> void differential(const S& sample, const char* what)
     const std::string text = lj::to_compact(root);
     const std::string p = outcome(via<P>(text)), s = outcome(via<S>(text));
     if (p != s && !decided(where)) ADD_FAILURE() << "DIFF " << where << "\n  product: " << p << "\n  shared:  " << s;
+    if (p != "ok" || s != "ok") return;
+    // Both read it: the shared record read directly and the one that went through the product
+    // must agree on every key both models have (an absent key defaults alike).
+    auto direct = lj::from_text<S>(text);
+    auto product = lj::from_text<P>(text);
+    auto through = lj::from_text<S>(lj::to_compact(*product));
+    if (!through) {
+      ADD_FAILURE() << "DIFF " << where << ": the product's record does not read back: " << through.error().message();
+      return;
+    }
+    // The product reads a chart without a value axis with its own default value axis (gridlines,
+    // no line); the style sheet's defaults and built-in styles belong to the style records.
+    if (where.starts_with("StyleSheet") || where.find(".chart.valAxis absent") != std::string::npos) return;
+    std::set<std::string> paths;
+    bridge_test::tree_diff(lj::to_tree(*direct), lj::to_tree(*through), "", paths);
+    for (const std::string& path : paths) {
+      const std::string last = path.substr(path.rfind('.') + 1);
+      if (kOneModelOnly.contains(last)) continue;
+      ADD_FAILURE() << "DIFF " << where << ": differs at " << path;
+    }
   });
 }
 
