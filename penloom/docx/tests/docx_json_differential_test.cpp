@@ -104,8 +104,8 @@ template <class P, class S> void differential(const S& sample, const char* what)
       return;
     }
     // The product reads a chart without a value axis with its own default value axis (gridlines,
-    // no line); the style sheet's defaults and built-in styles belong to the style records.
-    if (where.starts_with("StyleSheet") || where.find(".chart.valAxis absent") != std::string::npos) return;
+    // no line); each model has its own built-in style list.
+    if (where == "StyleSheet.styles absent" || where.find(".chart.valAxis absent") != std::string::npos) return;
     std::set<std::string> paths;
     bridge_test::tree_diff(lj::to_tree(*direct), lj::to_tree(*through), "", paths);
     for (const std::string& path : paths) {
@@ -154,6 +154,24 @@ TEST(DocxJsonDifferential, StoriesReadAlikeInBothModels) {
   differential<doc::Part>(part, "Part");
   wm::NoteSeparators notes{blocks, blocks, std::nullopt};
   differential<doc::NoteSeparators>(notes, "NoteSeparators");
+}
+
+}  // namespace
+
+namespace {
+
+// A style sheet's document defaults, when given, are the whole defaults: nothing of the built-in
+// sheet's defaults shows through them (a product sheet without a default font keeps none across
+// the bridge).
+TEST(DocxJsonStyleSheet, GivenDefaultsReplaceTheBuiltInOnes) {
+  for (const char* input : {R"({"defaultChr":{},"defaultPara":{}})", R"({"defaultChr":{"bold":true}})"}) {
+    auto shared = lj::from_text<wm::StyleSheet>(input);
+    auto product = lj::from_text<doc::StyleSheet>(input);
+    ASSERT_TRUE(shared && product) << input;
+    EXPECT_EQ(lj::to_compact(shared->defaultChr), lj::to_compact(product->defaultChr)) << input;
+    EXPECT_EQ(lj::to_compact(shared->defaultPara), lj::to_compact(product->defaultPara)) << input;
+    EXPECT_FALSE(shared->defaultChr.font.has_value()) << input;
+  }
 }
 
 }  // namespace
