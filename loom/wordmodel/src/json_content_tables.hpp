@@ -469,7 +469,12 @@ inline constexpr js::Field table_json[] = {LOOM_JSON_KEY(Table, props, "props", 
                                            LOOM_JSON_KEY(Table, grid, "grid", req)
                                            LOOM_JSON_KEY(Table, rows, "rows", req)
                                            js::field_if<&Table::controls, &controls_empty_table>("controls")};
-constexpr js::RecordDesc json_record(const Table*) { return js::record("Table", table_json); }
+// A table read without its properties has the default look of a table read with "props":{}.
+inline void table_init(void* r) {
+  *static_cast<Table*>(r) = Table{};
+  static_cast<Table*>(r)->props.look = kJsonDefaultLook;
+}
+constexpr js::RecordDesc json_record(const Table*) { return js::record("Table", table_json, table_init); }
 
 using BlockValue = std::variant<Paragraph, Table>;
 inline constexpr js::Alt block_alts[] = {js::alt<BlockValue, 0>("para"), js::alt<BlockValue, 1>("table")};
@@ -532,9 +537,18 @@ inline constexpr js::Field style_json[] = {
     LOOM_JSON_KEY(Style, table, "table", dflt) LOOM_JSON_KEY(Style, paraChange, "paraChange", opt)
     LOOM_JSON_KEY(Style, chrChange, "chrChange", opt)};
 constexpr js::RecordDesc json_record(const Style*) { return js::record("Style", style_json); }
+// Document defaults that are given replace the built-in ones whole: a key they leave out is unset,
+// not the built-in value (else a sheet without a default font would gain one on the way).
+template <class T> struct FreshCodec {
+  static bool read(js::In& in, T& v) {
+    v = T{};
+    return js::Codec<T>::read(in, v);
+  }
+  static void write(js::Writer& w, const T& v) { js::Codec<T>::write(w, v); }
+};
 inline constexpr js::Field style_sheet_json[] = {
-    LOOM_JSON_KEY(StyleSheet, defaultChr, "defaultChr", dflt)
-    LOOM_JSON_KEY(StyleSheet, defaultPara, "defaultPara", dflt)
+    js::field<&StyleSheet::defaultChr, FreshCodec<CharProps>>("defaultChr", js::dflt),
+    js::field<&StyleSheet::defaultPara, FreshCodec<ParaProps>>("defaultPara", js::dflt),
     LOOM_JSON_KEY(StyleSheet, defaultParaPresent, "defaultParaPresent", dflt)
     LOOM_JSON_KEY(StyleSheet, styles, "styles", dflt)
     LOOM_JSON_KEY(StyleSheet, latentStyles, "latentStyles", opt)};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "bridge_fixtures.hpp"
 #include "json_samples.hpp"
 #include "json_both.hpp"
 #include "loom/json/value.hpp"
@@ -92,6 +93,26 @@ template <class P, class S> void differential(const S& sample, const char* what)
     const std::string text = lj::to_compact(root);
     const std::string p = outcome(via<P>(text)), s = outcome(via<S>(text));
     if (p != s && !decided(where)) ADD_FAILURE() << "DIFF " << where << "\n  product: " << p << "\n  shared:  " << s;
+    if (p != "ok" || s != "ok") return;
+    // Both read it: the shared record read directly and the one that went through the product
+    // must agree on every key both models have (an absent key defaults alike).
+    auto direct = lj::from_text<S>(text);
+    auto product = lj::from_text<P>(text);
+    auto through = lj::from_text<S>(lj::to_compact(*product));
+    if (!through) {
+      ADD_FAILURE() << "DIFF " << where << ": the product's record does not read back: " << through.error().message();
+      return;
+    }
+    // The product reads a chart without a value axis with its own default value axis (gridlines,
+    // no line); each model has its own built-in style list.
+    if (where == "StyleSheet.styles absent" || where.find(".chart.valAxis absent") != std::string::npos) return;
+    std::set<std::string> paths;
+    bridge_test::tree_diff(lj::to_tree(*direct), lj::to_tree(*through), "", paths);
+    for (const std::string& path : paths) {
+      const std::string last = path.substr(path.rfind('.') + 1);
+      if (kOneModelOnly.contains(last)) continue;
+      ADD_FAILURE() << "DIFF " << where << ": differs at " << path;
+    }
   });
 }
 
@@ -133,6 +154,24 @@ TEST(DocxJsonDifferential, StoriesReadAlikeInBothModels) {
   differential<doc::Part>(part, "Part");
   wm::NoteSeparators notes{blocks, blocks, std::nullopt};
   differential<doc::NoteSeparators>(notes, "NoteSeparators");
+}
+
+}  // namespace
+
+namespace {
+
+// A style sheet's document defaults, when given, are the whole defaults: nothing of the built-in
+// sheet's defaults shows through them (a product sheet without a default font keeps none across
+// the bridge).
+TEST(DocxJsonStyleSheet, GivenDefaultsReplaceTheBuiltInOnes) {
+  for (const char* input : {R"({"defaultChr":{},"defaultPara":{}})", R"({"defaultChr":{"bold":true}})"}) {
+    auto shared = lj::from_text<wm::StyleSheet>(input);
+    auto product = lj::from_text<doc::StyleSheet>(input);
+    ASSERT_TRUE(shared && product) << input;
+    EXPECT_EQ(lj::to_compact(shared->defaultChr), lj::to_compact(product->defaultChr)) << input;
+    EXPECT_EQ(lj::to_compact(shared->defaultPara), lj::to_compact(product->defaultPara)) << input;
+    EXPECT_FALSE(shared->defaultChr.font.has_value()) << input;
+  }
 }
 
 }  // namespace
