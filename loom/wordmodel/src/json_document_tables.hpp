@@ -208,7 +208,11 @@ struct RevisionKindCodec {
   }
   static void write(js::Writer& w, const std::string& v) { js::Codec<std::string>::write(w, v); }
 };
-inline void revision_init(void* rec) { *static_cast<Revision*>(rec) = Revision{.kind = "insert"}; }
+inline void revision_init(void* rec) {
+  Revision r;
+  r.kind = "insert";
+  *static_cast<Revision*>(rec) = std::move(r);
+}
 
 inline constexpr js::Field revision_json[] = {
     js::field<&Revision::kind, RevisionKindCodec>("kind", js::dflt), LOOM_JSON_KEY(Revision, author, "author", dflt)

@@ -15,7 +15,7 @@ EditError EditError::no_paragraph(const std::vector<uint32_t>& path) {
     if (i) text += '/';
     text += std::to_string(path[i]);
   }
-  return EditError{Kind::NoParagraph, 0, std::move(text)};
+  return EditError{Kind::NoParagraph, 0, std::move(text), {}};
 }
 
 Result<BlockList*, EditError> WordDocument::blocks_mut(const StoryRef& story, const std::vector<uint32_t>& path) {

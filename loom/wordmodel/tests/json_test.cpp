@@ -249,7 +249,7 @@ TEST(WordmodelJsonWrite, SettingsWrittenOnlyWhenSet) {
 }
 
 TEST(WordmodelJsonWrite, CustomPropertyUserFieldOnlyWhenTrue) {
-  wm::CustomProp p{"Client", "lpwstr", "ACME"};
+  wm::CustomProp p{"Client", "lpwstr", "ACME", "", false};
   EXPECT_EQ(js::to_compact(p), R"({"name":"Client","kind":"lpwstr","value":"ACME"})");
   p.odfUserField = true;
   EXPECT_EQ(js::to_compact(p), R"({"name":"Client","kind":"lpwstr","value":"ACME","odfUserField":true})");

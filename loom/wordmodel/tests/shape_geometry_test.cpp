@@ -35,7 +35,9 @@ TEST(WordmodelShapeGeometry, OutlineSizes) {
     auto poly = wm::shape_outline_polygon(c.kind, 100, 50, std::nullopt);
     SCOPED_TRACE(static_cast<int>(c.kind));
     ASSERT_EQ(poly.has_value(), c.points.has_value());
-    if (poly) EXPECT_EQ(poly->size(), *c.points);
+    if (poly) {
+      EXPECT_EQ(poly->size(), *c.points);
+    }
   }
   auto ellipse = *wm::shape_outline_polygon(K::Ellipse, 10, 10, std::nullopt);
   expect_near(ellipse[0], {1, 0.5});

@@ -38,8 +38,8 @@ struct EditError {
   uint64_t offset = 0;  // for BadOffset
   std::string text;     // for Message; for NoParagraph the path, its indices joined with "/"
   std::optional<uint32_t> story_part;  // for NoStory: the part the story names
-  static EditError bad_offset(uint64_t off) { return EditError{Kind::BadOffset, off, {}}; }
-  static EditError message_of(std::string t) { return EditError{Kind::Message, 0, std::move(t)}; }
+  static EditError bad_offset(uint64_t off) { return EditError{Kind::BadOffset, off, {}, {}}; }
+  static EditError message_of(std::string t) { return EditError{Kind::Message, 0, std::move(t), {}}; }
   static EditError no_paragraph(const std::vector<uint32_t>& path);
   static EditError no_story(std::optional<uint32_t> part) { return EditError{Kind::NoStory, 0, {}, part}; }
   std::string message() const;
