@@ -69,9 +69,11 @@ void each_mutation(lj::Value& root, lj::Value& node, std::string path,
 
 // Differences the readers' own Parts give them, by mutation: the product reads colours, dash
 // forms and the chart series' line flag with readers of its own; its compatibility mode takes no
-// null; a ruby's character properties may be null in the shared form only.
+// null, and the shared one reads an absent mode as unset (it writes none when unset, so a round
+// trip keeps it so) where the product's always holds one; a ruby's character properties may be null in the shared form only.
 const std::set<std::string> kDecided = {
-    "Settings.compatMode=null",                  "InlineObject.graphic.chart.series[0].noLine=null",
+    "Settings.compatMode=null",                  "Settings.compatMode absent",
+    "InlineObject.graphic.chart.series[0].noLine=null",
     "InlineObject.extra.dash.custom absent",     "InlineObject.props=null",
     // The product lists "custom" among the dash names it expected; the shared reader only the
     // eleven plain names.
@@ -105,7 +107,9 @@ template <class P, class S> void differential(const S& sample, const char* what)
     }
     // The product reads a chart without a value axis with its own default value axis (gridlines,
     // no line); each model has its own built-in style list.
-    if (where == "StyleSheet.styles absent" || where.find(".chart.valAxis absent") != std::string::npos) return;
+    if (where == "StyleSheet.styles absent" || where.find(".chart.valAxis absent") != std::string::npos ||
+        decided(where))
+      return;
     std::set<std::string> paths;
     bridge_test::tree_diff(lj::to_tree(*direct), lj::to_tree(*through), "", paths);
     for (const std::string& path : paths) {

@@ -31,9 +31,12 @@ TEST(DocxJsonSettings, AbsentKeysTakeTheDefaultRecord) {
                              R"("themeColors":[[0,0,0],[255,255,255],[14,40,65],[232,232,232],[21,96,130],)"
                              R"([233,113,50],[25,107,36],[15,158,213],[160,43,147],[78,167,46],[70,120,134],)"
                              R"([150,96,125]],"themeName":"Loom","footnoteFormat":"decimal","endnoteFormat":"lowerRoman",)",
-                             R"("compatMode":15,)", R"("gridH":9.0,"gridV":9.0,)"})
+                             R"("gridH":9.0,"gridV":9.0,)"})
       EXPECT_NE(def.find(part), std::string::npos) << part << " in " << def;
   }
+  // The product always holds a compatibility mode; the shared model keeps an absent one unset.
+  EXPECT_NE(via<doc::Settings>("{}").find(R"("compatMode":15,)"), std::string::npos);
+  EXPECT_EQ(via<wm::Settings>("{}").find("compatMode"), std::string::npos);
 }
 
 TEST(DocxJsonSettings, EachModelSkipsTheOthersKeys) {

@@ -245,7 +245,7 @@ TEST(EngineDeveloperTyping, TypingReplacesThePlaceholder) {
   ASSERT_TRUE(s.execute("text.insert", params(R"({"text":"abc"})")));
   EXPECT_EQ(texts_of(s.cur.doc)[0], M + "abc" + M);
   EXPECT_FALSE(controls_of(s)[0].control.showingPlaceholder);
-  EXPECT_FALSE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(5).style.has_value());
+  EXPECT_FALSE(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(5)->style.has_value());
   EXPECT_EQ(s.cur.focus, at(0, 6));
   ASSERT_TRUE(s.execute("edit.undo", Tree::object()));
   EXPECT_TRUE(s.cur.doc.content_eq(before));
@@ -290,7 +290,7 @@ TEST(EngineDeveloperTyping, EmptiedControlShowsItsPlaceholderAgain) {
   EXPECT_EQ(texts_of(s.cur.doc)[0], kTypeHere);
   EXPECT_TRUE(controls_of(s)[0].control.showingPlaceholder);
   EXPECT_EQ(s.cur.focus, at(0, 3));
-  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(6).style,
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->props_at(6)->style,
             std::optional<std::string>("PlaceholderText"));
   // A picture control stays empty.
   Session p = Session::create(doc_of({""}));
