@@ -46,6 +46,7 @@ bool BlocksCodec::read(lj::In& in, ChunkedList<SharedBlock>& v) {
 }
 
 void BlocksCodec::write(lj::Writer& w, const ChunkedList<SharedBlock>& v) {
+  lj::SharedTextScope<CharProps> formats;  // each repeated format's text is made once
   w.begin_array();
   for (const SharedBlock& b : v) lj::Codec<Block>::write(w, *b);
   w.end_array();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "loom/base/shared.hpp"
@@ -89,13 +90,67 @@ template <class T, std::size_t Recent = 8> class SharingScope {
 };
 template <class T, std::size_t Recent> thread_local SharingScope<T, Recent>* SharingScope<T, Recent>::current_ = nullptr;
 
-// The codec of a shared value that the open sharing scope, if any, reads once per text.
+// Writing shared values that repeat (run formats, paragraph marks) once.
+//
+// While a `SharedTextScope<T>` is open (the writer of a block list opens one), the compact text
+// of the few most recently written shared records is kept, and a record written again is copied
+// from it. Entries hold their record, so a kept address never names another value: a holder that
+// edits a kept record copies it first. The pretty text and the tree are written as usual.
+template <class T, std::size_t Recent = 8> class SharedTextScope {
+ public:
+  SharedTextScope() : outer_(current_) {
+    if (!outer_) current_ = this;
+  }
+  ~SharedTextScope() {
+    if (current_ == this) current_ = outer_;
+  }
+  SharedTextScope(const SharedTextScope&) = delete;
+  SharedTextScope& operator=(const SharedTextScope&) = delete;
+
+  static SharedTextScope* active() { return current_; }
+
+  void write(Writer& w, const loom::Shared<T>& v) {
+    for (const Entry& e : recent_) {
+      if (e.used && ptr_eq(e.value, v)) {
+        w.compact_value(e.text);
+        return;
+      }
+    }
+    Entry& e = recent_[next_];
+    next_ = (next_ + 1) % Recent;
+    e.text.clear();
+    Writer text = Writer::compact(e.text);
+    Codec<T>::write(text, *v);
+    e.value = v;
+    e.used = true;
+    w.compact_value(e.text);
+  }
+
+ private:
+  struct Entry {
+    loom::Shared<T> value;
+    std::string text;
+    bool used = false;
+  };
+
+  static thread_local SharedTextScope* current_;
+  SharedTextScope* outer_;
+  std::array<Entry, Recent> recent_{};
+  std::size_t next_ = 0;
+};
+template <class T, std::size_t Recent> thread_local SharedTextScope<T, Recent>* SharedTextScope<T, Recent>::current_ = nullptr;
+
+// The codec of a shared value that the open sharing scope, if any, reads once per text, and the
+// open text scope, if any, writes once per record.
 template <class T> struct SharedByText {
   static bool read(In& in, loom::Shared<T>& v) {
     if (auto* scope = SharingScope<T>::over(in)) return scope->read(in, v);
     return SharedCodec<T>::read(in, v);
   }
-  static void write(Writer& w, const loom::Shared<T>& v) { SharedCodec<T>::write(w, v); }
+  static void write(Writer& w, const loom::Shared<T>& v) {
+    if (auto* scope = SharedTextScope<T>::active(); scope && w.takes_compact_text()) return scope->write(w, v);
+    SharedCodec<T>::write(w, v);
+  }
 };
 
 }  // namespace loom::json
