@@ -6,7 +6,9 @@
 // later value of the same text shares the record instead of being read again: the same text
 // always reads to the same record, so only time and memory change. Outside a scope, and from the
 // in-memory sources, the value is read as `SharedCodec<T>` reads it. The few most recent texts are
-// kept (documents repeat a handful of formats, mostly next to each other).
+// kept (documents repeat a handful of formats, mostly next to each other). A kept text is an
+// object, array or string, whose own bytes say where it ends: the input that starts with the same
+// bytes holds the same value there, so a repeat is recognised without scanning it.
 
 #include <array>
 #include <cstddef>
@@ -20,11 +22,12 @@
 namespace loom::json {
 
 namespace detail {
-// Over text only: skips the value `in` stands before and gives its text; `at` is where it starts
-// either way. False, with the reader back at `at`, where the value is not well formed.
-bool sharing_span(In& in, std::size_t& at, std::string_view& text, bool& emulating);
-// Puts the reader back before the value at `at` (to read it properly, with the errors of a read).
-void sharing_back(In& in, std::size_t at, uint32_t depth);
+// Over text only: skips whitespace and gives the input from the value's start `at` to the end.
+std::string_view sharing_rest(In& in, std::size_t& at, bool& emulating);
+// Moves the reader past a value known to end at `to`, its nesting budget as it was.
+void sharing_skip_to(In& in, std::size_t to, uint32_t depth);
+// The deepest nesting of containers in a well-formed value's text.
+uint32_t sharing_nesting(std::string_view text);
 uint32_t sharing_depth(In& in);
 // The text read since `at`.
 std::string_view sharing_text(In& in, std::size_t at);
@@ -54,24 +57,27 @@ template <class T, std::size_t Recent = 8> class SharingScope {
   }
 
   bool read(In& in, loom::Shared<T>& v) {
-    const uint32_t depth = detail::sharing_depth(in);
+    const uint32_t depth = detail::sharing_depth(in);  // the nesting budget left
     std::size_t at = 0;
-    std::string_view text;
     bool emulating = false;  // the flavour decides how floats convert
-    if (detail::sharing_span(in, at, text, emulating)) {
-      for (const Entry& e : recent_) {
-        if (e.text.size() == text.size() && e.emulating == emulating && e.text == text) {
-          v = e.value;
-          return true;
-        }
+    const std::string_view rest = detail::sharing_rest(in, at, emulating);
+    for (const Entry& e : recent_) {
+      // Reading it needs a nesting budget above its depth: where the budget is short, the value
+      // is read for the error.
+      if (!e.text.empty() && e.emulating == emulating && e.nesting < depth && rest.starts_with(e.text)) {
+        detail::sharing_skip_to(in, at + e.text.size(), depth);
+        v = e.value;
+        return true;
       }
-      detail::sharing_back(in, at, depth);
     }
     T x{};
     if (!Codec<T>::read(in, x)) return false;
     v = std::move(x);
-    recent_[next_] = Entry{detail::sharing_text(in, at), emulating, v};
-    next_ = (next_ + 1) % Recent;
+    const std::string_view text = detail::sharing_text(in, at);
+    if (!text.empty() && (text.front() == '{' || text.front() == '[' || text.front() == '"')) {
+      recent_[next_] = Entry{text, emulating, detail::sharing_nesting(text), v};
+      next_ = (next_ + 1) % Recent;
+    }
     return true;
   }
 
@@ -79,6 +85,7 @@ template <class T, std::size_t Recent = 8> class SharingScope {
   struct Entry {
     std::string_view text;  // in the reader's input (empty: unused)
     bool emulating = false;
+    uint32_t nesting = 0;
     loom::Shared<T> value;
   };
 
