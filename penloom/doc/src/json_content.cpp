@@ -1,6 +1,7 @@
 // The content records' JSON forms, compiled once: every reader and writer of the family is
 // instantiated here from its tables.
 #include "json_content_tables.hpp"
+#include "read_repair.hpp"
 
 namespace penloom::doc {
 
@@ -35,10 +36,24 @@ LOOM_JSON_DEFINE(Opaque)
 LOOM_JSON_DEFINE(GroupChild)
 }  // namespace object
 
+namespace {
+thread_local bool repairing = false;
+}  // namespace
+
+RepairWhileReading::RepairWhileReading() : outer_(repairing) { repairing = true; }
+RepairWhileReading::~RepairWhileReading() { repairing = outer_; }
+bool RepairWhileReading::active() { return repairing; }
+
 bool BlocksCodec::read(lj::In& in, ChunkedList<SharedBlock>& v) {
   lj::SharingScope<CharProps> sharing(in);
   auto add = [](lj::In& e, std::vector<SharedBlock>& blocks) {
-    return lj::Codec<Block>::read(e, blocks.emplace_back(SharedBlock::make()).make_mut());
+    Block& b = blocks.emplace_back(SharedBlock::make()).make_mut();
+    if (!lj::Codec<Block>::read(e, b)) return false;
+    if (Paragraph* p = b.para(); p && repairing) {
+      p->normalize_runs();
+      p->drop_orphan_markers();
+    }
+    return true;
   };
   return lj::read_buffered_list<SharedBlock>(in, "a sequence", add, [&](std::vector<SharedBlock>& blocks) {
     v = Blocks(std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
