@@ -62,6 +62,17 @@ TEST(DocFormatSharing, ReadingTextKeepsOneRecordPerDistinctFormat) {
   EXPECT_TRUE(ptr_eq(first.runs[1].props, last.runs[1].props));
   EXPECT_TRUE(ptr_eq(first.runs[1].props, last.mark));
   EXPECT_TRUE(ptr_eq(first.runs[2].props, last.runs[2].props));
+
+  // A buffered value and a tree read one record per run; equal ones are joined all the same.
+  auto value = loom::json::parse_value(text);
+  ASSERT_TRUE(value);
+  auto from_value = loom::json::from_value<Document>(*value);
+  ASSERT_TRUE(from_value) << from_value.error().message();
+  EXPECT_LE(records(from_value->body).size(), 3u);
+  auto from_tree = loom::json::from_tree<Document>(loom::json::to_tree(d));
+  ASSERT_TRUE(from_tree) << from_tree.error().message();
+  EXPECT_LE(records(from_tree->body).size(), 3u);
+  EXPECT_EQ(loom::json::to_compact(*from_tree), loom::json::to_compact(*from_value));
 }
 
 // Repeated formats are written from the text of their first writing: every sink still agrees.
