@@ -136,13 +136,15 @@ void PasteFragment(benchmark::State& st) {
 Document json_doc() {
   Document d;
   d.body.clear();
-  CharProps formats[4];
-  formats[1].bold = true;
-  formats[2].italic = true;
-  formats[3].size = 14;
-  formats[3].font = "Georgia";
-  formats[3].color = ColorRgb{Rgb{0x1F, 0x4E, 0x79}};
-  formats[2].shading = Rgb{0xFF, 0xF2, 0xCC};
+  // Shared, as in a document read from any source or typed into.
+  CharProps plain[4];
+  plain[1].bold = true;
+  plain[2].italic = true;
+  plain[3].size = 14;
+  plain[3].font = "Georgia";
+  plain[3].color = ColorRgb{Rgb{0x1F, 0x4E, 0x79}};
+  plain[2].shading = Rgb{0xFF, 0xF2, 0xCC};
+  const Shared<CharProps> formats[4] = {plain[0], plain[1], plain[2], plain[3]};
   for (std::size_t i = 0; d.body.size() < 12000; ++i) {
     Paragraph p;
     for (int k = 0; k < 4; ++k)

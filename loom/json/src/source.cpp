@@ -1,6 +1,7 @@
 // The reading primitives over the three sources.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -56,21 +57,34 @@ const void* sharing_source(const In& in) { return in.src() == In::Src::text ? in
 
 uint32_t sharing_depth(In& in) { return in.reader()->depth(); }
 
-bool sharing_span(In& in, std::size_t& at, std::string_view& text, bool& emulating) {
+std::string_view sharing_rest(In& in, std::size_t& at, bool& emulating) {
   Reader& r = *in.reader();
   r.peek();
   at = r.offset();
   emulating = in.emulating();
-  const uint32_t depth = r.depth();
-  if (!r.skip(emulating)) {
-    r.rewind(at, depth);
-    return false;
-  }
-  text = r.text().substr(at, r.offset() - at);
-  return true;
+  return r.text().substr(at);
 }
 
-void sharing_back(In& in, std::size_t at, uint32_t depth) { in.reader()->rewind(at, depth); }
+void sharing_skip_to(In& in, std::size_t to, uint32_t depth) { in.reader()->rewind(to, depth); }
+
+uint32_t sharing_nesting(std::string_view text) {
+  uint32_t level = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++level);
+    } else if (c == '}' || c == ']') {
+      --level;
+    }
+  }
+  return deepest;
+}
 
 std::string_view sharing_text(In& in, std::size_t at) {
   Reader& r = *in.reader();

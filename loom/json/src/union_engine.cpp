@@ -154,9 +154,11 @@ bool read_alt_content(In& in, void* var, const UnionDesc& u, const Alt& a) {
     case Alt::Kind::newtype: return a.read(payload, in);
     case Alt::Kind::record: {
       RecordDesc d = *a.desc();
-      d.variant_enum = u.name;
-      d.variant_name = a.name;
-  d.variant_capital = u.capital_names;
+      if (!a.names_record) {
+        d.variant_enum = u.name;
+        d.variant_name = a.name;
+        d.variant_capital = u.capital_names;
+      }
       return read_record(in, payload, d);
     }
   }
@@ -240,9 +242,11 @@ bool internal_content(In& bin, void* var, const UnionDesc& u, std::size_t idx) {
   }
   if (a.kind == Alt::Kind::newtype) return a.read(payload, bin);
   RecordDesc d = *a.desc();
-  d.variant_enum = u.name;
-  d.variant_name = a.name;
-  d.variant_capital = u.capital_names;
+  if (!a.names_record) {
+    d.variant_enum = u.name;
+    d.variant_name = a.name;
+    d.variant_capital = u.capital_names;
+  }
   return read_record(bin, payload, d);
 }
 

@@ -135,9 +135,9 @@ inline constexpr js::Field phant_json[] = {
     js::field<&MPhant::e>("e", js::req)};
 constexpr js::RecordDesc json_record(const MPhant*) { return js::record("Phant", phant_json); }
 
-// ---- the node union: {"t": tag, fields...}
+// ---- the node union: {"t": tag, fields...}; a run's messages name its record, `MRun`
 inline constexpr js::Alt mnode_alts[] = {
-    js::alt<MNodeBase, 0>("run"),      js::alt<MNodeBase, 1>("frac"),     js::alt<MNodeBase, 2>("script"),
+    js::names_record(js::alt<MNodeBase, 0>("run")),      js::alt<MNodeBase, 1>("frac"),     js::alt<MNodeBase, 2>("script"),
     js::alt<MNodeBase, 3>("rad"),      js::alt<MNodeBase, 4>("nary"),     js::alt<MNodeBase, 5>("delim"),
     js::alt<MNodeBase, 6>("func"),     js::alt<MNodeBase, 7>("lim"),      js::alt<MNodeBase, 8>("acc"),
     js::alt<MNodeBase, 9>("bar"),      js::alt<MNodeBase, 10>("borderBox"), js::alt<MNodeBase, 11>("boxed"),

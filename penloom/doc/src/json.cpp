@@ -2,6 +2,7 @@
 // few value forms that are not records.
 
 #include "json_document_tables.hpp"
+#include "read_repair.hpp"
 
 
 namespace penloom::doc {
@@ -36,9 +37,11 @@ LOOM_JSON_DEFINE(Document)
 std::string write_document_json(const Document& doc) { return lj::to_compact(doc); }
 
 loom::Result<Document, std::string> read_document_json(std::string_view text) {
-  auto doc = lj::from_text<Document>(text);
+  auto doc = [&] {
+    RepairWhileReading repair;  // every block list of the document is repaired as it is read
+    return lj::from_text<Document>(text);
+  }();
   if (!doc) return loom::fail(doc.error().message());
-  doc->repair();
   doc->ensure_final_paragraphs();
   return std::move(*doc);
 }

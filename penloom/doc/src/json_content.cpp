@@ -1,6 +1,10 @@
 // The content records' JSON forms, compiled once: every reader and writer of the family is
 // instantiated here from its tables.
 #include "json_content_tables.hpp"
+#include "read_repair.hpp"
+
+#include <array>
+#include <optional>
 
 namespace penloom::doc {
 
@@ -35,10 +39,69 @@ LOOM_JSON_DEFINE(Opaque)
 LOOM_JSON_DEFINE(GroupChild)
 }  // namespace object
 
+namespace {
+thread_local bool repairing = false;
+
+// The in-memory sources (a buffered value, a tree) read one format record per run; within the
+// outermost block list read from one, equal formats are joined to one record here. The text
+// source shares them as it reads (the sharing scope).
+class FormatPool {
+ public:
+  FormatPool() : outer_(current) {
+    if (!outer_) current = this;
+  }
+  ~FormatPool() {
+    if (current == this) current = outer_;
+  }
+  FormatPool(const FormatPool&) = delete;
+  FormatPool& operator=(const FormatPool&) = delete;
+
+  static FormatPool* active() { return current; }
+  void join(Paragraph& p) {
+    for (Run& r : p.runs) join(r.props);
+    join(p.mark);
+  }
+
+ private:
+  static constexpr std::size_t kRecent = 8;  // documents repeat a handful of formats
+  void join(Shared<CharProps>& f) {
+    for (const Shared<CharProps>& r : recent_) {
+      if (r == f) {  // the same record, or an equal value
+        f = r;
+        return;
+      }
+    }
+    recent_[next_] = f;
+    next_ = (next_ + 1) % kRecent;
+  }
+
+  static thread_local FormatPool* current;
+  FormatPool* outer_;
+  std::array<Shared<CharProps>, kRecent> recent_{};
+  std::size_t next_ = 0;
+};
+thread_local FormatPool* FormatPool::current = nullptr;
+}  // namespace
+
+RepairWhileReading::RepairWhileReading() : outer_(repairing) { repairing = true; }
+RepairWhileReading::~RepairWhileReading() { repairing = outer_; }
+bool RepairWhileReading::active() { return repairing; }
+
 bool BlocksCodec::read(lj::In& in, ChunkedList<SharedBlock>& v) {
   lj::SharingScope<CharProps> sharing(in);
+  std::optional<FormatPool> pool;
+  if (in.src() != lj::In::Src::text) pool.emplace();
   auto add = [](lj::In& e, std::vector<SharedBlock>& blocks) {
-    return lj::Codec<Block>::read(e, blocks.emplace_back(SharedBlock::make()).make_mut());
+    Block& b = blocks.emplace_back(SharedBlock::make()).make_mut();
+    if (!lj::Codec<Block>::read(e, b)) return false;
+    if (Paragraph* p = b.para()) {
+      if (FormatPool* formats = FormatPool::active()) formats->join(*p);
+      if (repairing) {
+        p->normalize_runs();
+        p->drop_orphan_markers();
+      }
+    }
+    return true;
   };
   return lj::read_buffered_list<SharedBlock>(in, "a sequence", add, [&](std::vector<SharedBlock>& blocks) {
     v = Blocks(std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
@@ -46,6 +109,7 @@ bool BlocksCodec::read(lj::In& in, ChunkedList<SharedBlock>& v) {
 }
 
 void BlocksCodec::write(lj::Writer& w, const ChunkedList<SharedBlock>& v) {
+  lj::SharedTextScope<CharProps> formats;  // each repeated format's text is made once
   w.begin_array();
   for (const SharedBlock& b : v) lj::Codec<Block>::write(w, *b);
   w.end_array();

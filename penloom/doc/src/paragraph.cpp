@@ -280,7 +280,25 @@ void Paragraph::append(Paragraph f) {
   renew_stamp();
 }
 
+namespace {
+// Whether the runs already tile the text on character boundaries, none empty and no two
+// neighbours equal: documents read back from this system's own files always do, and checking
+// costs no allocation.
+bool runs_normal(const Paragraph& p) {
+  std::size_t d = 0;
+  for (std::size_t i = 0; i < p.runs.size(); ++i) {
+    const uint64_t len = p.runs[i].len;
+    if (len == 0 || len > p.text.size() - d) return false;
+    d += len;
+    if (!loom::utf8::is_char_boundary(p.text, d)) return false;
+    if (i > 0 && p.runs[i].props == p.runs[i - 1].props) return false;
+  }
+  return d == p.text.size();
+}
+}  // namespace
+
 void Paragraph::normalize_runs() {
+  if (runs_normal(*this)) return;
   const std::size_t L = text.size();
   std::vector<Run> out;
   out.reserve(runs.size());
@@ -306,6 +324,7 @@ void Paragraph::normalize_runs() {
 
 void Paragraph::drop_orphan_markers() {
   std::size_t n = objects.size();
+  if (markers_before(text.size()) == n) return;  // every marker has its object
   std::vector<std::size_t> marks = marker_offsets();
   std::size_t m = marks.size();
   if (m < n) {

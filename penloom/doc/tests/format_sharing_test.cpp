@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "loom/json/record.hpp"
 #include "penloom/doc/document.hpp"
 #include "penloom/doc/document_json.hpp"
 #include "test_util.hpp"
@@ -61,6 +62,44 @@ TEST(DocFormatSharing, ReadingTextKeepsOneRecordPerDistinctFormat) {
   EXPECT_TRUE(ptr_eq(first.runs[1].props, last.runs[1].props));
   EXPECT_TRUE(ptr_eq(first.runs[1].props, last.mark));
   EXPECT_TRUE(ptr_eq(first.runs[2].props, last.runs[2].props));
+
+  // A buffered value and a tree read one record per run; equal ones are joined all the same.
+  auto value = loom::json::parse_value(text);
+  ASSERT_TRUE(value);
+  auto from_value = loom::json::from_value<Document>(*value);
+  ASSERT_TRUE(from_value) << from_value.error().message();
+  EXPECT_LE(records(from_value->body).size(), 3u);
+  auto from_tree = loom::json::from_tree<Document>(loom::json::to_tree(d));
+  ASSERT_TRUE(from_tree) << from_tree.error().message();
+  EXPECT_LE(records(from_tree->body).size(), 3u);
+  EXPECT_EQ(loom::json::to_compact(*from_tree), loom::json::to_compact(*from_value));
+}
+
+// Repeated formats are written from the text of their first writing: every sink still agrees.
+TEST(DocFormatSharing, RepeatedFormatsWriteAlikeInEveryForm) {
+  Document d;
+  d.body.clear();
+  CharProps big;
+  big.size = 20;
+  big.font = "Georgia \"Pro\"";
+  const Shared<CharProps> formats[] = {CharProps{}, bold(), big};
+  for (int i = 0; i < 30; ++i) {
+    Paragraph p;
+    for (int k = 0; k < 3; ++k) (void)p.insert_text(p.text.size(), "run " + std::to_string(k) + " ", formats[(i + k) % 3]);
+    p.mark = formats[i % 3];
+    d.body.push_back(share(std::move(p)));
+  }
+  // Nine distinct records of equal value besides: each is written in full.
+  for (int i = 0; i < 9; ++i) d.body.push_back(share(Paragraph::from_text("copy", big)));
+  const std::string compact = loom::json::to_compact(d);
+  EXPECT_EQ(loom::json::json_length(d), compact.size());
+  auto from_pretty = loom::json::from_text<Document>(loom::json::to_pretty(d));
+  ASSERT_TRUE(from_pretty);
+  EXPECT_EQ(loom::json::to_compact(*from_pretty), compact);
+  EXPECT_NE(compact.find(R"({"len":6,"props":{"font":"Georgia \"Pro\"","size":20.0}})"), std::string::npos);
+  auto back = read_document_json(compact);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(write_document_json(*back), write_document_json(d));
 }
 
 TEST(DocFormatSharing, EditsCopyOnlyTheFormatsTheyChange) {

@@ -171,7 +171,7 @@ const Case kEquations[] = {
     {"Math", R"({"nodes":[{"t":"borderBox","hide":[true,false],"e":[]}]})", R"(err invalid length 2, expected an array of length 4 at line 1 column 96)"},
     {"MRun", R"({"text":"x"})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x"}]}})"},
     {"MRun", R"(["x"])", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x"}]}})"},
-    {"MRun", R"([])", R"(err invalid length 0, expected struct variant MNode::Run with 9 elements at line 1 column 59)"},
+    {"MRun", R"([])", R"(err invalid length 0, expected struct MRun with 9 elements at line 1 column 59)"},
     {"MRun", R"({"text":"x","sty":null})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x"}]}})"},
     {"MRun", R"({"text":"x","scr":null})", R"(err invalid type: null, expected string or map at line 1 column 85)"},
     {"MRun", R"({"text":"x","size":12})", R"(ok {"type":"equation","linear":"x","display":false,"math":{"nodes":[{"t":"run","text":"x","size":12.0}]}})"},

@@ -45,6 +45,12 @@ TEST(DocRepair, DamagedDocumentsComeBackNormal) {
       {"span and grid out of range",
        doc_with_body(R"({"kind":"table","props":{},"grid":[1e30],"rows":[{"props":{"gridBefore":4000000000},"cells":[{"props":{"span":4000000000,"vmerge":"continue"},"blocks":[]}]}]},{"kind":"para","text":"x","runs":[]})"),
        "{}|x"},
+      {"damaged paragraph in a cell",
+       doc_with_body(R"({"kind":"table","props":{},"grid":[],"rows":[{"props":{},"cells":[{"props":{},"blocks":[)"
+                     R"({"kind":"para","text":"ab","runs":[{"len":1},{"len":1},{"len":5}]}]}]}]},{"kind":"para","text":"x","runs":[]})"),
+       "{ab}|x"},
+      {"damaged paragraph in a header",
+       R"({"parts":{"4":{"kind":"header","blocks":[{"kind":"para","text":"h)" + m + R"(","runs":[{"len":1}]}]}},"body":[]})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -173,6 +173,9 @@ struct Alt {
   void (*write)(const void* payload, Writer& w) = nullptr;
   // Record alternatives: the record's members without braces, written from its table directly.
   void (*fields)(const void* payload, Writer& w) = nullptr;
+  // Record alternatives: messages name the record ("struct MRun") rather than the variant
+  // ("struct variant MNode::Run"), where the variant's content is a record of its own name.
+  bool names_record = false;
 };
 struct UnionDesc {
   std::string_view name;

@@ -287,6 +287,11 @@ template <class V, std::size_t I> constexpr Alt alt(std::string_view name) {
   }
   return a;
 }
+// A record alternative whose messages name its record: `names_record(alt<V, 0>("run"))`.
+constexpr Alt names_record(Alt a) {
+  a.names_record = true;
+  return a;
+}
 // Alternative I of variant V whose content is the single member M (a newtype variant).
 template <class V, std::size_t I, auto M> constexpr Alt newtype_alt(std::string_view name) {
   using T = typename detail::MemberOf<decltype(M)>::Type;

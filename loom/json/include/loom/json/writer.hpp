@@ -69,6 +69,13 @@ class Writer {
   void end_object() { close('}'); }
   void begin_array() { open('['); }
   void end_array() { close(']'); }
+  // Whether the sink takes a value as its compact text (the compact text and the counter).
+  bool takes_compact_text() const { return mode_ == Mode::compact || mode_ == Mode::count; }
+  // A whole value given as its compact text; only where `takes_compact_text()`.
+  void compact_value(std::string_view text) {
+    before_value();
+    raw(text);
+  }
   // A whole buffered value / tree, written in its own member order.
   void value(const Value& v);
   void tree(const Tree& t);

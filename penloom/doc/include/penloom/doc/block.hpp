@@ -113,7 +113,7 @@ inline uint32_t effective_span(const CellProps& p) {
 struct Block {
   std::variant<Paragraph, Table> value;
 
-  Block() : value(Paragraph{}) {}
+  Block() = default;  // an empty paragraph, made in place
   Block(Paragraph p) : value(std::move(p)) {}
   Block(Table t) : value(std::move(t)) {}
 
