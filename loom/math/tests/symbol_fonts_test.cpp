@@ -69,6 +69,25 @@ constexpr Row kRows[] = {
     {"Wingdings 3", 0xF0, 0x1F897}, {"Webdings", 0x20, 0x20},     {"Webdings", 0x21, 0x1F577},
     {"Webdings", 0x61, 0x2714},    {"Webdings", 0x73, 0x2753},    {"Webdings", 0xE9, 0x267F},
     {"Webdings", 0xFF, 0x1F54A},
+    // The shape families of Wingdings 2, light to heavy, and its last stars.
+    {"Wingdings 2", 0x9F, 0x1F78C}, {"Wingdings 2", 0xA0, 0x25AA},  {"Wingdings 2", 0xA1, 0x25FC},
+    {"Wingdings 2", 0xA4, 0x1F791}, {"Wingdings 2", 0xA8, 0x25A3},  {"Wingdings 2", 0xAA, 0x1F796},
+    {"Wingdings 2", 0xAB, 0x1F797}, {"Wingdings 2", 0xB3, 0x1F79C}, {"Wingdings 2", 0xB8, 0x25CA},
+    {"Wingdings 2", 0xBE, 0x2BC0},  {"Wingdings 2", 0xC5, 0x2BC4},  {"Wingdings 2", 0xC6, 0x1F7A1},
+    {"Wingdings 2", 0xCD, 0x1F7A8}, {"Wingdings 2", 0xE4, 0x1F7BF}, {"Wingdings 2", 0xE5, 0x1F7C0},
+    {"Wingdings 2", 0xF0, 0x2739},  {"Wingdings 2", 0xF8, 0x203B},
+    // Wingdings 3: arrows left, right, up, down where Unicode runs left, up, right, down; the
+    // keyboard symbols; the barbed arrows with their diagonals.
+    {"Wingdings 3", 0x29, 0x2B70},  {"Wingdings 3", 0x2A, 0x2B72},  {"Wingdings 3", 0x2B, 0x2B71},
+    {"Wingdings 3", 0x37, 0x2B4D},  {"Wingdings 3", 0x40, 0x2B90},  {"Wingdings 3", 0x52, 0x238B},
+    {"Wingdings 3", 0x58, 0x21EA},  {"Wingdings 3", 0x5A, 0x1F8A0}, {"Wingdings 3", 0x65, 0x1F8AB},
+    {"Wingdings 3", 0x78, 0x25E3},  {"Wingdings 3", 0x7E, 0x1F781}, {"Wingdings 3", 0x80, 0x1F783},
+    {"Wingdings 3", 0x81, 0x2BC5},  {"Wingdings 3", 0x89, 0x1F810}, {"Wingdings 3", 0x8A, 0x1F812},
+    {"Wingdings 3", 0xA4, 0x1F80B}, {"Wingdings 3", 0xA5, 0x1F820}, {"Wingdings 3", 0xAB, 0x1F82C},
+    {"Wingdings 3", 0xB3, 0x1F834}, {"Wingdings 3", 0xB7, 0x1F839}, {"Wingdings 3", 0xBC, 0x1F89B},
+    {"Wingdings 3", 0xBD, 0x1F83C}, {"Wingdings 3", 0xC9, 0x2BA8},
+    {"Wingdings 3", 0xD1, 0x1F860}, {"Wingdings 3", 0xD7, 0x1F867}, {"Wingdings 3", 0xD8, 0x1F866},
+    {"Wingdings 3", 0xE8, 0x1F886},
 };
 
 TEST(MathSymbolFonts, KnownRows) {
@@ -90,6 +109,28 @@ TEST(MathSymbolFonts, UntranslatedCodes) {
                              {"Webdings", 0x7F, 0x7F}};
   for (const Range& r : kZero)
     for (char32_t c = r.from; c <= r.to; ++c) EXPECT_FALSE(symbol_char_to_unicode(r.font, c)) << r.font << " " << std::hex << uint32_t(c);
+}
+
+// The dingbat tables are whole: every code from 0x21 to the last glyph has a character, except 0x7F
+// and the few glyphs whose Unicode counterpart is not certain.
+TEST(MathSymbolFonts, DingbatTablesComplete) {
+  struct Font {
+    const char* name;
+    char32_t last;
+    std::set<char32_t> open;
+  };
+  std::set<char32_t> w3_open;
+  for (char32_t c = 0xAC; c <= 0xB2; ++c) w3_open.insert(c);
+  const Font kFonts[] = {{"Wingdings", 0xFE, {}},
+                         {"Wingdings 2", 0xF9, {}},
+                         {"Wingdings 3", 0xF0, w3_open},
+                         {"Webdings", 0xFF, {0x7C}}};
+  for (const Font& f : kFonts)
+    for (char32_t c = 0x21; c <= f.last; ++c) {
+      bool expected = c != 0x7F && !f.open.contains(c);
+      // The table itself, not the lookup: the lookup leaves 0xAD, the soft hyphen, alone.
+      EXPECT_EQ(table(f.name).entries[c - 0x20] != 0, expected) << f.name << " " << std::hex << uint32_t(c);
+    }
 }
 
 // Every entry is a scalar value outside the private-use range the fonts are addressed through,
