@@ -19,6 +19,7 @@
 #include "loom/wordmodel/queries.hpp"
 #include "loom/xml/tree.hpp"
 #include "relationships.hpp"
+#include "loom/docx/vml_reader.hpp"
 #include "story_writer.hpp"
 
 namespace loom::docx {
@@ -508,6 +509,7 @@ Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& 
     std::string body;
     if (const auto it = doc.parts.find(entry.part); it != doc.parts.end())
       docx_write_blocks(ctx, body, it->second.blocks, rels);
+    if (entry.header && doc.settings.watermark) docx_insert_watermark(body, docx_write_watermark(*doc.settings.watermark, i + 1));
     list.add("word/" + entry.file, story_part(entry.header ? "w:hdr" : "w:ftr", body),
              std::string(kWordprocessing) + (entry.header ? "header+xml" : "footer+xml"), &rels);
   }

@@ -54,6 +54,9 @@ struct Reader {
   uint64_t story_parts = 0;
   std::map<std::string, std::string> media_by_part;  // stored part name -> media name
   uint32_t text_box_depth = 0;
+  // While a header or footer story is read: floating VML objects stay outside table cells, and
+  // a text watermark shape becomes the document's watermark.
+  bool in_header_story = false;
   // Move ranges open per kind (0 moves-from, 1 moves-to): (id, name) in start order; and the
   // range marks met per move name (bits: from start, from end, to start, to end).
   std::vector<std::pair<std::string, std::string>> open_moves[2];

@@ -623,7 +623,9 @@ std::optional<uint32_t> read_header_footer(Reader& r, const opc::OpcRels& rels, 
   const auto part_rels = opc::opc_part_rels(r.package->package, rel->target_part);
   const std::string saved = r.current_part;
   r.current_part = rel->target_part;
+  const bool saved_header = std::exchange(r.in_header_story, true);
   wm::BlockList blocks = read_blocks(r, (*doc)->root(), part_rels, 0);
+  r.in_header_story = saved_header;
   r.current_part = saved;
   r.doc.parts[id].blocks = std::move(blocks);
   return id;
