@@ -25,7 +25,7 @@ void visit(loom::xml::XmlElement e, const loom::docx::VmlShapetypeIndex& index, 
   (void)loom::docx::vml_read_fill(e, loom::docx::docx_xml_child(e, "v:shapetype"));
   if (const auto spt = loom::docx::vml_shape_type_number(e, {}, "")) (void)loom::docx::vml_preset_from_spt(*spt);
   if (const auto path = loom::docx::docx_xml_attr(e, "path"))
-    (void)loom::docx::vml_parse_path(*path, loom::docx::docx_xml_attr(e, "coordsize"),
+    (void)loom::docx::vml_path_to_freeform(*path, loom::docx::docx_xml_attr(e, "coordsize"),
                                      loom::docx::docx_xml_attr(e, "coordorigin"), 100, 50);
   const auto inner = loom::docx::vml_shapetype_index(e, true);
   for (const auto& child : e.children()) visit(child.element(), inner, links, depth + 1);

@@ -1,9 +1,8 @@
 // VML geometry and paint: shape-type numbers as shape kinds, fills with their gradients, and
-// `path` outlines as freeforms.
+// `path` outlines as freeforms (curves flattened, arcs as chords, formulas not evaluated).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <numbers>
 
 #include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/values.hpp"
@@ -186,242 +185,216 @@ std::optional<wm::Fill> vml_read_fill(xml::XmlElement shape, xml::XmlElement sha
 namespace {
 
 constexpr double kMaxCoord = 1e12;
+constexpr double kMaxPoint = 1e6;
+constexpr std::size_t kMaxPathChars = 0x100000;
+constexpr std::size_t kMaxPathCommands = 40000;
 constexpr std::size_t kMaxPathNumbers = 40000;
 constexpr int kCurveSegments = 8;
 
-struct PathBuilder {
-  wm::Freeform out;
-  double sx = 1, sy = 1, ox = 0, oy = 0;
-  std::array<double, 2> cur{}, start{};
-  bool open = false;
+using Point = std::array<double, 2>;
 
-  std::array<float, 2> map(std::array<double, 2> p) const {
-    const double x = (p[0] - ox) * sx, y = (p[1] - oy) * sy;
-    const auto lim = [](double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, -14400.0, 14400.0)) : 0.0f; };
-    return {lim(x), lim(y)};
-  }
-  void move(std::array<double, 2> p) {
-    open = false;
-    cur = start = p;
-  }
-  void line(std::array<double, 2> p) {
-    if (!open) {
-      if (out.paths.size() >= kMaxGeometrySubpaths) {
-        cur = p;
-        return;
-      }
-      out.paths.emplace_back();
-      out.paths.back().pts.push_back(map(cur));
-      open = true;
-    }
-    if (out.paths.back().pts.size() < kMaxGeometryPoints) out.paths.back().pts.push_back(map(p));
-    cur = p;
-  }
-  void curve(std::span<const std::array<double, 2>> controls) {
-    std::array<std::array<double, 2>, 8> pts{};
-    std::size_t n = 0;
-    pts[n++] = cur;
-    for (const auto& c : controls)
-      if (n < pts.size()) pts[n++] = c;
-    for (int i = 1; i <= kCurveSegments; ++i)
-      line(bezier_point(std::span(pts.data(), n), static_cast<double>(i) / kCurveSegments));
-  }
-  void close() {
-    if (open) {
-      out.paths.back().closed = true;
-      open = false;
-    }
-    cur = start;
-  }
-  // Points along the ellipse of centre `c` and radii `r` from angle a0 turning by `sweep` (radians).
-  void arc(std::array<double, 2> c, std::array<double, 2> r, double a0, double sweep, bool join) {
-    if (!std::isfinite(a0) || !std::isfinite(sweep)) return;
-    const std::array<double, 2> first{c[0] + r[0] * std::cos(a0), c[1] + r[1] * std::sin(a0)};
-    if (join) line(first);
-    else move(first);
-    const int steps = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 8))), 1, 32);
-    for (int i = 1; i <= steps; ++i) {
-      const double a = a0 + sweep * i / steps;
-      line({c[0] + r[0] * std::cos(a), c[1] + r[1] * std::sin(a)});
-    }
-  }
+struct PathCommand {
+  std::string_view name;
+  std::vector<double> args;
 };
 
-// The command letters of VML paths, longest first.
-constexpr std::string_view kCommands[] = {"nf", "ns", "ae", "al", "at", "ar", "wa", "wr", "qx", "qy", "qb",
-                                          "ha", "hb", "hc", "hd", "he", "hf", "hg", "hh", "hi",
-                                          "m",  "l",  "c",  "x",  "e",  "t",  "r",  "v"};
+constexpr std::string_view kTwoLetter[] = {"nf", "ns", "ae", "al", "at", "ar", "wa", "wr", "qx", "qy", "qb"};
 
-}  // namespace
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+double clamp_coord(double v) { return std::clamp(v, -kMaxCoord, kMaxCoord); }
 
-std::optional<VmlPath> vml_parse_path(std::string_view path, std::optional<std::string_view> coordsize,
-                                      std::optional<std::string_view> coordorigin, float width, float height) {
-  if (path.find('@') != std::string_view::npos) return std::nullopt;
-  const auto pair = [](std::optional<std::string_view> text) -> std::optional<std::array<double, 2>> {
-    if (!text) return std::nullopt;
-    const std::size_t comma = text->find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
-    std::array<double, 2> out{};
-    for (int i = 0; i < 2; ++i) {
-      const std::string_view t = docx_trim(i == 0 ? text->substr(0, comma) : text->substr(comma + 1));
-      const auto v = docx_parse_int(t);
-      if (!v) return std::nullopt;
-      out[i] = std::clamp(static_cast<double>(*v), -kMaxCoord, kMaxCoord);
-    }
-    return out;
-  };
-  auto size = pair(coordsize);
-  if (!size || (*size)[0] <= 0 || (*size)[1] <= 0) size = std::array<double, 2>{1000, 1000};
-  const auto origin = pair(coordorigin).value_or(std::array<double, 2>{0, 0});
-
-  PathBuilder b;
-  b.sx = width / (*size)[0];
-  b.sy = height / (*size)[1];
-  b.ox = origin[0];
-  b.oy = origin[1];
-  b.out.w = width;
-  b.out.h = height;
-  VmlPath result;
-
-  std::string_view command;
-  std::vector<double> args;
+// Commands with their numbers: integers only (a fraction's digits are read and dropped), an
+// empty place between separators counting as 0.
+std::vector<PathCommand> tokenize(std::string_view path) {
+  static constexpr std::string_view kOne[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                              "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+  std::vector<PathCommand> out;
   std::size_t numbers = 0;
-  bool quadrant_x = true;  // qx and qy alternate on repeated points
-  // Runs the pending command over its arguments; `final` when no more arguments will come.
-  const auto run = [&](bool final) {
-    const auto at = [&](std::size_t i) { return i < args.size() ? args[i] : 0.0; };
-    const auto take = [&](std::size_t n, auto&& f) {
-      std::size_t i = 0;
-      while (i + n <= args.size()) {
-        f(i);
-        i += n;
-      }
-      args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
-    };
-    if (command == "m") take(2, [&](std::size_t i) { b.move({at(i), at(i + 1)}); });
-    else if (command == "l") take(2, [&](std::size_t i) { b.line({at(i), at(i + 1)}); });
-    else if (command == "t") take(2, [&](std::size_t i) { b.move({b.cur[0] + at(i), b.cur[1] + at(i + 1)}); });
-    else if (command == "r") take(2, [&](std::size_t i) { b.line({b.cur[0] + at(i), b.cur[1] + at(i + 1)}); });
-    else if (command == "c")
-      take(6, [&](std::size_t i) {
-        const std::array<std::array<double, 2>, 3> p{{{at(i), at(i + 1)}, {at(i + 2), at(i + 3)}, {at(i + 4), at(i + 5)}}};
-        b.curve(p);
-      });
-    else if (command == "v")
-      take(6, [&](std::size_t i) {
-        const auto c = b.cur;
-        const std::array<std::array<double, 2>, 3> p{{{c[0] + at(i), c[1] + at(i + 1)},
-                                                      {c[0] + at(i + 2), c[1] + at(i + 3)},
-                                                      {c[0] + at(i + 4), c[1] + at(i + 5)}}};
-        b.curve(p);
-      });
-    else if (command == "qx" || command == "qy")
-      take(2, [&](std::size_t i) {
-        // A quarter ellipse: leaving along x (qx) or y (qy) and arriving along the other axis.
-        const std::array<double, 2> end{at(i), at(i + 1)};
-        const std::array<double, 2> corner = quadrant_x ? std::array<double, 2>{end[0], b.cur[1]}
-                                                        : std::array<double, 2>{b.cur[0], end[1]};
-        constexpr double k = 0.5522847498;
-        const std::array<std::array<double, 2>, 3> p{{{b.cur[0] + k * (corner[0] - b.cur[0]), b.cur[1] + k * (corner[1] - b.cur[1])},
-                                                      {end[0] + k * (corner[0] - end[0]), end[1] + k * (corner[1] - end[1])},
-                                                      end}};
-        b.curve(p);
-        quadrant_x = !quadrant_x;
-      });
-    else if (command == "ae" || command == "al")
-      take(6, [&](std::size_t i) {
-        const double a0 = at(i + 4) / 65536.0 * std::numbers::pi / 180.0;
-        const double sweep = at(i + 5) / 65536.0 * std::numbers::pi / 180.0;
-        // Angles turn counter-clockwise on the page, whose y axis points down.
-        b.arc({at(i), at(i + 1)}, {at(i + 2), at(i + 3)}, -a0, -sweep, command == "ae");
-      });
-    else if (command == "at" || command == "ar" || command == "wa" || command == "wr")
-      take(8, [&](std::size_t i) {
-        const std::array<double, 2> c{(at(i) + at(i + 2)) / 2, (at(i + 1) + at(i + 3)) / 2};
-        const std::array<double, 2> r{std::fabs(at(i + 2) - at(i)) / 2, std::fabs(at(i + 3) - at(i + 1)) / 2};
-        if (r[0] <= 0 || r[1] <= 0) return;
-        const double a0 = std::atan2((at(i + 5) - c[1]) / r[1], (at(i + 4) - c[0]) / r[0]);
-        const double a1 = std::atan2((at(i + 7) - c[1]) / r[1], (at(i + 6) - c[0]) / r[0]);
-        const bool clockwise = command[0] == 'w';
-        double sweep = a1 - a0;
-        if (clockwise && sweep <= 0) sweep += 2 * std::numbers::pi;
-        if (!clockwise && sweep >= 0) sweep -= 2 * std::numbers::pi;
-        b.arc(c, r, a0, sweep, command[1] == 't' || command[1] == 'a');
-      });
-    else if (command == "qb") {
-      if (!final) return;
-      // Control points then the end point; more than one control point implies on-curve midpoints.
-      std::vector<std::array<double, 2>> pts;
-      for (std::size_t i = 0; i + 1 < args.size(); i += 2) pts.push_back({args[i], args[i + 1]});
-      args.clear();
-      if (pts.empty()) return;
-      const auto end = pts.back();
-      pts.pop_back();
-      for (std::size_t k = 0; k < pts.size(); ++k) {
-        const auto ctl = pts[k];
-        const auto to = k + 1 < pts.size() ? std::array<double, 2>{(ctl[0] + pts[k + 1][0]) / 2, (ctl[1] + pts[k + 1][1]) / 2} : end;
-        const std::array<std::array<double, 2>, 2> p{{ctl, to}};
-        b.curve(p);
-      }
-      if (pts.empty()) b.line(end);
-    } else {
-      args.clear();
-    }
-    if (final) args.clear();
+  bool after_separator = false;  // the last token was ',' or a command name
+  const auto push = [&](double v) {
+    if (out.empty() || numbers >= kMaxPathNumbers) return;
+    out.back().args.push_back(v);
+    ++numbers;
   };
-
-  std::size_t i = 0;
-  bool pending_comma = false;  // an empty value between two commas counts as 0
-  while (i < path.size()) {
-    const char ch = path[i];
-    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
-      run(true);
-      pending_comma = false;
-      command = {};
-      for (const auto name : kCommands)
-        if (path.substr(i).starts_with(name)) {
-          command = name;
-          break;
-        }
-      if (command.empty()) {
-        ++i;
-        continue;
+  std::size_t i = 0, chars = 0;
+  while (i < path.size() && chars < kMaxPathChars) {
+    const char c = path[i];
+    ++chars;
+    if (is_letter(c)) {
+      if (after_separator) push(0);
+      if (out.size() >= kMaxPathCommands) break;
+      std::string_view name = kOne[lower_ascii(c) - 'a'];
+      if (i + 1 < path.size()) {
+        const char two[2] = {lower_ascii(c), lower_ascii(path[i + 1])};
+        for (const auto t : kTwoLetter)
+          if (t == std::string_view(two, 2)) name = t;
       }
-      i += command.size();
-      if (command == "nf") result.no_fill = true;
-      else if (command == "ns") result.no_stroke = true;
-      else if (command == "x") b.close();
-      else if (command == "e") b.open = false;
-      else if (command == "qx") quadrant_x = true;
-      else if (command == "qy") quadrant_x = false;
+      i += name.size();
+      out.push_back(PathCommand{name, {}});
+      after_separator = true;
       continue;
     }
-    if (ch == ',') {
-      if (pending_comma) args.push_back(0);
-      pending_comma = true;
+    if (c == ',') {
+      if (after_separator) push(0);
+      after_separator = true;
       ++i;
       continue;
     }
-    if (ch == '-' || ch == '+' || ch == '.' || (ch >= '0' && ch <= '9')) {
-      std::size_t j = i + 1;
-      while (j < path.size() && ((path[j] >= '0' && path[j] <= '9') || path[j] == '.')) ++j;
+    if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+      const bool negative = c == '-';
+      if (c == '+' || c == '-') ++i;
       double v = 0;
-      const char* first = path.data() + i + (ch == '+' ? 1 : 0);
-      const auto [ptr, ec] = std::from_chars(first, path.data() + j, v);
-      if (ec != std::errc() && ec != std::errc::result_out_of_range) v = 0;
-      args.push_back(std::isfinite(v) ? std::clamp(v, -kMaxCoord, kMaxCoord) : 0.0);
-      pending_comma = false;
-      i = std::max(j, static_cast<std::size_t>(ptr - path.data()));
-      if (++numbers >= kMaxPathNumbers) break;
-      run(false);
+      while (i < path.size() && path[i] >= '0' && path[i] <= '9') {
+        v = std::min(v * 10 + (path[i] - '0'), kMaxCoord);
+        ++i;
+      }
+      if (i < path.size() && path[i] == '.') {
+        ++i;
+        while (i < path.size() && path[i] >= '0' && path[i] <= '9') ++i;
+      }
+      push(negative ? -v : v);
+      after_separator = false;
       continue;
     }
+    // White space and other punctuation are skipped; UTF-8 continuation bytes with their lead.
     ++i;
+    while (i < path.size() && (static_cast<unsigned char>(path[i]) & 0xC0) == 0x80) ++i;
   }
-  run(true);
-  std::erase_if(b.out.paths, [](const wm::FreePath& p) { return p.pts.size() < 2; });
-  if (b.out.paths.empty()) return std::nullopt;
-  result.freeform = std::move(b.out);
+  if (after_separator) push(0);
+  return out;
+}
+
+// A coordinate pair (`coordsize`, `coordorigin`): the first part unreadable gives nothing, a
+// missing or unreadable second part 0.
+std::optional<Point> int_pair(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  const std::size_t comma = text->find(',');
+  const auto first = docx_parse_int(docx_trim(text->substr(0, comma)));
+  if (!first) return std::nullopt;
+  std::optional<int64_t> second;
+  if (comma != std::string_view::npos) second = docx_parse_int(docx_trim(text->substr(comma + 1)));
+  return Point{clamp_coord(static_cast<double>(*first)), clamp_coord(static_cast<double>(second.value_or(0)))};
+}
+
+struct Outline {
+  Point p{}, s{};
+  std::vector<Point> current;
+  std::vector<std::pair<std::vector<Point>, bool>> done;
+
+  bool full() const { return done.size() >= kMaxGeometrySubpaths; }
+  void add(Point q) {
+    if (current.empty()) {
+      current.push_back(p);
+      s = p;
+    }
+    if (current.size() < kMaxGeometryPoints) current.push_back(q);
+  }
+  void finish(bool closed) {
+    if (!current.empty() && done.size() < kMaxGeometrySubpaths) done.emplace_back(std::move(current), closed);
+    current.clear();
+  }
+};
+
+}  // namespace
+
+std::optional<VmlPath> vml_path_to_freeform(std::string_view path, std::optional<std::string_view> coordsize,
+                                            std::optional<std::string_view> coordorigin, float width, float height) {
+  if (path.find('@') != std::string_view::npos) return std::nullopt;
+  Point size = int_pair(coordsize).value_or(Point{1000, 1000});
+  for (double& v : size)
+    if (v <= 0) v = 1000;
+  const Point origin = int_pair(coordorigin).value_or(Point{0, 0});
+  const double sx = static_cast<double>(width) / size[0], sy = static_cast<double>(height) / size[1];
+
+  VmlPath result;
+  Outline o;
+  for (const PathCommand& cmd : tokenize(path)) {
+    if (o.full()) break;
+    const auto& a = cmd.args;
+    const std::string_view n = cmd.name;
+    const auto rel = [&](std::size_t i, Point base) { return Point{clamp_coord(base[0] + a[i]), clamp_coord(base[1] + a[i + 1])}; };
+    if (n == "m" || n == "t") {
+      for (std::size_t i = 0; i + 2 <= a.size(); i += 2) {
+        const Point q = n == "t" ? rel(i, o.p) : Point{a[i], a[i + 1]};
+        if (i == 0) {
+          o.finish(false);
+          o.current = {q};
+          o.p = o.s = q;
+        } else {
+          o.add(q);
+          o.p = q;
+        }
+      }
+    } else if (n == "l" || n == "r" || n == "qx" || n == "qy") {
+      for (std::size_t i = 0; i + 2 <= a.size(); i += 2) {
+        const Point q = n == "r" ? rel(i, o.p) : Point{a[i], a[i + 1]};
+        o.add(q);
+        o.p = q;
+      }
+    } else if (n == "c" || n == "v") {
+      for (std::size_t i = 0; i + 6 <= a.size(); i += 6) {
+        const Point base = o.p;
+        std::array<Point, 4> ctl{o.p, Point{a[i], a[i + 1]}, Point{a[i + 2], a[i + 3]}, Point{a[i + 4], a[i + 5]}};
+        if (n == "v")
+          for (std::size_t k = 0; k < 3; ++k) ctl[k + 1] = rel(i + 2 * k, base);
+        for (int step = 1; step <= kCurveSegments; ++step) {
+          const Point q = bezier_point(ctl, static_cast<double>(step) / kCurveSegments);
+          o.add(q);
+          o.p = q;
+        }
+      }
+    } else if (n == "at" || n == "wa") {
+      // The arc is drawn as its chord.
+      for (std::size_t i = 0; i + 8 <= a.size(); i += 8) {
+        o.add(Point{a[i + 4], a[i + 5]});
+        o.add(Point{a[i + 6], a[i + 7]});
+        o.p = Point{a[i + 6], a[i + 7]};
+      }
+    } else if (n == "ar" || n == "wr") {
+      for (std::size_t i = 0; i + 8 <= a.size(); i += 8) {
+        o.finish(false);
+        const Point start{a[i + 4], a[i + 5]};
+        o.current = {start};
+        o.p = o.s = start;
+        o.add(Point{a[i + 6], a[i + 7]});
+        o.p = Point{a[i + 6], a[i + 7]};
+      }
+    } else if (n == "qb") {
+      if (a.size() >= 2) {
+        const std::size_t last = (a.size() / 2 - 1) * 2;
+        o.add(Point{a[last], a[last + 1]});
+        o.p = Point{a[last], a[last + 1]};
+      }
+    } else if (n == "x") {
+      o.finish(true);
+      o.p = o.s;
+    } else if (n == "e") {
+      o.finish(false);
+    } else if (n == "nf") {
+      result.no_fill = true;
+    } else if (n == "ns") {
+      result.no_stroke = true;
+    }
+  }
+  o.finish(false);
+
+  wm::Freeform& f = result.freeform;
+  f.w = width;
+  f.h = height;
+  f.alpha = 1;
+  for (const auto& [points, closed] : o.done) {
+    wm::FreePath sub;
+    sub.closed = closed;
+    for (const Point& q : points) {
+      const double x = (q[0] - origin[0]) * sx, y = (q[1] - origin[1]) * sy;
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      sub.pts.push_back({static_cast<float>(std::clamp(x, -kMaxPoint, kMaxPoint)),
+                         static_cast<float>(std::clamp(y, -kMaxPoint, kMaxPoint))});
+    }
+    if (!sub.pts.empty()) f.paths.push_back(std::move(sub));
+  }
+  if (f.paths.empty()) return std::nullopt;
   return result;
 }
 

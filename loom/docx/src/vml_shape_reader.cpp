@@ -272,7 +272,7 @@ struct ShapeRead {
 
     // Freeform.
     if (is_shape && !textpath && path) {
-      if (auto outline = vml_parse_path(*path, docx_xml_attr(e, "coordsize"), docx_xml_attr(e, "coordorigin"), w, h)) {
+      if (auto outline = vml_path_to_freeform(*path, docx_xml_attr(e, "coordsize"), docx_xml_attr(e, "coordorigin"), w, h)) {
         std::optional<wm::Fill> shape_fill = fill;
         const auto fill_opacity = docx_xml_attr(docx_xml_child(e, "v:fill"), "opacity");
         const auto fo = fill_opacity ? vml_parse_fraction(*fill_opacity) : std::nullopt;

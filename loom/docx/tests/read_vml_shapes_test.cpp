@@ -235,6 +235,48 @@ TEST(DocxReadVmlShapes, TextBoxBodies) {
   EXPECT_EQ(oval->kind, wm::ShapeKind::Ellipse);
 }
 
+using Pts = std::vector<std::array<float, 2>>;
+
+Pts points_of(std::string_view path, std::optional<std::string_view> size = std::nullopt,
+              std::optional<std::string_view> origin = std::nullopt, float w = 100, float h = 100) {
+  const auto got = vml_path_to_freeform(path, size, origin, w, h);
+  Pts out;
+  if (got)
+    for (const auto& p : got->freeform.paths) out.insert(out.end(), p.pts.begin(), p.pts.end());
+  return out;
+}
+
+TEST(DocxReadVmlShapes, PathOutlines) {
+  const auto square = vml_path_to_freeform("m 0,0 l 1000,0 1000,1000 x e", std::nullopt, std::nullopt, 100, 100);
+  ASSERT_TRUE(square);
+  ASSERT_EQ(square->freeform.paths.size(), 1u);
+  EXPECT_TRUE(square->freeform.paths[0].closed);
+  EXPECT_EQ(square->freeform.paths[0].pts, (Pts{{0, 0}, {100, 0}, {100, 100}}));
+  EXPECT_EQ(points_of("m21500,50l0,0", "21600,21600", "-100,50", 216, 216).front(), (std::array<float, 2>{216, 0}));
+  // A non-positive size counts as 1000 on its own; an unreadable one as 1000 by 1000.
+  EXPECT_EQ(points_of("m1000,500l0,0", "0,500").front(), (std::array<float, 2>{100, 100}));
+  EXPECT_EQ(points_of("m1000,1000l0,0", "abc").front(), (std::array<float, 2>{100, 100}));
+  const Pts curve = points_of("M10,10C20,20,30,30,40,40", "100,100");
+  ASSERT_EQ(curve.size(), 9u);
+  EXPECT_EQ(curve.front(), (std::array<float, 2>{10, 10}));
+  EXPECT_EQ(curve.back(), (std::array<float, 2>{40, 40}));
+  // An empty place is 0; the odd number left over is dropped; fractions are cut.
+  EXPECT_EQ(points_of("m0,0l10,,20", "100,100"), (Pts{{0, 0}, {10, 0}}));
+  EXPECT_EQ(points_of("m0,0l12.9,1.2.3", "100,100"), (Pts{{0, 0}, {12, 1}}));
+  EXPECT_FALSE(vml_path_to_freeform("nfns", std::nullopt, std::nullopt, 10, 10));
+  const auto unfilled = vml_path_to_freeform("m0,0l5,5nf", std::nullopt, std::nullopt, 10, 10);
+  ASSERT_TRUE(unfilled);
+  EXPECT_TRUE(unfilled->no_fill);
+  EXPECT_FALSE(unfilled->no_stroke);
+  EXPECT_FALSE(vml_path_to_freeform("m0,0l5,5@1", std::nullopt, std::nullopt, 10, 10));
+  EXPECT_EQ(points_of("l5,5", "100,100"), (Pts{{0, 0}, {5, 5}}));
+  // Arcs are drawn as chords: `at` joins the subpath, `ar` starts a new one.
+  EXPECT_EQ(points_of("m0,0at0,0,10,10,10,5,0,5", "100,100"), (Pts{{0, 0}, {10, 5}, {0, 5}}));
+  const auto arcs = vml_path_to_freeform("m0,0l1,1ar0,0,10,10,10,5,0,5e", "100,100", std::nullopt, 100, 100);
+  ASSERT_TRUE(arcs);
+  EXPECT_EQ(arcs->freeform.paths.size(), 2u);
+}
+
 TEST(DocxReadVmlShapes, FreeformsAndHorizontalRules) {
   auto freeform = one_shape("<v:shape style=\"width:100pt;height:50pt\" coordsize=\"1000,1000\" "
                             "path=\"m0,0l1000,0,1000,1000xe\" fillcolor=\"green\"/>");
@@ -250,10 +292,6 @@ TEST(DocxReadVmlShapes, FreeformsAndHorizontalRules) {
   EXPECT_FALSE(one_shape("<v:shape stroked=\"f\" path=\"m0,0l10,10nfe\"/>"));
   // Formulas are not evaluated: the shape has no kind and gives nothing.
   EXPECT_FALSE(one_shape("<v:shape path=\"m@0,0l10,10e\"/>"));
-  EXPECT_FALSE(vml_parse_path("m@1,0l5,5", std::nullopt, std::nullopt, 10, 10));
-  const auto curve = vml_parse_path("m0,0c0,500,500,1000,1000,1000qx0,0e", "1000,1000", std::nullopt, 10, 10);
-  ASSERT_TRUE(curve);
-  EXPECT_EQ(curve->freeform.paths[0].pts.back(), (std::array<float, 2>{0, 0}));
 
   struct Rule {
     std::string_view attrs, style;

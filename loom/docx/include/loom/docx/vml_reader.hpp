@@ -72,15 +72,15 @@ wordmodel::ShapeKind drawingml_shape_kind(std::string_view preset);
 std::optional<wordmodel::ShapeKind> vml_preset_from_spt(uint32_t spt);
 // A shape's fill from its `filled`, `fillcolor` and `v:fill`, each falling back to its shapetype's.
 std::optional<wordmodel::Fill> vml_read_fill(xml::XmlElement shape, xml::XmlElement shapetype);
-// A `path` outline scaled from its coordinate space to `width` by `height` points, with the
-// path's own no-fill (`nf`) and no-stroke (`ns`) marks; nothing when it draws nothing or uses
-// formulas.
+// A `path` outline scaled from its coordinate space to `width` by `height` points, curves
+// flattened and arcs drawn as chords, with the path's own no-fill (`nf`) and no-stroke (`ns`)
+// marks; nothing when it draws nothing or uses formulas.
 struct VmlPath {
   wordmodel::Freeform freeform;
   bool no_fill = false, no_stroke = false;
 };
-std::optional<VmlPath> vml_parse_path(std::string_view path, std::optional<std::string_view> coordsize,
-                                      std::optional<std::string_view> coordorigin, float width, float height);
+std::optional<VmlPath> vml_path_to_freeform(std::string_view path, std::optional<std::string_view> coordsize,
+                                            std::optional<std::string_view> coordorigin, float width, float height);
 
 // A text-path shape recognised as the document's text watermark.
 std::optional<wordmodel::Watermark> vml_read_watermark(xml::XmlElement shape);
