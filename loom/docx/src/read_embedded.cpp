@@ -151,6 +151,8 @@ std::optional<std::string> standalone_xml(xml::XmlElement e) {
 
 }  // namespace
 
+std::optional<std::string> keep_element_xml(xml::XmlElement e) { return standalone_xml(e); }
+
 bool keep_part_bytes(Reader& r, std::string_view name) {
   const std::string lower = ascii_lower(name);
   if (has_line_break_or_tab(name) || lower.ends_with(".rels") || lower == "[content_types].xml" ||
