@@ -397,6 +397,16 @@ TEST(DocxReadVmlShapes, WatermarksComeFromHeadersAndGoBack) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->settings.watermark, doc->settings.watermark);
 
+  // A document without headers gets one that carries the watermark.
+  wm::WordDocument bare;
+  bare.settings.watermark = mark;
+  auto with_header = write_docx_package(bare, DocxKind::Document);
+  ASSERT_TRUE(with_header);
+  auto bare_back = read_docx_package(*with_header);
+  ASSERT_TRUE(bare_back);
+  EXPECT_EQ(bare_back->settings.watermark, bare.settings.watermark);
+  EXPECT_TRUE(bare_back->last_section.headers.default_);
+
   // In the main story the same shape is WordArt.
   const auto objects = read_objects(pict(kWatermark));
   ASSERT_EQ(objects.size(), 1u);
