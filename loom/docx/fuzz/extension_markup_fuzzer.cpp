@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const auto m : entry.children())
       if (const auto sub = m.element()) {
         const loom::xml::XmlElement ancestors[] = {root, entry};
-        (void)loom::docx::capture_extension_markup(sub, ancestors);
+        (void)loom::docx::capture_extension_markup(sub, ancestors, 1 << 20);
       }
   }
   return 0;

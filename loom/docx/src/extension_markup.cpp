@@ -2,6 +2,8 @@
 #include "loom/docx/extension_markup.hpp"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "loom/xml/tree_writer.hpp"
 
@@ -139,6 +141,36 @@ void descendant_decls(xml::XmlElement e, NamespaceScope& out, int depth) {
     }
 }
 
+
+using NameSet = std::set<std::pair<std::string, std::string>>;
+
+// The (namespace, local name) pairs an element's `mc:ProcessContent` lists.
+void parse_process_content(xml::XmlElement e, const NamespaceScope& scope, NameSet& out) {
+  for (const auto a : e.attributes()) {
+    if (!mc_attribute(a.name, "ProcessContent", scope)) continue;
+    for (const auto t : tokens(a.value)) {
+      const auto colon = t.find(':');
+      if (colon == std::string_view::npos) continue;
+      if (const std::string* uri = lookup(scope, t.substr(0, colon))) out.emplace(*uri, std::string(t.substr(colon + 1)));
+    }
+    return;
+  }
+}
+
+void process_content_matches(xml::XmlElement e, NamespaceScope& scope, const NameSet& wanted, NameSet& out, int depth) {
+  if (depth > kMaxDepth) return;
+  const std::size_t mark = scope.size();
+  for (const auto a : e.attributes())
+    if (const auto p = declared_prefix(a.name)) scope.emplace_back(std::string(*p), std::string(a.value));
+  const auto [prefix, local] = split_name(e.name());
+  if (const std::string* uri = lookup(scope, prefix)) {
+    if (wanted.contains({*uri, std::string(local)})) out.emplace(*uri, std::string(local));
+    if (wanted.contains({*uri, "*"})) out.emplace(*uri, "*");
+  }
+  for (const auto n : e.children())
+    if (const auto c = n.element()) process_content_matches(c, scope, wanted, out, depth + 1);
+  scope.resize(mark);
+}
 }  // namespace
 
 void push_scope_declarations(NamespaceScope& scope, xml::XmlElement element) {
@@ -161,13 +193,24 @@ std::optional<std::string_view> cex_attribute(xml::XmlElement element, const Nam
   return std::nullopt;
 }
 
-std::optional<std::string> capture_extension_markup(xml::XmlElement root, std::span<const xml::XmlElement> ancestors) {
+std::optional<std::string> capture_extension_markup(xml::XmlElement root, std::span<const xml::XmlElement> ancestors,
+                                                    uint64_t budget) {
   if (!root) return std::nullopt;
   // The scope above the subtree and the namespaces the ancestors mark ignorable.
   NamespaceScope scope;
   std::vector<std::pair<std::string, std::string>> ignorable;
-  for (const auto a : ancestors) {
+  // Elements the ancestors ask to process inside ignored ones: the first ancestor's by its own
+  // declarations alone, the others' in the scope built so far.
+  NameSet process;
+  if (!ancestors.empty()) {
+    NamespaceScope first;
+    push_scope_declarations(first, ancestors.front());
+    parse_process_content(ancestors.front(), first, process);
+  }
+  for (std::size_t i = 0; i < ancestors.size(); ++i) {
+    const xml::XmlElement a = ancestors[i];
     push_scope_declarations(scope, a);
+    if (i >= 1) parse_process_content(a, scope, process);
     for (const auto attr : a.attributes()) {
       if (!mc_attribute(attr.name, "Ignorable", scope)) continue;
       for (const auto t : tokens(attr.value))
@@ -176,6 +219,11 @@ std::optional<std::string> capture_extension_markup(xml::XmlElement root, std::s
           ignorable.emplace_back(std::string(t), *uri);
       break;
     }
+  }
+  NameSet matches;
+  if (!process.empty()) {
+    NamespaceScope walk = scope;
+    process_content_matches(root, walk, process, matches, 0);
   }
   PrefixCheck check{scope, {}, {}};
   if (!check.visit(root, 0)) return std::nullopt;
@@ -206,6 +254,7 @@ std::optional<std::string> capture_extension_markup(xml::XmlElement root, std::s
   };
 
   std::vector<std::string> listed;
+  std::map<std::string, std::string> chosen_for;  // namespace -> prefix listed for it
   for (const auto& [p, uri] : ignorable) {
     std::optional<std::string> chosen;
     if (const std::string* u = lookup(in_force, p); u && *u == uri) {
@@ -224,38 +273,54 @@ std::optional<std::string> capture_extension_markup(xml::XmlElement root, std::s
       chosen = free_prefix(dit->first.empty() ? "ns" : dit->first, uri);
       fresh.emplace_back(*chosen, uri);
     }
-    if (chosen) listed.push_back(*chosen);
+    if (chosen) {
+      listed.push_back(*chosen);
+      chosen_for.emplace(uri, *chosen);
+    }
   }
   for (const auto& [p, uri] : fresh) attrs.emplace_back("xmlns:" + p, uri);
-  if (!listed.empty()) {
+  std::vector<std::string> processed;
+  std::size_t processed_bytes = 0;
+  for (const auto& [uri, local] : matches)
+    if (const auto it = chosen_for.find(uri); it != chosen_for.end()) {
+      processed.push_back(it->second + ":" + local);
+      processed_bytes += processed.back().size() + (processed.size() > 1 ? 1 : 0);
+    }
+  if (processed_bytes > budget) return std::nullopt;
+  std::optional<std::string> mc;  // found once, for both attributes
+  const auto mc_attr = [&](std::string_view local, const std::vector<std::string>& list) {
+    if (list.empty()) return;
     const auto existing = std::find_if(attrs.begin(), attrs.end(), [&](const auto& a) {
-      return !declared_prefix(a.first) && mc_attribute(a.first, "Ignorable", in_force);
+      return !declared_prefix(a.first) && mc_attribute(a.first, local, in_force);
     });
     if (existing != attrs.end()) {
       std::vector<std::string> merged;
       for (const auto t : tokens(existing->second)) merged.emplace_back(t);
-      for (const auto& l : listed)
+      for (const auto& l : list)
         if (std::find(merged.begin(), merged.end(), l) == merged.end()) merged.push_back(l);
       std::string value;
       for (const auto& m : merged) value += (value.empty() ? "" : " ") + m;
       existing->second = value;
-    } else {
-      std::string mc;
+      return;
+    }
+    if (!mc) {
       if (const auto it = std::find_if(in_force.begin(), in_force.end(),
                                        [](const auto& b) { return !b.first.empty() && b.second == kMcNamespace; });
-          it != in_force.end() && lookup(in_force, it->first) && *lookup(in_force, it->first) == kMcNamespace) {
+          it != in_force.end()) {
         mc = it->first;
-        need(mc);
+        need(*mc);
       } else {
         mc = free_prefix("mc", kMcNamespace);
-        fresh.emplace_back(mc, std::string(kMcNamespace));
-        attrs.emplace_back("xmlns:" + mc, std::string(kMcNamespace));
+        fresh.emplace_back(*mc, std::string(kMcNamespace));
+        attrs.emplace_back("xmlns:" + *mc, std::string(kMcNamespace));
       }
-      std::string value;
-      for (const auto& l : listed) value += (value.empty() ? "" : " ") + l;
-      attrs.emplace_back(mc + ":Ignorable", value);
     }
-  }
+    std::string value;
+    for (const auto& l : list) value += (value.empty() ? "" : " ") + l;
+    attrs.emplace_back(*mc + ":" + std::string(local), value);
+  };
+  mc_attr("Ignorable", listed);
+  mc_attr("ProcessContent", processed);
   // Declarations from the ancestors that the subtree relies on.
   for (const auto& [p, uri] : scope) {
     if (std::find(needed.begin(), needed.end(), p) == needed.end() || std::find(own.begin(), own.end(), p) != own.end())

@@ -18,7 +18,7 @@ xml::XmlDocument parse(std::string_view text) {
 }
 
 // The capture of the first grandchild of the root (root > entry > subtree).
-std::optional<std::string> capture(std::string_view text) {
+std::optional<std::string> capture(std::string_view text, uint64_t budget = 1 << 20) {
   const auto doc = parse(text);
   const xml::XmlElement root = doc.root();
   xml::XmlElement entry, subtree;
@@ -27,7 +27,7 @@ std::optional<std::string> capture(std::string_view text) {
   for (const auto n : entry.children())
     if ((subtree = n.element())) break;
   const xml::XmlElement ancestors[] = {root, entry};
-  return capture_extension_markup(subtree, ancestors);
+  return capture_extension_markup(subtree, ancestors, budget);
 }
 
 TEST(DocxExtensionMarkup, CarriesTheDeclarationsItNeeds) {
@@ -71,6 +71,19 @@ TEST(DocxExtensionMarkup, IgnorableNamespacesUnderNewPrefixes) {
       "<e><x mc:Ignorable=\"a  w15\" xmlns:a=\"ua\"/></e></r>");
   ASSERT_TRUE(merged);
   EXPECT_NE(merged->find("mc:Ignorable=\"a w15\""), std::string::npos) << *merged;
+  // Elements to process inside ignored ones follow when their namespace is listed ignorable.
+  constexpr std::string_view kProcess =
+      "<r xmlns:w15=\"u15\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "mc:Ignorable=\"w15\" mc:ProcessContent=\"w15:*\"><e><x><w15:y/></x></e></r>";
+  const auto processed = capture(kProcess);
+  ASSERT_TRUE(processed);
+  EXPECT_NE(processed->find("mc:Ignorable=\"w15\" mc:ProcessContent=\"w15:*\""), std::string::npos) << *processed;
+  EXPECT_FALSE(capture(kProcess, 3));
+  const auto not_ignorable = capture(
+      "<r xmlns:w15=\"u15\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "mc:ProcessContent=\"w15:*\"><e><x><w15:y/></x></e></r>");
+  ASSERT_TRUE(not_ignorable);
+  EXPECT_EQ(not_ignorable->find("ProcessContent"), std::string::npos);
   // The comments-extensible attributes, prefixed or not.
   const auto doc = parse("<r xmlns:c=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\"><e c:durableId=\"1A\" dateUtc=\"d\"/></r>");
   NamespaceScope scope;

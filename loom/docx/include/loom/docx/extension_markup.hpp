@@ -27,8 +27,11 @@ void push_scope_declarations(NamespaceScope& scope, xml::XmlElement element);
 // The value of the element's attribute `local` in the comments-extensible namespace, else of the
 // unprefixed attribute of that name.
 std::optional<std::string_view> cex_attribute(xml::XmlElement element, const NamespaceScope& scope, std::string_view local);
-// The subtree `root` as self-contained XML text, given its ancestors outermost first; nothing
-// when it uses a prefix nothing declares or its root would carry too many attributes.
-std::optional<std::string> capture_extension_markup(xml::XmlElement root, std::span<const xml::XmlElement> ancestors);
+// The subtree `root` as self-contained XML text, given its ancestors outermost first, with the
+// ancestors' `mc:ProcessContent` entries that concern its elements; nothing when it uses a
+// prefix nothing declares, its ProcessContent list would pass `budget` bytes or its root would
+// carry too many attributes.
+std::optional<std::string> capture_extension_markup(xml::XmlElement root, std::span<const xml::XmlElement> ancestors,
+                                                    uint64_t budget);
 
 }  // namespace loom::docx
