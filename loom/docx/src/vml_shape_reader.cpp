@@ -190,6 +190,7 @@ struct ShapeRead {
   std::optional<wm::InlineObject> picture(xml::XmlElement data) {
     std::optional<std::string_view> id = docx_xml_attr(data, "r:id");
     if (!id) id = docx_xml_attr(data, "r:pict");
+    if (!id) id = docx_xml_attr(data, "o:relid");  // older producers name the picture so
     if (!id) return std::nullopt;  // a picture given only by its address is not fetched
     auto media = resolve_picture(c.r, c.rels, *id);
     if (!media) return std::nullopt;

@@ -82,6 +82,8 @@ TEST(DocxReadVmlShapes, PicturesWithEffectsAndCrops) {
     EXPECT_EQ(got[0].get_if<wm::ObjImage>()->fx.contrast, c.contrast) << c.gain;
     EXPECT_EQ(got[0].get_if<wm::ObjImage>()->fx.bright, c.bright) << c.black;
   }
+  for (const std::string_view attr : {"r:pict", "o:relid"})
+    EXPECT_EQ(read_objects(pict("<v:shape><v:imagedata " + std::string(attr) + "=\"rImg\"/></v:shape>")).size(), 1u) << attr;
   // A missing relationship, or a picture given only by its address, gives nothing.
   EXPECT_TRUE(read_objects(pict("<v:shape><v:imagedata r:id=\"rNone\"/></v:shape>")).empty());
   EXPECT_TRUE(read_objects(pict("<v:shape><v:imagedata r:href=\"rImg\"/></v:shape>")).empty());
