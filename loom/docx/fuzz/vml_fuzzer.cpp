@@ -1,6 +1,6 @@
 // VML readers over arbitrary XML: every element is read as a shape (style, anchor, strokes,
-// shape type, link, text box, watermark) against the shapetype index of its parent; each read
-// must end, whatever the markup.
+// shape type, fill, path outline, link, text box, watermark written back) against the shapetype
+// index of its parent; each read must end, whatever the markup.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,7 +21,12 @@ void visit(loom::xml::XmlElement e, const loom::docx::VmlShapetypeIndex& index, 
   (void)loom::docx::vml_shape_type_number(e, {}, loom::docx::docx_xml_attr(e, "type").value_or(std::string_view()));
   (void)loom::docx::vml_shape_link(index, links, e);
   (void)loom::docx::vml_find_textbox(e);
-  (void)loom::docx::vml_read_watermark(e);
+  if (const auto mark = loom::docx::vml_read_watermark(e)) (void)loom::docx::docx_write_watermark(*mark, 1);
+  (void)loom::docx::vml_read_fill(e, loom::docx::docx_xml_child(e, "v:shapetype"));
+  if (const auto spt = loom::docx::vml_shape_type_number(e, {}, "")) (void)loom::docx::vml_preset_from_spt(*spt);
+  if (const auto path = loom::docx::docx_xml_attr(e, "path"))
+    (void)loom::docx::vml_path_to_freeform(*path, loom::docx::docx_xml_attr(e, "coordsize"),
+                                     loom::docx::docx_xml_attr(e, "coordorigin"), 100, 50);
   const auto inner = loom::docx::vml_shapetype_index(e, true);
   for (const auto& child : e.children()) visit(child.element(), inner, links, depth + 1);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "loom/docx/chart_plot.hpp"
+#include "loom/docx/number_format.hpp"
 #include "loom/docx/values.hpp"
 
 namespace loom::docx {
@@ -108,32 +109,10 @@ AxisScale chart_axis_scale_fit(double data_min, double data_max, bool include_ze
   return s;
 }
 
-std::string chart_format_tick_label(double value, std::string_view format_code) {
-  if (value == 0) value = 0;  // no "-0"
-  char buf[64];
-  if (format_code.empty() || format_code == "General") {
-    std::snprintf(buf, sizeof buf, "%.10g", value);
-    return buf;
-  }
-  // Simple numeric codes: decimals after '.', a percent sign, thousands separators.
-  const std::string_view section = format_code.substr(0, format_code.find(';'));
-  const bool percent = section.find('%') != std::string_view::npos;
-  const bool thousands = section.find(',') != std::string_view::npos;
-  int decimals = 0;
-  if (const auto dot = section.find('.'); dot != std::string_view::npos)
-    for (std::size_t i = dot + 1; i < section.size() && (section[i] == '0' || section[i] == '#'); ++i) ++decimals;
-  const double v = percent ? value * 100 : value;
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string text = buf;
-  if (text == "-0" || text.starts_with("-0.") && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  if (thousands) {
-    const std::size_t start = text.starts_with('-') ? 1 : 0;
-    std::size_t end = text.find('.');
-    if (end == std::string::npos) end = text.size();
-    for (std::size_t i = end; i > start + 3; i -= 3) text.insert(i - 3, ",");
-  }
-  if (percent) text += '%';
-  return text;
+std::string chart_format_tick_label(double value, std::string_view format_code, double step) {
+  if (format_code_is_date(format_code))
+    if (const auto parts = serial_date_parts(value, false)) return format_date_code(*parts, format_code);
+  return format_number_code(value, format_code.empty() ? std::string_view("General") : format_code, step);
 }
 
 std::optional<std::vector<std::string>> wrap_label_lines(std::string_view text, float width, float font_size) {
@@ -385,7 +364,7 @@ AxisRanges chart_axis_ranges(const PlotRangeModel& model, std::span<const Plotte
   for (const auto& p : points) markers.emplace_back(p.value, p.marker / 2);
   out.value = chart_axis_scale_fit(mn, mx, zero, vmin, vmax, markers, height);
   const std::string value_format = model.val_format.value_or("General");
-  for (double t : chart_tick_values(out.value)) out.value_labels.push_back(chart_format_tick_label(t, value_format));
+  for (double t : chart_tick_values(out.value)) out.value_labels.push_back(chart_format_tick_label(t, value_format, out.value.step));
 
   if (model.kind != 5 && model.kind != 7) return out;
   out.has_x = true;
@@ -410,7 +389,7 @@ AxisRanges chart_axis_ranges(const PlotRangeModel& model, std::span<const Plotte
         x_format = *s.x_format;
         break;
       }
-  for (double t : chart_tick_values(out.x)) out.x_labels.push_back(chart_format_tick_label(t, x_format));
+  for (double t : chart_tick_values(out.x)) out.x_labels.push_back(chart_format_tick_label(t, x_format, out.x.step));
   return out;
 }
 

@@ -87,14 +87,14 @@ std::optional<EditNode> write_embedded_object(StoryWriterContext& ctx, const wm:
   std::vector<std::string> copied;
   for (const auto& ref : kept.refs) {
     if (ref.external) {
-      new_ids.emplace(ref.id, rels.add(ref.kind, ref.target, true));
+      new_ids.emplace(ref.id, rels.add(docx_transitional_rel_type(ref.kind), ref.target, true));
       continue;
     }
     if (!ctx.embed) continue;
     const auto name = ctx.embed->kept_part_write(ref.target, ctx.kept_renames);
     if (!name) continue;
     copied.push_back(*name);
-    new_ids.emplace(ref.id, rels.add(ref.kind, opc::opc_relative_target("word/document.xml", *name)));
+    new_ids.emplace(ref.id, rels.add(docx_transitional_rel_type(ref.kind), opc::opc_relative_target("word/document.xml", *name)));
   }
   if (std::any_of(used.begin(), used.end(), [&](const std::string& id) { return !new_ids.contains(id); })) {
     log::warn(kEmbedTarget, "docx: an embedded object lost a part; it is left out");

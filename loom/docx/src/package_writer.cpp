@@ -19,6 +19,7 @@
 #include "loom/wordmodel/queries.hpp"
 #include "loom/xml/tree.hpp"
 #include "relationships.hpp"
+#include "loom/docx/vml_reader.hpp"
 #include "story_writer.hpp"
 
 namespace loom::docx {
@@ -498,7 +499,24 @@ Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& 
   ctx.toc_story = &doc.body;
   docx_write_blocks(ctx, document, doc.body, doc_rels);
   ctx.count_words = false;
-  docx_write_sectpr(ctx, document, doc.last_section);
+  // A watermark needs a header to stand in: without any default header one is made for it.
+  if (doc.settings.watermark && !docx_write_watermark(*doc.settings.watermark, 1).empty()) {
+    bool any_default = false;
+    for (const auto& [index, section] : doc.sections()) any_default |= section->headers.default_.has_value();
+    if (!any_default) {
+      uint32_t free = doc.parts.empty() ? 1 : doc.parts.rbegin()->first + 1;
+      if (free == 0) free = 1;
+      while (doc.parts.contains(free)) ++free;
+      ctx.watermark_header = free;
+      wm::SectionProps last = doc.last_section;
+      last.headers.default_ = free;
+      docx_write_sectpr(ctx, document, last);
+    } else {
+      docx_write_sectpr(ctx, document, doc.last_section);
+    }
+  } else {
+    docx_write_sectpr(ctx, document, doc.last_section);
+  }
   document += "</w:body></w:document>";
 
   // Headers and footers, in the order the sections referred to them.
@@ -508,6 +526,7 @@ Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& 
     std::string body;
     if (const auto it = doc.parts.find(entry.part); it != doc.parts.end())
       docx_write_blocks(ctx, body, it->second.blocks, rels);
+    if (entry.header && doc.settings.watermark) docx_insert_watermark(body, docx_write_watermark(*doc.settings.watermark, i + 1));
     list.add("word/" + entry.file, story_part(entry.header ? "w:hdr" : "w:ftr", body),
              std::string(kWordprocessing) + (entry.header ? "header+xml" : "footer+xml"), &rels);
   }

@@ -11,7 +11,9 @@
 #include "loom/docx/chart_part.hpp"
 #include "loom/docx/drawing_reader.hpp"
 #include "loom/docx/custom_geometry.hpp"
+#include "loom/docx/vml_reader.hpp"
 #include "read_internal.hpp"
+#include "vml_shapes.hpp"
 
 namespace loom::docx::read {
 
@@ -744,7 +746,7 @@ class ParagraphReader {
       } else if (name == "w:drawing") {
         drawing(e, props);
       } else if (name == "w:pict" || name == "w:object") {
-        vml(e, props, depth);
+        vml(e, props);
       } else if (name == "mc:AlternateContent") {
         if (!alternate_drawing(e, props)) run_children(pick_alternate(e), props, depth + 1);
       } else if (name == "w:contentPart") {
@@ -845,7 +847,8 @@ class ParagraphReader {
   static float emu(xml::XmlElement e, std::string_view attr) {
     const auto v = docx_parse_int(docx_xml_attr(e, attr).value_or(""));
     if (!v) return 0;
-    return static_cast<float>(std::clamp<int64_t>(*v, -27'432'000'000, 27'432'000'000)) / 12700.0f;
+    // In double: large extents lose their last EMU in a float before the division.
+    return static_cast<float>(static_cast<double>(std::clamp<int64_t>(*v, -27'432'000'000, 27'432'000'000)) / 12700.0);
   }
 
   // The frame of a `wp:inline` or `wp:anchor`: its extent in points and its placement.
@@ -877,6 +880,7 @@ class ParagraphReader {
       placement.dist_top = std::max(0.0f, emu(e, "distT"));
       placement.dist_bottom = std::max(0.0f, emu(e, "distB"));
       placement.hidden = docx_toggle_val_attr(doc_pr, "hidden");
+      if (const auto in_cell = docx_xml_attr(e, "layoutInCell")) placement.outside_cell = docx_is_off_value(*in_cell);
     }
     return placement;
   }
@@ -957,6 +961,7 @@ class ParagraphReader {
         read_shape_look(wsp, shape);
         read_outline(wsp, shape, docx_xml_attr(doc_pr, "name").value_or(""));
         if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        read_body_props(docx_xml_child(wsp, "wps:bodyPr"), shape);
         push_object(std::move(shape), linked);
       } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
         // A drawing canvas: a group in the drawing's own coordinates with a background and a border.
@@ -1049,7 +1054,7 @@ class ParagraphReader {
       if (d && docx_xml_attr(drawing_data(d).first, "uri").value_or("") == kInkUri) {
         Captured ink = capture([&] { drawing(d, props); });
         Captured fallback_vml;
-        if (const auto pict = docx_xml_child(fallback, "w:pict")) fallback_vml = capture([&] { vml(pict, props, 0); });
+        if (const auto pict = docx_xml_child(fallback, "w:pict")) fallback_vml = capture([&] { vml(pict, props, 1); });
         if (ink.empty() && fallback_vml.empty()) return false;
         if (ink.empty()) {
           push_object(std::move(fallback_vml.front().first), fallback_vml.front().second);
@@ -1242,12 +1247,79 @@ class ParagraphReader {
     if (!line) {
       const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(sp_pr, "a:solidFill"));
       if (color) shape.fill = wm::Fill::solid(*color, std::clamp(transparency, 0.0f, 100.0f));
+      else if (const auto grad = docx_xml_child(sp_pr, "a:gradFill")) shape.fill = read_gradient(grad);
     }
     const auto ln = docx_xml_child(sp_pr, "a:ln");
     if (const auto [color, transparency] = drawingml_read_effect_colour(docx_xml_child(ln, "a:solidFill")); color) {
       shape.stroke = *color;
       shape.stroke_width = std::clamp(emu(ln, "w"), 0.0f, 100.0f);
     }
+  }
+
+  // An `a:gradFill` of literal colours: stops, direction or path, tile and flips.
+  static std::optional<wm::Fill> read_gradient(xml::XmlElement grad) {
+    const auto number = [](xml::XmlElement e, std::string_view name, double divisor) -> std::optional<float> {
+      const auto v = docx_parse_int(docx_trim(docx_xml_attr(e, name).value_or("")));
+      if (!v) return std::nullopt;
+      return static_cast<float>(static_cast<double>(std::clamp<int64_t>(*v, -1'000'000'000, 1'000'000'000)) / divisor);
+    };
+    wm::Gradient g;
+    for (const auto& n : docx_xml_child(grad, "a:gsLst").children()) {
+      const auto gs = n.element();
+      if (!gs || gs.name() != "a:gs" || g.stops.size() >= 64) continue;
+      const auto [color, transparency] = drawingml_read_effect_colour(gs);
+      if (color) g.stops.push_back(wm::GradStop{number(gs, "pos", 1000.0).value_or(0.0f), *color, transparency});
+    }
+    if (const auto path = docx_xml_child(grad, "a:path")) {
+      wm::GradientPath p;
+      const std::string_view shape = docx_xml_attr(path, "path").value_or("");
+      p.shape = shape == "rect" ? wm::GradientPathShape::Rect
+                : shape == "shape" ? wm::GradientPathShape::Shape
+                                   : wm::GradientPathShape::Circle;
+      const auto rect = docx_xml_child(path, "a:fillToRect");
+      static constexpr std::string_view kSides[] = {"l", "t", "r", "b"};
+      for (std::size_t i = 0; i < 4; ++i) p.focus[i] = number(rect, kSides[i], 1000.0).value_or(0.0f);
+      g.kind = p;
+    } else {
+      wm::GradientLinear lin;
+      const auto l = docx_xml_child(grad, "a:lin");
+      lin.angle = number(l, "ang", 60000.0).value_or(0.0f);
+      lin.scaled = docx_toggle_val_attr(l, "scaled");
+      g.kind = lin;
+    }
+    if (const auto tile = docx_xml_child(grad, "a:tileRect")) {
+      static constexpr std::string_view kSides[] = {"l", "t", "r", "b"};
+      std::array<float, 4> t{};
+      for (std::size_t i = 0; i < 4; ++i) t[i] = number(tile, kSides[i], 1000.0).value_or(0.0f);
+      g.tile = t;
+    }
+    g.rotWithShape = docx_toggle_val_attr(grad, "rotWithShape");
+    const std::string_view flip = docx_xml_attr(grad, "flip").value_or("");
+    g.flip = flip == "x" ? wm::GradientFlip::X : flip == "y" ? wm::GradientFlip::Y : flip == "xy" ? wm::GradientFlip::Xy : wm::GradientFlip::None;
+    return wm::wordmodel_normalize_fill(wm::Fill::gradient(std::move(g)));
+  }
+
+  // A text box's direction, anchor, insets and fitting (`wps:bodyPr`) into its story.
+  void read_body_props(xml::XmlElement body_pr, const wm::ObjShape& shape) {
+    if (!body_pr || !shape.story) return;
+    const auto it = r_.doc.parts.find(*shape.story);
+    if (it == r_.doc.parts.end()) return;
+    wm::TextBody& body = it->second.body;
+    const std::string_view vert = docx_xml_attr(body_pr, "vert").value_or("");
+    if (vert == "vert" || vert == "eaVert") body.vert = wm::TextVert::Vert;
+    else if (vert == "vert270") body.vert = wm::TextVert::Vert270;
+    else if (vert == "wordArtVert" || vert == "wordArtVertRtl") body.vert = wm::TextVert::Stacked;
+    const std::string_view anchor = docx_xml_attr(body_pr, "anchor").value_or("");
+    if (anchor == "ctr") body.anchor = wm::TextAnchor::Center;
+    else if (anchor == "b") body.anchor = wm::TextAnchor::Bottom;
+    static constexpr std::string_view kInsets[] = {"lIns", "tIns", "rIns", "bIns"};
+    static constexpr std::array<uint32_t, 4> kDefaults{91440, 45720, 91440, 45720};
+    std::array<uint32_t, 4> inset = kDefaults;
+    for (std::size_t i = 0; i < 4; ++i)
+      if (const auto v = docx_parse_int(docx_trim(docx_xml_attr(body_pr, kInsets[i]).value_or(""))))
+        inset[i] = static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, 20116800));
+    if (inset != kDefaults) body.inset = inset;
+    body.autoFit = bool(docx_xml_child(body_pr, "a:spAutoFit"));
   }
 
   // A custom outline makes the shape a freeform, which its drawing's name may mark as ink.
@@ -1426,33 +1498,42 @@ class ParagraphReader {
     return r_.doc.add_part_id(wm::PartKind::TextBox, std::move(blocks));
   }
 
-  // VML: pictures (`v:imagedata`) and text boxes (`v:textbox`).
-  void vml(xml::XmlElement pict, const loom::Shared<wm::CharProps>& props, int depth) {
-    if (depth > kMaxInlineDepth) return;
-    for (auto n : pict.children()) {
-      const auto e = n.element();
-      if (!e) continue;
-      const auto name = e.name();
-      if (name == "v:shape" || name == "v:rect" || name == "v:roundrect" || name == "v:oval") {
-        if (r_.limits.drawingItems == 0) return;
-        --r_.limits.drawingItems;
-        if (auto data = docx_xml_child(e, "v:imagedata")) {
-          const auto id = docx_xml_attr(data, "r:id");
-          auto media = media_of(id.value_or(docx_xml_attr(data, "o:relid").value_or("")));
-          if (!media) continue;
-          wm::ObjImage image;
-          image.media = *media;
-          image.crop = vml_read_crop(data);
-          push_object(std::move(image), props);
-        } else if (auto content = docx_xml_child(docx_xml_child(e, "v:textbox"), "w:txbxContent")) {
-          wm::ObjShape shape;
-          shape.story = text_box(content);
-          push_object(std::move(shape), props);
-        }
-      } else if (name == "v:group") {
-        vml(e, props, depth + 1);
-      }
+  // VML: a `w:pict` is a signature line or up to `limit` objects; a `w:object` is one object (or
+  // the picture of its `w:drawing`), a picture keeping the whole object for the writers.
+  void vml(xml::XmlElement e, const loom::Shared<wm::CharProps>& props, std::size_t limit = kVmlContainerObjects) {
+    VmlReadContext c{r_, rels_, [this](xml::XmlElement content) { return text_box(content); }};
+    if (e.name() == "w:object") return vml_object(c, e, props);
+    if (limit > 1)
+      if (auto sig = read_signature_line(c, e)) return push_linked(std::move(sig->first), props, std::move(sig->second));
+    for (auto& [obj, link] : read_vml_objects(c, e, limit, true)) {
+      if (r_.limits.drawingItems == 0) return;
+      --r_.limits.drawingItems;
+      push_linked(std::move(obj), props, retain_link(std::move(link)));
     }
+  }
+
+  void vml_object(VmlReadContext& c, xml::XmlElement e, const loom::Shared<wm::CharProps>& props) {
+    auto found = read_vml_objects(c, e, 1, true);
+    Captured got;
+    if (!found.empty()) {
+      if (r_.limits.drawingItems == 0) return;
+      --r_.limits.drawingItems;
+      got = capture([&] { push_linked(std::move(found.front().first), props, retain_link(std::move(found.front().second))); });
+    } else if (const auto d = docx_xml_child(e, "w:drawing")) {
+      got = capture([&] { drawing(d, props); });
+    }
+    if (got.empty()) return;
+    auto& [obj, obj_props] = got.front();
+    if (auto* image = obj.get_if<wm::ObjImage>())
+      if (auto kept = keep_element(r_, e, rels_)) image->ole = std::move(*kept);
+    push_object(std::move(obj), obj_props);
+  }
+
+  // A VML click link kept when it is 1 to 8192 bytes long and the read's link budget holds it.
+  std::optional<std::string> retain_link(std::optional<std::string> link) {
+    if (!link || link->empty() || link->size() > kVmlLinkMaxBytes || link->size() > r_.link_bytes_left) return std::nullopt;
+    r_.link_bytes_left -= link->size();
+    return link;
   }
 
   Reader& r_;

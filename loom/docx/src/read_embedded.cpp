@@ -12,6 +12,7 @@
 #include "loom/docx/values.hpp"
 #include "loom/xml/tree_writer.hpp"
 #include "read_internal.hpp"
+#include "relationships.hpp"
 
 namespace loom::docx::read {
 
@@ -150,6 +151,8 @@ std::optional<std::string> standalone_xml(xml::XmlElement e) {
 
 }  // namespace
 
+std::optional<std::string> keep_element_xml(xml::XmlElement e) { return standalone_xml(e); }
+
 bool keep_part_bytes(Reader& r, std::string_view name) {
   const std::string lower = ascii_lower(name);
   if (has_line_break_or_tab(name) || lower.ends_with(".rels") || lower == "[content_types].xml" ||
@@ -217,14 +220,15 @@ std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, cons
     if (!rel) return std::nullopt;
     if (!rel->external && !keep_part(r, rel->target_part)) return std::nullopt;
     // Internal references name the part itself: the writer copies kept parts by name.
-    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->external ? rel->target : rel->target_part,
-                                       rel->external});
+    // Kept markup is written into transitional packages: Strict types are kept in that form.
+    out.refs.push_back(wm::EmbeddedRef{rel->id, docx_transitional_rel_type(rel->rel_type),
+                                       rel->external ? rel->target : rel->target_part, rel->external});
   }
   for (const auto& id : extra_ids) {
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
     const auto* rel = opc::opc_rels_by_id(rels, id);
     if (!rel || rel->external || !keep_part(r, rel->target_part)) continue;
-    out.refs.push_back(wm::EmbeddedRef{rel->id, rel->rel_type, rel->target_part, false});
+    out.refs.push_back(wm::EmbeddedRef{rel->id, docx_transitional_rel_type(rel->rel_type), rel->target_part, false});
   }
   out.xml = std::move(*xml);
   return Arc<wm::Embedded>::make(std::move(out));

@@ -54,6 +54,9 @@ struct Reader {
   uint64_t story_parts = 0;
   std::map<std::string, std::string> media_by_part;  // stored part name -> media name
   uint32_t text_box_depth = 0;
+  // While a header or footer story is read: floating VML objects stay outside table cells, and
+  // a text watermark shape becomes the document's watermark.
+  bool in_header_story = false;
   // Move ranges open per kind (0 moves-from, 1 moves-to): (id, name) in start order; and the
   // range marks met per move name (bits: from start, from end, to start, to end).
   std::vector<std::pair<std::string, std::string>> open_moves[2];
@@ -79,6 +82,8 @@ struct Reader {
   std::map<std::string, KeptPart> kept_parts;
   // The package's content types, read when first needed.
   std::optional<opc::OpcContentTypes> content_types;
+  // Bytes of comment extension markup that may still be kept (16 MiB a read).
+  uint64_t comment_markup_left = 16u << 20;
   // Bytes of drawing click-link targets that may still be kept (64 MiB a read).
   uint64_t link_bytes_left = 0x4000000;
   // Chart parts already read, by part name: the chart record when the part holds one.
@@ -87,11 +92,14 @@ struct Reader {
   int field_depth = 0;
 };
 
-// Parses a part of the package, charged to its element budget; nothing when absent.
-Result<std::optional<xml::XmlDocument>, DocxError> read_part_xml(PackageBudget& package, std::string_view name);
+// Parses a part of the package, charged to its element budget; nothing when absent. Names carry
+// the reader's prefixes, or, `names_as_written`, the part's own with its declarations.
+Result<std::optional<xml::XmlDocument>, DocxError> read_part_xml(PackageBudget& package, std::string_view name,
+                                                                  bool names_as_written = false);
 // The same over bytes in hand, charging `elements_left`.
 Result<xml::XmlDocument, DocxError> parse_part_bytes(std::string_view bytes, std::string_view name,
-                                                     uint64_t& elements_left, uint64_t elements_total);
+                                                     uint64_t& elements_left, uint64_t elements_total,
+                                                     bool names_as_written = false);
 
 // The blocks of one story element's children (`w:body`, `w:hdr`, `w:tc`, `w:txbxContent` ...).
 wm::BlockList read_blocks(Reader& r, xml::XmlElement story, const opc::OpcRels& rels, uint64_t depth);
@@ -121,6 +129,9 @@ bool keep_part_bytes(Reader& r, std::string_view name);
 // when it cannot be kept whole. `extra_ids`: relationships kept with it though it does not name them.
 std::optional<Arc<wm::Embedded>> keep_element(Reader& r, xml::XmlElement e, const opc::OpcRels& rels,
                                               std::span<const std::string> extra_ids = {});
+// An element as standalone XML declaring the reader's namespaces; nothing when it uses a
+// namespace the reader does not know or is too large.
+std::optional<std::string> keep_element_xml(xml::XmlElement e);
 // An alternate content's chosen branch and its fallback kept together as one
 // `mc:AlternateContent` (the parts they reach kept); nothing when they cannot be kept whole.
 std::optional<Arc<wm::Embedded>> keep_alternate(Reader& r, xml::XmlElement choice, xml::XmlElement fallback,

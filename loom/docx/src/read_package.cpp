@@ -12,6 +12,7 @@
 #include "loom/docx/parts.hpp"
 #include "loom/docx/values.hpp"
 #include "loom/docx/toc.hpp"
+#include "loom/docx/extension_markup.hpp"
 #include "read_internal.hpp"
 #include "settings_mail_merge.hpp"
 
@@ -23,15 +24,17 @@ namespace wm = wordmodel;
 namespace read {
 
 Result<xml::XmlDocument, DocxError> parse_part_bytes(std::string_view bytes, std::string_view name,
-                                                     uint64_t& elements_left, uint64_t elements_total) {
+                                                     uint64_t& elements_left, uint64_t elements_total,
+                                                     bool names_as_written) {
   xml::XmlReadOptions options = xml::xml_default_options();
   const uint64_t allowed = std::min(elements_left, kDocxPartElementLimit);
   options.max_elements = allowed;
   options.max_nodes = 2 * kDocxPartElementLimit;
   options.keep_namespace_declarations = true;
   // Names carry the canonical prefix of their namespace, whatever prefixes the part chose.
-  options.name_mode = xml::XmlNameMode::Canonical;
-  options.namespace_table = &docx_reader_namespaces();
+  options.name_mode = names_as_written ? xml::XmlNameMode::AsWritten : xml::XmlNameMode::Canonical;
+  if (!names_as_written) options.namespace_table = &docx_reader_namespaces();
+  options.keep_cdata = names_as_written;  // markup kept as text keeps its CDATA sections
   auto parsed = xml::xml_parse_document(options, bytes);
   if (!parsed) {
     const auto& e = parsed.error();
@@ -49,14 +52,15 @@ Result<xml::XmlDocument, DocxError> parse_part_bytes(std::string_view bytes, std
   return std::move(*parsed);
 }
 
-Result<std::optional<xml::XmlDocument>, DocxError> read_part_xml(PackageBudget& package, std::string_view name) {
+Result<std::optional<xml::XmlDocument>, DocxError> read_part_xml(PackageBudget& package, std::string_view name,
+                                                                  bool names_as_written) {
   const auto stored = opc::opc_find_part(package.package, name);
   if (!stored) return std::optional<xml::XmlDocument>();
   const opc::PartBytes* bytes = package.package.part(*stored);
   if (!bytes) return std::optional<xml::XmlDocument>();
   const auto& buf = **bytes;
   auto doc = parse_part_bytes(std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()), *stored,
-                              package.elementsLeft, package.elementsTotal);
+                              package.elementsLeft, package.elementsTotal, names_as_written);
   if (!doc) return std::unexpected(doc.error());
   return std::optional<xml::XmlDocument>(std::move(*doc));
 }
@@ -373,9 +377,10 @@ std::optional<std::string_view> attr_by_local(xml::XmlElement e, std::string_vie
 // Comments, then the companions that give replies, resolution and durable ids. Comments are
 // numbered by their id when it is a free 32-bit number, else by the next free number.
 void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, const std::optional<std::string>& extended,
-                   const std::optional<std::string>& ids) {
+                   const std::optional<std::string>& ids, const std::optional<std::string>& extensible) {
   uint32_t counter = 0;
   std::map<std::string, uint32_t> by_para_id;
+  std::map<std::string, uint32_t> by_durable_id;
   for (auto n : root.children()) {
     const auto e = n.element();
     if (e.name() != "w:comment") continue;
@@ -451,6 +456,44 @@ void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, co
           std::string upper(*durable);
           for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
           c->second.durableId = upper;
+          by_durable_id[upper] = it->second;
+        }
+      }
+    }
+  // Dates in UTC and extension lists, by durable id. The part is read with its names as written:
+  // its extension lists are kept with the namespaces they name.
+  if (extensible)
+    if (auto doc = read::read_part_xml(*r.package, *extensible, true); doc && *doc) {
+      const xml::XmlElement root = (*doc)->root();
+      NamespaceScope scope;
+      push_scope_declarations(scope, root);
+      for (auto n : root.children()) {
+        const auto e = n.element();
+        if (!e || local_name(e.name()) != "commentExtensible") continue;
+        NamespaceScope inner = scope;
+        push_scope_declarations(inner, e);
+        const auto durable = cex_attribute(e, inner, "durableId");
+        if (!durable) continue;
+        std::string upper(*durable);
+        for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const auto it = by_durable_id.find(upper);
+        if (it == by_durable_id.end()) continue;
+        const auto c = r.doc.comments.find(it->second);
+        if (c == r.doc.comments.end()) continue;
+        if (const auto date = cex_attribute(e, inner, "dateUtc");
+            date && date->size() <= 40 && std::all_of(date->begin(), date->end(), [](char ch) {
+              return std::isalnum(static_cast<unsigned char>(ch)) || ch == ':' || ch == '-' || ch == '.' || ch == '+';
+            }))
+          c->second.dateUtc = std::string(*date);
+        for (auto m : e.children()) {
+          const auto ext = m.element();
+          if (!ext || local_name(ext.name()) != "extLst") continue;
+          const xml::XmlElement ancestors[] = {root, e};
+          if (auto text = capture_extension_markup(ext, ancestors, r.comment_markup_left); text && text->size() <= r.comment_markup_left) {
+            r.comment_markup_left -= text->size();
+            c->second.extensions = {std::move(*text)};
+          }
+          break;
         }
       }
     }
@@ -623,7 +666,9 @@ std::optional<uint32_t> read_header_footer(Reader& r, const opc::OpcRels& rels, 
   const auto part_rels = opc::opc_part_rels(r.package->package, rel->target_part);
   const std::string saved = r.current_part;
   r.current_part = rel->target_part;
+  const bool saved_header = std::exchange(r.in_header_story, true);
   wm::BlockList blocks = read_blocks(r, (*doc)->root(), part_rels, 0);
+  r.in_header_story = saved_header;
   r.current_part = saved;
   r.doc.parts[id].blocks = std::move(blocks);
   return id;
@@ -690,7 +735,8 @@ Result<DocxReadOutcome, DocxError> docx_read_main(PackageBudget& package, DocxRe
     const auto rels = opc::opc_part_rels(package.package, *comments);
     const auto extended = part_by_kind(r, "commentsExtended", "");
     const auto ids = part_by_kind(r, "commentsIds", "");
-    with_part(r, comments, "comments", [&](xml::XmlElement e) { read_comments(r, e, rels, extended, ids); });
+    const auto extensible = part_by_kind(r, "commentsExtensible", "");
+    with_part(r, comments, "comments", [&](xml::XmlElement e) { read_comments(r, e, rels, extended, ids, extensible); });
   }
   if (auto notes = part_by_kind(r, "footnotes", "word/footnotes.xml")) {
     r.current_part = *notes;

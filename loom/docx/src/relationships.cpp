@@ -44,4 +44,10 @@ std::string docx_rels_part_name(std::string_view part) {
   return out;
 }
 
+std::string docx_transitional_rel_type(std::string_view kind) {
+  static constexpr std::string_view kStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+  if (!kind.starts_with(kStrict)) return std::string(kind);
+  return "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + std::string(kind.substr(kStrict.size()));
+}
+
 }  // namespace loom::docx

@@ -30,5 +30,7 @@ class PartRels {
 
 // "dir/name" -> "dir/_rels/name.rels".
 std::string docx_rels_part_name(std::string_view part);
+// A Strict relationship type as its transitional form; other types unchanged.
+std::string docx_transitional_rel_type(std::string_view kind);
 
 }  // namespace loom::docx

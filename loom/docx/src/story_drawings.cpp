@@ -400,6 +400,14 @@ void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjSha
 
 bool write_image(StoryWriterContext& ctx, std::string& out, const wm::ObjImage& img, const wm::CharProps& props,
                  PartRels& rels) {
+  // An embedded object or signature line kept whole: its VML picture follows the model's size and place.
+  if (img.ole) {
+    const EmbedRequest request{&img.float_, img.w, img.h, img.alt};
+    if (auto tree = write_embedded_object(ctx, **img.ole, rels, &request)) {
+      out += edit_node_xml(*tree);
+      return true;
+    }
+  }
   const auto file = ctx.media_names.find(img.media);
   if (file == ctx.media_names.end()) return false;
   FrameRequest req;

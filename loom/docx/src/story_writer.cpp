@@ -25,7 +25,7 @@ namespace {
 
 void write_reference(StoryWriterContext& ctx, std::string& out, std::optional<uint32_t> part, bool header,
                      std::string_view type) {
-  if (!part || !ctx.doc || !ctx.doc->parts.contains(*part)) return;
+  if (!part || !ctx.doc || !(ctx.doc->parts.contains(*part) || (header && part == ctx.watermark_header))) return;
   const HeaderFooterEntry* entry = nullptr;
   for (const auto& e : ctx.header_footers)
     if (e.part == *part && e.header == header) entry = &e;

@@ -31,6 +31,9 @@ struct StoryWriterContext {
   PartRels* doc_rels = nullptr;  // the main document's relationships (headers and footers go there)
   std::vector<HeaderFooterEntry> header_footers;
   uint32_t headers = 0, footers = 0;
+  // A story id no part has: the header that only carries the watermark of a document whose
+  // sections have no default header.
+  std::optional<uint32_t> watermark_header;
   // Revision elements take ids from 1 up, one each, across the package.
   uint32_t next_revision_id = 0;
   std::map<std::string, uint32_t> bookmark_ids;

@@ -169,7 +169,7 @@ wm::Float vml_read_float(xml::XmlElement shape, std::string_view style, bool out
     f.wrap = wm::WrapKind::Inline;
     f.wrap_text = wm::WrapSide::BothSides;
     f.h_rel = wm::AnchorBase::Column;
-    f.v_rel = wm::AnchorBase::Column;
+    f.v_rel = wm::AnchorBase::Paragraph;
   } else {
     const auto z = vml_style_get(style, "z-index");
     const auto zi = z ? docx_parse_int(*z) : std::nullopt;
@@ -224,6 +224,9 @@ wm::Float vml_read_float(xml::XmlElement shape, std::string_view style, bool out
     };
     f.h_align = align("mso-position-horizontal");
     f.v_align = align("mso-position-vertical");
+    // An alignment places the object whatever its offset says.
+    if (f.h_align) f.x = 0;
+    if (f.v_align) f.y = 0;
     const auto dist = [&](std::string_view name) { return std::clamp(length(style, name), 0.0f, kMaxDistance); };
     f.dist = std::max(dist("mso-wrap-distance-left"), dist("mso-wrap-distance-right"));
     f.dist_top = dist("mso-wrap-distance-top");

@@ -263,7 +263,7 @@ TEST(DocxWriteChartPlot, AxisRanges) {
   EXPECT_EQ(pct.value.min, 0);
   EXPECT_EQ(pct.value.max, 1);
   EXPECT_EQ(pct.value_labels.size(), 6u);
-  EXPECT_EQ(pct.value_labels.back(), "1");
+  EXPECT_EQ(pct.value_labels.back(), "1.0");  // the general format takes one decimal from the 0.2 step
 
   auto xy = model(5, {1, 2});
   xy.series[0].x_values = {1000, 3000};
@@ -273,6 +273,8 @@ TEST(DocxWriteChartPlot, AxisRanges) {
   EXPECT_EQ(r.x_labels.back(), "3,500");
   EXPECT_EQ(chart_format_tick_label(0.25, "0%"), "25%");
   EXPECT_EQ(chart_format_tick_label(-0.0, "General"), "0");
+  EXPECT_EQ(chart_format_tick_label(45000, "mmm yy"), "Mar 23");  // a serial date through a date code
+  EXPECT_EQ(chart_format_tick_label(-1e-12, "0.0", 0.5), "0.0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "loom/docx/package.hpp"
+#include "loom/docx/reader.hpp"
 #include "loom/xml/tree.hpp"
 
 namespace loom::docx {
@@ -150,6 +151,43 @@ TEST(DocxWriteComments, DurableIdsAndExtensions) {
   auto anonymous = docx_write_parts(doc, DocxKind::Document);
   EXPECT_EQ(part(*anonymous, "word/commentsExtensible.xml").find("extLst"), std::string::npos);
   EXPECT_NE(part(*anonymous, "word/_rels/document.xml.rels").find("Target=\"commentsIds.xml\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+// A comment's date in UTC and its extension list travel through commentsExtensible, found by
+// the durable id commentsIds gives the comment.
+TEST(DocxReadComments, DatesAndExtensionsComeBack) {
+  wm::WordDocument doc;
+  const uint32_t part =
+      doc.add_part_id(wm::PartKind::Comment,
+                      wm::BlockList{wm::make_block(wm::Paragraph::from_text("c", Shared<wm::CharProps>(wm::CharProps{})))});
+  wm::Comment c;
+  c.part = part;
+  c.durableId = "0A1B2C3D";
+  c.dateUtc = "2024-01-01T00:00:00Z";
+  c.extensions = {"<w16cex:extLst xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\" "
+                  "xmlns:w16=\"http://schemas.microsoft.com/office/word/2018/wordml\"><w16:ext w16:uri=\"{X}\"/></w16cex:extLst>"};
+  doc.comments[1] = c;
+  auto written = write_docx_package(doc, DocxKind::Document);
+  ASSERT_TRUE(written);
+  auto back = read_docx_package(*written);
+  ASSERT_TRUE(back) << back.error().message();
+  ASSERT_EQ(back->comments.size(), 1u);
+  const wm::Comment& read = back->comments.begin()->second;
+  EXPECT_EQ(read.durableId, "0A1B2C3D");
+  EXPECT_EQ(read.dateUtc, "2024-01-01T00:00:00Z");
+  ASSERT_EQ(read.extensions.size(), 1u);
+  EXPECT_NE(read.extensions[0].find("w16:uri=\"{X}\""), std::string::npos);
+  // Read again after another write, the record is the same.
+  auto again = read_docx_package(*write_docx_package(*back, DocxKind::Document));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->comments.begin()->second.extensions, read.extensions);
+  EXPECT_EQ(again->comments.begin()->second.dateUtc, read.dateUtc);
 }
 
 }  // namespace

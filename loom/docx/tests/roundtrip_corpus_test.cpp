@@ -123,20 +123,26 @@ void normalize_written_forms(wm::WordDocument& doc) {
 }
 
 // Kept drawing markup names its parts by the relationship ids of the package it sits in: both
-// documents name them by position instead. Diagram data parts name their drawing part so too.
+// documents name them by position instead (kept graphics and kept embedded objects alike).
+// Diagram data parts name their drawing part so too.
 void renumber_kept_markup_ids(wm::WordDocument& doc) {
   auto fix = [&](wm::BlockList& blocks) {
     for (std::size_t i = 0; i < blocks.size(); ++i)
       wm::for_each_paragraph_mut(blocks.make_mut(i), [&](wm::Paragraph& p) {
         for (auto& o : p.objects) {
-          auto* g = o.get_if<wm::ObjGraphic>();
-          if (!g || !g->graphic || !g->graphic->source) continue;
-          wm::Embedded& e = *g->graphic->source;
+          wm::Embedded* kept = nullptr;
+          if (auto* g = o.get_if<wm::ObjGraphic>(); g && g->graphic && g->graphic->source) kept = &*g->graphic->source;
+          if (auto* image = o.get_if<wm::ObjImage>(); image && image->ole) kept = &image->ole->make_mut();
+          if (!kept) continue;
+          wm::Embedded& e = *kept;
           for (std::size_t k = 0; k < e.refs.size(); ++k) {
             const std::string from = "\"" + e.refs[k].id + "\"", to = "\"#rel" + std::to_string(k) + "\"";
             for (std::size_t at = 0; (at = e.xml.find(from, at)) != std::string::npos; at += to.size())
               e.xml.replace(at, from.size(), to);
             e.refs[k].id = "#rel" + std::to_string(k);
+            // A kept picture part may be stored under another name when the writer's own
+            // media took its name; its bytes are checked with the kept parts.
+            e.refs[k].target = e.refs[k].target.substr(e.refs[k].target.rfind('.') + 1);
           }
         }
       });

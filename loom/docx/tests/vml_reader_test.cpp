@@ -55,8 +55,10 @@ TEST(DocxReadVml, RotationAndFloat) {
   EXPECT_EQ(f.wrap_text, wm::WrapSide::Left);
   EXPECT_EQ(f.h_rel, wm::AnchorBase::Page);
   EXPECT_EQ(f.v_rel, wm::AnchorBase::Paragraph);
-  EXPECT_FLOAT_EQ(f.x, 90);
+  EXPECT_FLOAT_EQ(f.x, 0);  // the alignment places it
   EXPECT_FLOAT_EQ(f.y, 14400);
+  const std::string unaligned = "position:absolute;left:1in;margin-left:18pt";
+  EXPECT_FLOAT_EQ(vml_read_float(shape.root(), unaligned, false).x, 90);
   EXPECT_EQ(f.h_align, std::optional<wm::AnchorAlign>(wm::AnchorAlign::Center));
   EXPECT_FALSE(f.v_align);  // alignment keywords are case-sensitive
   EXPECT_FLOAT_EQ(f.dist, 1584);

@@ -87,8 +87,9 @@ AxisScale chart_axis_scale(double data_min, double data_max, bool include_zero, 
 AxisScale chart_axis_scale_fit(double data_min, double data_max, bool include_zero, std::optional<double> explicit_min,
                                std::optional<double> explicit_max, std::span<const std::pair<double, float>> markers,
                                float extent);
-// Tick label text of an axis value ("General" or a simple numeric format code).
-std::string chart_format_tick_label(double value, std::string_view format_code);
+// Tick label text of an axis value through its number or date format code; `step` is the
+// interval between ticks.
+std::string chart_format_tick_label(double value, std::string_view format_code, double step = 1);
 // A label split at white space into at most three lines that fit `width` at `font_size`.
 std::optional<std::vector<std::string>> wrap_label_lines(std::string_view text, float width, float font_size);
 

@@ -63,7 +63,30 @@ std::optional<VmlTextbox> vml_find_textbox(xml::XmlElement element);
 
 // A VML colour ("#RRGGBB", "#RGB" or a colour name, optionally followed by a bracketed index).
 std::optional<wordmodel::Rgb> vml_parse_color(std::string_view text);
+// "false" (any case), "0", "f" or "F", after trimming; absent is not off.
+bool vml_is_off(std::optional<std::string_view> value);
+// The model's shape kind of a DrawingML preset geometry name (rectangle for names it lacks).
+wordmodel::ShapeKind drawingml_shape_kind(std::string_view preset);
+// The shape kind of a VML shape-type number; nothing for numbers without a preset (text paths,
+// pictures, freeforms).
+std::optional<wordmodel::ShapeKind> vml_preset_from_spt(uint32_t spt);
+// A shape's fill from its `filled`, `fillcolor` and `v:fill`, each falling back to its shapetype's.
+std::optional<wordmodel::Fill> vml_read_fill(xml::XmlElement shape, xml::XmlElement shapetype);
+// A `path` outline scaled from its coordinate space to `width` by `height` points, curves
+// flattened and arcs drawn as chords, with the path's own no-fill (`nf`) and no-stroke (`ns`)
+// marks; nothing when it draws nothing or uses formulas.
+struct VmlPath {
+  wordmodel::Freeform freeform;
+  bool no_fill = false, no_stroke = false;
+};
+std::optional<VmlPath> vml_path_to_freeform(std::string_view path, std::optional<std::string_view> coordsize,
+                                            std::optional<std::string_view> coordorigin, float width, float height);
+
 // A text-path shape recognised as the document's text watermark.
 std::optional<wordmodel::Watermark> vml_read_watermark(xml::XmlElement shape);
+// The watermark as a run holding its VML shape, for the header at 1-based `position`; empty when
+// its text is blank. `docx_insert_watermark` puts that run first in a story's first paragraph.
+std::string docx_write_watermark(const wordmodel::Watermark& mark, std::size_t position);
+void docx_insert_watermark(std::string& story_xml, std::string_view run);
 
 }  // namespace loom::docx
