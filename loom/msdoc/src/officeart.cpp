@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "le.hpp"
+#include "loom/base/saturating.hpp"
 #include "loom/msdoc/code_pages.hpp"
 
 namespace loom::msdoc {
@@ -27,8 +28,6 @@ enum : uint16_t {
 
 constexpr uint32_t kDeleted = 0x0008;
 constexpr std::size_t kMaxDrawings = 8;
-
-uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 Rect32 rect(std::span<const uint8_t> b) {
   return {static_cast<int32_t>(le::u32(b, 0)), static_cast<int32_t>(le::u32(b, 4)), static_cast<int32_t>(le::u32(b, 8)),

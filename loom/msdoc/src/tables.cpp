@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "le.hpp"
+#include "loom/base/saturating.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/msdoc/code_pages.hpp"
 #include "loom/msdoc/fib.hpp"
@@ -16,8 +17,6 @@ std::optional<std::span<const uint8_t>> slice(std::span<const uint8_t> table, ui
   if (static_cast<uint64_t>(fc) + lcb > table.size()) return std::nullopt;
   return table.subspan(fc, lcb);
 }
-
-uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 // UTF-16 little-endian bytes into text: at most max_chars characters (a surrogate pair counts
 // one), unpaired surrogates as U+FFFD; optionally ending before the first 0 unit.

@@ -3,11 +3,15 @@
 
 #include "loom/wordmodel/debug_text.hpp"
 
-#include "json_document_tables.hpp"
 #include "loom/json/value.hpp"
 #include "loom/json/writer.hpp"
+#include "loom/wordmodel/json/content.hpp"
+#include "loom/wordmodel/json/document.hpp"
+#include "loom/wordmodel/json/props.hpp"
 
 namespace loom::wordmodel {
+
+namespace js = loom::json;
 
 namespace {
 
@@ -71,8 +75,10 @@ std::string debug_field_name(std::string_view key) {
   return out;
 }
 
+// Each record's name is its type's, as in its JSON table; its text comes from the family's
+// compiled writer.
 #define LOOM_WM_DEBUG_TEXT(T) \
-  std::string debug_text(const T& v) { return debug_of(js::record_of<T>.name, js::to_compact(v)); }
+  std::string debug_text(const T& v) { return debug_of(#T, js::to_compact(v)); }
 LOOM_WM_DEBUG_TEXT(Paragraph)
 LOOM_WM_DEBUG_TEXT(Table)
 LOOM_WM_DEBUG_TEXT(CharProps)

@@ -7,6 +7,9 @@
 
 namespace loom::wordmodel {
 
+StyleSheet& WordDocument::styles_mut() { return styles.make_mut(); }
+Numbering& WordDocument::numbering_mut() { return numbering.make_mut(); }
+
 WordDocument::WordDocument()
     : styles(Arc<StyleSheet>::make(default_style_sheet())), numbering(Arc<Numbering>::make()) {
   body.push_back(make_block(Paragraph()));

@@ -47,6 +47,13 @@ std::optional<WrapSide> wrap_side_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+InlineObject::InlineObject(const InlineObject&) = default;
+InlineObject::InlineObject(InlineObject&&) noexcept = default;
+InlineObject& InlineObject::operator=(const InlineObject&) = default;
+InlineObject& InlineObject::operator=(InlineObject&&) noexcept = default;
+InlineObject::~InlineObject() = default;
+bool operator==(const InlineObject&, const InlineObject&) = default;
+
 std::string_view InlineObject::text() const {
   if (auto* f = get_if<ObjField>()) return f->result;
   if (auto* e = get_if<ObjEquation>()) return e->linear;

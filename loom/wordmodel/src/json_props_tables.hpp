@@ -14,6 +14,7 @@
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/json/props.hpp"
 #include "loom/wordmodel/para_props.hpp"
+#include "loom/wordmodel/props_keys.hpp"
 #include "loom/wordmodel/section.hpp"
 #include "loom/wordmodel/table_props.hpp"
 #include "loom/wordmodel/text_effects.hpp"
@@ -123,20 +124,8 @@ inline constexpr js::Field num_change_json[] = {LOOM_JSON_KEY(NumChange, rev, "r
 constexpr js::RecordDesc json_record(const NumChange*) { return js::record("NumChange", num_change_json); }
 
 // ---- paragraph properties
-#define LOOM_WM_P(m) LOOM_JSON_KEY(ParaProps, m, #m, opt)
 inline constexpr js::Field para_props_json[] = {
-    LOOM_WM_P(style) LOOM_WM_P(align) LOOM_WM_P(kashida) LOOM_WM_P(indentLeft) LOOM_WM_P(indentRight)
-    LOOM_WM_P(indentFirst) LOOM_WM_P(indentLeftChars) LOOM_WM_P(indentRightChars) LOOM_WM_P(indentFirstChars)
-    LOOM_WM_P(spaceBefore) LOOM_WM_P(spaceAfter) LOOM_WM_P(spaceBeforeAuto) LOOM_WM_P(spaceAfterAuto)
-    LOOM_WM_P(lineSpacing) LOOM_WM_P(contextualSpacing) LOOM_WM_P(mirrorIndents) LOOM_WM_P(adjustRightIndent)
-    LOOM_WM_P(keepNext) LOOM_WM_P(keepLines) LOOM_WM_P(pageBreakBefore) LOOM_WM_P(widowControl)
-    LOOM_WM_P(outlineLevel) LOOM_WM_P(numbering) LOOM_WM_P(tabs) LOOM_WM_P(shading) LOOM_WM_P(borders)
-    LOOM_WM_P(suppressHyphens) LOOM_WM_P(suppressLineNumbers) LOOM_WM_P(bidi) LOOM_WM_P(textDirection)
-    LOOM_WM_P(dropCap) LOOM_WM_P(dropCapMargin) LOOM_WM_P(dropCapDistance) LOOM_WM_P(dropCapFont)
-    LOOM_WM_P(frame) LOOM_WM_P(kinsoku) LOOM_WM_P(wordWrap) LOOM_WM_P(overflowPunct) LOOM_WM_P(topLinePunct)
-    LOOM_WM_P(autoSpaceDE) LOOM_WM_P(autoSpaceDN) LOOM_WM_P(numChange) LOOM_WM_P(fmtChange)
-    LOOM_WM_P(snapToGrid) LOOM_WM_P(textAlignment) LOOM_WM_P(listItem)};
-#undef LOOM_WM_P
+    LOOM_PARA_PROPS_KEYS(ParaProps, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const ParaProps*) { return js::record("ParaProps", para_props_json); }
 
 // ---- text effects
@@ -200,20 +189,8 @@ constexpr js::RecordDesc json_record(const EastAsianLayout*) {
   return js::record("EastAsianLayout", east_asian_layout_json);
 }
 
-#define LOOM_WM_C(m) LOOM_JSON_KEY(CharProps, m, #m, opt)
 inline constexpr js::Field char_props_json[] = {
-    LOOM_WM_C(style) LOOM_WM_C(font) LOOM_WM_C(fontAsciiTheme) LOOM_WM_C(fontHansiTheme) LOOM_WM_C(symFont)
-    LOOM_WM_C(size) LOOM_WM_C(bold) LOOM_WM_C(italic) LOOM_WM_C(underline) LOOM_WM_C(underlineColor)
-    LOOM_WM_C(strike) LOOM_WM_C(doubleStrike) LOOM_WM_C(color) LOOM_WM_C(highlight) LOOM_WM_C(shading)
-    LOOM_WM_C(border) LOOM_WM_C(vertAlign) LOOM_WM_C(caps) LOOM_WM_C(smallCaps) LOOM_WM_C(hidden)
-    LOOM_WM_C(webHidden) LOOM_WM_C(snapToGrid) LOOM_WM_C(spacing) LOOM_WM_C(scale) LOOM_WM_C(position)
-    LOOM_WM_C(kern) LOOM_WM_C(emphasis) LOOM_WM_C(ligatures) LOOM_WM_C(outline) LOOM_WM_C(shadow)
-    LOOM_WM_C(emboss) LOOM_WM_C(engrave) LOOM_WM_C(textEffects) LOOM_WM_C(lang) LOOM_WM_C(noProof)
-    LOOM_WM_C(rtl) LOOM_WM_C(cs) LOOM_WM_C(fontCs) LOOM_WM_C(fontEa) LOOM_WM_C(fontEaTheme)
-    LOOM_WM_C(fontCsTheme) LOOM_WM_C(sizeCs) LOOM_WM_C(boldCs) LOOM_WM_C(italicCs) LOOM_WM_C(langBidi)
-    LOOM_WM_C(langEa) LOOM_WM_C(eastAsianLayout) LOOM_WM_C(link) LOOM_WM_C(linkTooltip) LOOM_WM_C(linkHistory)
-    LOOM_WM_C(ins) LOOM_WM_C(del) LOOM_WM_C(fmtChange)};
-#undef LOOM_WM_C
+    LOOM_CHAR_PROPS_KEYS(CharProps, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CharProps*) { return js::record("CharProps", char_props_json); }
 
 // ---- table, row and cell properties

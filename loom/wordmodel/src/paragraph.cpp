@@ -43,6 +43,16 @@ std::string EditError::message() const {
 }
 
 Paragraph::Paragraph() : stamp(next_paragraph_stamp()) {}
+Paragraph::Paragraph(const Paragraph&) = default;
+Paragraph::Paragraph(Paragraph&&) noexcept = default;
+Paragraph& Paragraph::operator=(const Paragraph&) = default;
+Paragraph& Paragraph::operator=(Paragraph&&) noexcept = default;
+Paragraph::~Paragraph() = default;
+
+bool Paragraph::same_content(const Paragraph& o) const {
+  return text == o.text && runs == o.runs && props == o.props && mark == o.mark && objects == o.objects &&
+         section == o.section;
+}
 
 Paragraph Paragraph::from_text(std::string_view t, Shared<CharProps> props) {
   Paragraph p;

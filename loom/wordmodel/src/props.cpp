@@ -12,50 +12,11 @@ template <class F> void take(F& dst, const F& src) {
 }
 }  // namespace
 
-void ParaProps::apply(const ParaProps& u) {
-  take(style, u.style);
-  take(align, u.align);
-  take(kashida, u.kashida);
-  take(indentLeft, u.indentLeft);
-  take(indentRight, u.indentRight);
-  take(indentFirst, u.indentFirst);
-  take(indentLeftChars, u.indentLeftChars);
-  take(indentRightChars, u.indentRightChars);
-  take(indentFirstChars, u.indentFirstChars);
-  take(spaceBefore, u.spaceBefore);
-  take(spaceAfter, u.spaceAfter);
-  take(spaceBeforeAuto, u.spaceBeforeAuto);
-  take(spaceAfterAuto, u.spaceAfterAuto);
-  take(lineSpacing, u.lineSpacing);
-  take(contextualSpacing, u.contextualSpacing);
-  take(mirrorIndents, u.mirrorIndents);
-  take(adjustRightIndent, u.adjustRightIndent);
-  take(tabs, u.tabs);
-  take(shading, u.shading);
-  take(borders, u.borders);
-  take(keepNext, u.keepNext);
-  take(keepLines, u.keepLines);
-  take(pageBreakBefore, u.pageBreakBefore);
-  take(widowControl, u.widowControl);
-  take(outlineLevel, u.outlineLevel);
-  take(numbering, u.numbering);
-  take(suppressHyphens, u.suppressHyphens);
-  take(suppressLineNumbers, u.suppressLineNumbers);
-  take(dropCap, u.dropCap);
-  take(dropCapMargin, u.dropCapMargin);
-  take(dropCapDistance, u.dropCapDistance);
-  take(dropCapFont, u.dropCapFont);
-  take(frame, u.frame);
-  take(snapToGrid, u.snapToGrid);
-  take(bidi, u.bidi);
-  take(textDirection, u.textDirection);
-  take(kinsoku, u.kinsoku);
-  take(wordWrap, u.wordWrap);
-  take(overflowPunct, u.overflowPunct);
-  take(topLinePunct, u.topLinePunct);
-  take(autoSpaceDE, u.autoSpaceDE);
-  take(autoSpaceDN, u.autoSpaceDN);
-  take(textAlignment, u.textAlignment);
+// Change records and the list item stay the base's: they describe the paragraph itself, not a
+// format it inherits.
+void ParaProps::apply(const ParaProps& o) {
+  ParaProps& b = *this;
+  LOOM_PARA_PROPS_KEYS(ParaProps, LOOM_PROPS_TAKE, LOOM_PROPS_TAKE, LOOM_PROPS_TAKE, LOOM_PROPS_SKIP)
 }
 
 void CharProps::apply(const CharProps& o) {

@@ -7,6 +7,13 @@
 
 namespace loom::wordmodel {
 
+Block::Block(const Block&) = default;
+Block::Block(Block&&) noexcept = default;
+Block& Block::operator=(const Block&) = default;
+Block& Block::operator=(Block&&) noexcept = default;
+Block::~Block() = default;
+Block& Block::make_mut(BlockRef& ref) { return ref.make_mut(); }
+
 Cell Cell::create() {
   Cell c;
   c.props.span = 1;

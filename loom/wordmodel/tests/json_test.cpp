@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-// The record tables, for the array form below (first, so that every record is seen described).
-#include "../src/json_document_tables.hpp"
+#include "json_round_trip.hpp"
 #include "json_samples.hpp"
 #include "loom/json/value.hpp"
 #include "loom/json/writer.hpp"
@@ -16,123 +15,9 @@ namespace sm = loom::wordmodel::samples;
 
 namespace {
 
+using loom::wordmodel::round_trip::expect_round_trip;
+
 const float kNaN = std::nanf("");
-
-template <class T> bool equal(const T& a, const T& b) {
-  if constexpr (std::is_same_v<T, wm::Paragraph>)
-    return a.same_content(b);
-  else
-    return a == b;
-}
-
-// The array form of a value: its field values in table order. A described record writes every
-// field, those its object form leaves out included (an array cannot skip a field in the middle);
-// other values take the members of their object text in order.
-template <class T> std::string array_form(const T& v, const std::string& object_text) {
-  std::string out;
-  js::Writer w = js::Writer::compact(out);
-  if constexpr (js::HasRecord<T>) {
-    const js::RecordDesc& d = js::record_of<T>;
-    w.begin_array();
-    for (std::size_t i = 0; i < d.count; ++i) d.fields[i].write(&v, w);
-    w.end_array();
-  } else {
-    auto parsed = js::parse_value(object_text);
-    EXPECT_TRUE(parsed) << object_text;
-    std::vector<js::Value> items;
-    for (auto& m : parsed->members()) items.push_back(m.second);
-    w.value(js::Value::array(std::move(items)));
-  }
-  return out;
-}
-
-// How many members the object form of a described record has, and how many fields the record.
-template <class T> std::pair<std::size_t, std::size_t> members_and_fields(const T& v) {
-  auto parsed = js::parse_value(js::to_compact(v));
-  EXPECT_TRUE(parsed);
-  return {parsed ? parsed->members().size() : 0, js::record_of<T>.count};
-}
-
-template <class T> void expect_round_trip(const T& v, const std::string& name, bool array = true) {
-  SCOPED_TRACE(name);
-  std::string text = js::to_compact(v);
-  EXPECT_EQ(js::json_length(v), text.size());
-  auto back = js::from_text<T>(text);
-  ASSERT_TRUE(back) << back.error().message();
-  EXPECT_TRUE(equal(*back, v)) << text;
-  EXPECT_EQ(js::to_compact(*back), text);
-  auto from_tree = js::from_tree<T>(js::to_tree(v));
-  ASSERT_TRUE(from_tree) << from_tree.error().message();
-  EXPECT_TRUE(equal(*from_tree, v));
-  if (array) {
-    auto from_array = js::from_text<T>(array_form(v, text));
-    ASSERT_TRUE(from_array) << from_array.error().message();
-    EXPECT_TRUE(equal(*from_array, v));
-  }
-}
-
-// A sample with every field set writes every member: nothing it holds can hide behind a rule
-// that leaves a member out, so its round trip covers every field.
-template <class T> void expect_full_round_trip(const T& v, const std::string& name) {
-  auto [members, fields] = members_and_fields(v);
-  EXPECT_EQ(members, fields) << name << ": " << js::to_compact(v);
-  expect_round_trip(v, name);
-}
-
-TEST(WordmodelJsonRoundTrip, EveryRecordFamilyWithEveryFieldSet) {
-  expect_full_round_trip(sm::border(1), "Border");
-  expect_full_round_trip(sm::borders(), "Borders");
-  expect_full_round_trip(wm::TabStop{36, wm::TabAlign::Decimal, wm::TabLeader::Dot}, "TabStop");
-  expect_round_trip(wm::LineSpacing{wm::LineSpacingRule::Exactly, 12}, "LineSpacing");
-  expect_full_round_trip(*sm::para_props().frame, "TextFrame");
-  expect_full_round_trip(wm::NumRef{3, 2}, "NumRef");
-  expect_full_round_trip(wm::NumChange{4, "1.\"a\""}, "NumChange");
-  expect_full_round_trip(*sm::char_props(2).fmtChange, "PropChange<CharProps> nested");
-  expect_full_round_trip(sm::text_effects(), "TextEffects");
-  expect_full_round_trip(wm::Ligatures{true, true, false, true}, "Ligatures");
-  expect_full_round_trip(*sm::char_props().eastAsianLayout, "EastAsianLayout");
-  expect_full_round_trip(sm::char_props(2), "CharProps");
-  expect_full_round_trip(sm::para_props(2), "ParaProps");
-  expect_full_round_trip(sm::table_props(), "TableProps");
-  expect_full_round_trip(sm::row_props(), "RowProps");
-  expect_full_round_trip(sm::cell_props(), "CellProps");
-  expect_full_round_trip(sm::section_props(2), "SectionProps");
-  expect_full_round_trip(sm::content_control(), "ContentControl");
-  expect_round_trip(sm::gradient_fill(), "Fill (gradient)", false);
-  expect_round_trip(wm::Fill::solid({1, 2, 3}, 40), "Fill (translucent)", false);
-  expect_round_trip(wm::Fill::solid({1, 2, 3}), "Fill (opaque)", false);
-  expect_round_trip(wm::Color::of({1, 2, 3}), "Color", false);
-  expect_round_trip(wm::Color::automatic(), "Color auto", false);
-  int i = 0;
-  for (const auto& obj : sm::inline_objects()) expect_round_trip(obj, "InlineObject " + std::to_string(i++), false);
-  expect_full_round_trip(sm::paragraph(), "Paragraph");
-  expect_full_round_trip(sm::table(), "Table");
-  wm::BlockList blocks{wm::make_block(sm::paragraph()), wm::make_block(sm::table())};
-  expect_round_trip(blocks, "BlockList", false);
-  wm::Part part{wm::PartKind::TextBox, blocks, wm::TextBody{wm::TextVert::Vert270, wm::TextAnchor::Bottom, 3,
-                                                           std::array<uint32_t, 4>{1, 2, 3, 4}, true, wm::Rgb{1, 2, 3}}};
-  SCOPED_TRACE("Part");
-  std::string ptext = js::to_compact(part);
-  auto pback = js::from_text<wm::Part>(ptext);
-  ASSERT_TRUE(pback);
-  EXPECT_EQ(js::to_compact(*pback), ptext);
-  EXPECT_EQ(pback->body, part.body);
-  expect_full_round_trip(sm::style_sheet(), "StyleSheet");
-  expect_round_trip(wm::default_style_sheet(), "default StyleSheet");
-  expect_full_round_trip(sm::level(), "Level");
-  expect_full_round_trip(sm::numbering().abstracts[0], "AbstractNum");
-  expect_full_round_trip(sm::numbering().nums[0], "Num");
-  expect_full_round_trip(sm::numbering(), "Numbering");
-  expect_round_trip(wm::Zoom{150, "pageWidth"}, "Zoom");
-  expect_full_round_trip(sm::settings(), "Settings");
-  expect_round_trip(wm::Settings{}, "default Settings");
-  expect_full_round_trip(sm::core_props(), "CoreProps");
-  expect_full_round_trip(sm::comment(), "Comment");
-  expect_full_round_trip(sm::revision(), "Revision");
-  expect_full_round_trip(sm::source(), "Source");
-  expect_full_round_trip(sm::custom_prop(), "CustomProp");
-  expect_full_round_trip(sm::building_block(), "BuildingBlock");
-}
 
 // The document records' exact texts: key order, left-out members and always-written ones.
 TEST(WordmodelJsonWrite, DocumentRecordTexts) {

@@ -6,6 +6,7 @@
 
 #include "document_appender.hpp"
 #include "loom/base/panic.hpp"
+#include "loom/base/saturating.hpp"
 #include "loom/xml/pull_reader.hpp"
 
 namespace loom::xml {
@@ -16,11 +17,6 @@ using detail::DocumentAppender;
 
 // What 32-bit offsets reach: a document past it is refused as too large.
 constexpr std::uint64_t kMostDocumentBytes = UINT32_MAX - 1;
-
-inline std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t r = a + b;
-  return r < a ? ~std::uint64_t{0} : r;
-}
 
 class TreeBuilder {
  public:
@@ -41,7 +37,7 @@ class TreeBuilder {
     return std::unexpected(XmlError::limit_exceeded(XmlErrorKind::TooLarge, kMostDocumentBytes));
   }
   Result<void, XmlError> count_node() {
-    nodes_ = add_saturating(nodes_, 1);
+    nodes_ = loom::saturating_add(nodes_, 1);
     if (nodes_ > o_.max_nodes) return std::unexpected(XmlError::limit_exceeded(XmlErrorKind::TooManyNodes, o_.max_nodes));
     return {};
   }
@@ -73,8 +69,8 @@ class TreeBuilder {
 
 Result<void, XmlError> TreeBuilder::start(const XmlEvent& ev) {
   Open entry{doc_.mark(), doc_.last_child(), nodes_, elements_, attributes_};
-  elements_ = add_saturating(elements_, 1);
-  attributes_ = add_saturating(attributes_, ev.attributes.size());
+  elements_ = loom::saturating_add(elements_, 1);
+  attributes_ = loom::saturating_add(attributes_, ev.attributes.size());
   if (elements_ > o_.max_elements)
     return std::unexpected(XmlError::limit_exceeded(XmlErrorKind::TooManyElements, o_.max_elements));
   if (attributes_ > o_.max_attributes)

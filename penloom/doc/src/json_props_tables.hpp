@@ -12,6 +12,7 @@
 #include "penloom/doc/content_control.hpp"
 #include "penloom/doc/json_common.hpp"
 #include "penloom/doc/props_json.hpp"
+#include "loom/wordmodel/props_keys.hpp"
 #include "penloom/doc/para_props.hpp"
 #include "penloom/doc/section_props.hpp"
 #include "penloom/doc/table_props.hpp"
@@ -141,55 +142,7 @@ constexpr lj::RecordDesc json_record(const EastAsianLayout*) {
 }
 
 inline constexpr lj::Field char_props_json[] = {
-    LOOM_JSON_KEY(CharProps, style, "style", opt)
-    LOOM_JSON_KEY(CharProps, font, "font", opt)
-    LOOM_JSON_KEY(CharProps, symFont, "symFont", opt)
-    LOOM_JSON_KEY(CharProps, size, "size", opt)
-    LOOM_JSON_KEY(CharProps, bold, "bold", opt)
-    LOOM_JSON_KEY(CharProps, italic, "italic", opt)
-    LOOM_JSON_KEY(CharProps, underline, "underline", opt)
-    DOC_JSON_OPT_RGB(CharProps, underlineColor, "underlineColor", opt)
-    LOOM_JSON_KEY(CharProps, strike, "strike", opt)
-    LOOM_JSON_KEY(CharProps, doubleStrike, "doubleStrike", opt)
-    LOOM_JSON_KEY(CharProps, color, "color", opt)
-    LOOM_JSON_KEY(CharProps, highlight, "highlight", opt)
-    DOC_JSON_OPT_RGB(CharProps, shading, "shading", opt)
-    LOOM_JSON_KEY(CharProps, border, "border", opt)
-    LOOM_JSON_KEY(CharProps, vertAlign, "vertAlign", opt)
-    LOOM_JSON_KEY(CharProps, caps, "caps", opt)
-    LOOM_JSON_KEY(CharProps, smallCaps, "smallCaps", opt)
-    LOOM_JSON_KEY(CharProps, hidden, "hidden", opt)
-    LOOM_JSON_KEY(CharProps, webHidden, "webHidden", opt)
-    LOOM_JSON_KEY(CharProps, snapToGrid, "snapToGrid", opt)
-    LOOM_JSON_KEY(CharProps, spacing, "spacing", opt)
-    LOOM_JSON_KEY(CharProps, scale, "scale", opt)
-    LOOM_JSON_KEY(CharProps, position, "position", opt)
-    LOOM_JSON_KEY(CharProps, kern, "kern", opt)
-    LOOM_JSON_KEY(CharProps, emphasis, "emphasis", opt)
-    LOOM_JSON_KEY(CharProps, ligatures, "ligatures", opt)
-    LOOM_JSON_KEY(CharProps, outline, "outline", opt)
-    LOOM_JSON_KEY(CharProps, shadow, "shadow", opt)
-    LOOM_JSON_KEY(CharProps, emboss, "emboss", opt)
-    LOOM_JSON_KEY(CharProps, engrave, "engrave", opt)
-    LOOM_JSON_KEY(CharProps, textEffects, "textEffects", opt)
-    LOOM_JSON_KEY(CharProps, lang, "lang", opt)
-    LOOM_JSON_KEY(CharProps, noProof, "noProof", opt)
-    LOOM_JSON_KEY(CharProps, rtl, "rtl", opt)
-    LOOM_JSON_KEY(CharProps, cs, "cs", opt)
-    LOOM_JSON_KEY(CharProps, fontCs, "fontCs", opt)
-    LOOM_JSON_KEY(CharProps, fontEa, "fontEa", opt)
-    LOOM_JSON_KEY(CharProps, fontEaTheme, "fontEaTheme", opt)
-    LOOM_JSON_KEY(CharProps, sizeCs, "sizeCs", opt)
-    LOOM_JSON_KEY(CharProps, boldCs, "boldCs", opt)
-    LOOM_JSON_KEY(CharProps, italicCs, "italicCs", opt)
-    LOOM_JSON_KEY(CharProps, langBidi, "langBidi", opt)
-    LOOM_JSON_KEY(CharProps, langEa, "langEa", opt)
-    LOOM_JSON_KEY(CharProps, eastAsianLayout, "eastAsianLayout", opt)
-    LOOM_JSON_KEY(CharProps, link, "link", opt)
-    LOOM_JSON_KEY(CharProps, ins, "ins", opt)
-    LOOM_JSON_KEY(CharProps, del, "del", opt)
-    LOOM_JSON_KEY(CharProps, fmtChange, "fmtChange", opt)
-};
+    LOOM_CHAR_PROPS_KEYS(CharProps, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, DOC_JSON_OPT_RGB, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const CharProps*) { return lj::record("CharProps", char_props_json); }
 
 // ---- paragraph properties
@@ -252,52 +205,7 @@ inline constexpr lj::Field text_frame_json[] = {
 constexpr lj::RecordDesc json_record(const TextFrame*) { return lj::record("TextFrame", text_frame_json); }
 
 inline constexpr lj::Field para_props_json[] = {
-    LOOM_JSON_KEY(ParaProps, style, "style", opt)
-    LOOM_JSON_KEY(ParaProps, align, "align", opt)
-    LOOM_JSON_KEY(ParaProps, indentLeft, "indentLeft", opt)
-    LOOM_JSON_KEY(ParaProps, indentRight, "indentRight", opt)
-    LOOM_JSON_KEY(ParaProps, indentFirst, "indentFirst", opt)
-    LOOM_JSON_KEY(ParaProps, indentLeftChars, "indentLeftChars", opt)
-    LOOM_JSON_KEY(ParaProps, indentRightChars, "indentRightChars", opt)
-    LOOM_JSON_KEY(ParaProps, indentFirstChars, "indentFirstChars", opt)
-    LOOM_JSON_KEY(ParaProps, spaceBefore, "spaceBefore", opt)
-    LOOM_JSON_KEY(ParaProps, spaceAfter, "spaceAfter", opt)
-    LOOM_JSON_KEY(ParaProps, spaceBeforeAuto, "spaceBeforeAuto", opt)
-    LOOM_JSON_KEY(ParaProps, spaceAfterAuto, "spaceAfterAuto", opt)
-    LOOM_JSON_KEY(ParaProps, lineSpacing, "lineSpacing", opt)
-    LOOM_JSON_KEY(ParaProps, contextualSpacing, "contextualSpacing", opt)
-    LOOM_JSON_KEY(ParaProps, mirrorIndents, "mirrorIndents", opt)
-    LOOM_JSON_KEY(ParaProps, adjustRightIndent, "adjustRightIndent", opt)
-    LOOM_JSON_KEY(ParaProps, keepNext, "keepNext", opt)
-    LOOM_JSON_KEY(ParaProps, keepLines, "keepLines", opt)
-    LOOM_JSON_KEY(ParaProps, pageBreakBefore, "pageBreakBefore", opt)
-    LOOM_JSON_KEY(ParaProps, widowControl, "widowControl", opt)
-    LOOM_JSON_KEY(ParaProps, outlineLevel, "outlineLevel", opt)
-    LOOM_JSON_KEY(ParaProps, numbering, "numbering", opt)
-    LOOM_JSON_KEY(ParaProps, tabs, "tabs", opt)
-    DOC_JSON_OPT_RGB(ParaProps, shading, "shading", opt)
-    LOOM_JSON_KEY(ParaProps, borders, "borders", opt)
-    LOOM_JSON_KEY(ParaProps, suppressHyphens, "suppressHyphens", opt)
-    LOOM_JSON_KEY(ParaProps, suppressLineNumbers, "suppressLineNumbers", opt)
-    LOOM_JSON_KEY(ParaProps, bidi, "bidi", opt)
-    LOOM_JSON_KEY(ParaProps, textDirection, "textDirection", opt)
-    LOOM_JSON_KEY(ParaProps, dropCap, "dropCap", opt)
-    LOOM_JSON_KEY(ParaProps, dropCapMargin, "dropCapMargin", opt)
-    LOOM_JSON_KEY(ParaProps, dropCapDistance, "dropCapDistance", opt)
-    LOOM_JSON_KEY(ParaProps, dropCapFont, "dropCapFont", opt)
-    LOOM_JSON_KEY(ParaProps, frame, "frame", opt)
-    LOOM_JSON_KEY(ParaProps, kinsoku, "kinsoku", opt)
-    LOOM_JSON_KEY(ParaProps, wordWrap, "wordWrap", opt)
-    LOOM_JSON_KEY(ParaProps, overflowPunct, "overflowPunct", opt)
-    LOOM_JSON_KEY(ParaProps, topLinePunct, "topLinePunct", opt)
-    LOOM_JSON_KEY(ParaProps, autoSpaceDE, "autoSpaceDE", opt)
-    LOOM_JSON_KEY(ParaProps, autoSpaceDN, "autoSpaceDN", opt)
-    LOOM_JSON_KEY(ParaProps, numChange, "numChange", opt)
-    LOOM_JSON_KEY(ParaProps, fmtChange, "fmtChange", opt)
-    LOOM_JSON_KEY(ParaProps, snapToGrid, "snapToGrid", opt)
-    LOOM_JSON_KEY(ParaProps, textAlignment, "textAlignment", opt)
-    LOOM_JSON_KEY(ParaProps, listItem, "listItem", opt)
-};
+    LOOM_PARA_PROPS_KEYS(ParaProps, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, DOC_JSON_OPT_RGB, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const ParaProps*) { return lj::record("ParaProps", para_props_json); }
 
 // ---- section properties

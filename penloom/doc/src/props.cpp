@@ -56,52 +56,10 @@ CharProps CharProps::retained_on_replace() const {
   return r;
 }
 
+// Unlike the shared model's overlay, this one takes the change records and the list item too.
 void ParaProps::apply(const ParaProps& o) {
-  take(style, o.style);
-  take(align, o.align);
-  take(indentLeft, o.indentLeft);
-  take(indentRight, o.indentRight);
-  take(indentFirst, o.indentFirst);
-  take(indentLeftChars, o.indentLeftChars);
-  take(indentRightChars, o.indentRightChars);
-  take(indentFirstChars, o.indentFirstChars);
-  take(spaceBefore, o.spaceBefore);
-  take(spaceAfter, o.spaceAfter);
-  take(spaceBeforeAuto, o.spaceBeforeAuto);
-  take(spaceAfterAuto, o.spaceAfterAuto);
-  take(lineSpacing, o.lineSpacing);
-  take(contextualSpacing, o.contextualSpacing);
-  take(mirrorIndents, o.mirrorIndents);
-  take(adjustRightIndent, o.adjustRightIndent);
-  take(keepNext, o.keepNext);
-  take(keepLines, o.keepLines);
-  take(pageBreakBefore, o.pageBreakBefore);
-  take(widowControl, o.widowControl);
-  take(outlineLevel, o.outlineLevel);
-  take(numbering, o.numbering);
-  take(tabs, o.tabs);
-  take(shading, o.shading);
-  take(borders, o.borders);
-  take(suppressHyphens, o.suppressHyphens);
-  take(suppressLineNumbers, o.suppressLineNumbers);
-  take(bidi, o.bidi);
-  take(textDirection, o.textDirection);
-  take(dropCap, o.dropCap);
-  take(dropCapMargin, o.dropCapMargin);
-  take(dropCapDistance, o.dropCapDistance);
-  take(dropCapFont, o.dropCapFont);
-  take(frame, o.frame);
-  take(kinsoku, o.kinsoku);
-  take(wordWrap, o.wordWrap);
-  take(overflowPunct, o.overflowPunct);
-  take(topLinePunct, o.topLinePunct);
-  take(autoSpaceDE, o.autoSpaceDE);
-  take(autoSpaceDN, o.autoSpaceDN);
-  if (o.numChange) numChange = o.numChange;
-  if (o.fmtChange) fmtChange = o.fmtChange;
-  take(snapToGrid, o.snapToGrid);
-  take(textAlignment, o.textAlignment);
-  take(listItem, o.listItem);
+  ParaProps& b = *this;
+  LOOM_PARA_PROPS_KEYS(ParaProps, LOOM_PROPS_TAKE, LOOM_PROPS_SKIP, LOOM_PROPS_TAKE, LOOM_PROPS_TAKE)
 }
 
 bool ParaProps::is_empty() const {

@@ -206,6 +206,22 @@ template <class T> T parse(const std::string& text) {
   return v ? std::move(*v) : T{};
 }
 
+// Every key of the property records reaches the overlay: laid over an empty record, a record
+// with every field set gives itself; laid under an empty one, it stays as it is.
+TEST(DocPropsOverlay, EveryFieldReachesTheOverlay) {
+  const CharProps chr = parse<CharProps>(kCharProps);
+  EXPECT_EQ(CharProps{}.applied(chr), chr);
+  EXPECT_EQ(chr.applied(CharProps{}), chr);
+  const ParaProps para = parse<ParaProps>(kParaProps);
+  ASSERT_TRUE(para.numChange && para.fmtChange && para.listItem);
+  ParaProps empty;
+  empty.apply(para);
+  EXPECT_EQ(empty, para);
+  ParaProps kept = para;
+  kept.apply(ParaProps{});
+  EXPECT_EQ(kept, para);
+}
+
 struct Generator {
   std::mt19937 rng;
   std::vector<InlineObject> objects;

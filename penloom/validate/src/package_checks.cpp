@@ -10,6 +10,7 @@
 #include "checks.hpp"
 #include "definition_readers.hpp"
 #include "loom/base/ascii.hpp"
+#include "loom/base/saturating.hpp"
 #include "loom/base/utf8.hpp"
 #include "names.hpp"
 
@@ -24,8 +25,6 @@ constexpr std::uint64_t kMaxPermissionsCompat = 32'752;
 constexpr std::uint64_t kMaxMoveRangesCompat = 32'751;
 
 using Key = std::pair<std::uint32_t, std::string>;
-
-std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
 
 // A document part whose stories the joins follow: the main document, then the glossary.
 struct DocumentPart {
@@ -78,10 +77,10 @@ StoryFacts aggregate(const XmlScanFacts& facts) {
       all.ids[i].insert(all.ids[i].end(), part.story.ids[i].begin(), part.story.ids[i].end());
       if (part.story.stop[i]) all.stop[i] = part.story.stop[i];
     }
-    all.comment_ranges = add_saturating(all.comment_ranges, part.story.comment_ranges);
-    all.bookmark_starts = add_saturating(all.bookmark_starts, part.story.bookmark_starts);
-    all.permission_starts = add_saturating(all.permission_starts, part.story.permission_starts);
-    all.move_ranges = add_saturating(all.move_ranges, part.story.move_ranges);
+    all.comment_ranges = loom::saturating_add(all.comment_ranges, part.story.comment_ranges);
+    all.bookmark_starts = loom::saturating_add(all.bookmark_starts, part.story.bookmark_starts);
+    all.permission_starts = loom::saturating_add(all.permission_starts, part.story.permission_starts);
+    all.move_ranges = loom::saturating_add(all.move_ranges, part.story.move_ranges);
   }
   return all;
 }

@@ -212,8 +212,9 @@ class WordDocument {
   void ensure_trailing_paragraphs();
   Result<uint32_t, EditError> add_part(PartKind kind, BlockList blocks);
   uint32_t add_part_id(PartKind kind, BlockList blocks);
-  StyleSheet& styles_mut() { return styles.make_mut(); }
-  Numbering& numbering_mut() { return numbering.make_mut(); }
+  // Out of line: each copies a whole sheet when it is shared, code no caller needs inline.
+  StyleSheet& styles_mut();
+  Numbering& numbering_mut();
   // The name under which `bytes` are stored: that of identical bytes already there, else a new
   // "image<n>.<ext>" that no item uses.
   std::string intern_media(std::vector<uint8_t> bytes, std::string_view ext);

@@ -172,6 +172,13 @@ struct InlineObject {
   InlineObject() = default;
   template <class T, class = std::enable_if_t<!std::is_same_v<std::decay_t<T>, InlineObject>>>
   InlineObject(T&& v) : value(std::forward<T>(v)) {}
+  // Copied, destroyed and compared out of line: inline, every file holding a paragraph would
+  // compile these for all twenty kinds of object.
+  InlineObject(const InlineObject&);
+  InlineObject(InlineObject&&) noexcept;
+  InlineObject& operator=(const InlineObject&);
+  InlineObject& operator=(InlineObject&&) noexcept;
+  ~InlineObject();
 
   template <class T> T* get_if() { return std::get_if<T>(&value); }
   template <class T> const T* get_if() const { return std::get_if<T>(&value); }
@@ -186,7 +193,7 @@ struct InlineObject {
   // appends the ids present; `story_slots` every shape's member, present or not, for rewriting.
   void story_ids(uint32_t depth, uint32_t& budget, std::vector<uint32_t>& out) const;
   void story_slots(uint32_t depth, uint32_t& budget, std::vector<std::optional<uint32_t>*>& out);
-  friend bool operator==(const InlineObject&, const InlineObject&) = default;
+  friend bool operator==(const InlineObject&, const InlineObject&);
 };
 
 inline constexpr std::array<std::string_view, 20> kInlineObjectTypes = {

@@ -67,15 +67,19 @@ class Paragraph {
 
   // An empty paragraph with a fresh stamp.
   Paragraph();
+  // Copied and destroyed out of line: inline, every file that copies a paragraph would compile
+  // the copy of every record it holds.
+  Paragraph(const Paragraph&);
+  Paragraph(Paragraph&&) noexcept;
+  Paragraph& operator=(const Paragraph&);
+  Paragraph& operator=(Paragraph&&) noexcept;
+  ~Paragraph();
   static Paragraph create() { return Paragraph(); }
   // `text` without its U+FFFC characters as one run of `props`; the mark is `props`.
   static Paragraph from_text(std::string_view text, Shared<CharProps> props);
 
   // Content equality: every field but the stamp.
-  bool same_content(const Paragraph& o) const {
-    return text == o.text && runs == o.runs && props == o.props && mark == o.mark && objects == o.objects &&
-           section == o.section;
-  }
+  bool same_content(const Paragraph& o) const;
 
   Result<uint64_t, EditError> insert_text(uint64_t off, std::string_view t, Shared<CharProps> props);
   Result<void, EditError> insert_object(uint64_t off, InlineObject obj, Shared<CharProps> props);

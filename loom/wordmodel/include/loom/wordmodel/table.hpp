@@ -45,13 +45,20 @@ struct Block {
   Block() : value(std::in_place_index<1>) {}
   Block(Paragraph p) : value(std::move(p)) {}
   Block(Table t) : value(std::move(t)) {}
+  // Copied and destroyed out of line: inline, every file that shares or edits a block would
+  // compile the copy and destruction of every record a paragraph or a table holds.
+  Block(const Block&);
+  Block(Block&&) noexcept;
+  Block& operator=(const Block&);
+  Block& operator=(Block&&) noexcept;
+  ~Block();
   Paragraph* para() { return std::get_if<Paragraph>(&value); }
   const Paragraph* para() const { return std::get_if<Paragraph>(&value); }
   Table* table() { return std::get_if<Table>(&value); }
   const Table* table() const { return std::get_if<Table>(&value); }
 
   // The block of a shared reference for change, by copy-on-write.
-  static Block& make_mut(BlockRef& ref) { return ref.make_mut(); }
+  static Block& make_mut(BlockRef& ref);
 };
 
 inline BlockRef make_block(Paragraph p) { return BlockRef::make(std::move(p)); }

@@ -71,8 +71,8 @@ LOOM_JSON_COMPILED(PropChange<RowProps>)
 LOOM_JSON_COMPILED(PropChange<CellProps>)
 LOOM_JSON_COMPILED(PropChange<SectionProps>)
 
-// Operations through the JSON form: the members of `upper` replace those of `base` key by key
-// (a sub-record whole); on a form that cannot be read back, the empty record.
+// The members `upper` sets replace those of `base` key by key, as when their JSON objects are
+// joined (a sub-record whole, change records included, no group rules), done member by member.
 CharProps wordmodel_merge_char_props_json(const CharProps& base, const CharProps& upper);
 ParaProps wordmodel_overlay_para_props_json(const ParaProps& base, const ParaProps& upper);
 // What `a` sets differently from `b`, compared member by member in JSON form.
