@@ -28,17 +28,7 @@ bool is_variant_type(std::string_view kind) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_space(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !is_space(text[i])) ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-  return out;
-}
+std::vector<std::string_view> split_words(std::string_view text) { return loom::split_runs(text, is_space); }
 
 std::vector<std::string_view> split_at(std::string_view text, char sep) {
   std::vector<std::string_view> out;

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "loom/base/ascii.hpp"
 #include "loom/xml/tree_writer.hpp"
 
 namespace loom::docx {
@@ -33,17 +34,7 @@ const std::string* lookup(const NamespaceScope& scope, std::string_view prefix) 
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::vector<std::string_view> tokens(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_space(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !is_space(text[i])) ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-  return out;
-}
+std::vector<std::string_view> tokens(std::string_view text) { return loom::split_runs(text, is_space); }
 
 // ASCII name characters, and any character beyond ASCII as a letter.
 bool is_ncname(std::string_view t) {
