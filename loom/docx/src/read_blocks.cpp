@@ -10,6 +10,7 @@
 #include "loom/xml/tree_writer.hpp"
 #include "loom/docx/chart_part.hpp"
 #include "loom/docx/drawing_reader.hpp"
+#include "loom/docx/locked_canvas.hpp"
 #include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/vml_reader.hpp"
 #include "read_internal.hpp"
@@ -991,8 +992,31 @@ class ParagraphReader {
         uint32_t members = kMaxGroupMembers;
         read_group(wgp, "wpg:grpSpPr", group, members, 0);
         push_object(std::move(group), linked);
+      } else if (auto canvas = docx_xml_child(data, "lc:lockedCanvas")) {
+        // Read as the group it would be in WordprocessingML markup.
+        auto markup = locked_canvas_group(canvas);
+        if (!markup) continue;
+        wm::ObjGroup group;
+        group.w = std::min(w, kMaxGroupExtent);
+        group.h = std::min(h, kMaxGroupExtent);
+        group.float_ = std::move(placement);
+        uint32_t members = kMaxGroupMembers;
+        read_group(markup->root(), "wpg:grpSpPr", group, members, 0);
+        push_object(std::move(group), linked);
       }
     }
+  }
+
+  // The canvas rewritten and parsed with its names as written; nothing when that fails.
+  std::optional<xml::XmlDocument> locked_canvas_group(xml::XmlElement canvas) {
+    const std::string markup = locked_canvas_to_wordml_group(canvas, r_.props.theme_colors);
+    auto options = xml::xml_default_options();
+    options.max_elements = kDocxPartElementLimit;
+    options.max_nodes = 2 * kDocxPartElementLimit;
+    options.name_mode = xml::XmlNameMode::AsWritten;
+    auto parsed = xml::xml_parse_document(options, markup);
+    if (!parsed) return std::nullopt;
+    return std::move(*parsed);
   }
 
   // Ink met directly in a run: a graphic of no size that keeps the content part element.
