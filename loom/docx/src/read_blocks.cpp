@@ -11,6 +11,7 @@
 #include "loom/docx/chart_part.hpp"
 #include "loom/docx/drawing_reader.hpp"
 #include "loom/docx/locked_canvas.hpp"
+#include "loom/docx/text_box_chains.hpp"
 #include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/vml_reader.hpp"
 #include "read_internal.hpp"
@@ -961,7 +962,7 @@ class ParagraphReader {
         shape.float_ = std::move(placement);
         read_shape_look(wsp, shape);
         read_outline(wsp, shape, docx_xml_attr(doc_pr, "name").value_or(""));
-        if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        shape.story = shape_text_box(wsp);
         read_body_props(docx_xml_child(wsp, "wps:bodyPr"), shape);
         push_object(std::move(shape), linked);
       } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
@@ -1426,7 +1427,7 @@ class ParagraphReader {
         shape.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "descr").value_or(""));
         read_shape_look(m, shape);
         read_outline(m, shape, docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "name").value_or(""));
-        if (auto content = docx_xml_child(docx_xml_child(m, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        shape.story = shape_text_box(m);
         child.obj = wm::InlineObject(std::move(shape));
       } else {
         if (depth >= kMaxGroupDepth) continue;
@@ -1509,6 +1510,31 @@ class ParagraphReader {
   static bool docx_toggle_val_attr(xml::XmlElement e, std::string_view name) {
     const auto v = docx_xml_attr(e, name);
     return v && !docx_is_off_value(*v);
+  }
+
+  // The text box of a shape: its own content, or an empty box continuing a chain. Both are
+  // noted for linking the chains once everything is read.
+  std::optional<uint32_t> shape_text_box(xml::XmlElement wsp) {
+    if (const auto txbx = docx_xml_child(wsp, "wps:txbx")) {
+      const auto content = docx_xml_child(txbx, "w:txbxContent");
+      if (!content) return std::nullopt;
+      const auto part = text_box(content);
+      if (part)
+        if (const auto id = docx_parse_chain_number(docx_xml_attr(txbx, "id").value_or("")))
+          r_.text_box_links.push_back({*id, 0, *part});
+      return part;
+    }
+    const auto linked = docx_xml_child(wsp, "wps:linkedTxbx");
+    if (!linked) return std::nullopt;
+    const auto id = docx_parse_chain_number(docx_xml_attr(linked, "id").value_or(""));
+    const auto seq = docx_parse_chain_number(docx_xml_attr(linked, "seq").value_or(""));
+    if (!id || !seq || *seq == 0 || r_.story_parts >= kDocxMaxStoryParts) return std::nullopt;
+    ++r_.story_parts;
+    wm::BlockList blocks;
+    blocks.push_back(wm::make_block(wm::Paragraph()));
+    const uint32_t part = r_.doc.add_part_id(wm::PartKind::TextBox, std::move(blocks));
+    r_.text_box_links.push_back({*id, *seq, part});
+    return part;
   }
 
   // A text box's content as a story of its own, unless nested too deep.
