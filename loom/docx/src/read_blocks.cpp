@@ -11,6 +11,7 @@
 #include "loom/docx/chart_part.hpp"
 #include "loom/docx/drawing_reader.hpp"
 #include "loom/docx/locked_canvas.hpp"
+#include "loom/docx/table_grid.hpp"
 #include "loom/docx/text_box_chains.hpp"
 #include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/vml_reader.hpp"
@@ -1763,6 +1764,13 @@ class BlockReader {
         row.cells.push_back(std::move(cell));
       }
       if (!row.cells.empty()) t.rows.push_back(std::move(row));
+    }
+    if (t.grid.empty() && !t.rows.empty()) {
+      // Columns made up: equal ones when the grid's columns were unusable, else from the cells.
+      if (docx_xml_child(tbl, "w:tblGrid"))
+        t.grid.assign(table_grid_column_count(t), kTableGridDefaultColumn);
+      else
+        t.grid = table_grid_from_cells(t);
     }
     return t;
   }
