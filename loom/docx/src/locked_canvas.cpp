@@ -106,7 +106,7 @@ struct Writer {
 
 }  // namespace
 
-std::string locked_canvas_to_wordml_group(xml::XmlElement canvas, std::span<const wm::Rgb> theme) {
+std::string lockedcanvas_to_group(xml::XmlElement canvas, std::span<const wm::Rgb> theme) {
   Writer w{theme, {}, {}};
   w.out = "<wpg:wgp><wpg:cNvGrpSpPr/>";
   if (auto props = docx_xml_child(canvas, "a:grpSpPr"))

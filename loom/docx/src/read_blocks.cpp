@@ -1011,7 +1011,7 @@ class ParagraphReader {
 
   // The canvas rewritten and parsed with its names as written; nothing when that fails.
   std::optional<xml::XmlDocument> locked_canvas_group(xml::XmlElement canvas) {
-    const std::string markup = locked_canvas_to_wordml_group(canvas, r_.props.theme_colors);
+    const std::string markup = lockedcanvas_to_group(canvas, r_.props.theme_colors);
     auto options = xml::xml_default_options();
     options.max_elements = kDocxPartElementLimit;
     options.max_nodes = 2 * kDocxPartElementLimit;

@@ -155,7 +155,7 @@ TEST(DocxReadLockedCanvas, GroupsBeyondTheNestingBoundAreLeftOut) {
   std::string members = "<a:sp><a:nvSpPr><a:cNvPr id=\"9\" name=\"deep\"/></a:nvSpPr><a:spPr/></a:sp>";
   for (int i = 0; i < 12; ++i) members = "<a:grpSp><a:grpSpPr/>" + members + "</a:grpSp>";
   const auto doc_xml = parse("<lc:lockedCanvas>" + members + "</lc:lockedCanvas>");
-  const std::string markup = locked_canvas_to_wordml_group(doc_xml.root(), kTheme);
+  const std::string markup = lockedcanvas_to_group(doc_xml.root(), kTheme);
   EXPECT_EQ(markup.find("deep"), std::string::npos);
   EXPECT_TRUE(static_cast<bool>(parse(markup).root()));
   const auto package = testing::package_of({{"word/document.xml", testing::bytes_of(canvas_document(members))}});

@@ -46,6 +46,6 @@ std::vector<std::string> drawingml_text_body_paragraphs(xml::XmlElement text_bod
 
 // The canvas as one `wpg:wgp` element; shapes of kinds other than shapes, connectors, pictures
 // and groups are left out.
-std::string locked_canvas_to_wordml_group(xml::XmlElement canvas, std::span<const wordmodel::Rgb> theme);
+std::string lockedcanvas_to_group(xml::XmlElement canvas, std::span<const wordmodel::Rgb> theme);
 
 }  // namespace loom::docx
