@@ -10,6 +10,9 @@
 #include "loom/xml/tree_writer.hpp"
 #include "loom/docx/chart_part.hpp"
 #include "loom/docx/drawing_reader.hpp"
+#include "loom/docx/locked_canvas.hpp"
+#include "loom/docx/table_grid.hpp"
+#include "loom/docx/text_box_chains.hpp"
 #include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/vml_reader.hpp"
 #include "read_internal.hpp"
@@ -960,7 +963,7 @@ class ParagraphReader {
         shape.float_ = std::move(placement);
         read_shape_look(wsp, shape);
         read_outline(wsp, shape, docx_xml_attr(doc_pr, "name").value_or(""));
-        if (auto content = docx_xml_child(docx_xml_child(wsp, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        shape.story = shape_text_box(wsp);
         read_body_props(docx_xml_child(wsp, "wps:bodyPr"), shape);
         push_object(std::move(shape), linked);
       } else if (auto wpc = docx_xml_child(data, "wpc:wpc")) {
@@ -991,8 +994,31 @@ class ParagraphReader {
         uint32_t members = kMaxGroupMembers;
         read_group(wgp, "wpg:grpSpPr", group, members, 0);
         push_object(std::move(group), linked);
+      } else if (auto canvas = docx_xml_child(data, "lc:lockedCanvas")) {
+        // Read as the group it would be in WordprocessingML markup.
+        auto markup = locked_canvas_group(canvas);
+        if (!markup) continue;
+        wm::ObjGroup group;
+        group.w = std::min(w, kMaxGroupExtent);
+        group.h = std::min(h, kMaxGroupExtent);
+        group.float_ = std::move(placement);
+        uint32_t members = kMaxGroupMembers;
+        read_group(markup->root(), "wpg:grpSpPr", group, members, 0);
+        push_object(std::move(group), linked);
       }
     }
+  }
+
+  // The canvas rewritten and parsed with its names as written; nothing when that fails.
+  std::optional<xml::XmlDocument> locked_canvas_group(xml::XmlElement canvas) {
+    const std::string markup = lockedcanvas_to_group(canvas, r_.props.theme_colors);
+    auto options = xml::xml_default_options();
+    options.max_elements = kDocxPartElementLimit;
+    options.max_nodes = 2 * kDocxPartElementLimit;
+    options.name_mode = xml::XmlNameMode::AsWritten;
+    auto parsed = xml::xml_parse_document(options, markup);
+    if (!parsed) return std::nullopt;
+    return std::move(*parsed);
   }
 
   // Ink met directly in a run: a graphic of no size that keeps the content part element.
@@ -1402,7 +1428,7 @@ class ParagraphReader {
         shape.float_.alt.text = std::string(docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "descr").value_or(""));
         read_shape_look(m, shape);
         read_outline(m, shape, docx_xml_attr(docx_xml_child(m, "wps:cNvPr"), "name").value_or(""));
-        if (auto content = docx_xml_child(docx_xml_child(m, "wps:txbx"), "w:txbxContent")) shape.story = text_box(content);
+        shape.story = shape_text_box(m);
         child.obj = wm::InlineObject(std::move(shape));
       } else {
         if (depth >= kMaxGroupDepth) continue;
@@ -1485,6 +1511,31 @@ class ParagraphReader {
   static bool docx_toggle_val_attr(xml::XmlElement e, std::string_view name) {
     const auto v = docx_xml_attr(e, name);
     return v && !docx_is_off_value(*v);
+  }
+
+  // The text box of a shape: its own content, or an empty box continuing a chain. Both are
+  // noted for linking the chains once everything is read.
+  std::optional<uint32_t> shape_text_box(xml::XmlElement wsp) {
+    if (const auto txbx = docx_xml_child(wsp, "wps:txbx")) {
+      const auto content = docx_xml_child(txbx, "w:txbxContent");
+      if (!content) return std::nullopt;
+      const auto part = text_box(content);
+      if (part)
+        if (const auto id = docx_parse_chain_number(docx_xml_attr(txbx, "id").value_or("")))
+          r_.text_box_links.push_back({*id, 0, *part});
+      return part;
+    }
+    const auto linked = docx_xml_child(wsp, "wps:linkedTxbx");
+    if (!linked) return std::nullopt;
+    const auto id = docx_parse_chain_number(docx_xml_attr(linked, "id").value_or(""));
+    const auto seq = docx_parse_chain_number(docx_xml_attr(linked, "seq").value_or(""));
+    if (!id || !seq || *seq == 0 || r_.story_parts >= kDocxMaxStoryParts) return std::nullopt;
+    ++r_.story_parts;
+    wm::BlockList blocks;
+    blocks.push_back(wm::make_block(wm::Paragraph()));
+    const uint32_t part = r_.doc.add_part_id(wm::PartKind::TextBox, std::move(blocks));
+    r_.text_box_links.push_back({*id, *seq, part});
+    return part;
   }
 
   // A text box's content as a story of its own, unless nested too deep.
@@ -1713,6 +1764,13 @@ class BlockReader {
         row.cells.push_back(std::move(cell));
       }
       if (!row.cells.empty()) t.rows.push_back(std::move(row));
+    }
+    if (t.grid.empty() && !t.rows.empty()) {
+      // Columns made up: equal ones when the grid's columns were unusable, else from the cells.
+      if (docx_xml_child(tbl, "w:tblGrid"))
+        t.grid.assign(table_grid_column_count(t), kTableGridDefaultColumn);
+      else
+        t.grid = table_grid_from_cells(t);
     }
     return t;
   }

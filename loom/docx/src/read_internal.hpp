@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "loom/docx/props_reader.hpp"
+#include "loom/docx/text_box_chains.hpp"
 #include "loom/docx/reader.hpp"
 #include "loom/opc/content_types.hpp"
 #include "loom/opc/relationships.hpp"
@@ -54,6 +55,7 @@ struct Reader {
   uint64_t story_parts = 0;
   std::map<std::string, std::string> media_by_part;  // stored part name -> media name
   uint32_t text_box_depth = 0;
+  std::vector<TextBoxLink> text_box_links;  // chained text boxes met, linked at the end
   // While a header or footer story is read: floating VML objects stay outside table cells, and
   // a text watermark shape becomes the document's watermark.
   bool in_header_story = false;

@@ -638,6 +638,7 @@ void fix_move_names(Reader& r) {
 
 void finish(Reader& r) {
   fix_move_names(r);
+  docx_link_text_box_chains(r.doc, std::move(r.text_box_links));
   for (const auto& name : r.package ? r.package->package.unreadable() : std::vector<std::string>{})
     r.doc.report.add("unreadable", "unreadable package entry", name);
   r.doc.ensure_trailing_paragraphs();
