@@ -96,7 +96,7 @@ template <class T> class ChunkedList {
     using List = std::conditional_t<Const, const ChunkedList, ChunkedList>;
 
     Iter() = default;
-    Iter(List* l, At at) : l_(l), at_(at) {}
+    Iter(List* l, At at) : l_(l), at_(at) { sizes(); }
     operator Iter<true>() const { return Iter<true>(l_, at_); }
 
     reference operator*() const {
@@ -108,14 +108,13 @@ template <class T> class ChunkedList {
     pointer operator->() const { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
     Iter& operator++() {
-      const Group& grp = *l_->sp().groups[at_.g];
-      if (++at_.o == grp.chunks[at_.k]->items.size()) {
-        at_.o = 0;
-        if (++at_.k == grp.chunks.size()) {
-          at_.k = 0;
-          ++at_.g;
-        }
+      if (++at_.o < chunk_len_) return *this;
+      at_.o = 0;
+      if (++at_.k == group_len_) {
+        at_.k = 0;
+        ++at_.g;
       }
+      sizes();
       return *this;
     }
     Iter operator++(int) {
@@ -130,7 +129,8 @@ template <class T> class ChunkedList {
           at_.k = l_->sp().groups[at_.g]->chunks.size();
         }
         --at_.k;
-        at_.o = l_->sp().groups[at_.g]->chunks[at_.k]->items.size() - 1;
+        sizes();
+        at_.o = chunk_len_ - 1;
       } else {
         --at_.o;
       }
@@ -144,6 +144,7 @@ template <class T> class ChunkedList {
     std::size_t index() const { return l_->index_of(at_); }
     Iter& operator+=(difference_type n) {
       at_ = l_->locate_end(index() + n);
+      sizes();
       return *this;
     }
     Iter& operator-=(difference_type n) { return *this += -n; }
@@ -160,8 +161,21 @@ template <class T> class ChunkedList {
 
    private:
     friend class ChunkedList;
+    // The lengths of the current chunk and group, so that stepping inside a chunk reads nothing
+    // of the list; changing an element never changes them.
+    void sizes() {
+      const Spine& s = l_->sp();
+      if (at_.g < s.groups.size()) {
+        const Group& grp = *s.groups[at_.g];
+        group_len_ = grp.chunks.size();
+        chunk_len_ = grp.chunks[at_.k]->items.size();
+      } else {
+        group_len_ = chunk_len_ = 0;
+      }
+    }
     List* l_ = nullptr;
     At at_;
+    std::size_t chunk_len_ = 0, group_len_ = 0;
   };
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
@@ -280,8 +294,10 @@ template <class T> class ChunkedList {
     Group& grp = group_mut(s, s.groups.size() - 1);
     if (grp.chunks.empty() || grp.chunks.back()->items.size() >= kMaxChunk) {
       grp.starts.push_back(grp.size);
+      // A list's first chunk starts small (most lists, a table cell's blocks, stay short); a
+      // list that filled one chunk is being built long, and its later chunks are allocated once.
       Items fresh;
-      fresh.reserve(16);
+      fresh.reserve(s.size == 0 ? 16 : kMaxChunk);
       grp.chunks.push_back(SharedChunk::make(std::move(fresh)));
       ++s.chunks;
     }
