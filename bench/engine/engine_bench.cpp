@@ -83,6 +83,16 @@ void run_dispatched(benchmark::State& st, const char* id) {
 void BM_DispatchedInsert(benchmark::State& st) { run_dispatched(st, "text.insert"); }
 void BM_DispatchedEnter(benchmark::State& st) { run_dispatched(st, "text.newParagraph"); }
 
+// Copying a whole document, as every undo step and rollback does: constant whatever its length
+// (compare 100,000 paragraphs against 1,000 in the same run).
+void BM_CopyDocument(benchmark::State& st) {
+  const doc::Document pristine = make_doc(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    doc::Document d = pristine;
+    benchmark::DoNotOptimize(d);
+  }
+}
+
 // A document whose JSON text is about 4 MB, in a file: opened, one command run, saved (the work
 // of `penloom-cli run --file in.json --cmd ... --save out.json` after start-up) against reading
 // and writing the same document in process.
@@ -130,6 +140,7 @@ void BM_RunOneCommand(benchmark::State& st) {
 
 BENCHMARK(BM_ReadWriteInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunOneCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyDocument)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_DirectInsert)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchedInsert)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchedEnter)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

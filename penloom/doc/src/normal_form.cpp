@@ -109,7 +109,10 @@ void Document::ensure_final_paragraphs() {
   // length of the document.
   const Blocks& blocks = body;
   if (!(blocks.facts() & kHasParagraph) || !ends_with_paragraph(blocks)) body.push_back(share(Paragraph{}));
-  for (std::size_t c = 0; c < blocks.chunk_count(); ++c) {
+  // The whole list's facts first: they are one cached word per group, while the walk by chunk
+  // looks each chunk up.
+  const bool open_cells = blocks.facts() & kHasOpenCell;
+  for (std::size_t c = 0; open_cells && c < blocks.chunk_count(); ++c) {
     if (!(blocks.chunk_facts(c) & kHasOpenCell)) continue;
     const std::size_t start = blocks.chunk_start(c), end = start + blocks.chunk_size(c);
     for (std::size_t i = start; i < end; ++i) {

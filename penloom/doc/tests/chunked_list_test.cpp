@@ -50,6 +50,25 @@ TEST(DocChunkedList, MatchesAVector) {
   list.erase(list.begin() + 10, list.begin() + 3000);
   model.erase(model.begin() + 10, model.begin() + 3000);
   EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end()));
+  // Long ranges become groups of their own, and erasing across groups drops them whole.
+  std::vector<int> run(5000);
+  for (std::size_t k = 0; k < run.size(); ++k) run[k] = -static_cast<int>(k);
+  list.insert(list.begin() + 1234, run.begin(), run.end());
+  model.insert(model.begin() + 1234, run.begin(), run.end());
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end()));
+  list.erase(list.begin() + 700, list.begin() + 5600);
+  model.erase(model.begin() + 700, model.begin() + 5600);
+  ASSERT_EQ(list.size(), model.size());
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end()));
+  EXPECT_TRUE(std::equal(list.rbegin(), list.rend(), model.rbegin(), model.rend()));
+  std::size_t counted = 0;
+  for (std::size_t c = 0; c < list.chunk_count(); ++c) {
+    EXPECT_EQ(list.chunk_start(c), counted);
+    ASSERT_GT(list.chunk_size(c), 0u);
+    EXPECT_TRUE(std::equal(list.chunk_items(c).begin(), list.chunk_items(c).end(), model.begin() + static_cast<std::ptrdiff_t>(counted)));
+    counted += list.chunk_size(c);
+  }
+  EXPECT_EQ(counted, model.size());
 }
 
 // Copies share storage; changing one (single or range insert and erase) never shows in another,
@@ -115,7 +134,7 @@ TEST(DocChunkedList, ChunkFactsFollowChanges) {
   std::mt19937 rng(5);
   ChunkedList<Tagged> list;
   std::vector<Tagged> model;
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 9000; ++i) {  // several groups of chunks
     list.push_back({2 * i + 1});
     model.push_back({2 * i + 1});
   }

@@ -1,20 +1,24 @@
 #pragma once
-// `ChunkedList<T>`: a sequence kept as chunks of at most `kMaxChunk` elements, so that inserting
-// or erasing in the middle of a story of 100,000 blocks moves at most one chunk's elements
-// instead of half the story. Index lookup is a binary search over the chunks' first indices;
-// iteration walks the chunks in order.
+// `ChunkedList<T>`: a sequence kept as chunks of at most `kMaxChunk` elements, grouped in groups
+// of at most `kMaxGroup` chunks under a spine, so that inserting or erasing in the middle of a
+// story of 100,000 blocks moves at most one chunk's elements instead of half the story. Index
+// lookup is two binary searches (the groups' first indices, then the group's chunks' first
+// indices); iteration walks the groups and their chunks in order.
 //
-// The list is copy-on-write at two levels: the spine (the chunk table) and each chunk are
-// shared, so copying a list of any length costs one shared-pointer copy, and the first change
-// after a copy copies the spine (one pointer per chunk) and the one chunk it touches. Mutable
-// access (non-const `operator[]`, `front`, `back`, non-const iteration) unshares the chunks it
-// reaches; read-only code should use the list as const.
+// The list is copy-on-write at three levels: the spine (the group table), each group (its chunk
+// table) and each chunk are shared, so copying a list of any length costs one shared-pointer
+// copy, and the first change after a copy copies the spine (one pointer per group), the one group
+// and the one chunk it touches: about 64 pointers each whatever the list's length. That copy is
+// what an undoable edit pays before changing a document, so it is kept small. Mutable access
+// (non-const `operator[]`, `front`, `back`, non-const iteration) unshares the chunks it reaches;
+// read-only code should use the list as const.
 //
-// Chunk facts: each chunk caches the union of `ChunkFacts<T>::of` over its elements, computed on
-// first asking and forgotten when mutable access reaches the chunk. A shared chunk cannot change,
-// so its facts serve every copy holding it, and a whole-list question ("is there a table?") after
-// an edit rescans only the chunk the edit touched. A mutable reference taken from the list must
-// not be written through after the facts of its chunk were asked for since.
+// Chunk facts: each chunk caches the union of `ChunkFacts<T>::of` over its elements, and each
+// group the union of its chunks', computed on first asking and forgotten when mutable access
+// reaches them. A shared chunk or group cannot change, so its facts serve every copy holding it,
+// and a whole-list question ("is there a table?") after an edit rescans only the chunk the edit
+// touched and reads one cached word per group. A mutable reference taken from the list must not
+// be written through after the facts of its chunk were asked for since.
 
 #include <algorithm>
 #include <atomic>
@@ -52,15 +56,35 @@ template <class T> class ChunkedList {
     Chunk& operator=(const Chunk&) = delete;
   };
   using SharedChunk = loom::Arc<Chunk>;
-  struct Spine {
+  struct Group {
     std::vector<SharedChunk> chunks;
-    std::vector<std::size_t> starts;  // index of each chunk's first element
+    std::vector<std::size_t> starts;  // index of each chunk's first element within the group
     std::size_t size = 0;
+    mutable std::atomic<uint32_t> facts{kFactsUnknown};
+    Group() = default;
+    // Like a chunk's, a group's copy is made only to be changed.
+    Group(const Group& o) : chunks(o.chunks), starts(o.starts), size(o.size) {}
+    Group& operator=(const Group&) = delete;
+  };
+  using SharedGroup = loom::Arc<Group>;
+  struct Spine {
+    std::vector<SharedGroup> groups;
+    std::vector<std::size_t> starts;  // index of each group's first element
+    std::vector<std::size_t> bases;   // number of each group's first chunk
+    std::size_t size = 0;
+    std::size_t chunks = 0;
+  };
+  struct At {
+    std::size_t g = 0, k = 0, o = 0;  // group, chunk within it, element within that
   };
 
  public:
-  // A chunk splits in two when it grows past this; a middle insert moves at most this many.
-  static constexpr std::size_t kMaxChunk = 1024;
+  // A chunk splits in two when it grows past this; a middle insert moves at most this many, and
+  // the copy before changing a shared list copies at most this many elements.
+  static constexpr std::size_t kMaxChunk = 64;
+  // A group splits in two when it holds more chunks than this; with `kMaxChunk` it bounds the
+  // pointers copied before a change to a few hundred for lists of millions.
+  static constexpr std::size_t kMaxGroup = 64;
 
   template <bool Const> class Iter {
    public:
@@ -72,22 +96,25 @@ template <class T> class ChunkedList {
     using List = std::conditional_t<Const, const ChunkedList, ChunkedList>;
 
     Iter() = default;
-    Iter(List* l, std::size_t c, std::size_t o) : l_(l), c_(c), o_(o) {}
-    operator Iter<true>() const { return Iter<true>(l_, c_, o_); }
+    Iter(List* l, At at) : l_(l), at_(at) { sizes(); }
+    operator Iter<true>() const { return Iter<true>(l_, at_); }
 
     reference operator*() const {
       if constexpr (Const)
-        return l_->sp().chunks[c_]->items[o_];
+        return l_->sp().groups[at_.g]->chunks[at_.k]->items[at_.o];
       else
-        return l_->chunk_mut(c_)[o_];
+        return l_->chunk_mut(at_.g, at_.k)[at_.o];
     }
     pointer operator->() const { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
     Iter& operator++() {
-      if (++o_ == l_->sp().chunks[c_]->items.size()) {
-        ++c_;
-        o_ = 0;
+      if (++at_.o < chunk_len_) return *this;
+      at_.o = 0;
+      if (++at_.k == group_len_) {
+        at_.k = 0;
+        ++at_.g;
       }
+      sizes();
       return *this;
     }
     Iter operator++(int) {
@@ -96,11 +123,16 @@ template <class T> class ChunkedList {
       return t;
     }
     Iter& operator--() {
-      if (o_ == 0) {
-        --c_;
-        o_ = l_->sp().chunks[c_]->items.size() - 1;
+      if (at_.o == 0) {
+        if (at_.k == 0) {
+          --at_.g;
+          at_.k = l_->sp().groups[at_.g]->chunks.size();
+        }
+        --at_.k;
+        sizes();
+        at_.o = chunk_len_ - 1;
       } else {
-        --o_;
+        --at_.o;
       }
       return *this;
     }
@@ -109,14 +141,10 @@ template <class T> class ChunkedList {
       --*this;
       return t;
     }
-    std::size_t index() const {
-      const Spine& s = l_->sp();
-      return c_ < s.starts.size() ? s.starts[c_] + o_ : s.size;
-    }
+    std::size_t index() const { return l_->index_of(at_); }
     Iter& operator+=(difference_type n) {
-      auto [c, o] = l_->locate_end(index() + n);
-      c_ = c;
-      o_ = o;
+      at_ = l_->locate_end(index() + n);
+      sizes();
       return *this;
     }
     Iter& operator-=(difference_type n) { return *this += -n; }
@@ -126,13 +154,28 @@ template <class T> class ChunkedList {
     friend difference_type operator-(const Iter& a, const Iter& b) {
       return static_cast<difference_type>(a.index()) - static_cast<difference_type>(b.index());
     }
-    friend bool operator==(const Iter& a, const Iter& b) { return a.c_ == b.c_ && a.o_ == b.o_; }
+    friend bool operator==(const Iter& a, const Iter& b) {
+      return a.at_.g == b.at_.g && a.at_.k == b.at_.k && a.at_.o == b.at_.o;
+    }
     friend auto operator<=>(const Iter& a, const Iter& b) { return a.index() <=> b.index(); }
 
    private:
     friend class ChunkedList;
+    // The lengths of the current chunk and group, so that stepping inside a chunk reads nothing
+    // of the list; changing an element never changes them.
+    void sizes() {
+      const Spine& s = l_->sp();
+      if (at_.g < s.groups.size()) {
+        const Group& grp = *s.groups[at_.g];
+        group_len_ = grp.chunks.size();
+        chunk_len_ = grp.chunks[at_.k]->items.size();
+      } else {
+        group_len_ = chunk_len_ = 0;
+      }
+    }
     List* l_ = nullptr;
-    std::size_t c_ = 0, o_ = 0;
+    At at_;
+    std::size_t chunk_len_ = 0, group_len_ = 0;
   };
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
@@ -160,80 +203,79 @@ template <class T> class ChunkedList {
   // True when element i of both lists lives in the same shared chunk (and so is the same element).
   bool shares_chunk_at(const ChunkedList& o, std::size_t i) const {
     if (i >= size() || i >= o.size()) return false;
-    auto [c, oi] = locate(i);
-    auto [d, oj] = o.locate(i);
-    return oi == oj && ptr_eq(sp().chunks[c], o.sp().chunks[d]);
+    At a = locate(i), b = o.locate(i);
+    return a.o == b.o && ptr_eq(chunk_at(a), o.chunk_at(b));
   }
   // How many elements from i on both lists hold in one shared chunk (0 when element i is not in
   // a chunk they share): comparisons pass over such a run whole.
   std::size_t shared_run_at(const ChunkedList& o, std::size_t i) const {
     if (!shares_chunk_at(o, i)) return 0;
-    auto [c, oi] = locate(i);
-    return sp().chunks[c]->items.size() - oi;
+    At a = locate(i);
+    return chunk_at(a)->items.size() - a.o;
   }
 
-  // The chunks, for walks that skip whole chunks by their facts.
-  std::size_t chunk_count() const { return sp().chunks.size(); }
-  std::size_t chunk_start(std::size_t c) const { return sp().starts[c]; }
-  std::size_t chunk_size(std::size_t c) const { return sp().chunks[c]->items.size(); }
-  std::span<const T> chunk_items(std::size_t c) const { return sp().chunks[c]->items; }
-  uint32_t chunk_facts(std::size_t c) const {
-    const Chunk& ch = *sp().chunks[c];
-    uint32_t f = ch.facts.load(std::memory_order_relaxed);
-    if (f != kFactsUnknown) return f;
-    f = 0;
-    for (const T& x : ch.items) f |= ChunkFacts<T>::of(x);
-    ch.facts.store(f & ~kFactsUnknown, std::memory_order_relaxed);
-    return f & ~kFactsUnknown;
+  // The chunks, numbered across groups, for walks that skip whole chunks by their facts.
+  std::size_t chunk_count() const { return sp().chunks; }
+  std::size_t chunk_start(std::size_t c) const {
+    auto [g, k] = chunk_no(c);
+    return sp().starts[g] + sp().groups[g]->starts[k];
   }
+  std::size_t chunk_size(std::size_t c) const { return chunk_of(c).items.size(); }
+  std::span<const T> chunk_items(std::size_t c) const { return chunk_of(c).items; }
+  uint32_t chunk_facts(std::size_t c) const { return facts_of(chunk_of(c)); }
   // The facts of the whole list.
   uint32_t facts() const {
     uint32_t f = 0;
-    for (std::size_t c = 0; c < chunk_count(); ++c) f |= chunk_facts(c);
+    for (const SharedGroup& g : sp().groups) f |= facts_of(*g);
     return f;
   }
-  // Element-wise equality that passes over chunks both lists share and walks the rest without
-  // a lookup per element.
+  // Element-wise equality that passes over groups and chunks both lists share and walks the rest
+  // without a lookup per element.
   template <class Eq> bool equal(const ChunkedList& o, Eq&& eq) const {
     if (same_storage(o)) return true;
     if (size() != o.size()) return false;
     const Spine& a = sp();
     const Spine& b = o.sp();
-    std::size_t ca = 0, cb = 0, ia = 0, ib = 0;
-    while (ca < a.chunks.size()) {
-      const Items& xa = a.chunks[ca]->items;
-      const Items& xb = b.chunks[cb]->items;
-      if (ia == 0 && ib == 0 && ptr_eq(a.chunks[ca], b.chunks[cb])) {
-        ++ca, ++cb;
+    At pa, pb;
+    while (pa.g < a.groups.size()) {
+      if (pa.k == 0 && pa.o == 0 && pb.k == 0 && pb.o == 0 && ptr_eq(a.groups[pa.g], b.groups[pb.g])) {
+        ++pa.g, ++pb.g;
         continue;
       }
-      std::size_t n = std::min(xa.size() - ia, xb.size() - ib);
-      for (std::size_t k = 0; k < n; ++k)
-        if (!eq(xa[ia + k], xb[ib + k])) return false;
-      ia += n, ib += n;
-      if (ia == xa.size()) ++ca, ia = 0;
-      if (ib == xb.size()) ++cb, ib = 0;
+      const Group& ga = *a.groups[pa.g];
+      const Group& gb = *b.groups[pb.g];
+      const Items& xa = ga.chunks[pa.k]->items;
+      const Items& xb = gb.chunks[pb.k]->items;
+      std::size_t n = std::min(xa.size() - pa.o, xb.size() - pb.o);
+      if (!(pa.o == 0 && pb.o == 0 && ptr_eq(ga.chunks[pa.k], gb.chunks[pb.k])))
+        for (std::size_t j = 0; j < n; ++j)
+          if (!eq(xa[pa.o + j], xb[pb.o + j])) return false;
+      step(ga, xa, pa, n);
+      step(gb, xb, pb, n);
     }
     return true;
   }
 
   T& operator[](std::size_t i) {
-    auto [c, o] = locate(i);
-    return chunk_mut(c)[o];
+    At a = locate(i);
+    return chunk_mut(a.g, a.k)[a.o];
   }
   const T& operator[](std::size_t i) const {
-    auto [c, o] = locate(i);
-    return sp().chunks[c]->items[o];
+    At a = locate(i);
+    return chunk_at(a)->items[a.o];
   }
-  T& front() { return chunk_mut(0).front(); }
-  const T& front() const { return sp().chunks.front()->items.front(); }
-  T& back() { return chunk_mut(sp().chunks.size() - 1).back(); }
-  const T& back() const { return sp().chunks.back()->items.back(); }
+  T& front() { return chunk_mut(0, 0).front(); }
+  const T& front() const { return sp().groups.front()->chunks.front()->items.front(); }
+  T& back() {
+    const std::size_t g = sp().groups.size() - 1;
+    return chunk_mut(g, sp().groups[g]->chunks.size() - 1).back();
+  }
+  const T& back() const { return sp().groups.back()->chunks.back()->items.back(); }
 
-  iterator begin() { return iterator(this, 0, 0); }
-  iterator end() { return iterator(this, sp().chunks.size(), 0); }
-  const_iterator begin() const { return const_iterator(this, 0, 0); }
-  const_iterator end() const { return const_iterator(this, sp().chunks.size(), 0); }
+  iterator begin() { return iterator(this, At{}); }
+  iterator end() { return iterator(this, At{sp().groups.size(), 0, 0}); }
+  const_iterator begin() const { return const_iterator(this, At{}); }
+  const_iterator end() const { return const_iterator(this, At{sp().groups.size(), 0, 0}); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
@@ -243,13 +285,24 @@ template <class T> class ChunkedList {
 
   void push_back(T x) {
     Spine& s = spine_mut();
-    if (s.chunks.empty() || s.chunks.back()->items.size() >= kMaxChunk) {
+    if (s.groups.empty() || (s.groups.back()->chunks.back()->items.size() >= kMaxChunk &&
+                             s.groups.back()->chunks.size() >= kMaxGroup)) {
       s.starts.push_back(s.size);
-      Items fresh;
-      fresh.reserve(16);
-      s.chunks.push_back(SharedChunk::make(std::move(fresh)));
+      s.bases.push_back(s.chunks);
+      s.groups.push_back(SharedGroup::make());
     }
-    unique(s.chunks.back()).push_back(std::move(x));
+    Group& grp = group_mut(s, s.groups.size() - 1);
+    if (grp.chunks.empty() || grp.chunks.back()->items.size() >= kMaxChunk) {
+      grp.starts.push_back(grp.size);
+      // A list's first chunk starts small (most lists, a table cell's blocks, stay short); a
+      // list that filled one chunk is being built long, and its later chunks are allocated once.
+      Items fresh;
+      fresh.reserve(s.size == 0 ? 16 : kMaxChunk);
+      grp.chunks.push_back(SharedChunk::make(std::move(fresh)));
+      ++s.chunks;
+    }
+    unique(grp.chunks.back()).push_back(std::move(x));
+    ++grp.size;
     ++s.size;
   }
 
@@ -259,36 +312,45 @@ template <class T> class ChunkedList {
       push_back(std::move(x));
       return iter_at(size() - 1);
     }
-    auto [c, o] = locate(i);
+    At a = locate(i);
     Spine& s = spine_mut();
-    Items& chunk = unique(s.chunks[c]);
-    chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(o), std::move(x));
+    Group& grp = group_mut(s, a.g);
+    Items& chunk = unique(grp.chunks[a.k]);
+    chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(a.o), std::move(x));
+    ++grp.size;
+    for (std::size_t k = a.k + 1; k < grp.starts.size(); ++k) ++grp.starts[k];
     ++s.size;
-    for (std::size_t k = c + 1; k < s.starts.size(); ++k) ++s.starts[k];
-    if (chunk.size() > kMaxChunk) split(c);
+    for (std::size_t g = a.g + 1; g < s.starts.size(); ++g) ++s.starts[g];
+    if (chunk.size() > kMaxChunk) split_chunk(s, a.g, a.k, chunk.size() / 2);
+    if (grp.chunks.size() > kMaxGroup) split_group(s, a.g, grp.chunks.size() / 2);
     return iter_at(i);
   }
 
   // Inserts [first, last) before pos: whole chunks are built for long runs, so the cost grows
-  // with the inserted length and the number of chunks, not with the list's length times it.
+  // with the inserted length and the number of groups, not with the list's length times it.
   template <class It> iterator insert(const_iterator pos, It first, It last) {
     std::size_t i = pos.index();
     std::vector<T> items(first, last);
     if (items.empty()) return iter_at(i);
-    if (items.size() < 64) {
+    if (items.size() < kMaxChunk) {
       for (std::size_t k = 0; k < items.size(); ++k) insert(iter_at_end(i + k), std::move(items[k]));
       return iter_at(i);
     }
-    // Split the chunk at i, then place the new elements as chunks of their own between the halves.
+    // Split the group at i, then place the new elements as groups of their own between the
+    // halves, in half-full chunks and groups so that later inserts find room.
     std::size_t at = split_before(i);
     Spine& s = spine_mut();
-    std::vector<SharedChunk> fresh;
+    std::vector<SharedGroup> fresh;
     for (std::size_t k = 0; k < items.size(); k += kMaxChunk / 2) {
+      if (fresh.empty() || fresh.back()->chunks.size() >= kMaxGroup / 2) fresh.push_back(SharedGroup::make());
+      Group& grp = fresh.back().make_mut();
       std::size_t e = std::min(items.size(), k + kMaxChunk / 2);
-      fresh.push_back(SharedChunk::make(Items(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(k)),
-                                              std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(e)))));
+      grp.starts.push_back(grp.size);
+      grp.chunks.push_back(SharedChunk::make(Items(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(k)),
+                                                   std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(e)))));
+      grp.size += e - k;
     }
-    s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
+    s.groups.insert(s.groups.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
                     std::make_move_iterator(fresh.end()));
     s.size += items.size();
     renumber(s);
@@ -297,31 +359,55 @@ template <class T> class ChunkedList {
 
   iterator erase(const_iterator pos) {
     std::size_t i = pos.index();
-    auto [c, o] = locate(i);
+    At a = locate(i);
     Spine& s = spine_mut();
-    Items& chunk = unique(s.chunks[c]);
-    chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(o));
+    Group& grp = group_mut(s, a.g);
+    Items& chunk = unique(grp.chunks[a.k]);
+    chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(a.o));
+    --grp.size;
+    for (std::size_t k = a.k + 1; k < grp.starts.size(); ++k) --grp.starts[k];
     --s.size;
-    for (std::size_t k = c + 1; k < s.starts.size(); ++k) --s.starts[k];
+    for (std::size_t g = a.g + 1; g < s.starts.size(); ++g) --s.starts[g];
     if (chunk.empty()) {
-      s.chunks.erase(s.chunks.begin() + static_cast<std::ptrdiff_t>(c));
-      s.starts.erase(s.starts.begin() + static_cast<std::ptrdiff_t>(c));
+      grp.chunks.erase(grp.chunks.begin() + static_cast<std::ptrdiff_t>(a.k));
+      grp.starts.erase(grp.starts.begin() + static_cast<std::ptrdiff_t>(a.k));
+      --s.chunks;
+      for (std::size_t g = a.g + 1; g < s.bases.size(); ++g) --s.bases[g];
+      if (grp.chunks.empty()) {
+        s.groups.erase(s.groups.begin() + static_cast<std::ptrdiff_t>(a.g));
+        s.starts.erase(s.starts.begin() + static_cast<std::ptrdiff_t>(a.g));
+        s.bases.erase(s.bases.begin() + static_cast<std::ptrdiff_t>(a.g));
+      }
     }
     return iter_at(i);
   }
-  // Erases [first, last): whole chunks inside the range are dropped without being copied.
+  // Erases [first, last): whole chunks and groups inside the range are dropped without being
+  // copied.
   iterator erase(const_iterator first, const_iterator last) {
     std::size_t a = first.index(), b = last.index();
     if (a >= b) return iter_at(a);
-    if (b - a < 64) {
+    if (b - a < kMaxChunk) {
       for (std::size_t n = b; n > a; --n) erase(iter_at(n - 1));
       return iter_at(a);
     }
-    std::size_t ca = split_before(a);
-    std::size_t cb = split_before(b);
+    std::size_t ga = split_before(a);
+    std::size_t gb = split_before(b);
     Spine& s = spine_mut();
-    s.chunks.erase(s.chunks.begin() + static_cast<std::ptrdiff_t>(ca), s.chunks.begin() + static_cast<std::ptrdiff_t>(cb));
+    s.groups.erase(s.groups.begin() + static_cast<std::ptrdiff_t>(ga), s.groups.begin() + static_cast<std::ptrdiff_t>(gb));
     s.size -= b - a;
+    // The two halves left at the seam join again when they fit one group, so that repeated
+    // range edits do not leave the spine full of small groups.
+    if (ga > 0 && ga < s.groups.size() &&
+        s.groups[ga - 1]->chunks.size() + s.groups[ga]->chunks.size() <= kMaxGroup) {
+      Group& head = group_mut(s, ga - 1);
+      const Group& tail = *s.groups[ga];
+      for (std::size_t k = 0; k < tail.chunks.size(); ++k) {
+        head.chunks.push_back(tail.chunks[k]);
+        head.starts.push_back(head.size + tail.starts[k]);
+      }
+      head.size += tail.size;
+      s.groups.erase(s.groups.begin() + static_cast<std::ptrdiff_t>(ga));
+    }
     renumber(s);
     return iter_at(a);
   }
@@ -336,64 +422,137 @@ template <class T> class ChunkedList {
     if (spine_.strong_count() == 1) return const_cast<Spine&>(*spine_);  // sole holder; never weakly held
     return spine_.make_mut();
   }
+  static Group& group_mut(Spine& s, std::size_t g) {
+    SharedGroup& p = s.groups[g];
+    Group& grp = p.strong_count() == 1 ? const_cast<Group&>(*p)  // sole holder; never weakly held
+                                       : p.make_mut();
+    grp.facts.store(kFactsUnknown, std::memory_order_relaxed);
+    return grp;
+  }
   static Items& unique(SharedChunk& c) {
     Chunk& ch = c.strong_count() == 1 ? const_cast<Chunk&>(*c)  // sole holder; never weakly held
                                       : c.make_mut();
     ch.facts.store(kFactsUnknown, std::memory_order_relaxed);
     return ch.items;
   }
-  Items& chunk_mut(std::size_t c) { return unique(spine_mut().chunks[c]); }
+  Items& chunk_mut(std::size_t g, std::size_t k) { return unique(group_mut(spine_mut(), g).chunks[k]); }
 
-  std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
+  static uint32_t facts_of(const Chunk& ch) {
+    uint32_t f = ch.facts.load(std::memory_order_relaxed);
+    if (f != kFactsUnknown) return f;
+    f = 0;
+    for (const T& x : ch.items) f |= ChunkFacts<T>::of(x);
+    ch.facts.store(f & ~kFactsUnknown, std::memory_order_relaxed);
+    return f & ~kFactsUnknown;
+  }
+  static uint32_t facts_of(const Group& grp) {
+    uint32_t f = grp.facts.load(std::memory_order_relaxed);
+    if (f != kFactsUnknown) return f;
+    f = 0;
+    for (const SharedChunk& c : grp.chunks) f |= facts_of(*c);
+    grp.facts.store(f, std::memory_order_relaxed);
+    return f;
+  }
+
+  // Moves a walk position n elements on within chunk `x` of group `grp`, onto the next chunk or
+  // group at its end.
+  static void step(const Group& grp, const Items& x, At& p, std::size_t n) {
+    p.o += n;
+    if (p.o < x.size()) return;
+    p.o = 0;
+    if (++p.k < grp.chunks.size()) return;
+    p.k = 0;
+    ++p.g;
+  }
+
+  At locate(std::size_t i) const {
     const Spine& s = sp();
-    std::size_t c = static_cast<std::size_t>(std::upper_bound(s.starts.begin(), s.starts.end(), i) - s.starts.begin()) - 1;
-    return {c, i - s.starts[c]};
+    std::size_t g = static_cast<std::size_t>(std::upper_bound(s.starts.begin(), s.starts.end(), i) - s.starts.begin()) - 1;
+    const Group& grp = *s.groups[g];
+    std::size_t r = i - s.starts[g];
+    std::size_t k = static_cast<std::size_t>(std::upper_bound(grp.starts.begin(), grp.starts.end(), r) - grp.starts.begin()) - 1;
+    return At{g, k, r - grp.starts[k]};
   }
   // Like `locate`, but an index at or past the end gives the end position.
-  std::pair<std::size_t, std::size_t> locate_end(std::size_t i) const {
-    if (i >= size()) return {sp().chunks.size(), 0};
+  At locate_end(std::size_t i) const {
+    if (i >= size()) return At{sp().groups.size(), 0, 0};
     return locate(i);
   }
-  iterator iter_at(std::size_t i) {
-    auto [c, o] = locate_end(i);
-    return iterator(this, c, o);
+  std::size_t index_of(const At& a) const {
+    const Spine& s = sp();
+    return a.g < s.groups.size() ? s.starts[a.g] + s.groups[a.g]->starts[a.k] + a.o : s.size;
   }
-  const_iterator iter_at_end(std::size_t i) const {
-    auto [c, o] = locate_end(i);
-    return const_iterator(this, c, o);
+  const SharedChunk& chunk_at(const At& a) const { return sp().groups[a.g]->chunks[a.k]; }
+  std::pair<std::size_t, std::size_t> chunk_no(std::size_t c) const {
+    const Spine& s = sp();
+    std::size_t g = static_cast<std::size_t>(std::upper_bound(s.bases.begin(), s.bases.end(), c) - s.bases.begin()) - 1;
+    return {g, c - s.bases[g]};
   }
+  const Chunk& chunk_of(std::size_t c) const {
+    auto [g, k] = chunk_no(c);
+    return *sp().groups[g]->chunks[k];
+  }
+  iterator iter_at(std::size_t i) { return iterator(this, locate_end(i)); }
+  const_iterator iter_at_end(std::size_t i) const { return const_iterator(this, locate_end(i)); }
+
   static void renumber(Spine& s) {
-    s.starts.resize(s.chunks.size());
-    std::size_t n = 0;
-    for (std::size_t k = 0; k < s.chunks.size(); ++k) {
-      s.starts[k] = n;
-      n += s.chunks[k]->items.size();
+    s.starts.resize(s.groups.size());
+    s.bases.resize(s.groups.size());
+    std::size_t n = 0, c = 0;
+    for (std::size_t g = 0; g < s.groups.size(); ++g) {
+      s.starts[g] = n;
+      s.bases[g] = c;
+      n += s.groups[g]->size;
+      c += s.groups[g]->chunks.size();
     }
+    s.chunks = c;
   }
-  // Makes index i the first element of a chunk (or the end) and returns that chunk's number.
+  // Splits chunk k of group g before its element `at` (0 < at < its size).
+  static void split_chunk(Spine& s, std::size_t g, std::size_t k, std::size_t at) {
+    Group& grp = group_mut(s, g);
+    SharedChunk& c = grp.chunks[k];
+    const auto cut = static_cast<std::ptrdiff_t>(at);
+    SharedChunk tail = SharedChunk::make(Items(c->items.begin() + cut, c->items.end()));
+    if (c.strong_count() == 1) {
+      Items& items = unique(c);
+      items.erase(items.begin() + cut, items.end());
+    } else {
+      c = SharedChunk::make(Items(c->items.begin(), c->items.begin() + cut));
+    }
+    grp.chunks.insert(grp.chunks.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(tail));
+    grp.starts.insert(grp.starts.begin() + static_cast<std::ptrdiff_t>(k) + 1, grp.starts[k] + at);
+    ++s.chunks;
+    for (std::size_t h = g + 1; h < s.bases.size(); ++h) ++s.bases[h];
+  }
+  // Splits group g before its chunk k (0 < k < its chunk count).
+  static void split_group(Spine& s, std::size_t g, std::size_t k) {
+    Group& grp = group_mut(s, g);
+    SharedGroup fresh = SharedGroup::make();
+    Group& tail = fresh.make_mut();
+    const std::size_t base = grp.starts[k];
+    tail.chunks.assign(std::make_move_iterator(grp.chunks.begin() + static_cast<std::ptrdiff_t>(k)),
+                       std::make_move_iterator(grp.chunks.end()));
+    for (std::size_t j = k; j < grp.starts.size(); ++j) tail.starts.push_back(grp.starts[j] - base);
+    tail.size = grp.size - base;
+    grp.chunks.erase(grp.chunks.begin() + static_cast<std::ptrdiff_t>(k), grp.chunks.end());
+    grp.starts.erase(grp.starts.begin() + static_cast<std::ptrdiff_t>(k), grp.starts.end());
+    grp.size = base;
+    s.groups.insert(s.groups.begin() + static_cast<std::ptrdiff_t>(g) + 1, std::move(fresh));
+    s.starts.insert(s.starts.begin() + static_cast<std::ptrdiff_t>(g) + 1, s.starts[g] + base);
+    s.bases.insert(s.bases.begin() + static_cast<std::ptrdiff_t>(g) + 1, s.bases[g] + k);
+  }
+  // Makes index i the first element of a group (or the end) and returns that group's number.
   std::size_t split_before(std::size_t i) {
-    if (i >= size()) return sp().chunks.size();
-    auto [c, o] = locate(i);
-    if (o == 0) return c;
+    if (i >= size()) return sp().groups.size();
+    At a = locate(i);
+    if (a.k == 0 && a.o == 0) return a.g;
     Spine& s = spine_mut();
-    const Items& chunk = s.chunks[c]->items;
-    Items head(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(o));
-    Items tail(chunk.begin() + static_cast<std::ptrdiff_t>(o), chunk.end());
-    s.chunks[c] = SharedChunk::make(std::move(head));
-    s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, SharedChunk::make(std::move(tail)));
-    s.starts.insert(s.starts.begin() + static_cast<std::ptrdiff_t>(c) + 1, s.starts[c] + o);
-    return c + 1;
-  }
-  void split(std::size_t c) {
-    Spine& s = spine_mut();
-    Items& chunk = unique(s.chunks[c]);
-    std::size_t half = chunk.size() / 2;
-    Items tail(std::make_move_iterator(chunk.begin() + static_cast<std::ptrdiff_t>(half)),
-               std::make_move_iterator(chunk.end()));
-    chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(half), chunk.end());
-    std::size_t start = s.starts[c] + half;
-    s.chunks.insert(s.chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, SharedChunk::make(std::move(tail)));
-    s.starts.insert(s.starts.begin() + static_cast<std::ptrdiff_t>(c) + 1, start);
+    if (a.o != 0) {
+      split_chunk(s, a.g, a.k, a.o);
+      ++a.k;
+    }
+    split_group(s, a.g, a.k);
+    return a.g + 1;
   }
 
   loom::Arc<Spine> spine_;
