@@ -8,6 +8,7 @@
 
 #include "loom/wordmodel/content_control.hpp"
 #include "loom/wordmodel/document.hpp"
+#include "loom/wordmodel/document_keys.hpp"
 #include "loom/wordmodel/drawing.hpp"
 #include "loom/wordmodel/inline_object.hpp"
 #include "json_props_tables.hpp"
@@ -526,16 +527,8 @@ inline constexpr js::Field table_style_parts_json[] = {
 constexpr js::RecordDesc json_record(const TableStyleParts*) {
   return js::record("TableStyleParts", table_style_parts_json);
 }
-inline constexpr js::Field style_json[] = {
-    LOOM_JSON_KEY(Style, id, "id", dflt) LOOM_JSON_KEY(Style, name, "name", dflt)
-    LOOM_JSON_KEY(Style, kind, "kind", dflt) LOOM_JSON_KEY(Style, basedOn, "basedOn", dflt)
-    LOOM_JSON_KEY(Style, next, "next", dflt) LOOM_JSON_KEY(Style, linked, "linked", dflt)
-    LOOM_JSON_KEY(Style, para, "para", dflt) LOOM_JSON_KEY(Style, chr, "chr", dflt)
-    LOOM_JSON_KEY(Style, priority, "priority", dflt) LOOM_JSON_KEY(Style, quick, "quick", dflt)
-    LOOM_JSON_KEY(Style, hidden, "hidden", dflt) LOOM_JSON_KEY(Style, builtin, "builtin", dflt)
-    LOOM_JSON_KEY(Style, locked, "locked", skip_false) LOOM_JSON_KEY(Style, default_, "default", skip_false)
-    LOOM_JSON_KEY(Style, table, "table", dflt) LOOM_JSON_KEY(Style, paraChange, "paraChange", opt)
-    LOOM_JSON_KEY(Style, chrChange, "chrChange", opt)};
+inline constexpr js::Field style_json[] = {LOOM_STYLE_HEAD_KEYS(Style, LOOM_JSON_KEY) LOOM_STYLE_TAIL_KEYS(Style, LOOM_JSON_KEY)
+    LOOM_STYLE_CHANGE_KEYS(Style, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Style*) { return js::record("Style", style_json); }
 // Document defaults that are given replace the built-in ones whole: a key they leave out is unset,
 // not the built-in value (else a sheet without a default font would gain one on the way).

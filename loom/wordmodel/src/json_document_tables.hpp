@@ -8,6 +8,7 @@
 // is unset, false or empty, except the members every reader expects.
 
 #include "json_content_tables.hpp"
+#include "loom/wordmodel/document_keys.hpp"
 #include "loom/wordmodel/json/document.hpp"
 
 namespace loom::wordmodel {
@@ -119,53 +120,16 @@ constexpr js::RecordDesc json_record(const OdfLayout*) { return js::record("OdfL
 
 // Note properties are written only when one of their four members is set.
 template <auto M> bool notes_unset(const Settings& s) { return js::all_left_out(s.*M); }
+#define WORDMODEL_JSON_NOTES(T, member, key, rule) js::field_if<&T::member, &notes_unset<&T::member>>(key),
+// An unset compatibility mode is left out, and read back as unset.
+#define WORDMODEL_JSON_OPT_KEY(T, member, key, rule) LOOM_JSON_KEY(T, member, key, opt)
 
 // Optional values that are unset, false flags and empty lists are left out, except the four
 // optional values written as null (page colour, page picture, watermark, protection) and the
 // flags every reader expects.
-inline constexpr js::Field settings_json[] = {
-    LOOM_JSON_KEY(Settings, trackChanges, "trackChanges", dflt)
-    LOOM_JSON_KEY(Settings, trackMoves, "trackMoves", dflt)
-    LOOM_JSON_KEY(Settings, defaultTab, "defaultTab", dflt)
-    LOOM_JSON_KEY(Settings, evenOddHeaders, "evenOddHeaders", dflt)
-    LOOM_JSON_KEY(Settings, mirrorMargins, "mirrorMargins", dflt)
-    LOOM_JSON_KEY(Settings, gutterAtTop, "gutterAtTop", dflt)
-    LOOM_JSON_KEY(Settings, autoHyphenation, "autoHyphenation", dflt)
-    LOOM_JSON_KEY(Settings, hyphenationZone, "hyphenationZone", dflt)
-    LOOM_JSON_KEY(Settings, hyphenateCaps, "hyphenateCaps", dflt)
-    LOOM_JSON_KEY(Settings, consecutiveHyphenLimit, "consecutiveHyphenLimit", dflt)
-    LOOM_JSON_KEY(Settings, pageColor, "pageColor", dflt)
-    LOOM_JSON_KEY(Settings, pagePicture, "pagePicture", dflt)
-    LOOM_JSON_KEY(Settings, watermark, "watermark", dflt)
-    LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
-    LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
-    LOOM_JSON_KEY(Settings, themeEaScript, "themeEaScript", opt)
-    LOOM_JSON_KEY(Settings, themeColors, "themeColors", dflt)
-    LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
-    LOOM_JSON_KEY(Settings, footnoteFormat, "footnoteFormat", dflt)
-    LOOM_JSON_KEY(Settings, endnoteFormat, "endnoteFormat", dflt)
-    js::field_if<&Settings::footnotePr, &notes_unset<&Settings::footnotePr>>("footnotePr"),
-    js::field_if<&Settings::endnotePr, &notes_unset<&Settings::endnotePr>>("endnotePr"),
-    LOOM_JSON_KEY(Settings, protection, "protection", dflt)
-    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", skip_false)
-    LOOM_JSON_KEY(Settings, protectHash, "protectHash", skip_empty)
-    LOOM_JSON_KEY(Settings, compatMode, "compatMode", opt)
-    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", skip_empty)
-    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", skip_false)
-    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", skip_false)
-    LOOM_JSON_KEY(Settings, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)
-    LOOM_JSON_KEY(Settings, gridH, "gridH", dflt)
-    LOOM_JSON_KEY(Settings, gridV, "gridV", dflt)
-    LOOM_JSON_KEY(Settings, math, "math", opt)
-    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", opt)
-    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", opt)
-    LOOM_JSON_KEY(Settings, linkStyles, "linkStyles", dflt)
-    LOOM_JSON_KEY(Settings, zoom, "zoom", opt)
-    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", skip_false)
-    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", skip_false)
-    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", skip_false)
-    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", skip_false)
-    LOOM_JSON_KEY(Settings, odf, "odf", opt)};
+inline constexpr js::Field settings_json[] = {LOOM_SETTINGS_KEYS(Settings, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_NO_KEY,
+                                                                 LOOM_JSON_KEY, LOOM_JSON_KEY, WORDMODEL_JSON_NOTES,
+                                                                 WORDMODEL_JSON_OPT_KEY)};
 // Reading starts from the default settings, but with no compatibility mode: the writer leaves an
 // unset mode out, and reading it back must not bring a new document's mode in.
 inline void settings_init(void* rec) {
@@ -176,13 +140,7 @@ inline void settings_init(void* rec) {
 constexpr js::RecordDesc json_record(const Settings*) { return js::record("Settings", settings_json, settings_init); }
 
 // ---- properties, comments, revisions, sources, glossary
-inline constexpr js::Field core_props_json[] = {
-    LOOM_JSON_KEY(CoreProps, title, "title", dflt) LOOM_JSON_KEY(CoreProps, subject, "subject", dflt)
-    LOOM_JSON_KEY(CoreProps, creator, "creator", dflt) LOOM_JSON_KEY(CoreProps, keywords, "keywords", dflt)
-    LOOM_JSON_KEY(CoreProps, description, "description", dflt) LOOM_JSON_KEY(CoreProps, category, "category", dflt)
-    LOOM_JSON_KEY(CoreProps, lastModifiedBy, "lastModifiedBy", dflt)
-    LOOM_JSON_KEY(CoreProps, created, "created", dflt) LOOM_JSON_KEY(CoreProps, modified, "modified", dflt)
-    LOOM_JSON_KEY(CoreProps, revision, "revision", dflt)};
+inline constexpr js::Field core_props_json[] = {LOOM_CORE_PROPS_KEYS(CoreProps, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CoreProps*) { return js::record("CoreProps", core_props_json); }
 
 inline constexpr js::Field comment_json[] = {

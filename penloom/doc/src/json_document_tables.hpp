@@ -11,6 +11,7 @@
 
 #include "json_color.hpp"
 #include "json_content_tables.hpp"
+#include "loom/wordmodel/document_keys.hpp"
 #include "penloom/doc/document_json.hpp"
 #include "penloom/doc/document.hpp"
 
@@ -43,16 +44,8 @@ inline constexpr lj::Field table_style_parts_json[] = {
     LOOM_JSON_KEY(TableStyleParts, regions, "regions", skip_empty)};
 constexpr lj::RecordDesc json_record(const TableStyleParts*) { return lj::record("TableStyleParts", table_style_parts_json); }
 
-inline constexpr lj::Field style_json[] = {
-    LOOM_JSON_KEY(Style, id, "id", dflt) LOOM_JSON_KEY(Style, name, "name", dflt)
-    LOOM_JSON_KEY(Style, kind, "kind", dflt) LOOM_JSON_KEY(Style, basedOn, "basedOn", dflt)
-    LOOM_JSON_KEY(Style, next, "next", dflt) LOOM_JSON_KEY(Style, linked, "linked", dflt)
-    LOOM_JSON_KEY(Style, para, "para", dflt) LOOM_JSON_KEY(Style, chr, "chr", dflt)
-    LOOM_JSON_KEY(Style, priority, "priority", dflt) LOOM_JSON_KEY(Style, quick, "quick", dflt)
-    LOOM_JSON_KEY(Style, hidden, "hidden", dflt) LOOM_JSON_KEY(Style, builtin, "builtin", dflt)
-    LOOM_JSON_KEY(Style, locked, "locked", skip_false) LOOM_JSON_KEY(Style, paraChange, "paraChange", opt)
-    LOOM_JSON_KEY(Style, chrChange, "chrChange", opt) LOOM_JSON_KEY(Style, default_, "default", skip_false)
-    LOOM_JSON_KEY(Style, table, "table", dflt)};
+inline constexpr lj::Field style_json[] = {LOOM_STYLE_HEAD_KEYS(Style, LOOM_JSON_KEY) LOOM_STYLE_CHANGE_KEYS(Style, LOOM_JSON_KEY)
+    LOOM_STYLE_TAIL_KEYS(Style, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Style*) { return lj::record("Style", style_json); }
 
 // A member read over a record that already holds values (a default record's): the value given
@@ -149,63 +142,15 @@ constexpr lj::RecordDesc json_record(const OdfLayout*) { return lj::record("OdfL
 
 // Unset optionals of the page background are written as null; the switches that are rarely set,
 // the lists that are usually empty and the note properties without a value are left out.
-inline constexpr lj::Field settings_json[] = {
-    LOOM_JSON_KEY(Settings, trackChanges, "trackChanges", dflt)
-    LOOM_JSON_KEY(Settings, trackMoves, "trackMoves", dflt)
-    LOOM_JSON_KEY(Settings, defaultTab, "defaultTab", dflt)
-    LOOM_JSON_KEY(Settings, evenOddHeaders, "evenOddHeaders", dflt)
-    LOOM_JSON_KEY(Settings, mirrorMargins, "mirrorMargins", dflt)
-    LOOM_JSON_KEY(Settings, gutterAtTop, "gutterAtTop", dflt)
-    LOOM_JSON_KEY(Settings, autoHyphenation, "autoHyphenation", dflt)
-    LOOM_JSON_KEY(Settings, hyphenationZone, "hyphenationZone", dflt)
-    LOOM_JSON_KEY(Settings, hyphenateCaps, "hyphenateCaps", dflt)
-    LOOM_JSON_KEY(Settings, consecutiveHyphenLimit, "consecutiveHyphenLimit", dflt)
-    lj::field<&Settings::pageColor, OptRgbCodec>("pageColor"),
-    LOOM_JSON_KEY(Settings, pagePicture, "pagePicture", dflt)
-    LOOM_JSON_KEY(Settings, watermark, "watermark", dflt)
-    LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
-    LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
-    lj::field<&Settings::themeColors, RgbListCodec>("themeColors"),
-    LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
-    LOOM_JSON_KEY(Settings, footnoteFormat, "footnoteFormat", dflt)
-    LOOM_JSON_KEY(Settings, endnoteFormat, "endnoteFormat", dflt)
-    LOOM_JSON_KEY(Settings, footnotePr, "footnotePr", skip_default)
-    LOOM_JSON_KEY(Settings, endnotePr, "endnotePr", skip_default)
-    LOOM_JSON_KEY(Settings, protection, "protection", dflt)
-    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", skip_false)
-    LOOM_JSON_KEY(Settings, protectHash, "protectHash", skip_empty)
-    LOOM_JSON_KEY(Settings, compatMode, "compatMode", dflt)
-    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", skip_empty)
-    LOOM_JSON_KEY(Settings, modernFonts, "modernFonts", skip_empty)
-    LOOM_JSON_KEY(Settings, fontAltNames, "fontAltNames", skip_empty)
-    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", skip_false)
-    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", skip_false)
-    LOOM_JSON_KEY(Settings, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)
-    LOOM_JSON_KEY(Settings, doNotSuppressIndentation, "doNotSuppressIndentation", skip_false)
-    LOOM_JSON_KEY(Settings, gridH, "gridH", dflt)
-    LOOM_JSON_KEY(Settings, gridV, "gridV", dflt)
-    LOOM_JSON_KEY(Settings, math, "math", opt)
-    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", opt)
-    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", opt)
-    LOOM_JSON_KEY(Settings, linkStyles, "linkStyles", dflt)
-    LOOM_JSON_KEY(Settings, zoom, "zoom", opt)
-    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", skip_false)
-    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", skip_false)
-    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", skip_false)
-    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", skip_false)
-    LOOM_JSON_KEY(Settings, odf, "odf", opt)
-};
+#define DOC_JSON_RGB_LIST(T, member, key, rule) lj::field<&T::member, RgbListCodec>(key, lj::rule),
+inline constexpr lj::Field settings_json[] = {LOOM_SETTINGS_KEYS(Settings, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, LOOM_JSON_KEY,
+                                                                 DOC_JSON_OPT_RGB, DOC_JSON_RGB_LIST, LOOM_JSON_KEY,
+                                                                 LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Settings*) {
   return lj::record("Settings", settings_json, &lj::default_record<Settings, &Settings::new_default>);
 }
 
-inline constexpr lj::Field core_props_json[] = {
-    LOOM_JSON_KEY(CoreProps, title, "title", dflt) LOOM_JSON_KEY(CoreProps, subject, "subject", dflt)
-    LOOM_JSON_KEY(CoreProps, creator, "creator", dflt) LOOM_JSON_KEY(CoreProps, keywords, "keywords", dflt)
-    LOOM_JSON_KEY(CoreProps, description, "description", dflt) LOOM_JSON_KEY(CoreProps, category, "category", dflt)
-    LOOM_JSON_KEY(CoreProps, lastModifiedBy, "lastModifiedBy", dflt)
-    LOOM_JSON_KEY(CoreProps, created, "created", dflt) LOOM_JSON_KEY(CoreProps, modified, "modified", dflt)
-    LOOM_JSON_KEY(CoreProps, revision, "revision", dflt)};
+inline constexpr lj::Field core_props_json[] = {LOOM_CORE_PROPS_KEYS(CoreProps, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const CoreProps*) { return lj::record("CoreProps", core_props_json); }
 
 #define PENLOOM_SOURCE_KEY(k) LOOM_JSON_KEY(Source, k, #k, dflt)

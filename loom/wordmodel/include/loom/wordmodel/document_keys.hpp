@@ -1,0 +1,61 @@
+#pragma once
+// The members of the styles, document settings and core properties that both models hold,
+// listed once, in JSON order, as rows `X(T, member, "key", rule)` in the manner of
+// props_keys.hpp.
+//
+// Columns:
+//   BOTH          both models hold the member with the same key and rule;
+//   SHARED_ONLY   only the shared model holds it;
+//   PRODUCT_ONLY  only the product model holds it;
+//   COLOR         an RGB colour (COLORS: a list of them), which each model writes through its own
+//                 colour form;
+//   NOTES         note properties, which each model leaves out by its own test of "unset";
+//   OWN_RULE      both hold it, each reading and leaving it out by its own rule; the row's rule
+//                 is the product model's.
+// This header includes nothing: it is only the rows.
+
+// A style: the models write the two change records at different places, so the rows come in
+// three runs that each model puts in its own order.
+#define LOOM_STYLE_HEAD_KEYS(T, BOTH)                                                                \
+  BOTH(T, id, "id", dflt) BOTH(T, name, "name", dflt) BOTH(T, kind, "kind", dflt)                    \
+  BOTH(T, basedOn, "basedOn", dflt) BOTH(T, next, "next", dflt) BOTH(T, linked, "linked", dflt)      \
+  BOTH(T, para, "para", dflt) BOTH(T, chr, "chr", dflt) BOTH(T, priority, "priority", dflt)          \
+  BOTH(T, quick, "quick", dflt) BOTH(T, hidden, "hidden", dflt) BOTH(T, builtin, "builtin", dflt)    \
+  BOTH(T, locked, "locked", skip_false)
+#define LOOM_STYLE_CHANGE_KEYS(T, BOTH) BOTH(T, paraChange, "paraChange", opt) BOTH(T, chrChange, "chrChange", opt)
+#define LOOM_STYLE_TAIL_KEYS(T, BOTH) BOTH(T, default_, "default", skip_false) BOTH(T, table, "table", dflt)
+
+#define LOOM_SETTINGS_KEYS(T, BOTH, SHARED_ONLY, PRODUCT_ONLY, COLOR, COLORS, NOTES, OWN_RULE)       \
+  BOTH(T, trackChanges, "trackChanges", dflt) BOTH(T, trackMoves, "trackMoves", dflt)                \
+  BOTH(T, defaultTab, "defaultTab", dflt) BOTH(T, evenOddHeaders, "evenOddHeaders", dflt)            \
+  BOTH(T, mirrorMargins, "mirrorMargins", dflt) BOTH(T, gutterAtTop, "gutterAtTop", dflt)            \
+  BOTH(T, autoHyphenation, "autoHyphenation", dflt) BOTH(T, hyphenationZone, "hyphenationZone", dflt) \
+  BOTH(T, hyphenateCaps, "hyphenateCaps", dflt)                                                      \
+  BOTH(T, consecutiveHyphenLimit, "consecutiveHyphenLimit", dflt) COLOR(T, pageColor, "pageColor", dflt) \
+  BOTH(T, pagePicture, "pagePicture", dflt) BOTH(T, watermark, "watermark", dflt)                    \
+  BOTH(T, majorFont, "majorFont", dflt) BOTH(T, minorFont, "minorFont", dflt)                        \
+  SHARED_ONLY(T, themeEaScript, "themeEaScript", opt) COLORS(T, themeColors, "themeColors", dflt)    \
+  BOTH(T, themeName, "themeName", dflt) BOTH(T, footnoteFormat, "footnoteFormat", dflt)              \
+  BOTH(T, endnoteFormat, "endnoteFormat", dflt) NOTES(T, footnotePr, "footnotePr", skip_default)     \
+  NOTES(T, endnotePr, "endnotePr", skip_default) BOTH(T, protection, "protection", dflt)             \
+  BOTH(T, protectFormatting, "protectFormatting", skip_false)                                        \
+  BOTH(T, protectHash, "protectHash", skip_empty) OWN_RULE(T, compatMode, "compatMode", dflt)        \
+  BOTH(T, romanFonts, "romanFonts", skip_empty) PRODUCT_ONLY(T, modernFonts, "modernFonts", skip_empty) \
+  PRODUCT_ONLY(T, fontAltNames, "fontAltNames", skip_empty)                                          \
+  BOTH(T, sumParagraphSpacing, "sumParagraphSpacing", skip_false)                                    \
+  BOTH(T, doNotExpandShiftReturn, "doNotExpandShiftReturn", skip_false)                              \
+  BOTH(T, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)                        \
+  PRODUCT_ONLY(T, doNotSuppressIndentation, "doNotSuppressIndentation", skip_false)                  \
+  BOTH(T, gridH, "gridH", dflt) BOTH(T, gridV, "gridV", dflt) BOTH(T, math, "math", opt)             \
+  BOTH(T, bibStyle, "bibStyle", opt) BOTH(T, attachedTemplate, "attachedTemplate", opt)              \
+  BOTH(T, linkStyles, "linkStyles", dflt) BOTH(T, zoom, "zoom", opt)                                 \
+  BOTH(T, removePersonalInfo, "removePersonalInfo", skip_false)                                      \
+  BOTH(T, removeDateTime, "removeDateTime", skip_false)                                              \
+  BOTH(T, hideSpellingErrors, "hideSpellingErrors", skip_false)                                      \
+  BOTH(T, hideGrammarErrors, "hideGrammarErrors", skip_false) BOTH(T, odf, "odf", opt)
+
+#define LOOM_CORE_PROPS_KEYS(T, BOTH)                                                                \
+  BOTH(T, title, "title", dflt) BOTH(T, subject, "subject", dflt) BOTH(T, creator, "creator", dflt)  \
+  BOTH(T, keywords, "keywords", dflt) BOTH(T, description, "description", dflt)                      \
+  BOTH(T, category, "category", dflt) BOTH(T, lastModifiedBy, "lastModifiedBy", dflt)                \
+  BOTH(T, created, "created", dflt) BOTH(T, modified, "modified", dflt) BOTH(T, revision, "revision", dflt)
