@@ -14,14 +14,8 @@
 namespace loom::wordmodel {
 
 // ---- numbering
-inline constexpr js::Field level_json[] = {
-    LOOM_JSON_KEY(Level, start, "start", dflt) LOOM_JSON_KEY(Level, format, "format", dflt)
-    LOOM_JSON_KEY(Level, text, "text", dflt) LOOM_JSON_KEY(Level, align, "align", dflt)
-    LOOM_JSON_KEY(Level, indent, "indent", dflt) LOOM_JSON_KEY(Level, hanging, "hanging", dflt)
-    LOOM_JSON_KEY(Level, suffix, "suffix", dflt) LOOM_JSON_KEY(Level, runProps, "chr", dflt)
-    LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
-    LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
-    LOOM_JSON_KEY(Level, style, "style", dflt)};
+#define WORDMODEL_JSON_RUN_PROPS(T, member, key, rule) LOOM_JSON_KEY(T, runProps, key, rule)
+inline constexpr js::Field level_json[] = {LOOM_LEVEL_KEYS(Level, LOOM_JSON_KEY, WORDMODEL_JSON_RUN_PROPS)};
 constexpr js::RecordDesc json_record(const Level*) { return js::record("Level", level_json); }
 
 // A list definition's name is optional text: null (the product's "no name") reads as empty.
@@ -45,6 +39,9 @@ template <class T> struct NullAsEmptyCodec {
   }
   static void write(js::Writer& w, const T& v) { js::Codec<T>::write(w, v); }
 };
+// Held empty when absent: null reads as absent too.
+#define WORDMODEL_JSON_HELD_EMPTY(T, member, key, rule) \
+  js::field<&T::member, NullAsEmptyCodec<std::remove_cvref_t<decltype(T::member)>>>(key, js::skip_empty),
 
 inline constexpr js::Field abstract_num_json[] = {
     LOOM_JSON_KEY(AbstractNum, id, "id", dflt) js::field<&AbstractNum::name, OptionalNameCodec>("name", js::dflt),
@@ -75,8 +72,7 @@ inline constexpr js::Field num_json[] = {
     LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", dflt)};
 constexpr js::RecordDesc json_record(const Num*) { return js::record("Num", num_json); }
 
-inline constexpr js::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstracts, "abstracts", dflt)
-                                               LOOM_JSON_KEY(Numbering, nums, "nums", dflt)};
+inline constexpr js::Field numbering_json[] = {LOOM_NUMBERING_KEYS(Numbering, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Numbering*) { return js::record("Numbering", numbering_json); }
 
 // ---- settings
@@ -144,13 +140,7 @@ inline constexpr js::Field core_props_json[] = {LOOM_CORE_PROPS_KEYS(CoreProps, 
 constexpr js::RecordDesc json_record(const CoreProps*) { return js::record("CoreProps", core_props_json); }
 
 inline constexpr js::Field comment_json[] = {
-    LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
-    LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
-    LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
-    // Held empty when absent: null reads as absent too.
-    js::field<&Comment::durableId, NullAsEmptyCodec<std::string>>("durableId", js::skip_empty),
-    js::field<&Comment::dateUtc, NullAsEmptyCodec<std::string>>("dateUtc", js::skip_empty),
-    js::field<&Comment::extensions, NullAsEmptyCodec<std::vector<std::string>>>("extensions", js::skip_empty)};
+    LOOM_COMMENT_KEYS(Comment, LOOM_JSON_KEY, WORDMODEL_JSON_HELD_EMPTY, WORDMODEL_JSON_HELD_EMPTY)};
 constexpr js::RecordDesc json_record(const Comment*) { return js::record("Comment", comment_json); }
 
 // A revision's kind is held as text but read as one of three names, as the product reads it: an
@@ -180,25 +170,11 @@ inline constexpr js::Field revision_json[] = {
     js::field<&Revision::date_utc, OptionalNameCodec>("date_utc", js::skip_empty)};
 constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json, revision_init); }
 
-inline constexpr js::Field source_json[] = {
-    LOOM_JSON_KEY(Source, tag, "tag", dflt) LOOM_JSON_KEY(Source, kind, "kind", dflt)
-    LOOM_JSON_KEY(Source, author, "author", dflt) LOOM_JSON_KEY(Source, corporate, "corporate", dflt)
-    LOOM_JSON_KEY(Source, title, "title", dflt) LOOM_JSON_KEY(Source, year, "year", dflt)
-    LOOM_JSON_KEY(Source, publisher, "publisher", dflt) LOOM_JSON_KEY(Source, city, "city", dflt)
-    LOOM_JSON_KEY(Source, journal, "journal", dflt) LOOM_JSON_KEY(Source, volume, "volume", dflt)
-    LOOM_JSON_KEY(Source, pages, "pages", dflt) LOOM_JSON_KEY(Source, url, "url", dflt)
-    LOOM_JSON_KEY(Source, editor, "editor", dflt) LOOM_JSON_KEY(Source, edition, "edition", dflt)
-    LOOM_JSON_KEY(Source, issue, "issue", dflt) LOOM_JSON_KEY(Source, month, "month", dflt)
-    LOOM_JSON_KEY(Source, day, "day", dflt) LOOM_JSON_KEY(Source, accessed, "accessed", dflt)
-    LOOM_JSON_KEY(Source, doi, "doi", dflt)};
+inline constexpr js::Field source_json[] = {LOOM_SOURCE_KEYS(Source, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Source*) { return js::record("Source", source_json); }
 
 inline constexpr js::Field custom_prop_json[] = {
-    LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
-    LOOM_JSON_KEY(CustomProp, value, "value", dflt)
-    // Empty for "no link": left out when written, null read as none.
-    js::field<&CustomProp::linkTarget, NullAsEmptyCodec<std::string>>("linkTarget", js::skip_empty),
-    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", skip_false)};
+    LOOM_CUSTOM_PROP_KEYS(CustomProp, LOOM_JSON_KEY, WORDMODEL_JSON_HELD_EMPTY)};
 constexpr js::RecordDesc json_record(const CustomProp*) { return js::record("CustomProp", custom_prop_json); }
 
 inline constexpr js::Field building_block_json[] = {

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "loom/wordmodel/char_props.hpp"
+#include "loom/wordmodel/content_keys.hpp"
 #include "loom/wordmodel/json/props.hpp"
 #include "loom/wordmodel/para_props.hpp"
 #include "loom/wordmodel/layout_keys.hpp"
@@ -113,14 +114,16 @@ inline constexpr js::Field para_props_json[] = {
 constexpr js::RecordDesc json_record(const ParaProps*) { return js::record("ParaProps", para_props_json); }
 
 // ---- text effects
-inline constexpr js::Field text_fill_solid_json[] = {LOOM_TEXT_FILL_SOLID_KEYS(TextFillSolid, LOOM_JSON_KEY, LOOM_JSON_KEY)};
+inline constexpr js::Field text_fill_solid_json[] = {
+    LOOM_TEXT_FILL_SOLID_KEYS(TextFillSolid, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextFillSolid*) {
   js::RecordDesc d = js::record("Solid", text_fill_solid_json);
   d.variant_enum = "TextFill";
   d.variant_name = "Solid";
   return d;
 }
-inline constexpr js::Field text_fill_gradient_json[] = {LOOM_TEXT_FILL_GRADIENT_KEYS(TextFillGradient, LOOM_JSON_KEY)};
+inline constexpr js::Field text_fill_gradient_json[] = {
+    LOOM_TEXT_FILL_GRADIENT_KEYS(TextFillGradient, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextFillGradient*) {
   js::RecordDesc d = js::record("Gradient", text_fill_gradient_json);
   d.variant_enum = "TextFill";
@@ -131,7 +134,8 @@ inline constexpr js::Alt text_fill_alts[] = {js::alt<TextFill, 0>("none"), js::a
                                              js::alt<TextFill, 2>("gradient")};
 constexpr js::UnionDesc json_union(const TextFill*) { return js::internal<TextFill>("TextFill", "type", text_fill_alts); }
 
-inline constexpr js::Field text_outline_json[] = {LOOM_TEXT_OUTLINE_KEYS(TextOutline, LOOM_JSON_KEY, LOOM_JSON_KEY)};
+inline constexpr js::Field text_outline_json[] = {
+    LOOM_TEXT_OUTLINE_KEYS(TextOutline, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextOutline*) { return js::record("TextOutline", text_outline_json); }
 inline constexpr js::Field shadow_json[] = {LOOM_SHADOW_KEYS(Shadow, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Shadow*) { return js::record("Shadow", shadow_json); }
@@ -141,14 +145,14 @@ inline constexpr js::Field reflection_json[] = {LOOM_REFLECTION_KEYS(Reflection,
 constexpr js::RecordDesc json_record(const Reflection*) { return js::record("Reflection", reflection_json); }
 inline constexpr js::Field text_effects_json[] = {LOOM_TEXT_EFFECTS_KEYS(TextEffects, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextEffects*) { return js::record("TextEffects", text_effects_json); }
-inline constexpr js::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", req)
-                                               LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
+inline constexpr js::Field text_warp_json[] = {LOOM_TEXT_WARP_KEYS(TextWarp, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextWarp*) { return js::record("TextWarp", text_warp_json); }
 
 // ---- character properties
 inline constexpr js::Field ligatures_json[] = {LOOM_LIGATURES_KEYS(Ligatures, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Ligatures*) { return js::record("Ligatures", ligatures_json); }
-inline constexpr js::Field east_asian_layout_json[] = {LOOM_EAST_ASIAN_LAYOUT_KEYS(EastAsianLayout, LOOM_JSON_KEY)};
+inline constexpr js::Field east_asian_layout_json[] = {
+    LOOM_EAST_ASIAN_LAYOUT_KEYS(EastAsianLayout, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const EastAsianLayout*) {
   return js::record("EastAsianLayout", east_asian_layout_json);
 }
@@ -166,7 +170,8 @@ inline constexpr js::Field table_look_json[] = {LOOM_TABLE_LOOK_KEYS(TableLook, 
 inline constexpr TableLook kJsonDefaultLook{true, false, true, true, false, false};
 inline void table_look_init(void* r) { *static_cast<TableLook*>(r) = kJsonDefaultLook; }
 constexpr js::RecordDesc json_record(const TableLook*) { return js::record("TableLook", table_look_json, table_look_init); }
-inline constexpr js::Field table_props_json[] = {LOOM_TABLE_PROPS_KEYS(TableProps, LOOM_JSON_KEY, LOOM_JSON_KEY)};
+inline constexpr js::Field table_props_json[] = {
+    LOOM_TABLE_PROPS_KEYS(TableProps, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 inline void table_props_init(void* r) {
   auto* p = static_cast<TableProps*>(r);
   *p = TableProps{};
@@ -179,7 +184,8 @@ inline constexpr js::Field row_props_json[] = {LOOM_ROW_PROPS_KEYS(RowProps, LOO
 constexpr js::RecordDesc json_record(const RowProps*) { return js::record("RowProps", row_props_json); }
 inline constexpr js::Field cell_picture_json[] = {LOOM_CELL_PICTURE_KEYS(CellPicture, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CellPicture*) { return js::record("CellPicture", cell_picture_json); }
-inline constexpr js::Field cell_props_json[] = {LOOM_CELL_PROPS_KEYS(CellProps, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_NO_KEY)};
+inline constexpr js::Field cell_props_json[] = {
+    LOOM_CELL_PROPS_KEYS(CellProps, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_NO_KEY)};
 constexpr js::RecordDesc json_record(const CellProps*) { return js::record("CellProps", cell_props_json); }
 
 // ---- sections

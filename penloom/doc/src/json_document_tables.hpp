@@ -57,25 +57,17 @@ template <class T> struct Fresh {
   }
   static void write(lj::Writer& w, const T& v) { lj::Codec<T>::write(w, v); }
 };
+#define DOC_JSON_FRESH(T, member, key, rule) \
+  lj::field<&T::member, Fresh<std::remove_cvref_t<decltype(T::member)>>>(key, lj::rule),
 
 inline constexpr lj::Field style_sheet_json[] = {
-    lj::field<&StyleSheet::defaultChr, Fresh<CharProps>>("defaultChr"),
-    lj::field<&StyleSheet::defaultPara, Fresh<ParaProps>>("defaultPara"),
-    LOOM_JSON_KEY(StyleSheet, defaultParaPresent, "defaultParaPresent", dflt) LOOM_JSON_KEY(StyleSheet, styles, "styles", dflt)
-    LOOM_JSON_KEY(StyleSheet, latentStyles, "latentStyles", opt)};
+    LOOM_STYLE_SHEET_KEYS(StyleSheet, LOOM_JSON_KEY, DOC_JSON_FRESH)};
 // Keys a style sheet leaves out take the built-in sheet's values.
 constexpr lj::RecordDesc json_record(const StyleSheet*) {
   return lj::record("StyleSheet", style_sheet_json, &lj::default_record<StyleSheet, &StyleSheet::builtin>);
 }
 
-inline constexpr lj::Field level_json[] = {
-    LOOM_JSON_KEY(Level, start, "start", dflt) LOOM_JSON_KEY(Level, format, "format", dflt)
-    LOOM_JSON_KEY(Level, text, "text", dflt) LOOM_JSON_KEY(Level, align, "align", dflt)
-    LOOM_JSON_KEY(Level, indent, "indent", dflt) LOOM_JSON_KEY(Level, hanging, "hanging", dflt)
-    LOOM_JSON_KEY(Level, suffix, "suffix", dflt) LOOM_JSON_KEY(Level, chr, "chr", dflt)
-    LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
-    LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
-    LOOM_JSON_KEY(Level, style, "style", dflt)};
+inline constexpr lj::Field level_json[] = {LOOM_LEVEL_KEYS(Level, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 // What a level that leaves keys out takes for them (a fresh level in memory starts from zero).
 inline Level level_json_default() {
   Level l;
@@ -98,15 +90,11 @@ inline constexpr lj::Field num_json[] = {
     LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)
     LOOM_JSON_KEY(Num, startOverrides, "startOverrides", dflt) LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", skip_empty)};
 constexpr lj::RecordDesc json_record(const Num*) { return lj::record("Num", num_json); }
-inline constexpr lj::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstracts, "abstracts", dflt)
-                                               LOOM_JSON_KEY(Numbering, nums, "nums", dflt)};
+inline constexpr lj::Field numbering_json[] = {LOOM_NUMBERING_KEYS(Numbering, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Numbering*) { return lj::record("Numbering", numbering_json); }
 
 inline constexpr lj::Field comment_json[] = {
-    LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
-    LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
-    LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
-    LOOM_JSON_KEY(Comment, durableId, "durableId", opt) LOOM_JSON_KEY(Comment, dateUtc, "dateUtc", opt)};
+    LOOM_COMMENT_KEYS(Comment, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Comment*) { return lj::record("Comment", comment_json); }
 
 inline constexpr lj::Field revision_json[] = {
@@ -120,16 +108,10 @@ inline constexpr lj::Field math_props_json[] = {
     LOOM_JSON_KEY(MathProps, wrapIndent, "wrapIndent", dflt) LOOM_JSON_KEY(MathProps, wrapRight, "wrapRight", dflt)};
 constexpr lj::RecordDesc json_record(const MathProps*) { return lj::record("MathProps", math_props_json); }
 
-inline constexpr lj::Field page_picture_json[] = {
-    LOOM_JSON_KEY(PagePicture, media, "media", dflt) LOOM_JSON_KEY(PagePicture, fill_type, "fill_type", dflt)
-    LOOM_JSON_KEY(PagePicture, title, "title", dflt)};
+inline constexpr lj::Field page_picture_json[] = {LOOM_PAGE_PICTURE_KEYS(PagePicture, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const PagePicture*) { return lj::record("PagePicture", page_picture_json); }
 
-inline constexpr lj::Field watermark_json[] = {
-    LOOM_JSON_KEY(Watermark, text, "text", dflt) LOOM_JSON_KEY(Watermark, font, "font", dflt)
-    lj::field<&Watermark::color, RgbCodec>("color"),
-    LOOM_JSON_KEY(Watermark, diagonal, "diagonal", dflt) LOOM_JSON_KEY(Watermark, semitransparent, "semitransparent", dflt)
-    LOOM_JSON_KEY(Watermark, size, "size", opt)};
+inline constexpr lj::Field watermark_json[] = {LOOM_WATERMARK_KEYS(Watermark, LOOM_JSON_KEY, DOC_JSON_RGB)};
 constexpr lj::RecordDesc json_record(const Watermark*) { return lj::record("Watermark", watermark_json); }
 
 // `fit` may be left out of the object, but the array form needs both elements.
@@ -153,26 +135,16 @@ constexpr lj::RecordDesc json_record(const Settings*) {
 inline constexpr lj::Field core_props_json[] = {LOOM_CORE_PROPS_KEYS(CoreProps, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const CoreProps*) { return lj::record("CoreProps", core_props_json); }
 
-#define PENLOOM_SOURCE_KEY(k) LOOM_JSON_KEY(Source, k, #k, dflt)
-inline constexpr lj::Field source_json[] = {
-    PENLOOM_SOURCE_KEY(tag) PENLOOM_SOURCE_KEY(kind) PENLOOM_SOURCE_KEY(author) PENLOOM_SOURCE_KEY(corporate)
-    PENLOOM_SOURCE_KEY(title) PENLOOM_SOURCE_KEY(year) PENLOOM_SOURCE_KEY(publisher) PENLOOM_SOURCE_KEY(city)
-    PENLOOM_SOURCE_KEY(journal) PENLOOM_SOURCE_KEY(volume) PENLOOM_SOURCE_KEY(pages) PENLOOM_SOURCE_KEY(url)
-    PENLOOM_SOURCE_KEY(editor) PENLOOM_SOURCE_KEY(edition) PENLOOM_SOURCE_KEY(issue) PENLOOM_SOURCE_KEY(month)
-    PENLOOM_SOURCE_KEY(day) PENLOOM_SOURCE_KEY(accessed) PENLOOM_SOURCE_KEY(doi)};
+inline constexpr lj::Field source_json[] = {LOOM_SOURCE_KEYS(Source, LOOM_JSON_KEY)};
 #undef PENLOOM_SOURCE_KEY
 constexpr lj::RecordDesc json_record(const Source*) { return lj::record("Source", source_json); }
 
 inline constexpr lj::Field custom_prop_json[] = {
-    LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
-    LOOM_JSON_KEY(CustomProp, value, "value", dflt) LOOM_JSON_KEY(CustomProp, linkTarget, "linkTarget", opt)
-    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", skip_false)};
+    LOOM_CUSTOM_PROP_KEYS(CustomProp, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const CustomProp*) { return lj::record("CustomProp", custom_prop_json); }
 
 inline constexpr lj::Field note_separators_json[] = {
-    LOOM_JSON_KEY(NoteSeparators, separator, "separator", dflt)
-    LOOM_JSON_KEY(NoteSeparators, continuationSeparator, "continuationSeparator", dflt)
-    LOOM_JSON_KEY(NoteSeparators, continuationNotice, "continuationNotice", dflt)};
+    LOOM_NOTE_SEPARATORS_KEYS(NoteSeparators, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const NoteSeparators*) { return lj::record("NoteSeparators", note_separators_json); }
 
 inline constexpr lj::Field building_block_json[] = {

@@ -12,6 +12,7 @@
 #include "penloom/doc/content_control.hpp"
 #include "penloom/doc/json_common.hpp"
 #include "penloom/doc/props_json.hpp"
+#include "loom/wordmodel/content_keys.hpp"
 #include "loom/wordmodel/layout_keys.hpp"
 #include "loom/wordmodel/props_keys.hpp"
 #include "loom/wordmodel/props_part_keys.hpp"
@@ -79,9 +80,11 @@ constexpr lj::RecordDesc json_record(const ShapeEffects*) { return lj::record("S
 inline constexpr lj::Field grad_stop_json[] = {LOOM_GRAD_STOP_KEYS(GradStop, LOOM_JSON_KEY, DOC_JSON_RGB)};
 constexpr lj::RecordDesc json_record(const GradStop*) { return lj::record("GradStop", grad_stop_json); }
 
-inline constexpr lj::Field fill_solid_json[] = {LOOM_TEXT_FILL_SOLID_KEYS(TextFillSolid, LOOM_JSON_KEY, DOC_JSON_RGB)};
+inline constexpr lj::Field fill_solid_json[] = {
+    LOOM_TEXT_FILL_SOLID_KEYS(TextFillSolid, LOOM_JSON_KEY, DOC_JSON_RGB)};
 constexpr lj::RecordDesc json_record(const TextFillSolid*) { return lj::record("TextFillSolid", fill_solid_json); }
-inline constexpr lj::Field fill_gradient_json[] = {LOOM_TEXT_FILL_GRADIENT_KEYS(TextFillGradient, LOOM_JSON_KEY)};
+inline constexpr lj::Field fill_gradient_json[] = {
+    LOOM_TEXT_FILL_GRADIENT_KEYS(TextFillGradient, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const TextFillGradient*) {
   return lj::record("TextFillGradient", fill_gradient_json);
 }
@@ -91,7 +94,8 @@ constexpr lj::UnionDesc json_union(const TextFill*) {
   return lj::capital_names(lj::internal<TextFill>("TextFill", "type", text_fill_alts));
 }
 
-inline constexpr lj::Field text_outline_json[] = {LOOM_TEXT_OUTLINE_KEYS(TextOutline, LOOM_JSON_KEY, DOC_JSON_OPT_RGB)};
+inline constexpr lj::Field text_outline_json[] = {
+    LOOM_TEXT_OUTLINE_KEYS(TextOutline, LOOM_JSON_KEY, DOC_JSON_OPT_RGB)};
 inline void outline_defaults(void* r) { *static_cast<TextOutline*>(r) = TextOutline{Rgb{0, 0, 0}, 0.75f, 0}; }
 constexpr lj::RecordDesc json_record(const TextOutline*) {
   return lj::record("TextOutline", text_outline_json, &outline_defaults);
@@ -111,7 +115,8 @@ constexpr lj::RecordDesc json_record(const TextEffects*) { return lj::record("Te
 inline constexpr lj::Field ligatures_json[] = {LOOM_LIGATURES_KEYS(Ligatures, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Ligatures*) { return lj::record("Ligatures", ligatures_json); }
 
-inline constexpr lj::Field east_asian_layout_json[] = {LOOM_EAST_ASIAN_LAYOUT_KEYS(EastAsianLayout, LOOM_JSON_KEY)};
+inline constexpr lj::Field east_asian_layout_json[] = {
+    LOOM_EAST_ASIAN_LAYOUT_KEYS(EastAsianLayout, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const EastAsianLayout*) {
   return lj::record("EastAsianLayout", east_asian_layout_json);
 }
@@ -200,16 +205,13 @@ constexpr lj::RecordDesc json_record(const SectionProps*) { return lj::record("S
 
 // ---- floating objects
 
-inline constexpr lj::Field alt_text_json[] = {LOOM_JSON_KEY(AltText, text, "text", skip_empty)
-                                              LOOM_JSON_KEY(AltText, title, "title", skip_empty)
-                                              LOOM_JSON_KEY(AltText, decorative, "decorative", skip_false)};
+inline constexpr lj::Field alt_text_json[] = {LOOM_ALT_TEXT_KEYS(AltText, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const AltText*) { return lj::record("AltText", alt_text_json); }
 
 inline constexpr lj::Field rel_size_json[] = {LOOM_JSON_KEY(RelSize, from, "from", req) LOOM_JSON_KEY(RelSize, pct, "pct", req)};
 constexpr lj::RecordDesc json_record(const RelSize*) { return lj::record("RelSize", rel_size_json); }
 
-inline constexpr lj::Field wrap_polygon_json[] = {LOOM_JSON_KEY(WrapPolygon, edited, "edited", dflt)
-                                                  LOOM_JSON_KEY(WrapPolygon, points, "points", dflt)};
+inline constexpr lj::Field wrap_polygon_json[] = {LOOM_WRAP_POLYGON_KEYS(WrapPolygon, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const WrapPolygon*) { return lj::record("WrapPolygon", wrap_polygon_json); }
 
 inline bool alt_unset(const Float& f) { return !f.alt.any_set(); }
@@ -266,7 +268,8 @@ constexpr lj::RecordDesc json_record(const TableFloat*) {
   return lj::record("TableFloat", table_float_json, &table_float_defaults);
 }
 
-inline constexpr lj::Field table_props_json[] = {LOOM_TABLE_PROPS_KEYS(TableProps, LOOM_JSON_KEY, DOC_JSON_OPT_RGB)};
+inline constexpr lj::Field table_props_json[] = {
+    LOOM_TABLE_PROPS_KEYS(TableProps, LOOM_JSON_KEY, DOC_JSON_OPT_RGB)};
 inline void table_props_defaults(void* r) {
   auto* p = static_cast<TableProps*>(r);
   *p = TableProps{};
@@ -289,7 +292,8 @@ constexpr lj::RecordDesc json_record(const CellMergeChange*) {
 inline constexpr lj::Field cell_picture_json[] = {LOOM_CELL_PICTURE_KEYS(CellPicture, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const CellPicture*) { return lj::record("CellPicture", cell_picture_json); }
 
-inline constexpr lj::Field cell_props_json[] = {LOOM_CELL_PROPS_KEYS(CellProps, LOOM_JSON_KEY, DOC_JSON_OPT_RGB, LOOM_JSON_KEY)};
+inline constexpr lj::Field cell_props_json[] = {
+    LOOM_CELL_PROPS_KEYS(CellProps, LOOM_JSON_KEY, DOC_JSON_OPT_RGB, LOOM_JSON_KEY)};
 // A cell that does not say its span reads span 0 (laid out as 1).
 inline void cell_props_defaults(void* r) {
   auto* p = static_cast<CellProps*>(r);
@@ -303,8 +307,7 @@ constexpr lj::RecordDesc json_record(const CellProps*) {
 // ---- content controls
 
 
-inline constexpr lj::Field list_item_json[] = {LOOM_JSON_KEY(ListItem, display, "display", dflt)
-                                               LOOM_JSON_KEY(ListItem, value, "value", dflt)};
+inline constexpr lj::Field list_item_json[] = {LOOM_LIST_ITEM_KEYS(ListItem, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const ListItem*) { return lj::record("ListItem", list_item_json); }
 
 // A character given as a text of exactly one character; any other kind is refused as not a
@@ -316,33 +319,24 @@ struct OneCharText {
   }
   static void write(lj::Writer& w, char32_t v) { lj::CharAsString::write(w, v); }
 };
+#define DOC_JSON_CHAR(T, member, key, rule) lj::field<&T::member, OneCharText>(key, lj::rule),
 
 namespace control_kind {
-inline constexpr lj::Field text_json[] = {LOOM_JSON_KEY(Text, multiLine, "multiLine", dflt)};
+inline constexpr lj::Field text_json[] = {LOOM_CONTROL_TEXT_KEYS(Text, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Text*) { return lj::record("Text", text_json); }
 inline constexpr lj::Field check_box_json[] = {
-    LOOM_JSON_KEY(CheckBox, checked, "checked", req)
-    lj::field<&CheckBox::checkedChar, OneCharText>("checkedChar", lj::req),
-    LOOM_JSON_KEY(CheckBox, checkedFont, "checkedFont", req)
-    lj::field<&CheckBox::uncheckedChar, OneCharText>("uncheckedChar", lj::req),
-    LOOM_JSON_KEY(CheckBox, uncheckedFont, "uncheckedFont", req)};
+    LOOM_CONTROL_CHECK_BOX_KEYS(CheckBox, LOOM_JSON_KEY, DOC_JSON_CHAR)};
 constexpr lj::RecordDesc json_record(const CheckBox*) { return lj::record("CheckBox", check_box_json); }
-inline constexpr lj::Field combo_box_json[] = {LOOM_JSON_KEY(ComboBox, items, "items", req)
-                                               LOOM_JSON_KEY(ComboBox, lastValue, "lastValue", dflt)};
+inline constexpr lj::Field combo_box_json[] = {LOOM_CONTROL_LIST_KEYS(ComboBox, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const ComboBox*) { return lj::record("ComboBox", combo_box_json); }
-inline constexpr lj::Field drop_down_json[] = {LOOM_JSON_KEY(DropDown, items, "items", req)
-                                               LOOM_JSON_KEY(DropDown, lastValue, "lastValue", dflt)};
+inline constexpr lj::Field drop_down_json[] = {LOOM_CONTROL_LIST_KEYS(DropDown, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const DropDown*) { return lj::record("DropDown", drop_down_json); }
-inline constexpr lj::Field date_json[] = {LOOM_JSON_KEY(Date, fullDate, "fullDate", dflt) LOOM_JSON_KEY(Date, format, "format", dflt)
-                                          LOOM_JSON_KEY(Date, lid, "lid", dflt) LOOM_JSON_KEY(Date, calendar, "calendar", dflt)
-                                          LOOM_JSON_KEY(Date, storeAs, "storeAs", dflt)};
+inline constexpr lj::Field date_json[] = {LOOM_CONTROL_DATE_KEYS(Date, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Date*) { return lj::record("Date", date_json); }
-inline constexpr lj::Field gallery_json[] = {LOOM_JSON_KEY(Gallery, list, "list", dflt) LOOM_JSON_KEY(Gallery, gallery, "gallery", dflt)
-                                             LOOM_JSON_KEY(Gallery, category, "category", dflt)
-                                             LOOM_JSON_KEY(Gallery, unique, "unique", dflt)};
+inline constexpr lj::Field gallery_json[] = {LOOM_CONTROL_GALLERY_KEYS(Gallery, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Gallery*) { return lj::record("Gallery", gallery_json); }
-inline constexpr lj::Field repeating_section_json[] = {LOOM_JSON_KEY(RepeatingSection, title, "title", dflt)
-                                                       LOOM_JSON_KEY(RepeatingSection, noInsertDelete, "noInsertDelete", dflt)};
+inline constexpr lj::Field repeating_section_json[] = {
+    LOOM_CONTROL_REPEATING_SECTION_KEYS(RepeatingSection, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const RepeatingSection*) {
   return lj::record("RepeatingSection", repeating_section_json);
 }
@@ -357,28 +351,10 @@ constexpr lj::UnionDesc json_union(const ControlKind*) {
 }  // namespace control_kind
 
 inline constexpr lj::Field content_control_json[] = {
-    LOOM_JSON_KEY(ContentControl, id, "id", opt)
-    LOOM_JSON_KEY(ContentControl, tag, "tag", dflt)
-    LOOM_JSON_KEY(ContentControl, title, "title", dflt)
-    LOOM_JSON_KEY(ContentControl, lock, "lock", dflt)
-    LOOM_JSON_KEY(ContentControl, placeholder, "placeholder", dflt)
-    LOOM_JSON_KEY(ContentControl, showingPlaceholder, "showingPlaceholder", dflt)
-    LOOM_JSON_KEY(ContentControl, temporary, "temporary", dflt)
-    LOOM_JSON_KEY(ContentControl, kind, "kind", dflt)
-    LOOM_JSON_KEY(ContentControl, placeholderText, "placeholderText", dflt)
-    LOOM_JSON_KEY(ContentControl, block, "block", dflt)
-    LOOM_JSON_KEY(ContentControl, rprXml, "rprXml", skip_empty)
-    LOOM_JSON_KEY(ContentControl, runProps, "runProps", opt)
-    LOOM_JSON_KEY(ContentControl, extra, "extra", skip_empty)
-    LOOM_JSON_KEY(ContentControl, endPrXml, "endPrXml", skip_empty)
-    LOOM_JSON_KEY(ContentControl, formSize, "formSize", opt)
-    LOOM_JSON_KEY(ContentControl, formRaise, "formRaise", opt)
-    LOOM_JSON_KEY(ContentControl, formXml, "formXml", skip_empty)
-};
+    LOOM_CONTENT_CONTROL_KEYS(ContentControl, LOOM_JSON_KEY, LOOM_JSON_NO_KEY)};
 constexpr lj::RecordDesc json_record(const ContentControl*) { return lj::record("ContentControl", content_control_json); }
 
-inline constexpr lj::Field control_wrap_json[] = {LOOM_JSON_KEY(ControlWrap, open, "open", dflt)
-                                                  LOOM_JSON_KEY(ControlWrap, close, "close", dflt)};
+inline constexpr lj::Field control_wrap_json[] = {LOOM_CONTROL_WRAP_KEYS(ControlWrap, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const ControlWrap*) { return lj::record("ControlWrap", control_wrap_json); }
 
 }  // namespace penloom::doc

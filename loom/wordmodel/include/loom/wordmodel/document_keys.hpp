@@ -1,7 +1,7 @@
 #pragma once
-// The members of the styles, document settings and core properties that both models hold,
-// listed once, in JSON order, as rows `X(T, member, "key", rule)` in the manner of
-// props_keys.hpp.
+// The members of the styles, style sheets, numbering, document settings, comments, properties,
+// sources and page furniture that both models hold, listed once, in JSON order, as rows
+// `X(T, member, "key", rule)` in the manner of props_keys.hpp.
 //
 // Columns:
 //   BOTH          both models hold the member with the same key and rule;
@@ -11,7 +11,13 @@
 //                 colour form;
 //   NOTES         note properties, which each model leaves out by its own test of "unset";
 //   OWN_RULE      both hold it, each reading and leaving it out by its own rule; the row's rule
-//                 is the product model's.
+//                 is the product model's;
+//   FRESH         document defaults, which replace the held ones whole when given (each model
+//                 has its own codec for that);
+//   HELD_EMPTY    a text the shared model holds empty when absent (null read as absent) and the
+//                 product model as an optional; the row's rule is the product model's;
+//   RUN_PROPS     a numbering level's character properties, which the shared model holds as
+//                 `runProps`.
 // This header includes nothing: it is only the rows.
 
 // A style: the models write the two change records at different places, so the rows come in
@@ -59,3 +65,48 @@
   BOTH(T, keywords, "keywords", dflt) BOTH(T, description, "description", dflt)                      \
   BOTH(T, category, "category", dflt) BOTH(T, lastModifiedBy, "lastModifiedBy", dflt)                \
   BOTH(T, created, "created", dflt) BOTH(T, modified, "modified", dflt) BOTH(T, revision, "revision", dflt)
+
+#define LOOM_STYLE_SHEET_KEYS(T, BOTH, FRESH)                                                        \
+  FRESH(T, defaultChr, "defaultChr", dflt) FRESH(T, defaultPara, "defaultPara", dflt)                \
+  BOTH(T, defaultParaPresent, "defaultParaPresent", dflt) BOTH(T, styles, "styles", dflt)            \
+  BOTH(T, latentStyles, "latentStyles", opt)
+
+#define LOOM_LEVEL_KEYS(T, BOTH, RUN_PROPS)                                                          \
+  BOTH(T, start, "start", dflt) BOTH(T, format, "format", dflt) BOTH(T, text, "text", dflt)          \
+  BOTH(T, align, "align", dflt) BOTH(T, indent, "indent", dflt) BOTH(T, hanging, "hanging", dflt)    \
+  BOTH(T, suffix, "suffix", dflt) RUN_PROPS(T, chr, "chr", dflt) BOTH(T, restart, "restart", dflt)   \
+  BOTH(T, restartAfter, "restartAfter", opt) BOTH(T, tab, "tab", opt) BOTH(T, legal, "legal", dflt)  \
+  BOTH(T, style, "style", dflt)
+
+#define LOOM_NUMBERING_KEYS(T, BOTH) BOTH(T, abstracts, "abstracts", dflt) BOTH(T, nums, "nums", dflt)
+
+#define LOOM_COMMENT_KEYS(T, BOTH, SHARED_ONLY, HELD_EMPTY)                                          \
+  BOTH(T, author, "author", dflt) BOTH(T, initials, "initials", dflt) BOTH(T, date, "date", dflt)    \
+  BOTH(T, parent, "parent", dflt) BOTH(T, resolved, "resolved", dflt) BOTH(T, part, "part", dflt)    \
+  HELD_EMPTY(T, durableId, "durableId", opt) HELD_EMPTY(T, dateUtc, "dateUtc", opt)                  \
+  SHARED_ONLY(T, extensions, "extensions", skip_empty)
+
+#define LOOM_CUSTOM_PROP_KEYS(T, BOTH, HELD_EMPTY)                                                   \
+  BOTH(T, name, "name", dflt) BOTH(T, kind, "kind", dflt) BOTH(T, value, "value", dflt)              \
+  HELD_EMPTY(T, linkTarget, "linkTarget", opt) BOTH(T, odfUserField, "odfUserField", skip_false)
+
+#define LOOM_SOURCE_KEYS(T, BOTH)                                                                    \
+  BOTH(T, tag, "tag", dflt) BOTH(T, kind, "kind", dflt) BOTH(T, author, "author", dflt)              \
+  BOTH(T, corporate, "corporate", dflt) BOTH(T, title, "title", dflt) BOTH(T, year, "year", dflt)    \
+  BOTH(T, publisher, "publisher", dflt) BOTH(T, city, "city", dflt) BOTH(T, journal, "journal", dflt) \
+  BOTH(T, volume, "volume", dflt) BOTH(T, pages, "pages", dflt) BOTH(T, url, "url", dflt)            \
+  BOTH(T, editor, "editor", dflt) BOTH(T, edition, "edition", dflt) BOTH(T, issue, "issue", dflt)    \
+  BOTH(T, month, "month", dflt) BOTH(T, day, "day", dflt) BOTH(T, accessed, "accessed", dflt)        \
+  BOTH(T, doi, "doi", dflt)
+
+#define LOOM_NOTE_SEPARATORS_KEYS(T, BOTH)                                                           \
+  BOTH(T, separator, "separator", dflt) BOTH(T, continuationSeparator, "continuationSeparator", dflt) \
+  BOTH(T, continuationNotice, "continuationNotice", dflt)
+
+#define LOOM_PAGE_PICTURE_KEYS(T, BOTH) \
+  BOTH(T, media, "media", dflt) BOTH(T, fill_type, "fill_type", dflt) BOTH(T, title, "title", dflt)
+
+#define LOOM_WATERMARK_KEYS(T, BOTH, COLOR)                                                          \
+  BOTH(T, text, "text", dflt) BOTH(T, font, "font", dflt) COLOR(T, color, "color", dflt)             \
+  BOTH(T, diagonal, "diagonal", dflt) BOTH(T, semitransparent, "semitransparent", dflt)              \
+  BOTH(T, size, "size", opt)
