@@ -447,10 +447,7 @@ namespace loom::wordmodel {
 
 // ---- stories
 inline bool text_body_default(const Part& p) { return p.body == TextBody{}; }
-inline constexpr js::Field text_body_json[] = {
-    LOOM_JSON_KEY(TextBody, vert, "vert", dflt) LOOM_JSON_KEY(TextBody, anchor, "anchor", dflt)
-    LOOM_JSON_KEY(TextBody, next, "next", dflt) LOOM_JSON_KEY(TextBody, inset, "inset", dflt)
-    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", dflt) LOOM_JSON_KEY(TextBody, autoColor, "autoColor", opt)};
+inline constexpr js::Field text_body_json[] = {LOOM_TEXT_BODY_KEYS(TextBody, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextBody*) { return js::record("TextBody", text_body_json); }
 inline constexpr js::Field part_json[] = {LOOM_JSON_KEY(Part, kind, "kind", dflt)
                                           LOOM_JSON_KEY(Part, blocks, "blocks", dflt)

@@ -43,11 +43,9 @@ template <class T> struct NullAsEmptyCodec {
 #define WORDMODEL_JSON_HELD_EMPTY(T, member, key, rule) \
   js::field<&T::member, NullAsEmptyCodec<std::remove_cvref_t<decltype(T::member)>>>(key, js::skip_empty),
 
+#define WORDMODEL_JSON_NAME(T, member, key, rule) js::field<&T::member, OptionalNameCodec>(key, js::rule),
 inline constexpr js::Field abstract_num_json[] = {
-    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) js::field<&AbstractNum::name, OptionalNameCodec>("name", js::dflt),
-    LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
-    LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt)
-    LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)};
+    LOOM_ABSTRACT_NUM_KEYS(AbstractNum, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, WORDMODEL_JSON_NAME)};
 constexpr js::RecordDesc json_record(const AbstractNum*) { return js::record("AbstractNum", abstract_num_json); }
 
 // Start overrides are written as an ordered list of [level, start] pairs, as the product writes
@@ -177,12 +175,9 @@ inline constexpr js::Field custom_prop_json[] = {
     LOOM_CUSTOM_PROP_KEYS(CustomProp, LOOM_JSON_KEY, WORDMODEL_JSON_HELD_EMPTY)};
 constexpr js::RecordDesc json_record(const CustomProp*) { return js::record("CustomProp", custom_prop_json); }
 
+#define WORDMODEL_JSON_DFLT_KEY(T, member, key, rule) LOOM_JSON_KEY(T, member, key, dflt)
 inline constexpr js::Field building_block_json[] = {
-    LOOM_JSON_KEY(BuildingBlock, name, "name", dflt) LOOM_JSON_KEY(BuildingBlock, gallery, "gallery", dflt)
-    LOOM_JSON_KEY(BuildingBlock, category, "category", dflt)
-    LOOM_JSON_KEY(BuildingBlock, description, "description", dflt) LOOM_JSON_KEY(BuildingBlock, guid, "guid", dflt)
-    LOOM_JSON_KEY(BuildingBlock, types, "types", dflt) LOOM_JSON_KEY(BuildingBlock, behaviors, "behaviors", dflt)
-    LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
+    LOOM_BUILDING_BLOCK_KEYS(BuildingBlock, LOOM_JSON_KEY, WORDMODEL_JSON_DFLT_KEY)};
 constexpr js::RecordDesc json_record(const BuildingBlock*) { return js::record("BuildingBlock", building_block_json); }
 
 }  // namespace loom::wordmodel

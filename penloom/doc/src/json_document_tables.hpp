@@ -81,10 +81,7 @@ constexpr lj::RecordDesc json_record(const Level*) {
 }
 
 inline constexpr lj::Field abstract_num_json[] = {
-    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
-    LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
-    LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt) LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)
-    LOOM_JSON_KEY(AbstractNum, restart_after_section_break, "restart_after_section_break", skip_false)};
+    LOOM_ABSTRACT_NUM_KEYS(AbstractNum, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const AbstractNum*) { return lj::record("AbstractNum", abstract_num_json); }
 inline constexpr lj::Field num_json[] = {
     LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)
@@ -148,11 +145,7 @@ inline constexpr lj::Field note_separators_json[] = {
 constexpr lj::RecordDesc json_record(const NoteSeparators*) { return lj::record("NoteSeparators", note_separators_json); }
 
 inline constexpr lj::Field building_block_json[] = {
-    LOOM_JSON_KEY(BuildingBlock, name, "name", dflt) LOOM_JSON_KEY(BuildingBlock, gallery, "gallery", dflt)
-    LOOM_JSON_KEY(BuildingBlock, category, "category", dflt)
-    LOOM_JSON_KEY(BuildingBlock, description, "description", skip_empty) LOOM_JSON_KEY(BuildingBlock, guid, "guid", skip_empty)
-    LOOM_JSON_KEY(BuildingBlock, types, "types", skip_empty) LOOM_JSON_KEY(BuildingBlock, behaviors, "behaviors", skip_empty)
-    LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
+    LOOM_BUILDING_BLOCK_KEYS(BuildingBlock, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const BuildingBlock*) { return lj::record("BuildingBlock", building_block_json); }
 
 inline constexpr lj::Field fit_state_json[] = {
@@ -169,9 +162,7 @@ inline constexpr lj::Field fit_state_json[] = {
 constexpr lj::RecordDesc json_record(const FitState*) { return lj::record("FitState", fit_state_json); }
 
 inline constexpr lj::Field text_body_json[] = {
-    LOOM_JSON_KEY(TextBody, vert, "vert", dflt) LOOM_JSON_KEY(TextBody, anchor, "anchor", dflt)
-    LOOM_JSON_KEY(TextBody, next, "next", dflt) LOOM_JSON_KEY(TextBody, inset, "inset", dflt)
-    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", dflt) lj::field<&TextBody::autoColor, OptRgbCodec>("autoColor", lj::opt),};
+    LOOM_TEXT_BODY_KEYS(TextBody, LOOM_JSON_KEY, DOC_JSON_OPT_RGB)};
 constexpr lj::RecordDesc json_record(const TextBody*) { return lj::record("TextBody", text_body_json); }
 
 inline constexpr lj::Field part_json[] = {LOOM_JSON_KEY(Part, kind, "kind", dflt) LOOM_JSON_KEY(Part, blocks, "blocks", dflt)

@@ -16,6 +16,7 @@
 //                 has its own codec for that);
 //   HELD_EMPTY    a text the shared model holds empty when absent (null read as absent) and the
 //                 product model as an optional; the row's rule is the product model's;
+//   NAME          a list name, which the shared model reads through its own codec;
 //   RUN_PROPS     a numbering level's character properties, which the shared model holds as
 //                 `runProps`.
 // This header includes nothing: it is only the rows.
@@ -110,3 +111,20 @@
   BOTH(T, text, "text", dflt) BOTH(T, font, "font", dflt) COLOR(T, color, "color", dflt)             \
   BOTH(T, diagonal, "diagonal", dflt) BOTH(T, semitransparent, "semitransparent", dflt)              \
   BOTH(T, size, "size", opt)
+
+#define LOOM_ABSTRACT_NUM_KEYS(T, BOTH, PRODUCT_ONLY, NAME)                                          \
+  BOTH(T, id, "id", dflt) NAME(T, name, "name", dflt) BOTH(T, levels, "levels", dflt)                \
+  BOTH(T, nsid, "nsid", opt) BOTH(T, tmpl, "tmpl", opt) BOTH(T, multi_level_type, "multi_level_type", opt) \
+  PRODUCT_ONLY(T, restart_after_section_break, "restart_after_section_break", skip_false)
+
+// The shared model writes the empty texts and lists of a building block; the product leaves
+// them out (OWN_RULE).
+#define LOOM_BUILDING_BLOCK_KEYS(T, BOTH, OWN_RULE)                                                  \
+  BOTH(T, name, "name", dflt) BOTH(T, gallery, "gallery", dflt) BOTH(T, category, "category", dflt)  \
+  OWN_RULE(T, description, "description", skip_empty) OWN_RULE(T, guid, "guid", skip_empty)         \
+  OWN_RULE(T, types, "types", skip_empty) OWN_RULE(T, behaviors, "behaviors", skip_empty)            \
+  BOTH(T, blocks, "blocks", dflt)
+
+#define LOOM_TEXT_BODY_KEYS(T, BOTH, COLOR)                                                          \
+  BOTH(T, vert, "vert", dflt) BOTH(T, anchor, "anchor", dflt) BOTH(T, next, "next", dflt)            \
+  BOTH(T, inset, "inset", dflt) BOTH(T, autoFit, "autoFit", dflt) COLOR(T, autoColor, "autoColor", opt)
