@@ -7,7 +7,9 @@
 // style sheet.
 
 #include "loom/wordmodel/content_control.hpp"
+#include "loom/wordmodel/content_keys.hpp"
 #include "loom/wordmodel/document.hpp"
+#include "loom/wordmodel/document_keys.hpp"
 #include "loom/wordmodel/drawing.hpp"
 #include "loom/wordmodel/inline_object.hpp"
 #include "json_props_tables.hpp"
@@ -123,16 +125,12 @@ inline constexpr js::Field shape_effects_json[] = {LOOM_JSON_KEY(ShapeEffects, s
                                                    LOOM_JSON_KEY(ShapeEffects, glow, "glow", opt)
                                                    LOOM_JSON_KEY(ShapeEffects, soft_edge, "softEdge", opt)};
 constexpr js::RecordDesc json_record(const ShapeEffects*) { return js::record("ShapeEffects", shape_effects_json); }
-inline constexpr js::Field arrow_style_json[] = {LOOM_JSON_KEY(ArrowStyle, kind, "kind", dflt)
-                                                 LOOM_JSON_KEY(ArrowStyle, width, "width", dflt)
-                                                 LOOM_JSON_KEY(ArrowStyle, length, "length", dflt)};
+inline constexpr js::Field arrow_style_json[] = {LOOM_ARROW_STYLE_KEYS(ArrowStyle, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const ArrowStyle*) { return js::record("ArrowStyle", arrow_style_json); }
-inline constexpr js::Field conn_end_json[] = {LOOM_JSON_KEY(ConnEnd, id, "id", req)
-                                              LOOM_JSON_KEY(ConnEnd, site, "site", req)};
+inline constexpr js::Field conn_end_json[] = {LOOM_CONN_END_KEYS(ConnEnd, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const ConnEnd*) { return js::record("ConnEnd", conn_end_json); }
-inline constexpr js::Field horizontal_rule_json[] = {LOOM_JSON_KEY(HorizontalRule, pct, "pct", dflt)
-                                                     LOOM_JSON_KEY(HorizontalRule, align, "align", dflt)
-                                                     LOOM_JSON_KEY(HorizontalRule, standard, "standard", dflt)};
+inline constexpr js::Field horizontal_rule_json[] = {
+    LOOM_HORIZONTAL_RULE_KEYS(HorizontalRule, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const HorizontalRule*) {
   return js::record("HorizontalRule", horizontal_rule_json);
 }
@@ -153,17 +151,13 @@ inline constexpr js::Field shape_extra_json[] = {
     LOOM_JSON_KEY(ShapeExtra, odfGeometry, "odfGeometry", opt)
     LOOM_JSON_KEY(ShapeExtra, hr, "hr", opt)};
 constexpr js::RecordDesc json_record(const ShapeExtra*) { return js::record("ShapeExtra", shape_extra_json); }
-inline constexpr js::Field wrap_polygon_json[] = {LOOM_JSON_KEY(WrapPolygon, edited, "edited", dflt)
-                                                  LOOM_JSON_KEY(WrapPolygon, points, "points", dflt)};
+inline constexpr js::Field wrap_polygon_json[] = {LOOM_WRAP_POLYGON_KEYS(WrapPolygon, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const WrapPolygon*) { return js::record("WrapPolygon", wrap_polygon_json); }
 inline constexpr js::Field canvas_style_json[] = {LOOM_JSON_KEY(CanvasStyle, fill, "fill", dflt)
                                                   LOOM_JSON_KEY(CanvasStyle, stroke, "stroke", dflt)
                                                   LOOM_JSON_KEY(CanvasStyle, stroke_width, "strokeWidth", dflt)};
 constexpr js::RecordDesc json_record(const CanvasStyle*) { return js::record("CanvasStyle", canvas_style_json); }
-inline constexpr js::Field watermark_json[] = {
-    LOOM_JSON_KEY(Watermark, text, "text", dflt) LOOM_JSON_KEY(Watermark, font, "font", dflt)
-    LOOM_JSON_KEY(Watermark, color, "color", dflt) LOOM_JSON_KEY(Watermark, diagonal, "diagonal", dflt)
-    LOOM_JSON_KEY(Watermark, semitransparent, "semitransparent", dflt) LOOM_JSON_KEY(Watermark, size, "size", opt)};
+inline constexpr js::Field watermark_json[] = {LOOM_WATERMARK_KEYS(Watermark, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 // A watermark read without its keys is the product's default one: "DRAFT" in Aptos, silver,
 // diagonal and semitransparent.
 inline void watermark_init(void* r) {
@@ -172,20 +166,17 @@ inline void watermark_init(void* r) {
 constexpr js::RecordDesc json_record(const Watermark*) {
   return js::record("Watermark", watermark_json, watermark_init);
 }
-inline constexpr js::Field page_picture_json[] = {LOOM_JSON_KEY(PagePicture, media, "media", dflt)
-                                                  LOOM_JSON_KEY(PagePicture, fill_type, "fill_type", dflt)
-                                                  LOOM_JSON_KEY(PagePicture, title, "title", dflt)};
+inline constexpr js::Field page_picture_json[] = {LOOM_PAGE_PICTURE_KEYS(PagePicture, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const PagePicture*) { return js::record("PagePicture", page_picture_json); }
 
 // ---- content controls
-inline constexpr js::Field list_item_json[] = {LOOM_JSON_KEY(ListItem, display, "display", dflt)
-                                               LOOM_JSON_KEY(ListItem, value, "value", dflt)};
+inline constexpr js::Field list_item_json[] = {LOOM_LIST_ITEM_KEYS(ListItem, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const ListItem*) { return js::record("ListItem", list_item_json); }
 inline constexpr js::Field radio_state_json[] = {
     LOOM_JSON_KEY(RadioState, form, "form", dflt) LOOM_JSON_KEY(RadioState, group, "group", dflt)
     LOOM_JSON_KEY(RadioState, default_selected, "defaultSelected", dflt)};
 constexpr js::RecordDesc json_record(const RadioState*) { return js::record("RadioState", radio_state_json); }
-inline constexpr js::Field ctl_text_json[] = {LOOM_JSON_KEY(CtlText, multiLine, "multiLine", dflt)};
+inline constexpr js::Field ctl_text_json[] = {LOOM_CONTROL_TEXT_KEYS(CtlText, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CtlText*) { return js::record("Text", ctl_text_json); }
 // A character given as a text of exactly one character; any other kind is refused as not a
 // character (the product's reading).
@@ -196,32 +187,20 @@ struct CtlCharText {
   }
   static void write(js::Writer& w, char32_t v) { js::CharAsString::write(w, v); }
 };
+#define WORDMODEL_JSON_CHAR(T, member, key, rule) js::field<&T::member, CtlCharText>(key, js::rule),
 inline constexpr js::Field ctl_check_json[] = {
-    // A check box and a list name every key they need: a box without its characters is refused.
-    LOOM_JSON_KEY(CtlCheckBox, checked, "checked", req)
-    js::field<&CtlCheckBox::checkedChar, CtlCharText>("checkedChar", js::req),
-    LOOM_JSON_KEY(CtlCheckBox, checkedFont, "checkedFont", req)
-    js::field<&CtlCheckBox::uncheckedChar, CtlCharText>("uncheckedChar", js::req),
-    LOOM_JSON_KEY(CtlCheckBox, uncheckedFont, "uncheckedFont", req)};
+    LOOM_CONTROL_CHECK_BOX_KEYS(CtlCheckBox, LOOM_JSON_KEY, WORDMODEL_JSON_CHAR)};
 constexpr js::RecordDesc json_record(const CtlCheckBox*) { return js::record("CheckBox", ctl_check_json); }
-inline constexpr js::Field ctl_combo_json[] = {LOOM_JSON_KEY(CtlComboBox, items, "items", req)
-                                               LOOM_JSON_KEY(CtlComboBox, lastValue, "lastValue", dflt)};
+inline constexpr js::Field ctl_combo_json[] = {LOOM_CONTROL_LIST_KEYS(CtlComboBox, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CtlComboBox*) { return js::record("ComboBox", ctl_combo_json); }
-inline constexpr js::Field ctl_drop_json[] = {LOOM_JSON_KEY(CtlDropDown, items, "items", req)
-                                              LOOM_JSON_KEY(CtlDropDown, lastValue, "lastValue", dflt)};
+inline constexpr js::Field ctl_drop_json[] = {LOOM_CONTROL_LIST_KEYS(CtlDropDown, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CtlDropDown*) { return js::record("DropDown", ctl_drop_json); }
-inline constexpr js::Field ctl_date_json[] = {
-    LOOM_JSON_KEY(CtlDate, fullDate, "fullDate", dflt) LOOM_JSON_KEY(CtlDate, format, "format", dflt)
-    LOOM_JSON_KEY(CtlDate, lid, "lid", dflt) LOOM_JSON_KEY(CtlDate, calendar, "calendar", dflt)
-    LOOM_JSON_KEY(CtlDate, storeAs, "storeAs", dflt)};
+inline constexpr js::Field ctl_date_json[] = {LOOM_CONTROL_DATE_KEYS(CtlDate, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CtlDate*) { return js::record("Date", ctl_date_json); }
-inline constexpr js::Field ctl_gallery_json[] = {
-    LOOM_JSON_KEY(CtlGallery, list, "list", dflt) LOOM_JSON_KEY(CtlGallery, gallery, "gallery", dflt)
-    LOOM_JSON_KEY(CtlGallery, category, "category", dflt) LOOM_JSON_KEY(CtlGallery, unique, "unique", dflt)};
+inline constexpr js::Field ctl_gallery_json[] = {LOOM_CONTROL_GALLERY_KEYS(CtlGallery, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CtlGallery*) { return js::record("Gallery", ctl_gallery_json); }
 inline constexpr js::Field ctl_repeat_json[] = {
-    LOOM_JSON_KEY(CtlRepeatingSection, title, "title", dflt)
-    LOOM_JSON_KEY(CtlRepeatingSection, noInsertDelete, "noInsertDelete", dflt)};
+    LOOM_CONTROL_REPEATING_SECTION_KEYS(CtlRepeatingSection, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CtlRepeatingSection*) {
   return js::record("RepeatingSection", ctl_repeat_json);
 }
@@ -235,35 +214,15 @@ constexpr js::UnionDesc json_union(const ControlKind*) {
   return js::capital_names(js::internal<ControlKind>("ControlKind", "type", control_kind_alts));
 }
 inline constexpr js::Field content_control_json[] = {
-    LOOM_JSON_KEY(ContentControl, id, "id", opt)
-    LOOM_JSON_KEY(ContentControl, tag, "tag", dflt)
-    LOOM_JSON_KEY(ContentControl, title, "title", dflt)
-    LOOM_JSON_KEY(ContentControl, lock, "lock", dflt)
-    LOOM_JSON_KEY(ContentControl, placeholder, "placeholder", dflt)
-    LOOM_JSON_KEY(ContentControl, showingPlaceholder, "showingPlaceholder", dflt)
-    LOOM_JSON_KEY(ContentControl, temporary, "temporary", dflt)
-    LOOM_JSON_KEY(ContentControl, kind, "kind", dflt)
-    LOOM_JSON_KEY(ContentControl, radio, "radio", opt)
-    LOOM_JSON_KEY(ContentControl, placeholderText, "placeholderText", dflt)
-    LOOM_JSON_KEY(ContentControl, block, "block", dflt)
-    LOOM_JSON_KEY(ContentControl, rprXml, "rprXml", skip_empty)
-    LOOM_JSON_KEY(ContentControl, runProps, "runProps", opt)
-    LOOM_JSON_KEY(ContentControl, extra, "extra", skip_empty)
-    LOOM_JSON_KEY(ContentControl, endPrXml, "endPrXml", skip_empty)
-    LOOM_JSON_KEY(ContentControl, formSize, "formSize", opt)
-    LOOM_JSON_KEY(ContentControl, formRaise, "formRaise", opt)
-    LOOM_JSON_KEY(ContentControl, formXml, "formXml", skip_empty)};
+    LOOM_CONTENT_CONTROL_KEYS(ContentControl, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const ContentControl*) {
   return js::record("ContentControl", content_control_json);
 }
-inline constexpr js::Field control_wrap_json[] = {LOOM_JSON_KEY(ControlWrap, open, "open", dflt)
-                                                  LOOM_JSON_KEY(ControlWrap, close, "close", dflt)};
+inline constexpr js::Field control_wrap_json[] = {LOOM_CONTROL_WRAP_KEYS(ControlWrap, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const ControlWrap*) { return js::record("ControlWrap", control_wrap_json); }
 
 // ---- inline objects
-inline constexpr js::Field alt_text_json[] = {LOOM_JSON_KEY(AltText, text, "text", skip_empty)
-                                              LOOM_JSON_KEY(AltText, title, "title", skip_empty)
-                                              LOOM_JSON_KEY(AltText, decorative, "decorative", skip_false)};
+inline constexpr js::Field alt_text_json[] = {LOOM_ALT_TEXT_KEYS(AltText, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const AltText*) { return js::record("AltText", alt_text_json); }
 inline bool float_rot_zero(const Float& f) { return f.rot == 0; }
 inline constexpr js::Field float_json[] = {
@@ -488,19 +447,14 @@ namespace loom::wordmodel {
 
 // ---- stories
 inline bool text_body_default(const Part& p) { return p.body == TextBody{}; }
-inline constexpr js::Field text_body_json[] = {
-    LOOM_JSON_KEY(TextBody, vert, "vert", dflt) LOOM_JSON_KEY(TextBody, anchor, "anchor", dflt)
-    LOOM_JSON_KEY(TextBody, next, "next", dflt) LOOM_JSON_KEY(TextBody, inset, "inset", dflt)
-    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", dflt) LOOM_JSON_KEY(TextBody, autoColor, "autoColor", opt)};
+inline constexpr js::Field text_body_json[] = {LOOM_TEXT_BODY_KEYS(TextBody, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextBody*) { return js::record("TextBody", text_body_json); }
 inline constexpr js::Field part_json[] = {LOOM_JSON_KEY(Part, kind, "kind", dflt)
                                           LOOM_JSON_KEY(Part, blocks, "blocks", dflt)
                                           js::field_if<&Part::body, &text_body_default>("body")};
 constexpr js::RecordDesc json_record(const Part*) { return js::record("Part", part_json); }
 inline constexpr js::Field note_separators_json[] = {
-    LOOM_JSON_KEY(NoteSeparators, separator, "separator", dflt)
-    LOOM_JSON_KEY(NoteSeparators, continuationSeparator, "continuationSeparator", dflt)
-    LOOM_JSON_KEY(NoteSeparators, continuationNotice, "continuationNotice", dflt)};
+    LOOM_NOTE_SEPARATORS_KEYS(NoteSeparators, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const NoteSeparators*) {
   return js::record("NoteSeparators", note_separators_json);
 }
@@ -526,32 +480,22 @@ inline constexpr js::Field table_style_parts_json[] = {
 constexpr js::RecordDesc json_record(const TableStyleParts*) {
   return js::record("TableStyleParts", table_style_parts_json);
 }
-inline constexpr js::Field style_json[] = {
-    LOOM_JSON_KEY(Style, id, "id", dflt) LOOM_JSON_KEY(Style, name, "name", dflt)
-    LOOM_JSON_KEY(Style, kind, "kind", dflt) LOOM_JSON_KEY(Style, basedOn, "basedOn", dflt)
-    LOOM_JSON_KEY(Style, next, "next", dflt) LOOM_JSON_KEY(Style, linked, "linked", dflt)
-    LOOM_JSON_KEY(Style, para, "para", dflt) LOOM_JSON_KEY(Style, chr, "chr", dflt)
-    LOOM_JSON_KEY(Style, priority, "priority", dflt) LOOM_JSON_KEY(Style, quick, "quick", dflt)
-    LOOM_JSON_KEY(Style, hidden, "hidden", dflt) LOOM_JSON_KEY(Style, builtin, "builtin", dflt)
-    LOOM_JSON_KEY(Style, locked, "locked", skip_false) LOOM_JSON_KEY(Style, default_, "default", skip_false)
-    LOOM_JSON_KEY(Style, table, "table", dflt) LOOM_JSON_KEY(Style, paraChange, "paraChange", opt)
-    LOOM_JSON_KEY(Style, chrChange, "chrChange", opt)};
+inline constexpr js::Field style_json[] = {LOOM_STYLE_HEAD_KEYS(Style, LOOM_JSON_KEY) LOOM_STYLE_TAIL_KEYS(Style, LOOM_JSON_KEY)
+    LOOM_STYLE_CHANGE_KEYS(Style, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Style*) { return js::record("Style", style_json); }
 // Document defaults that are given replace the built-in ones whole: a key they leave out is unset,
 // not the built-in value (else a sheet without a default font would gain one on the way).
 template <class T> struct FreshCodec {
   static bool read(js::In& in, T& v) {
     v = T{};
+#define WORDMODEL_JSON_FRESH(T, member, key, rule) \
+  js::field<&T::member, FreshCodec<std::remove_cvref_t<decltype(T::member)>>>(key, js::rule),
     return js::Codec<T>::read(in, v);
   }
   static void write(js::Writer& w, const T& v) { js::Codec<T>::write(w, v); }
 };
 inline constexpr js::Field style_sheet_json[] = {
-    js::field<&StyleSheet::defaultChr, FreshCodec<CharProps>>("defaultChr", js::dflt),
-    js::field<&StyleSheet::defaultPara, FreshCodec<ParaProps>>("defaultPara", js::dflt),
-    LOOM_JSON_KEY(StyleSheet, defaultParaPresent, "defaultParaPresent", dflt)
-    LOOM_JSON_KEY(StyleSheet, styles, "styles", dflt)
-    LOOM_JSON_KEY(StyleSheet, latentStyles, "latentStyles", opt)};
+    LOOM_STYLE_SHEET_KEYS(StyleSheet, LOOM_JSON_KEY, WORDMODEL_JSON_FRESH)};
 // Keys left out keep the built-in sheet's values.
 constexpr js::RecordDesc json_record(const StyleSheet*) {
   return js::record("StyleSheet", style_sheet_json, &js::default_record<StyleSheet, &default_style_sheet>);

@@ -8,19 +8,14 @@
 // is unset, false or empty, except the members every reader expects.
 
 #include "json_content_tables.hpp"
+#include "loom/wordmodel/document_keys.hpp"
 #include "loom/wordmodel/json/document.hpp"
 
 namespace loom::wordmodel {
 
 // ---- numbering
-inline constexpr js::Field level_json[] = {
-    LOOM_JSON_KEY(Level, start, "start", dflt) LOOM_JSON_KEY(Level, format, "format", dflt)
-    LOOM_JSON_KEY(Level, text, "text", dflt) LOOM_JSON_KEY(Level, align, "align", dflt)
-    LOOM_JSON_KEY(Level, indent, "indent", dflt) LOOM_JSON_KEY(Level, hanging, "hanging", dflt)
-    LOOM_JSON_KEY(Level, suffix, "suffix", dflt) LOOM_JSON_KEY(Level, runProps, "chr", dflt)
-    LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
-    LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
-    LOOM_JSON_KEY(Level, style, "style", dflt)};
+#define WORDMODEL_JSON_RUN_PROPS(T, member, key, rule) LOOM_JSON_KEY(T, runProps, key, rule)
+inline constexpr js::Field level_json[] = {LOOM_LEVEL_KEYS(Level, LOOM_JSON_KEY, WORDMODEL_JSON_RUN_PROPS)};
 constexpr js::RecordDesc json_record(const Level*) { return js::record("Level", level_json); }
 
 // A list definition's name is optional text: null (the product's "no name") reads as empty.
@@ -44,12 +39,13 @@ template <class T> struct NullAsEmptyCodec {
   }
   static void write(js::Writer& w, const T& v) { js::Codec<T>::write(w, v); }
 };
+// Held empty when absent: null reads as absent too.
+#define WORDMODEL_JSON_HELD_EMPTY(T, member, key, rule) \
+  js::field<&T::member, NullAsEmptyCodec<std::remove_cvref_t<decltype(T::member)>>>(key, js::skip_empty),
 
+#define WORDMODEL_JSON_NAME(T, member, key, rule) js::field<&T::member, OptionalNameCodec>(key, js::rule),
 inline constexpr js::Field abstract_num_json[] = {
-    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) js::field<&AbstractNum::name, OptionalNameCodec>("name", js::dflt),
-    LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
-    LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt)
-    LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)};
+    LOOM_ABSTRACT_NUM_KEYS(AbstractNum, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, WORDMODEL_JSON_NAME)};
 constexpr js::RecordDesc json_record(const AbstractNum*) { return js::record("AbstractNum", abstract_num_json); }
 
 // Start overrides are written as an ordered list of [level, start] pairs, as the product writes
@@ -74,8 +70,7 @@ inline constexpr js::Field num_json[] = {
     LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", dflt)};
 constexpr js::RecordDesc json_record(const Num*) { return js::record("Num", num_json); }
 
-inline constexpr js::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstracts, "abstracts", dflt)
-                                               LOOM_JSON_KEY(Numbering, nums, "nums", dflt)};
+inline constexpr js::Field numbering_json[] = {LOOM_NUMBERING_KEYS(Numbering, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Numbering*) { return js::record("Numbering", numbering_json); }
 
 // ---- settings
@@ -119,53 +114,16 @@ constexpr js::RecordDesc json_record(const OdfLayout*) { return js::record("OdfL
 
 // Note properties are written only when one of their four members is set.
 template <auto M> bool notes_unset(const Settings& s) { return js::all_left_out(s.*M); }
+#define WORDMODEL_JSON_NOTES(T, member, key, rule) js::field_if<&T::member, &notes_unset<&T::member>>(key),
+// An unset compatibility mode is left out, and read back as unset.
+#define WORDMODEL_JSON_OPT_KEY(T, member, key, rule) LOOM_JSON_KEY(T, member, key, opt)
 
 // Optional values that are unset, false flags and empty lists are left out, except the four
 // optional values written as null (page colour, page picture, watermark, protection) and the
 // flags every reader expects.
-inline constexpr js::Field settings_json[] = {
-    LOOM_JSON_KEY(Settings, trackChanges, "trackChanges", dflt)
-    LOOM_JSON_KEY(Settings, trackMoves, "trackMoves", dflt)
-    LOOM_JSON_KEY(Settings, defaultTab, "defaultTab", dflt)
-    LOOM_JSON_KEY(Settings, evenOddHeaders, "evenOddHeaders", dflt)
-    LOOM_JSON_KEY(Settings, mirrorMargins, "mirrorMargins", dflt)
-    LOOM_JSON_KEY(Settings, gutterAtTop, "gutterAtTop", dflt)
-    LOOM_JSON_KEY(Settings, autoHyphenation, "autoHyphenation", dflt)
-    LOOM_JSON_KEY(Settings, hyphenationZone, "hyphenationZone", dflt)
-    LOOM_JSON_KEY(Settings, hyphenateCaps, "hyphenateCaps", dflt)
-    LOOM_JSON_KEY(Settings, consecutiveHyphenLimit, "consecutiveHyphenLimit", dflt)
-    LOOM_JSON_KEY(Settings, pageColor, "pageColor", dflt)
-    LOOM_JSON_KEY(Settings, pagePicture, "pagePicture", dflt)
-    LOOM_JSON_KEY(Settings, watermark, "watermark", dflt)
-    LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
-    LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
-    LOOM_JSON_KEY(Settings, themeEaScript, "themeEaScript", opt)
-    LOOM_JSON_KEY(Settings, themeColors, "themeColors", dflt)
-    LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
-    LOOM_JSON_KEY(Settings, footnoteFormat, "footnoteFormat", dflt)
-    LOOM_JSON_KEY(Settings, endnoteFormat, "endnoteFormat", dflt)
-    js::field_if<&Settings::footnotePr, &notes_unset<&Settings::footnotePr>>("footnotePr"),
-    js::field_if<&Settings::endnotePr, &notes_unset<&Settings::endnotePr>>("endnotePr"),
-    LOOM_JSON_KEY(Settings, protection, "protection", dflt)
-    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", skip_false)
-    LOOM_JSON_KEY(Settings, protectHash, "protectHash", skip_empty)
-    LOOM_JSON_KEY(Settings, compatMode, "compatMode", opt)
-    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", skip_empty)
-    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", skip_false)
-    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", skip_false)
-    LOOM_JSON_KEY(Settings, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)
-    LOOM_JSON_KEY(Settings, gridH, "gridH", dflt)
-    LOOM_JSON_KEY(Settings, gridV, "gridV", dflt)
-    LOOM_JSON_KEY(Settings, math, "math", opt)
-    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", opt)
-    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", opt)
-    LOOM_JSON_KEY(Settings, linkStyles, "linkStyles", dflt)
-    LOOM_JSON_KEY(Settings, zoom, "zoom", opt)
-    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", skip_false)
-    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", skip_false)
-    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", skip_false)
-    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", skip_false)
-    LOOM_JSON_KEY(Settings, odf, "odf", opt)};
+inline constexpr js::Field settings_json[] = {LOOM_SETTINGS_KEYS(Settings, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_NO_KEY,
+                                                                 LOOM_JSON_KEY, LOOM_JSON_KEY, WORDMODEL_JSON_NOTES,
+                                                                 WORDMODEL_JSON_OPT_KEY)};
 // Reading starts from the default settings, but with no compatibility mode: the writer leaves an
 // unset mode out, and reading it back must not bring a new document's mode in.
 inline void settings_init(void* rec) {
@@ -176,23 +134,11 @@ inline void settings_init(void* rec) {
 constexpr js::RecordDesc json_record(const Settings*) { return js::record("Settings", settings_json, settings_init); }
 
 // ---- properties, comments, revisions, sources, glossary
-inline constexpr js::Field core_props_json[] = {
-    LOOM_JSON_KEY(CoreProps, title, "title", dflt) LOOM_JSON_KEY(CoreProps, subject, "subject", dflt)
-    LOOM_JSON_KEY(CoreProps, creator, "creator", dflt) LOOM_JSON_KEY(CoreProps, keywords, "keywords", dflt)
-    LOOM_JSON_KEY(CoreProps, description, "description", dflt) LOOM_JSON_KEY(CoreProps, category, "category", dflt)
-    LOOM_JSON_KEY(CoreProps, lastModifiedBy, "lastModifiedBy", dflt)
-    LOOM_JSON_KEY(CoreProps, created, "created", dflt) LOOM_JSON_KEY(CoreProps, modified, "modified", dflt)
-    LOOM_JSON_KEY(CoreProps, revision, "revision", dflt)};
+inline constexpr js::Field core_props_json[] = {LOOM_CORE_PROPS_KEYS(CoreProps, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CoreProps*) { return js::record("CoreProps", core_props_json); }
 
 inline constexpr js::Field comment_json[] = {
-    LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
-    LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
-    LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
-    // Held empty when absent: null reads as absent too.
-    js::field<&Comment::durableId, NullAsEmptyCodec<std::string>>("durableId", js::skip_empty),
-    js::field<&Comment::dateUtc, NullAsEmptyCodec<std::string>>("dateUtc", js::skip_empty),
-    js::field<&Comment::extensions, NullAsEmptyCodec<std::vector<std::string>>>("extensions", js::skip_empty)};
+    LOOM_COMMENT_KEYS(Comment, LOOM_JSON_KEY, WORDMODEL_JSON_HELD_EMPTY, WORDMODEL_JSON_HELD_EMPTY)};
 constexpr js::RecordDesc json_record(const Comment*) { return js::record("Comment", comment_json); }
 
 // A revision's kind is held as text but read as one of three names, as the product reads it: an
@@ -222,33 +168,16 @@ inline constexpr js::Field revision_json[] = {
     js::field<&Revision::date_utc, OptionalNameCodec>("date_utc", js::skip_empty)};
 constexpr js::RecordDesc json_record(const Revision*) { return js::record("Revision", revision_json, revision_init); }
 
-inline constexpr js::Field source_json[] = {
-    LOOM_JSON_KEY(Source, tag, "tag", dflt) LOOM_JSON_KEY(Source, kind, "kind", dflt)
-    LOOM_JSON_KEY(Source, author, "author", dflt) LOOM_JSON_KEY(Source, corporate, "corporate", dflt)
-    LOOM_JSON_KEY(Source, title, "title", dflt) LOOM_JSON_KEY(Source, year, "year", dflt)
-    LOOM_JSON_KEY(Source, publisher, "publisher", dflt) LOOM_JSON_KEY(Source, city, "city", dflt)
-    LOOM_JSON_KEY(Source, journal, "journal", dflt) LOOM_JSON_KEY(Source, volume, "volume", dflt)
-    LOOM_JSON_KEY(Source, pages, "pages", dflt) LOOM_JSON_KEY(Source, url, "url", dflt)
-    LOOM_JSON_KEY(Source, editor, "editor", dflt) LOOM_JSON_KEY(Source, edition, "edition", dflt)
-    LOOM_JSON_KEY(Source, issue, "issue", dflt) LOOM_JSON_KEY(Source, month, "month", dflt)
-    LOOM_JSON_KEY(Source, day, "day", dflt) LOOM_JSON_KEY(Source, accessed, "accessed", dflt)
-    LOOM_JSON_KEY(Source, doi, "doi", dflt)};
+inline constexpr js::Field source_json[] = {LOOM_SOURCE_KEYS(Source, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Source*) { return js::record("Source", source_json); }
 
 inline constexpr js::Field custom_prop_json[] = {
-    LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
-    LOOM_JSON_KEY(CustomProp, value, "value", dflt)
-    // Empty for "no link": left out when written, null read as none.
-    js::field<&CustomProp::linkTarget, NullAsEmptyCodec<std::string>>("linkTarget", js::skip_empty),
-    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", skip_false)};
+    LOOM_CUSTOM_PROP_KEYS(CustomProp, LOOM_JSON_KEY, WORDMODEL_JSON_HELD_EMPTY)};
 constexpr js::RecordDesc json_record(const CustomProp*) { return js::record("CustomProp", custom_prop_json); }
 
+#define WORDMODEL_JSON_DFLT_KEY(T, member, key, rule) LOOM_JSON_KEY(T, member, key, dflt)
 inline constexpr js::Field building_block_json[] = {
-    LOOM_JSON_KEY(BuildingBlock, name, "name", dflt) LOOM_JSON_KEY(BuildingBlock, gallery, "gallery", dflt)
-    LOOM_JSON_KEY(BuildingBlock, category, "category", dflt)
-    LOOM_JSON_KEY(BuildingBlock, description, "description", dflt) LOOM_JSON_KEY(BuildingBlock, guid, "guid", dflt)
-    LOOM_JSON_KEY(BuildingBlock, types, "types", dflt) LOOM_JSON_KEY(BuildingBlock, behaviors, "behaviors", dflt)
-    LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
+    LOOM_BUILDING_BLOCK_KEYS(BuildingBlock, LOOM_JSON_KEY, WORDMODEL_JSON_DFLT_KEY)};
 constexpr js::RecordDesc json_record(const BuildingBlock*) { return js::record("BuildingBlock", building_block_json); }
 
 }  // namespace loom::wordmodel

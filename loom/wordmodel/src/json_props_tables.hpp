@@ -12,9 +12,12 @@
 #include <variant>
 
 #include "loom/wordmodel/char_props.hpp"
+#include "loom/wordmodel/content_keys.hpp"
 #include "loom/wordmodel/json/props.hpp"
 #include "loom/wordmodel/para_props.hpp"
+#include "loom/wordmodel/layout_keys.hpp"
 #include "loom/wordmodel/props_keys.hpp"
+#include "loom/wordmodel/props_part_keys.hpp"
 #include "loom/wordmodel/section.hpp"
 #include "loom/wordmodel/table_props.hpp"
 #include "loom/wordmodel/text_effects.hpp"
@@ -24,9 +27,7 @@ namespace loom::wordmodel {
 namespace js = loom::json;
 
 // ---- fills
-inline constexpr js::Field grad_stop_json[] = {
-    LOOM_JSON_KEY(GradStop, pos, "pos", req) LOOM_JSON_KEY(GradStop, color, "color", req)
-    LOOM_JSON_KEY(GradStop, transparency, "transparency", dflt)};
+inline constexpr js::Field grad_stop_json[] = {LOOM_GRAD_STOP_KEYS(GradStop, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const GradStop*) { return js::record("GradStop", grad_stop_json); }
 
 inline constexpr js::Field gradient_linear_json[] = {LOOM_JSON_KEY(GradientLinear, angle, "angle", req)
@@ -51,9 +52,7 @@ inline constexpr js::Field fill_solid_json[] = {LOOM_JSON_KEY(FillSolid, color, 
 constexpr js::RecordDesc json_record(const FillSolid*) { return js::record("FillSolid", fill_solid_json); }
 
 // ---- paragraph sub-records
-inline constexpr js::Field tab_stop_json[] = {LOOM_JSON_KEY(TabStop, pos, "pos", req)
-                                              LOOM_JSON_KEY(TabStop, align, "align", dflt)
-                                              LOOM_JSON_KEY(TabStop, leader, "leader", dflt)};
+inline constexpr js::Field tab_stop_json[] = {LOOM_TAB_STOP_KEYS(TabStop, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TabStop*) { return js::record("TabStop", tab_stop_json); }
 
 // {"rule":..., "value":...}: adjacently tagged by the rule, both keys required, either order.
@@ -88,28 +87,15 @@ struct LineSpacingCodec {
 };
 LineSpacingCodec json_codec(const LineSpacing*);
 
-inline constexpr js::Field border_json[] = {
-    LOOM_JSON_KEY(Border, style, "style", dflt) LOOM_JSON_KEY(Border, width, "width", dflt)
-    LOOM_JSON_KEY(Border, color, "color", dflt) LOOM_JSON_KEY(Border, space, "space", dflt)};
+inline constexpr js::Field border_json[] = {LOOM_BORDER_KEYS(Border, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Border*) { return js::record("Border", border_json); }
-inline constexpr js::Field borders_json[] = {
-    LOOM_JSON_KEY(Borders, top, "top", dflt) LOOM_JSON_KEY(Borders, left, "left", dflt)
-    LOOM_JSON_KEY(Borders, bottom, "bottom", dflt) LOOM_JSON_KEY(Borders, right, "right", dflt)
-    LOOM_JSON_KEY(Borders, between, "between", dflt) LOOM_JSON_KEY(Borders, inside_v, "inside_v", dflt)};
+inline constexpr js::Field borders_json[] = {LOOM_BORDERS_KEYS(Borders, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Borders*) { return js::record("Borders", borders_json); }
 
-inline constexpr js::Field text_frame_json[] = {
-    LOOM_JSON_KEY(TextFrame, w, "w", dflt) LOOM_JSON_KEY(TextFrame, h, "h", dflt)
-    LOOM_JSON_KEY(TextFrame, hExact, "hExact", dflt) LOOM_JSON_KEY(TextFrame, x, "x", dflt)
-    LOOM_JSON_KEY(TextFrame, y, "y", dflt) LOOM_JSON_KEY(TextFrame, xAlign, "xAlign", dflt)
-    LOOM_JSON_KEY(TextFrame, yAlign, "yAlign", dflt) LOOM_JSON_KEY(TextFrame, hAnchor, "hAnchor", dflt)
-    LOOM_JSON_KEY(TextFrame, vAnchor, "vAnchor", dflt) LOOM_JSON_KEY(TextFrame, wrap, "wrap", dflt)
-    LOOM_JSON_KEY(TextFrame, anchorLock, "anchorLock", opt) LOOM_JSON_KEY(TextFrame, hSpace, "hSpace", dflt)
-    LOOM_JSON_KEY(TextFrame, vSpace, "vSpace", dflt)};
+inline constexpr js::Field text_frame_json[] = {LOOM_TEXT_FRAME_KEYS(TextFrame, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextFrame*) { return js::record("TextFrame", text_frame_json); }
 
-inline constexpr js::Field num_ref_json[] = {LOOM_JSON_KEY(NumRef, num, "num", req)
-                                             LOOM_JSON_KEY(NumRef, level, "level", req)};
+inline constexpr js::Field num_ref_json[] = {LOOM_NUM_REF_KEYS(NumRef, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const NumRef*) { return js::record("NumRef", num_ref_json); }
 
 // ---- change records
@@ -119,8 +105,7 @@ inline constexpr js::Field prop_change_json[] = {js::field<&PropChange<T>::rev>(
 template <class T> constexpr js::RecordDesc json_record(const PropChange<T>*) {
   return js::record("PropChange", prop_change_json<T>);
 }
-inline constexpr js::Field num_change_json[] = {LOOM_JSON_KEY(NumChange, rev, "rev", dflt)
-                                                LOOM_JSON_KEY(NumChange, original, "original", dflt)};
+inline constexpr js::Field num_change_json[] = {LOOM_NUM_CHANGE_KEYS(NumChange, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const NumChange*) { return js::record("NumChange", num_change_json); }
 
 // ---- paragraph properties
@@ -129,16 +114,16 @@ inline constexpr js::Field para_props_json[] = {
 constexpr js::RecordDesc json_record(const ParaProps*) { return js::record("ParaProps", para_props_json); }
 
 // ---- text effects
-inline constexpr js::Field text_fill_solid_json[] = {LOOM_JSON_KEY(TextFillSolid, color, "color", req)
-                                                     LOOM_JSON_KEY(TextFillSolid, transparency, "transparency", dflt)};
+inline constexpr js::Field text_fill_solid_json[] = {
+    LOOM_TEXT_FILL_SOLID_KEYS(TextFillSolid, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextFillSolid*) {
   js::RecordDesc d = js::record("Solid", text_fill_solid_json);
   d.variant_enum = "TextFill";
   d.variant_name = "Solid";
   return d;
 }
-inline constexpr js::Field text_fill_gradient_json[] = {LOOM_JSON_KEY(TextFillGradient, stops, "stops", req)
-                                                        LOOM_JSON_KEY(TextFillGradient, angle, "angle", dflt)};
+inline constexpr js::Field text_fill_gradient_json[] = {
+    LOOM_TEXT_FILL_GRADIENT_KEYS(TextFillGradient, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextFillGradient*) {
   js::RecordDesc d = js::record("Gradient", text_fill_gradient_json);
   d.variant_enum = "TextFill";
@@ -149,42 +134,25 @@ inline constexpr js::Alt text_fill_alts[] = {js::alt<TextFill, 0>("none"), js::a
                                              js::alt<TextFill, 2>("gradient")};
 constexpr js::UnionDesc json_union(const TextFill*) { return js::internal<TextFill>("TextFill", "type", text_fill_alts); }
 
-inline constexpr js::Field text_outline_json[] = {LOOM_JSON_KEY(TextOutline, color, "color", dflt)
-                                                  LOOM_JSON_KEY(TextOutline, width, "width", dflt)
-                                                  LOOM_JSON_KEY(TextOutline, transparency, "transparency", dflt)};
+inline constexpr js::Field text_outline_json[] = {
+    LOOM_TEXT_OUTLINE_KEYS(TextOutline, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextOutline*) { return js::record("TextOutline", text_outline_json); }
-inline constexpr js::Field shadow_json[] = {
-    LOOM_JSON_KEY(Shadow, color, "color", dflt) LOOM_JSON_KEY(Shadow, transparency, "transparency", dflt)
-    LOOM_JSON_KEY(Shadow, blur, "blur", dflt) LOOM_JSON_KEY(Shadow, distance, "distance", dflt)
-    LOOM_JSON_KEY(Shadow, angle, "angle", dflt) LOOM_JSON_KEY(Shadow, rotWithShape, "rotWithShape", dflt)};
+inline constexpr js::Field shadow_json[] = {LOOM_SHADOW_KEYS(Shadow, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Shadow*) { return js::record("Shadow", shadow_json); }
-inline constexpr js::Field glow_json[] = {LOOM_JSON_KEY(Glow, color, "color", dflt)
-                                          LOOM_JSON_KEY(Glow, size, "size", dflt)
-                                          LOOM_JSON_KEY(Glow, transparency, "transparency", dflt)};
+inline constexpr js::Field glow_json[] = {LOOM_GLOW_KEYS(Glow, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Glow*) { return js::record("Glow", glow_json); }
-inline constexpr js::Field reflection_json[] = {
-    LOOM_JSON_KEY(Reflection, transparency, "transparency", dflt) LOOM_JSON_KEY(Reflection, size, "size", dflt)
-    LOOM_JSON_KEY(Reflection, distance, "distance", dflt) LOOM_JSON_KEY(Reflection, blur, "blur", dflt)};
+inline constexpr js::Field reflection_json[] = {LOOM_REFLECTION_KEYS(Reflection, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Reflection*) { return js::record("Reflection", reflection_json); }
-inline constexpr js::Field text_effects_json[] = {
-    LOOM_JSON_KEY(TextEffects, fill, "fill", opt) LOOM_JSON_KEY(TextEffects, outline, "outline", opt)
-    LOOM_JSON_KEY(TextEffects, shadow, "shadow", opt) LOOM_JSON_KEY(TextEffects, glow, "glow", opt)
-    LOOM_JSON_KEY(TextEffects, reflection, "reflection", opt)};
+inline constexpr js::Field text_effects_json[] = {LOOM_TEXT_EFFECTS_KEYS(TextEffects, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextEffects*) { return js::record("TextEffects", text_effects_json); }
-inline constexpr js::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", req)
-                                               LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
+inline constexpr js::Field text_warp_json[] = {LOOM_TEXT_WARP_KEYS(TextWarp, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TextWarp*) { return js::record("TextWarp", text_warp_json); }
 
 // ---- character properties
-inline constexpr js::Field ligatures_json[] = {
-    LOOM_JSON_KEY(Ligatures, standard, "standard", dflt) LOOM_JSON_KEY(Ligatures, contextual, "contextual", dflt)
-    LOOM_JSON_KEY(Ligatures, historical, "historical", dflt)
-    LOOM_JSON_KEY(Ligatures, discretional, "discretional", dflt)};
+inline constexpr js::Field ligatures_json[] = {LOOM_LIGATURES_KEYS(Ligatures, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Ligatures*) { return js::record("Ligatures", ligatures_json); }
 inline constexpr js::Field east_asian_layout_json[] = {
-    LOOM_JSON_KEY(EastAsianLayout, id, "id", opt) LOOM_JSON_KEY(EastAsianLayout, combine, "combine", opt)
-    LOOM_JSON_KEY(EastAsianLayout, combineBrackets, "combineBrackets", opt)
-    LOOM_JSON_KEY(EastAsianLayout, vert, "vert", opt) LOOM_JSON_KEY(EastAsianLayout, vertCompress, "vertCompress", opt)};
+    LOOM_EAST_ASIAN_LAYOUT_KEYS(EastAsianLayout, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const EastAsianLayout*) {
   return js::record("EastAsianLayout", east_asian_layout_json);
 }
@@ -194,42 +162,16 @@ inline constexpr js::Field char_props_json[] = {
 constexpr js::RecordDesc json_record(const CharProps*) { return js::record("CharProps", char_props_json); }
 
 // ---- table, row and cell properties
-inline constexpr js::Field table_float_json[] = {
-    LOOM_JSON_KEY(TableFloat, hRel, "hRel", dflt) LOOM_JSON_KEY(TableFloat, vRel, "vRel", dflt)
-    LOOM_JSON_KEY(TableFloat, x, "x", dflt) LOOM_JSON_KEY(TableFloat, y, "y", dflt)
-    LOOM_JSON_KEY(TableFloat, hAlign, "hAlign", dflt) LOOM_JSON_KEY(TableFloat, vAlign, "vAlign", dflt)
-    LOOM_JSON_KEY(TableFloat, dist, "dist", dflt) LOOM_JSON_KEY(TableFloat, overlap, "overlap", dflt)};
+inline constexpr js::Field table_float_json[] = {LOOM_TABLE_FLOAT_KEYS(TableFloat, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const TableFloat*) { return js::record("TableFloat", table_float_json); }
-inline constexpr js::Field table_look_json[] = {
-    LOOM_JSON_KEY(TableLook, headerRow, "headerRow", dflt)
-    LOOM_JSON_KEY(TableLook, totalRow, "totalRow", dflt)
-    LOOM_JSON_KEY(TableLook, bandedRows, "bandedRows", dflt)
-    LOOM_JSON_KEY(TableLook, firstColumn, "firstColumn", dflt)
-    LOOM_JSON_KEY(TableLook, lastColumn, "lastColumn", dflt)
-    LOOM_JSON_KEY(TableLook, bandedColumns, "bandedColumns", dflt)};
+inline constexpr js::Field table_look_json[] = {LOOM_TABLE_LOOK_KEYS(TableLook, LOOM_JSON_KEY)};
 // A table whose JSON says nothing of its look reads with header row, banded rows and first column
 // on, as the product reads it; the in-memory default stays "nothing given" for the readers.
 inline constexpr TableLook kJsonDefaultLook{true, false, true, true, false, false};
 inline void table_look_init(void* r) { *static_cast<TableLook*>(r) = kJsonDefaultLook; }
 constexpr js::RecordDesc json_record(const TableLook*) { return js::record("TableLook", table_look_json, table_look_init); }
 inline constexpr js::Field table_props_json[] = {
-    LOOM_JSON_KEY(TableProps, style, "style", dflt)
-    LOOM_JSON_KEY(TableProps, width, "width", dflt)
-    LOOM_JSON_KEY(TableProps, widthPct, "widthPct", dflt)
-    LOOM_JSON_KEY(TableProps, align, "align", dflt)
-    LOOM_JSON_KEY(TableProps, indent, "indent", dflt)
-    LOOM_JSON_KEY(TableProps, borders, "borders", dflt)
-    LOOM_JSON_KEY(TableProps, cellMargins, "cellMargins", dflt)
-    LOOM_JSON_KEY(TableProps, fixed, "fixed", dflt)
-    LOOM_JSON_KEY(TableProps, look, "look", dflt)
-    LOOM_JSON_KEY(TableProps, shading, "shading", dflt)
-    LOOM_JSON_KEY(TableProps, caption, "caption", dflt)
-    LOOM_JSON_KEY(TableProps, description, "description", opt)
-    LOOM_JSON_KEY(TableProps, float_, "float", opt)
-    LOOM_JSON_KEY(TableProps, fmtChange, "fmtChange", opt)
-    LOOM_JSON_KEY(TableProps, bidiVisual, "bidiVisual", skip_false)
-    LOOM_JSON_KEY(TableProps, spaceBefore, "spaceBefore", opt)
-    LOOM_JSON_KEY(TableProps, spaceAfter, "spaceAfter", opt)};
+    LOOM_TABLE_PROPS_KEYS(TableProps, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 inline void table_props_init(void* r) {
   auto* p = static_cast<TableProps*>(r);
   *p = TableProps{};
@@ -238,104 +180,35 @@ inline void table_props_init(void* r) {
 constexpr js::RecordDesc json_record(const TableProps*) {
   return js::record("TableProps", table_props_json, table_props_init);
 }
-inline constexpr js::Field row_props_json[] = {
-    LOOM_JSON_KEY(RowProps, height, "height", dflt) LOOM_JSON_KEY(RowProps, heightRule, "heightRule", dflt)
-    LOOM_JSON_KEY(RowProps, header, "header", dflt) LOOM_JSON_KEY(RowProps, cantSplit, "cantSplit", dflt)
-    LOOM_JSON_KEY(RowProps, exceptions, "exceptions", opt) LOOM_JSON_KEY(RowProps, gridBefore, "gridBefore", skip_zero)
-    LOOM_JSON_KEY(RowProps, wBefore, "wBefore", opt) LOOM_JSON_KEY(RowProps, gridAfter, "gridAfter", skip_zero)
-    LOOM_JSON_KEY(RowProps, wAfter, "wAfter", opt) LOOM_JSON_KEY(RowProps, fmtChange, "fmtChange", opt)};
+inline constexpr js::Field row_props_json[] = {LOOM_ROW_PROPS_KEYS(RowProps, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const RowProps*) { return js::record("RowProps", row_props_json); }
-inline constexpr js::Field cell_picture_json[] = {
-    LOOM_JSON_KEY(CellPicture, media, "media", dflt) LOOM_JSON_KEY(CellPicture, size, "size", dflt)
-    LOOM_JSON_KEY(CellPicture, repeat, "repeat", dflt) LOOM_JSON_KEY(CellPicture, align, "align", dflt)};
+inline constexpr js::Field cell_picture_json[] = {LOOM_CELL_PICTURE_KEYS(CellPicture, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const CellPicture*) { return js::record("CellPicture", cell_picture_json); }
 inline constexpr js::Field cell_props_json[] = {
-    LOOM_JSON_KEY(CellProps, width, "width", dflt)
-    LOOM_JSON_KEY(CellProps, widthPct, "widthPct", opt)
-    LOOM_JSON_KEY(CellProps, span, "span", dflt)
-    LOOM_JSON_KEY(CellProps, vmerge, "vmerge", dflt)
-    LOOM_JSON_KEY(CellProps, shading, "shading", dflt)
-    LOOM_JSON_KEY(CellProps, borders, "borders", dflt)
-    LOOM_JSON_KEY(CellProps, valign, "valign", opt)
-    LOOM_JSON_KEY(CellProps, margins, "margins", dflt)
-    LOOM_JSON_KEY(CellProps, partialMargins, "partialMargins", opt)
-    LOOM_JSON_KEY(CellProps, textDirection, "textDirection", dflt)
-    LOOM_JSON_KEY(CellProps, textDirectionSet, "textDirectionSet", skip_false)
-    LOOM_JSON_KEY(CellProps, noWrap, "noWrap", dflt)
-    LOOM_JSON_KEY(CellProps, hideMark, "hideMark", skip_false)
-    LOOM_JSON_KEY(CellProps, fmtChange, "fmtChange", opt)
-    LOOM_JSON_KEY(CellProps, picture, "picture", opt)};
+    LOOM_CELL_PROPS_KEYS(CellProps, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_NO_KEY)};
 constexpr js::RecordDesc json_record(const CellProps*) { return js::record("CellProps", cell_props_json); }
 
 // ---- sections
-inline constexpr js::Field columns_json[] = {
-    LOOM_JSON_KEY(Columns, count, "count", dflt) LOOM_JSON_KEY(Columns, space, "space", dflt)
-    LOOM_JSON_KEY(Columns, separator, "separator", dflt) LOOM_JSON_KEY(Columns, widths, "widths", dflt)};
+inline constexpr js::Field columns_json[] = {LOOM_COLUMNS_KEYS(Columns, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const Columns*) { return js::record("Columns", columns_json); }
-inline constexpr js::Field header_set_json[] = {LOOM_JSON_KEY(HeaderSet, default_, "default", dflt)
-                                                LOOM_JSON_KEY(HeaderSet, first, "first", dflt)
-                                                LOOM_JSON_KEY(HeaderSet, even, "even", dflt)};
+inline constexpr js::Field header_set_json[] = {LOOM_HEADER_SET_KEYS(HeaderSet, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const HeaderSet*) { return js::record("HeaderSet", header_set_json); }
-inline constexpr js::Field note_props_json[] = {
-    LOOM_JSON_KEY(NoteProps, pos, "pos", opt) LOOM_JSON_KEY(NoteProps, numFmt, "numFmt", opt)
-    LOOM_JSON_KEY(NoteProps, numStart, "numStart", opt) LOOM_JSON_KEY(NoteProps, numRestart, "numRestart", opt)};
+inline constexpr js::Field note_props_json[] = {LOOM_NOTE_PROPS_KEYS(NoteProps, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const NoteProps*) { return js::record("NoteProps", note_props_json); }
-inline constexpr js::Field line_numbering_json[] = {
-    LOOM_JSON_KEY(LineNumbering, countBy, "countBy", dflt) LOOM_JSON_KEY(LineNumbering, start, "start", dflt)
-    LOOM_JSON_KEY(LineNumbering, distance, "distance", dflt) LOOM_JSON_KEY(LineNumbering, restart, "restart", dflt)};
+inline constexpr js::Field line_numbering_json[] = {LOOM_LINE_NUMBERING_KEYS(LineNumbering, LOOM_JSON_KEY)};
 // Read from a numbering of every line from line 1, as the product does; the in-memory record
 // keeps the readers' zeros for "not given".
 inline void line_numbering_init(void* rec) { *static_cast<LineNumbering*>(rec) = LineNumbering{1, 1, 0, {}}; }
 constexpr js::RecordDesc json_record(const LineNumbering*) {
   return js::record("LineNumbering", line_numbering_json, line_numbering_init);
 }
-inline constexpr js::Field doc_grid_json[] = {LOOM_JSON_KEY(DocGrid, type, "type", dflt)
-                                              LOOM_JSON_KEY(DocGrid, linePitch, "linePitch", dflt)
-                                              LOOM_JSON_KEY(DocGrid, charSpace, "charSpace", dflt)};
+inline constexpr js::Field doc_grid_json[] = {LOOM_DOC_GRID_KEYS(DocGrid, LOOM_JSON_KEY)};
 // Read with the 18-point line pitch of the product's grid.
 inline void doc_grid_init(void* rec) { *static_cast<DocGrid*>(rec) = DocGrid{{}, 18, 0}; }
 constexpr js::RecordDesc json_record(const DocGrid*) { return js::record("DocGrid", doc_grid_json, doc_grid_init); }
 
 // The members a section writes only when they say something.
-inline constexpr js::Field section_props_json[] = {
-    LOOM_JSON_KEY(SectionProps, start, "start", dflt)
-    LOOM_JSON_KEY(SectionProps, pageW, "pageW", dflt)
-    LOOM_JSON_KEY(SectionProps, pageH, "pageH", dflt)
-    LOOM_JSON_KEY(SectionProps, landscape, "landscape", dflt)
-    LOOM_JSON_KEY(SectionProps, marginTop, "marginTop", dflt)
-    LOOM_JSON_KEY(SectionProps, marginBottom, "marginBottom", dflt)
-    LOOM_JSON_KEY(SectionProps, marginLeft, "marginLeft", dflt)
-    LOOM_JSON_KEY(SectionProps, marginRight, "marginRight", dflt)
-    LOOM_JSON_KEY(SectionProps, header, "header", dflt)
-    LOOM_JSON_KEY(SectionProps, footer, "footer", dflt)
-    LOOM_JSON_KEY(SectionProps, headerGap, "headerGap", skip_zero)
-    LOOM_JSON_KEY(SectionProps, footerGap, "footerGap", skip_zero)
-    LOOM_JSON_KEY(SectionProps, gutter, "gutter", dflt)
-    LOOM_JSON_KEY(SectionProps, columns, "columns", dflt)
-    LOOM_JSON_KEY(SectionProps, headers, "headers", dflt)
-    LOOM_JSON_KEY(SectionProps, footers, "footers", dflt)
-    LOOM_JSON_KEY(SectionProps, titlePage, "titlePage", dflt)
-    LOOM_JSON_KEY(SectionProps, pageNumStart, "pageNumStart", dflt)
-    LOOM_JSON_KEY(SectionProps, pageNumFormat, "pageNumFormat", dflt)
-    LOOM_JSON_KEY(SectionProps, chapterStyle, "chapterStyle", dflt)
-    LOOM_JSON_KEY(SectionProps, chapterSep, "chapterSep", dflt)
-    LOOM_JSON_KEY(SectionProps, pageNumSet, "pageNumSet", skip_false)
-    LOOM_JSON_KEY(SectionProps, lineNumbers, "lineNumbers", dflt)
-    LOOM_JSON_KEY(SectionProps, valign, "valign", dflt)
-    LOOM_JSON_KEY(SectionProps, formProt, "formProt", opt)
-    LOOM_JSON_KEY(SectionProps, pageBorders, "pageBorders", dflt)
-    LOOM_JSON_KEY(SectionProps, rtl, "rtl", dflt)
-    LOOM_JSON_KEY(SectionProps, textDirection, "textDirection", skip_default)
-    LOOM_JSON_KEY(SectionProps, textDirectionSet, "textDirectionSet", skip_false)
-    LOOM_JSON_KEY(SectionProps, fmtChange, "fmtChange", opt)
-    LOOM_JSON_KEY(SectionProps, docGrid, "docGrid", dflt)
-    LOOM_JSON_KEY(SectionProps, footnotePr, "footnotePr", skip_default)
-    LOOM_JSON_KEY(SectionProps, endnotePr, "endnotePr", skip_default)
-    LOOM_JSON_KEY(SectionProps, paperSrcFirst, "paperSrcFirst", dflt)
-    LOOM_JSON_KEY(SectionProps, paperSrcOther, "paperSrcOther", dflt)
-    LOOM_JSON_KEY(SectionProps, noEndnote, "noEndnote", dflt)
-    LOOM_JSON_KEY(SectionProps, footnoteColumns, "footnoteColumns", dflt)
-    LOOM_JSON_KEY(SectionProps, balanceColumns, "balanceColumns", opt)};
+inline constexpr js::Field section_props_json[] = {LOOM_SECTION_PROPS_KEYS(SectionProps, LOOM_JSON_KEY)};
 constexpr js::RecordDesc json_record(const SectionProps*) { return js::record("SectionProps", section_props_json); }
 
 }  // namespace loom::wordmodel

@@ -2,6 +2,7 @@
 #include "loom/wordmodel/char_props.hpp"
 #include "loom/wordmodel/char_props_overlay.hpp"
 #include "loom/wordmodel/para_props.hpp"
+#include "loom/wordmodel/props_keys.hpp"
 
 namespace loom::wordmodel {
 
@@ -58,47 +59,12 @@ template <class F> void drop_same(F& f, const F& base) {
 
 CharProps CharProps::without_inherited(const CharProps& b) const {
   CharProps r = *this;
-  drop_same(r.style, b.style);
-  drop_same(r.symFont, b.symFont);
-  drop_same(r.size, b.size);
-  drop_same(r.bold, b.bold);
-  drop_same(r.italic, b.italic);
-  drop_same(r.underline, b.underline);
-  drop_same(r.underlineColor, b.underlineColor);
-  drop_same(r.strike, b.strike);
-  drop_same(r.doubleStrike, b.doubleStrike);
-  drop_same(r.color, b.color);
-  drop_same(r.highlight, b.highlight);
-  drop_same(r.shading, b.shading);
-  drop_same(r.border, b.border);
-  drop_same(r.vertAlign, b.vertAlign);
-  drop_same(r.caps, b.caps);
-  drop_same(r.smallCaps, b.smallCaps);
-  drop_same(r.hidden, b.hidden);
-  drop_same(r.webHidden, b.webHidden);
-  drop_same(r.snapToGrid, b.snapToGrid);
-  drop_same(r.spacing, b.spacing);
-  drop_same(r.scale, b.scale);
-  drop_same(r.position, b.position);
-  drop_same(r.kern, b.kern);
-  drop_same(r.emphasis, b.emphasis);
-  drop_same(r.ligatures, b.ligatures);
-  drop_same(r.outline, b.outline);
-  drop_same(r.shadow, b.shadow);
-  drop_same(r.emboss, b.emboss);
-  drop_same(r.engrave, b.engrave);
-  drop_same(r.lang, b.lang);
-  drop_same(r.noProof, b.noProof);
-  drop_same(r.rtl, b.rtl);
-  drop_same(r.cs, b.cs);
-  drop_same(r.sizeCs, b.sizeCs);
-  drop_same(r.boldCs, b.boldCs);
-  drop_same(r.italicCs, b.italicCs);
-  drop_same(r.langBidi, b.langBidi);
-  drop_same(r.langEa, b.langEa);
-  drop_same(r.eastAsianLayout, b.eastAsianLayout);
-  drop_same(r.ins, b.ins);
-  drop_same(r.del, b.del);
+  // Plain members and colours go where the base holds the same value; text effects stay, and a
+  // format change stays too: it records this run's own history, not a format it inherits.
+#define LOOM_PROPS_DROP_SAME(T, member, key, rule) drop_same(r.member, b.member);
+  LOOM_CHAR_PROPS_KEYS(CharProps, LOOM_PROPS_DROP_SAME, LOOM_PROPS_SKIP, LOOM_PROPS_DROP_SAME, LOOM_PROPS_SKIP)
+#undef LOOM_PROPS_DROP_SAME
+  r.fmtChange = fmtChange;
   // Font groups are decided as units, on the values this record had on entry.
   auto group = [](auto& name, const auto& base_name, auto slots_equal, auto clear_all, auto each_slot) {
     if (name) {

@@ -26,6 +26,26 @@ TEST(WordmodelPropsOverlay, EveryCharFieldReachesTheOverlays) {
   EXPECT_TRUE(wm::wordmodel_char_props_difference(full, full).is_empty());
 }
 
+TEST(WordmodelPropsOverlay, EveryCharFieldInheritedIsDroppedButEffectsAndChangeStay) {
+  const wm::CharProps full = samples::char_props();
+  ASSERT_TRUE(full.fmtChange && full.textEffects && full.link);
+  EXPECT_EQ(full.without_inherited(wm::CharProps{}), full);
+
+  wm::CharProps kept;
+  kept.textEffects = full.textEffects;
+  kept.fmtChange = full.fmtChange;
+  EXPECT_EQ(full.without_inherited(full), kept);
+
+  // A member that differs from the base stays, the others go.
+  wm::CharProps base = full;
+  base.kern = *full.kern + 1;
+  base.underlineColor = wm::Rgb{9, 9, 9};
+  const wm::CharProps r = full.without_inherited(base);
+  EXPECT_EQ(r.kern, full.kern);
+  EXPECT_EQ(r.underlineColor, full.underlineColor);
+  EXPECT_FALSE(r.bold || r.style || r.eastAsianLayout || r.font || r.link);
+}
+
 TEST(WordmodelPropsOverlay, EveryParaFieldReachesTheOverlaysButChangesAndListItemStay) {
   const wm::ParaProps full = samples::para_props();
   ASSERT_TRUE(full.numChange && full.fmtChange && full.listItem);

@@ -11,6 +11,7 @@
 
 #include "json_color.hpp"
 #include "json_content_tables.hpp"
+#include "loom/wordmodel/document_keys.hpp"
 #include "penloom/doc/document_json.hpp"
 #include "penloom/doc/document.hpp"
 
@@ -43,16 +44,8 @@ inline constexpr lj::Field table_style_parts_json[] = {
     LOOM_JSON_KEY(TableStyleParts, regions, "regions", skip_empty)};
 constexpr lj::RecordDesc json_record(const TableStyleParts*) { return lj::record("TableStyleParts", table_style_parts_json); }
 
-inline constexpr lj::Field style_json[] = {
-    LOOM_JSON_KEY(Style, id, "id", dflt) LOOM_JSON_KEY(Style, name, "name", dflt)
-    LOOM_JSON_KEY(Style, kind, "kind", dflt) LOOM_JSON_KEY(Style, basedOn, "basedOn", dflt)
-    LOOM_JSON_KEY(Style, next, "next", dflt) LOOM_JSON_KEY(Style, linked, "linked", dflt)
-    LOOM_JSON_KEY(Style, para, "para", dflt) LOOM_JSON_KEY(Style, chr, "chr", dflt)
-    LOOM_JSON_KEY(Style, priority, "priority", dflt) LOOM_JSON_KEY(Style, quick, "quick", dflt)
-    LOOM_JSON_KEY(Style, hidden, "hidden", dflt) LOOM_JSON_KEY(Style, builtin, "builtin", dflt)
-    LOOM_JSON_KEY(Style, locked, "locked", skip_false) LOOM_JSON_KEY(Style, paraChange, "paraChange", opt)
-    LOOM_JSON_KEY(Style, chrChange, "chrChange", opt) LOOM_JSON_KEY(Style, default_, "default", skip_false)
-    LOOM_JSON_KEY(Style, table, "table", dflt)};
+inline constexpr lj::Field style_json[] = {LOOM_STYLE_HEAD_KEYS(Style, LOOM_JSON_KEY) LOOM_STYLE_CHANGE_KEYS(Style, LOOM_JSON_KEY)
+    LOOM_STYLE_TAIL_KEYS(Style, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Style*) { return lj::record("Style", style_json); }
 
 // A member read over a record that already holds values (a default record's): the value given
@@ -64,25 +57,17 @@ template <class T> struct Fresh {
   }
   static void write(lj::Writer& w, const T& v) { lj::Codec<T>::write(w, v); }
 };
+#define DOC_JSON_FRESH(T, member, key, rule) \
+  lj::field<&T::member, Fresh<std::remove_cvref_t<decltype(T::member)>>>(key, lj::rule),
 
 inline constexpr lj::Field style_sheet_json[] = {
-    lj::field<&StyleSheet::defaultChr, Fresh<CharProps>>("defaultChr"),
-    lj::field<&StyleSheet::defaultPara, Fresh<ParaProps>>("defaultPara"),
-    LOOM_JSON_KEY(StyleSheet, defaultParaPresent, "defaultParaPresent", dflt) LOOM_JSON_KEY(StyleSheet, styles, "styles", dflt)
-    LOOM_JSON_KEY(StyleSheet, latentStyles, "latentStyles", opt)};
+    LOOM_STYLE_SHEET_KEYS(StyleSheet, LOOM_JSON_KEY, DOC_JSON_FRESH)};
 // Keys a style sheet leaves out take the built-in sheet's values.
 constexpr lj::RecordDesc json_record(const StyleSheet*) {
   return lj::record("StyleSheet", style_sheet_json, &lj::default_record<StyleSheet, &StyleSheet::builtin>);
 }
 
-inline constexpr lj::Field level_json[] = {
-    LOOM_JSON_KEY(Level, start, "start", dflt) LOOM_JSON_KEY(Level, format, "format", dflt)
-    LOOM_JSON_KEY(Level, text, "text", dflt) LOOM_JSON_KEY(Level, align, "align", dflt)
-    LOOM_JSON_KEY(Level, indent, "indent", dflt) LOOM_JSON_KEY(Level, hanging, "hanging", dflt)
-    LOOM_JSON_KEY(Level, suffix, "suffix", dflt) LOOM_JSON_KEY(Level, chr, "chr", dflt)
-    LOOM_JSON_KEY(Level, restart, "restart", dflt) LOOM_JSON_KEY(Level, restartAfter, "restartAfter", opt)
-    LOOM_JSON_KEY(Level, tab, "tab", opt) LOOM_JSON_KEY(Level, legal, "legal", dflt)
-    LOOM_JSON_KEY(Level, style, "style", dflt)};
+inline constexpr lj::Field level_json[] = {LOOM_LEVEL_KEYS(Level, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 // What a level that leaves keys out takes for them (a fresh level in memory starts from zero).
 inline Level level_json_default() {
   Level l;
@@ -96,24 +81,17 @@ constexpr lj::RecordDesc json_record(const Level*) {
 }
 
 inline constexpr lj::Field abstract_num_json[] = {
-    LOOM_JSON_KEY(AbstractNum, id, "id", dflt) LOOM_JSON_KEY(AbstractNum, name, "name", dflt)
-    LOOM_JSON_KEY(AbstractNum, levels, "levels", dflt) LOOM_JSON_KEY(AbstractNum, nsid, "nsid", opt)
-    LOOM_JSON_KEY(AbstractNum, tmpl, "tmpl", opt) LOOM_JSON_KEY(AbstractNum, multi_level_type, "multi_level_type", opt)
-    LOOM_JSON_KEY(AbstractNum, restart_after_section_break, "restart_after_section_break", skip_false)};
+    LOOM_ABSTRACT_NUM_KEYS(AbstractNum, LOOM_JSON_KEY, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const AbstractNum*) { return lj::record("AbstractNum", abstract_num_json); }
 inline constexpr lj::Field num_json[] = {
     LOOM_JSON_KEY(Num, id, "id", dflt) LOOM_JSON_KEY(Num, abstractId, "abstractId", dflt)
     LOOM_JSON_KEY(Num, startOverrides, "startOverrides", dflt) LOOM_JSON_KEY(Num, levelOverrides, "levelOverrides", skip_empty)};
 constexpr lj::RecordDesc json_record(const Num*) { return lj::record("Num", num_json); }
-inline constexpr lj::Field numbering_json[] = {LOOM_JSON_KEY(Numbering, abstracts, "abstracts", dflt)
-                                               LOOM_JSON_KEY(Numbering, nums, "nums", dflt)};
+inline constexpr lj::Field numbering_json[] = {LOOM_NUMBERING_KEYS(Numbering, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Numbering*) { return lj::record("Numbering", numbering_json); }
 
 inline constexpr lj::Field comment_json[] = {
-    LOOM_JSON_KEY(Comment, author, "author", dflt) LOOM_JSON_KEY(Comment, initials, "initials", dflt)
-    LOOM_JSON_KEY(Comment, date, "date", dflt) LOOM_JSON_KEY(Comment, parent, "parent", dflt)
-    LOOM_JSON_KEY(Comment, resolved, "resolved", dflt) LOOM_JSON_KEY(Comment, part, "part", dflt)
-    LOOM_JSON_KEY(Comment, durableId, "durableId", opt) LOOM_JSON_KEY(Comment, dateUtc, "dateUtc", opt)};
+    LOOM_COMMENT_KEYS(Comment, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Comment*) { return lj::record("Comment", comment_json); }
 
 inline constexpr lj::Field revision_json[] = {
@@ -127,16 +105,10 @@ inline constexpr lj::Field math_props_json[] = {
     LOOM_JSON_KEY(MathProps, wrapIndent, "wrapIndent", dflt) LOOM_JSON_KEY(MathProps, wrapRight, "wrapRight", dflt)};
 constexpr lj::RecordDesc json_record(const MathProps*) { return lj::record("MathProps", math_props_json); }
 
-inline constexpr lj::Field page_picture_json[] = {
-    LOOM_JSON_KEY(PagePicture, media, "media", dflt) LOOM_JSON_KEY(PagePicture, fill_type, "fill_type", dflt)
-    LOOM_JSON_KEY(PagePicture, title, "title", dflt)};
+inline constexpr lj::Field page_picture_json[] = {LOOM_PAGE_PICTURE_KEYS(PagePicture, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const PagePicture*) { return lj::record("PagePicture", page_picture_json); }
 
-inline constexpr lj::Field watermark_json[] = {
-    LOOM_JSON_KEY(Watermark, text, "text", dflt) LOOM_JSON_KEY(Watermark, font, "font", dflt)
-    lj::field<&Watermark::color, RgbCodec>("color"),
-    LOOM_JSON_KEY(Watermark, diagonal, "diagonal", dflt) LOOM_JSON_KEY(Watermark, semitransparent, "semitransparent", dflt)
-    LOOM_JSON_KEY(Watermark, size, "size", opt)};
+inline constexpr lj::Field watermark_json[] = {LOOM_WATERMARK_KEYS(Watermark, LOOM_JSON_KEY, DOC_JSON_RGB)};
 constexpr lj::RecordDesc json_record(const Watermark*) { return lj::record("Watermark", watermark_json); }
 
 // `fit` may be left out of the object, but the array form needs both elements.
@@ -149,93 +121,31 @@ constexpr lj::RecordDesc json_record(const OdfLayout*) { return lj::record("OdfL
 
 // Unset optionals of the page background are written as null; the switches that are rarely set,
 // the lists that are usually empty and the note properties without a value are left out.
-inline constexpr lj::Field settings_json[] = {
-    LOOM_JSON_KEY(Settings, trackChanges, "trackChanges", dflt)
-    LOOM_JSON_KEY(Settings, trackMoves, "trackMoves", dflt)
-    LOOM_JSON_KEY(Settings, defaultTab, "defaultTab", dflt)
-    LOOM_JSON_KEY(Settings, evenOddHeaders, "evenOddHeaders", dflt)
-    LOOM_JSON_KEY(Settings, mirrorMargins, "mirrorMargins", dflt)
-    LOOM_JSON_KEY(Settings, gutterAtTop, "gutterAtTop", dflt)
-    LOOM_JSON_KEY(Settings, autoHyphenation, "autoHyphenation", dflt)
-    LOOM_JSON_KEY(Settings, hyphenationZone, "hyphenationZone", dflt)
-    LOOM_JSON_KEY(Settings, hyphenateCaps, "hyphenateCaps", dflt)
-    LOOM_JSON_KEY(Settings, consecutiveHyphenLimit, "consecutiveHyphenLimit", dflt)
-    lj::field<&Settings::pageColor, OptRgbCodec>("pageColor"),
-    LOOM_JSON_KEY(Settings, pagePicture, "pagePicture", dflt)
-    LOOM_JSON_KEY(Settings, watermark, "watermark", dflt)
-    LOOM_JSON_KEY(Settings, majorFont, "majorFont", dflt)
-    LOOM_JSON_KEY(Settings, minorFont, "minorFont", dflt)
-    lj::field<&Settings::themeColors, RgbListCodec>("themeColors"),
-    LOOM_JSON_KEY(Settings, themeName, "themeName", dflt)
-    LOOM_JSON_KEY(Settings, footnoteFormat, "footnoteFormat", dflt)
-    LOOM_JSON_KEY(Settings, endnoteFormat, "endnoteFormat", dflt)
-    LOOM_JSON_KEY(Settings, footnotePr, "footnotePr", skip_default)
-    LOOM_JSON_KEY(Settings, endnotePr, "endnotePr", skip_default)
-    LOOM_JSON_KEY(Settings, protection, "protection", dflt)
-    LOOM_JSON_KEY(Settings, protectFormatting, "protectFormatting", skip_false)
-    LOOM_JSON_KEY(Settings, protectHash, "protectHash", skip_empty)
-    LOOM_JSON_KEY(Settings, compatMode, "compatMode", dflt)
-    LOOM_JSON_KEY(Settings, romanFonts, "romanFonts", skip_empty)
-    LOOM_JSON_KEY(Settings, modernFonts, "modernFonts", skip_empty)
-    LOOM_JSON_KEY(Settings, fontAltNames, "fontAltNames", skip_empty)
-    LOOM_JSON_KEY(Settings, sumParagraphSpacing, "sumParagraphSpacing", skip_false)
-    LOOM_JSON_KEY(Settings, doNotExpandShiftReturn, "doNotExpandShiftReturn", skip_false)
-    LOOM_JSON_KEY(Settings, allowSpaceOfSameStyleInTable, "allowSpaceOfSameStyleInTable", dflt)
-    LOOM_JSON_KEY(Settings, doNotSuppressIndentation, "doNotSuppressIndentation", skip_false)
-    LOOM_JSON_KEY(Settings, gridH, "gridH", dflt)
-    LOOM_JSON_KEY(Settings, gridV, "gridV", dflt)
-    LOOM_JSON_KEY(Settings, math, "math", opt)
-    LOOM_JSON_KEY(Settings, bibStyle, "bibStyle", opt)
-    LOOM_JSON_KEY(Settings, attachedTemplate, "attachedTemplate", opt)
-    LOOM_JSON_KEY(Settings, linkStyles, "linkStyles", dflt)
-    LOOM_JSON_KEY(Settings, zoom, "zoom", opt)
-    LOOM_JSON_KEY(Settings, removePersonalInfo, "removePersonalInfo", skip_false)
-    LOOM_JSON_KEY(Settings, removeDateTime, "removeDateTime", skip_false)
-    LOOM_JSON_KEY(Settings, hideSpellingErrors, "hideSpellingErrors", skip_false)
-    LOOM_JSON_KEY(Settings, hideGrammarErrors, "hideGrammarErrors", skip_false)
-    LOOM_JSON_KEY(Settings, odf, "odf", opt)
-};
+#define DOC_JSON_RGB_LIST(T, member, key, rule) lj::field<&T::member, RgbListCodec>(key, lj::rule),
+inline constexpr lj::Field settings_json[] = {LOOM_SETTINGS_KEYS(Settings, LOOM_JSON_KEY, LOOM_JSON_NO_KEY, LOOM_JSON_KEY,
+                                                                 DOC_JSON_OPT_RGB, DOC_JSON_RGB_LIST, LOOM_JSON_KEY,
+                                                                 LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const Settings*) {
   return lj::record("Settings", settings_json, &lj::default_record<Settings, &Settings::new_default>);
 }
 
-inline constexpr lj::Field core_props_json[] = {
-    LOOM_JSON_KEY(CoreProps, title, "title", dflt) LOOM_JSON_KEY(CoreProps, subject, "subject", dflt)
-    LOOM_JSON_KEY(CoreProps, creator, "creator", dflt) LOOM_JSON_KEY(CoreProps, keywords, "keywords", dflt)
-    LOOM_JSON_KEY(CoreProps, description, "description", dflt) LOOM_JSON_KEY(CoreProps, category, "category", dflt)
-    LOOM_JSON_KEY(CoreProps, lastModifiedBy, "lastModifiedBy", dflt)
-    LOOM_JSON_KEY(CoreProps, created, "created", dflt) LOOM_JSON_KEY(CoreProps, modified, "modified", dflt)
-    LOOM_JSON_KEY(CoreProps, revision, "revision", dflt)};
+inline constexpr lj::Field core_props_json[] = {LOOM_CORE_PROPS_KEYS(CoreProps, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const CoreProps*) { return lj::record("CoreProps", core_props_json); }
 
-#define PENLOOM_SOURCE_KEY(k) LOOM_JSON_KEY(Source, k, #k, dflt)
-inline constexpr lj::Field source_json[] = {
-    PENLOOM_SOURCE_KEY(tag) PENLOOM_SOURCE_KEY(kind) PENLOOM_SOURCE_KEY(author) PENLOOM_SOURCE_KEY(corporate)
-    PENLOOM_SOURCE_KEY(title) PENLOOM_SOURCE_KEY(year) PENLOOM_SOURCE_KEY(publisher) PENLOOM_SOURCE_KEY(city)
-    PENLOOM_SOURCE_KEY(journal) PENLOOM_SOURCE_KEY(volume) PENLOOM_SOURCE_KEY(pages) PENLOOM_SOURCE_KEY(url)
-    PENLOOM_SOURCE_KEY(editor) PENLOOM_SOURCE_KEY(edition) PENLOOM_SOURCE_KEY(issue) PENLOOM_SOURCE_KEY(month)
-    PENLOOM_SOURCE_KEY(day) PENLOOM_SOURCE_KEY(accessed) PENLOOM_SOURCE_KEY(doi)};
+inline constexpr lj::Field source_json[] = {LOOM_SOURCE_KEYS(Source, LOOM_JSON_KEY)};
 #undef PENLOOM_SOURCE_KEY
 constexpr lj::RecordDesc json_record(const Source*) { return lj::record("Source", source_json); }
 
 inline constexpr lj::Field custom_prop_json[] = {
-    LOOM_JSON_KEY(CustomProp, name, "name", dflt) LOOM_JSON_KEY(CustomProp, kind, "kind", dflt)
-    LOOM_JSON_KEY(CustomProp, value, "value", dflt) LOOM_JSON_KEY(CustomProp, linkTarget, "linkTarget", opt)
-    LOOM_JSON_KEY(CustomProp, odfUserField, "odfUserField", skip_false)};
+    LOOM_CUSTOM_PROP_KEYS(CustomProp, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const CustomProp*) { return lj::record("CustomProp", custom_prop_json); }
 
 inline constexpr lj::Field note_separators_json[] = {
-    LOOM_JSON_KEY(NoteSeparators, separator, "separator", dflt)
-    LOOM_JSON_KEY(NoteSeparators, continuationSeparator, "continuationSeparator", dflt)
-    LOOM_JSON_KEY(NoteSeparators, continuationNotice, "continuationNotice", dflt)};
+    LOOM_NOTE_SEPARATORS_KEYS(NoteSeparators, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const NoteSeparators*) { return lj::record("NoteSeparators", note_separators_json); }
 
 inline constexpr lj::Field building_block_json[] = {
-    LOOM_JSON_KEY(BuildingBlock, name, "name", dflt) LOOM_JSON_KEY(BuildingBlock, gallery, "gallery", dflt)
-    LOOM_JSON_KEY(BuildingBlock, category, "category", dflt)
-    LOOM_JSON_KEY(BuildingBlock, description, "description", skip_empty) LOOM_JSON_KEY(BuildingBlock, guid, "guid", skip_empty)
-    LOOM_JSON_KEY(BuildingBlock, types, "types", skip_empty) LOOM_JSON_KEY(BuildingBlock, behaviors, "behaviors", skip_empty)
-    LOOM_JSON_KEY(BuildingBlock, blocks, "blocks", dflt)};
+    LOOM_BUILDING_BLOCK_KEYS(BuildingBlock, LOOM_JSON_KEY, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const BuildingBlock*) { return lj::record("BuildingBlock", building_block_json); }
 
 inline constexpr lj::Field fit_state_json[] = {
@@ -252,9 +162,7 @@ inline constexpr lj::Field fit_state_json[] = {
 constexpr lj::RecordDesc json_record(const FitState*) { return lj::record("FitState", fit_state_json); }
 
 inline constexpr lj::Field text_body_json[] = {
-    LOOM_JSON_KEY(TextBody, vert, "vert", dflt) LOOM_JSON_KEY(TextBody, anchor, "anchor", dflt)
-    LOOM_JSON_KEY(TextBody, next, "next", dflt) LOOM_JSON_KEY(TextBody, inset, "inset", dflt)
-    LOOM_JSON_KEY(TextBody, autoFit, "autoFit", dflt) lj::field<&TextBody::autoColor, OptRgbCodec>("autoColor", lj::opt),};
+    LOOM_TEXT_BODY_KEYS(TextBody, LOOM_JSON_KEY, DOC_JSON_OPT_RGB)};
 constexpr lj::RecordDesc json_record(const TextBody*) { return lj::record("TextBody", text_body_json); }
 
 inline constexpr lj::Field part_json[] = {LOOM_JSON_KEY(Part, kind, "kind", dflt) LOOM_JSON_KEY(Part, blocks, "blocks", dflt)

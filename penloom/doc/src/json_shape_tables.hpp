@@ -29,21 +29,17 @@ inline constexpr lj::Field gradient_json[] = {
     lj::field_if<&Gradient::flip, &no_flip>("flip")};
 constexpr lj::RecordDesc json_record(const Gradient*) { return lj::record("Gradient", gradient_json); }
 
-inline constexpr lj::Field arrow_style_json[] = {LOOM_JSON_KEY(ArrowStyle, kind, "kind", dflt)
-                                                 LOOM_JSON_KEY(ArrowStyle, width, "width", dflt)
-                                                 LOOM_JSON_KEY(ArrowStyle, length, "length", dflt)};
+inline constexpr lj::Field arrow_style_json[] = {LOOM_ARROW_STYLE_KEYS(ArrowStyle, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const ArrowStyle*) { return lj::record("ArrowStyle", arrow_style_json); }
 
-inline constexpr lj::Field conn_end_json[] = {LOOM_JSON_KEY(ConnEnd, id, "id", req) LOOM_JSON_KEY(ConnEnd, site, "site", req)};
+inline constexpr lj::Field conn_end_json[] = {LOOM_CONN_END_KEYS(ConnEnd, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const ConnEnd*) { return lj::record("ConnEnd", conn_end_json); }
 
-inline constexpr lj::Field text_warp_json[] = {LOOM_JSON_KEY(TextWarp, preset, "preset", req)
-                                               LOOM_JSON_KEY(TextWarp, adj, "adj", skip_empty)};
+inline constexpr lj::Field text_warp_json[] = {LOOM_TEXT_WARP_KEYS(TextWarp, LOOM_JSON_KEY)};
 constexpr lj::RecordDesc json_record(const TextWarp*) { return lj::record("TextWarp", text_warp_json); }
 
-inline constexpr lj::Field horizontal_rule_json[] = {LOOM_JSON_KEY(HorizontalRule, pct, "pct", dflt)
-                                                     LOOM_JSON_KEY(HorizontalRule, align, "align", dflt)
-                                                     LOOM_JSON_KEY(HorizontalRule, standard, "standard", dflt)};
+inline constexpr lj::Field horizontal_rule_json[] = {
+    LOOM_HORIZONTAL_RULE_KEYS(HorizontalRule, LOOM_JSON_KEY)};
 inline void rule_defaults(void* r) { *static_cast<HorizontalRule*>(r) = HorizontalRule{0, Align::left, false}; }
 constexpr lj::RecordDesc json_record(const HorizontalRule*) {
   return lj::record("HorizontalRule", horizontal_rule_json, &rule_defaults);
