@@ -9,6 +9,13 @@
 
 namespace loom::math {
 
+MNode::MNode(const MNode&) = default;
+MNode::MNode(MNode&&) noexcept = default;
+MNode& MNode::operator=(const MNode&) = default;
+MNode& MNode::operator=(MNode&&) noexcept = default;
+MNode::~MNode() = default;
+bool MNode::operator==(const MNode& o) const { return base() == o.base(); }
+
 bool MFrac::operator==(const MFrac& o) const { return kind == o.kind && num == o.num && den == o.den; }
 bool MScript::operator==(const MScript& o) const {
   return kind == o.kind && base == o.base && sub == o.sub && sup == o.sup;

@@ -7,6 +7,12 @@
 
 namespace loom::wordmodel {
 
+WordDocument::WordDocument(const WordDocument&) = default;
+WordDocument::WordDocument(WordDocument&&) noexcept = default;
+WordDocument& WordDocument::operator=(const WordDocument&) = default;
+WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
+WordDocument::~WordDocument() = default;
+
 StyleSheet& WordDocument::styles_mut() { return styles.make_mut(); }
 Numbering& WordDocument::numbering_mut() { return numbering.make_mut(); }
 

@@ -1,6 +1,7 @@
-// The JSON forms of paragraphs, tables, blocks, stories and styles, compiled once from their
-// tables, and block lists with their format sharing. (Drawings and inline objects have files of
-// their own, json_drawing.cpp and json_objects.cpp, so that no one file compiles them all.)
+// The JSON forms of paragraphs, tables and blocks, compiled once from their tables, and block
+// lists with their format sharing. (Stories and styles, drawings, inline objects and content
+// controls have files of their own, json_stories.cpp, json_drawing.cpp, json_objects.cpp and
+// json_controls.cpp, so that no one file compiles them all.)
 #include "json_content_tables.hpp"
 
 namespace loom::wordmodel {
@@ -10,13 +11,6 @@ LOOM_JSON_DEFINE(Paragraph)
 LOOM_JSON_DEFINE(Cell)
 LOOM_JSON_DEFINE(Row)
 LOOM_JSON_DEFINE(Table)
-LOOM_JSON_DEFINE(TextBody)
-LOOM_JSON_DEFINE(Part)
-LOOM_JSON_DEFINE(NoteSeparators)
-LOOM_JSON_DEFINE(PartFormat)
-LOOM_JSON_DEFINE(TableStyleParts)
-LOOM_JSON_DEFINE(Style)
-LOOM_JSON_DEFINE(StyleSheet)
 LOOM_JSON_DEFINE(Block)
 
 }  // namespace loom::wordmodel

@@ -1,20 +1,9 @@
-// The JSON forms of content controls and inline objects, compiled once from their tables.
+// The JSON forms of inline objects, compiled once from their tables. (Content controls have a
+// file of their own, json_controls.cpp, so that no one file compiles them all.)
 #include "json_content_tables.hpp"
 
 namespace loom::wordmodel {
 
-LOOM_JSON_DEFINE(ListItem)
-LOOM_JSON_DEFINE(RadioState)
-LOOM_JSON_DEFINE(CtlText)
-LOOM_JSON_DEFINE(CtlCheckBox)
-LOOM_JSON_DEFINE(CtlComboBox)
-LOOM_JSON_DEFINE(CtlDropDown)
-LOOM_JSON_DEFINE(CtlDate)
-LOOM_JSON_DEFINE(CtlGallery)
-LOOM_JSON_DEFINE(CtlRepeatingSection)
-LOOM_JSON_DEFINE(ControlKind)
-LOOM_JSON_DEFINE(ContentControl)
-LOOM_JSON_DEFINE(ControlWrap)
 LOOM_JSON_DEFINE(AltText)
 LOOM_JSON_DEFINE(Float)
 LOOM_JSON_DEFINE(ObjImage)

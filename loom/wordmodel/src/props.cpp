@@ -6,6 +6,20 @@
 
 namespace loom::wordmodel {
 
+CharProps::CharProps(const CharProps&) = default;
+CharProps::CharProps(CharProps&&) noexcept = default;
+CharProps& CharProps::operator=(const CharProps&) = default;
+CharProps& CharProps::operator=(CharProps&&) noexcept = default;
+CharProps::~CharProps() = default;
+bool operator==(const CharProps&, const CharProps&) = default;
+
+ParaProps::ParaProps(const ParaProps&) = default;
+ParaProps::ParaProps(ParaProps&&) noexcept = default;
+ParaProps& ParaProps::operator=(const ParaProps&) = default;
+ParaProps& ParaProps::operator=(ParaProps&&) noexcept = default;
+ParaProps::~ParaProps() = default;
+bool operator==(const ParaProps&, const ParaProps&) = default;
+
 namespace {
 // Fields are std::optional or a boxed `Owned`: both test as bool when set.
 template <class F> void take(F& dst, const F& src) {

@@ -298,6 +298,13 @@ struct FlowInline {
   FlowInline() = default;
   template <class T, class = std::enable_if_t<!std::is_same_v<std::decay_t<T>, FlowInline>>>
   FlowInline(T&& v) : value(std::forward<T>(v)) {}
+  // Copied and destroyed out of line: inline, every file that holds a paragraph would compile
+  // the copy and destruction of every kind of inline, and through them of nested blocks.
+  FlowInline(const FlowInline&);
+  FlowInline(FlowInline&&) noexcept;
+  FlowInline& operator=(const FlowInline&);
+  FlowInline& operator=(FlowInline&&) noexcept;
+  ~FlowInline();
 
   FlowInlineKind kind() const { return static_cast<FlowInlineKind>(value.index()); }
   template <class T> T* get_if() { return std::get_if<T>(&value); }
@@ -368,6 +375,12 @@ struct FlowBlock {
   FlowBlock() = default;
   FlowBlock(FlowParagraph p) : value(std::move(p)) {}
   FlowBlock(FlowTable t) : value(std::move(t)) {}
+  // Out of line for the same reason as FlowInline's.
+  FlowBlock(const FlowBlock&);
+  FlowBlock(FlowBlock&&) noexcept;
+  FlowBlock& operator=(const FlowBlock&);
+  FlowBlock& operator=(FlowBlock&&) noexcept;
+  ~FlowBlock();
   FlowParagraph* para() { return std::get_if<FlowParagraph>(&value); }
   const FlowParagraph* para() const { return std::get_if<FlowParagraph>(&value); }
   FlowTable* table() { return std::get_if<FlowTable>(&value); }

@@ -186,12 +186,19 @@ struct MNode : MNodeBase {
 
   using MNodeBase::MNodeBase;
   MNode() = default;
+  // Copied, destroyed and compared out of line: inline, every file that holds an equation
+  // compiled the variant's copy of all sixteen node kinds, each holding lists of nodes.
+  MNode(const MNode&);
+  MNode(MNode&&) noexcept;
+  MNode& operator=(const MNode&);
+  MNode& operator=(MNode&&) noexcept;
+  ~MNode();
 
   const MNodeBase& base() const { return *this; }
   MNodeBase& base() { return *this; }
   template <class T> const T* get_if() const { return std::get_if<T>(&base()); }
   template <class T> T* get_if() { return std::get_if<T>(&base()); }
-  bool operator==(const MNode& o) const { return base() == o.base(); }
+  bool operator==(const MNode& o) const;
 };
 
 // One equation.

@@ -70,7 +70,15 @@ struct CharProps {
   std::optional<uint32_t> ins, del;
   Owned<PropChange<CharProps>> fmtChange;
 
-  friend bool operator==(const CharProps&, const CharProps&) = default;
+  // Copied, destroyed and compared out of line: inline, every file that holds one
+  // compiled each of its fifty fields' copy, destruction and comparison.
+  CharProps() = default;
+  CharProps(const CharProps&);
+  CharProps(CharProps&&) noexcept;
+  CharProps& operator=(const CharProps&);
+  CharProps& operator=(CharProps&&) noexcept;
+  ~CharProps();
+  friend bool operator==(const CharProps&, const CharProps&);
   // No field set.
   bool is_empty() const;
 

@@ -205,6 +205,13 @@ class WordDocument {
 
   // One empty paragraph, the US Letter section, the built-in style sheet, default settings.
   WordDocument();
+  // Copied and destroyed out of line: inline, every file that holds a document compiled the
+  // destruction of every record it holds.
+  WordDocument(const WordDocument&);
+  WordDocument(WordDocument&&) noexcept;
+  WordDocument& operator=(const WordDocument&);
+  WordDocument& operator=(WordDocument&&) noexcept;
+  ~WordDocument();
   static WordDocument create() { return WordDocument(); }
 
   // Every block list ends with a paragraph: the body, each cell of a top-level body table (the

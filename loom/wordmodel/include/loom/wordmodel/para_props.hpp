@@ -110,7 +110,14 @@ struct ParaProps {
   std::optional<TextAlignment> textAlignment;
   std::optional<uint8_t> listItem;
 
-  friend bool operator==(const ParaProps&, const ParaProps&) = default;
+  // Copied, destroyed and compared out of line, as CharProps.
+  ParaProps() = default;
+  ParaProps(const ParaProps&);
+  ParaProps(ParaProps&&) noexcept;
+  ParaProps& operator=(const ParaProps&);
+  ParaProps& operator=(ParaProps&&) noexcept;
+  ~ParaProps();
+  friend bool operator==(const ParaProps&, const ParaProps&);
   bool eq(const ParaProps& o) const { return *this == o; }
   bool is_empty() const;
 

@@ -20,6 +20,14 @@ struct Cell {
   CellProps props;
   BlockList blocks;
   ControlWrap controls;
+  // Copied and destroyed out of line: inline, every copy of a table compiled the copy
+  // of every record a cell's properties and blocks hold.
+  Cell() = default;
+  Cell(const Cell&);
+  Cell(Cell&&) noexcept;
+  Cell& operator=(const Cell&);
+  Cell& operator=(Cell&&) noexcept;
+  ~Cell();
   // A cell holding one new empty paragraph, spanning one column.
   static Cell create();
 };
@@ -28,6 +36,13 @@ struct Row {
   RowProps props;
   std::vector<Cell> cells;
   ControlWrap controls;
+  // Out of line, as Cell.
+  Row() = default;
+  Row(const Row&);
+  Row(Row&&) noexcept;
+  Row& operator=(const Row&);
+  Row& operator=(Row&&) noexcept;
+  ~Row();
 };
 
 struct Table {
@@ -35,6 +50,13 @@ struct Table {
   std::vector<float> grid;
   std::vector<Row> rows;
   ControlWrap controls;
+  // Out of line, as Cell.
+  Table() = default;
+  Table(const Table&);
+  Table(Table&&) noexcept;
+  Table& operator=(const Table&);
+  Table& operator=(Table&&) noexcept;
+  ~Table();
   // A "TableGrid" table of `rows` x `cols` (each at least 1; at most 32767 rows and 63
   // columns) with equal columns of `width / cols` points, at least 6.
   static Table create(uint32_t rows, uint32_t cols, float width);
