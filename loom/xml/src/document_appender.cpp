@@ -76,6 +76,80 @@ inline bool is_blank(std::string_view s) {
   return true;
 }
 
+// Mappings of freed blocks, kept per thread for the next document: a fresh mapping costs a page
+// fault and a zeroed page for every 4 KiB written, as much as building the tree itself. A few
+// are kept, the largest first out, within a bound on what stays mapped.
+constexpr std::size_t kKeptMappings = 4;
+constexpr std::size_t kKeptMappingBytes = 64u << 20;
+
+// Trivially destructible, so that it stays usable while the thread's other objects are
+// destroyed; KeptMappingsRelease unmaps what it holds when the thread ends, and from then on
+// blocks are unmapped at once.
+struct KeptMappings {
+  struct Mapping {
+    void* data;
+    std::size_t bytes;
+  };
+  Mapping kept[kKeptMappings];
+  std::size_t count, total;
+  bool closed, registered;
+
+  void release_all() {
+    for (std::size_t i = 0; i < count; ++i) munmap(kept[i].data, kept[i].bytes);
+    count = total = 0;
+  }
+  // The smallest kept mapping of at least `bytes`, or nullptr.
+  void* take(std::size_t bytes, std::size_t& got) {
+    std::size_t best = count;
+    for (std::size_t i = 0; i < count; ++i)
+      if (kept[i].bytes >= bytes && (best == count || kept[i].bytes < kept[best].bytes)) best = i;
+    if (best == count) return nullptr;
+    void* p = kept[best].data;
+    got = kept[best].bytes;
+    total -= got;
+    kept[best] = kept[--count];
+    return p;
+  }
+  // Keeps the mapping, or unmaps it (or larger kept ones) when the bound would be passed.
+  void give(void* data, std::size_t bytes);
+};
+
+thread_local KeptMappings kept_mappings{};
+
+struct KeptMappingsRelease {
+  bool armed = false;
+  ~KeptMappingsRelease() {
+    kept_mappings.release_all();
+    kept_mappings.closed = true;
+  }
+};
+thread_local KeptMappingsRelease kept_mappings_release;
+
+void KeptMappings::give(void* data, std::size_t bytes) {
+  if (!registered) {
+    registered = true;
+    kept_mappings_release.armed = true;  // constructs it on this thread, so that it runs at the end
+  }
+  if (closed || bytes > kKeptMappingBytes) {
+    munmap(data, bytes);
+    return;
+  }
+  while (count > 0 && (count == kKeptMappings || total + bytes > kKeptMappingBytes)) {
+    std::size_t largest = 0;
+    for (std::size_t i = 1; i < count; ++i)
+      if (kept[i].bytes > kept[largest].bytes) largest = i;
+    if (kept[largest].bytes < bytes) {
+      munmap(data, bytes);  // what is kept already is the better use of the bound
+      return;
+    }
+    munmap(kept[largest].data, kept[largest].bytes);
+    total -= kept[largest].bytes;
+    kept[largest] = kept[--count];
+  }
+  kept[count++] = {data, bytes};
+  total += bytes;
+}
+
 }  // namespace
 
 TreeBlock::TreeBlock(TreeBlock&& other) noexcept
@@ -94,7 +168,7 @@ TreeBlock& TreeBlock::operator=(TreeBlock&& other) noexcept {
 TreeBlock::~TreeBlock() {
   if (!data_) return;
   if (mapped_)
-    munmap(data_, capacity_);
+    kept_mappings.give(data_, capacity_);
   else
     std::free(data_);
 }
@@ -113,6 +187,16 @@ void TreeBlock::reserve(std::size_t n) {
   if (mapped_) {
     p = mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
   } else {
+    std::size_t kept_bytes = 0;
+    p = kept_mappings.take(bytes, kept_bytes);
+    if (p) {
+      if (capacity_ > 0) std::memcpy(p, data_, capacity_);
+      std::free(data_);
+      data_ = p;
+      capacity_ = kept_bytes;
+      mapped_ = true;
+      return;
+    }
     p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
       if (capacity_ > 0) std::memcpy(p, data_, capacity_);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "loom/base/utf8.hpp"
@@ -165,6 +166,17 @@ struct XmlPullReader::State {
     return (n * 7 + last * 31 + middle * 131) & (kNameAnswers - 1);
   }
   NameAnswer element_answers[kNameAnswers];
+  // Under an element prefix hook the reported name depends on the parent's reported name too:
+  // answers are kept per (written name, parent), so a name under several parents keeps one each.
+  struct HookedAnswer : NameAnswer {
+    std::string parent;
+    bool root = false;
+  };
+  static constexpr std::size_t kHookedAnswers = 256;
+  static std::size_t hooked_slot(std::string_view w, std::string_view parent) {
+    return (answer_slot(w) * 5 + answer_slot(parent) * 67 + parent.size()) & (kHookedAnswers - 1);
+  }
+  std::unique_ptr<HookedAnswer[]> hooked_answers;
   NameAnswer attribute_answers[kNameAnswers];
   std::uint64_t event_start = 0;
   std::uint64_t event_end = 0;
@@ -501,13 +513,29 @@ Result<void, XmlError> XmlPullReader::State::read_start_tag(const Token& t, XmlE
         // Without a hook an element's reported name depends only on its written name and the
         // bindings in scope: the answers are kept until the bindings change.
         const bool hooked = o.namespace_table && o.namespace_table->element_prefix_hook;
-        NameAnswer* answer = hooked ? nullptr : &element_answers[answer_slot(written)];
-        if (answer && answer->generation == binding_generation && same_short(answer->written, written)) {
-          copy_into(ev.name, answer->reported);
+        if (hooked) {
+          const bool root = stack.empty();
+          const std::string_view parent = root ? std::string_view() : std::string_view(stack.back().reported);
+          if (!hooked_answers) hooked_answers = std::make_unique<HookedAnswer[]>(kHookedAnswers);
+          HookedAnswer& answer = hooked_answers[hooked_slot(written, parent)];
+          if (answer.generation == binding_generation && answer.root == root && same_short(answer.written, written) &&
+              same_short(answer.parent, parent)) {
+            copy_into(ev.name, answer.reported);
+            break;
+          }
+          if (auto r = canonical_element_name(written, ev.name); !r) return r;
+          answer.keep(binding_generation, written, ev.name);
+          copy_into(answer.parent, parent);
+          answer.root = root;
+          break;
+        }
+        NameAnswer& answer = element_answers[answer_slot(written)];
+        if (answer.generation == binding_generation && same_short(answer.written, written)) {
+          copy_into(ev.name, answer.reported);
           break;
         }
         if (auto r = canonical_element_name(written, ev.name); !r) return r;
-        if (answer) answer->keep(binding_generation, written, ev.name);
+        answer.keep(binding_generation, written, ev.name);
         break;
       }
       std::string valid;

@@ -149,6 +149,38 @@ TEST(XmlPullReader, HooksSeeParentAndBindings) {
   EXPECT_EQ(render_events("<p xmlns='u'><q w:val='1' xmlns:w='u'/></p>", o), "S(w:p) S(inner:q w:val=inner:q/1/2) E(inner:q) E(w:p)");
 }
 
+// Names the hook renamed are kept per parent: the same written name under another parent, at the
+// root, or after a rebinding of its prefix is asked again.
+TEST(XmlPullReader, HookedNamesFollowParentRootAndBindings) {
+  XmlNamespaceTable table;
+  table.entries = {{"w", "u"}, {"v", "x"}};
+  table.element_prefix_hook = [](std::string_view, std::string_view, std::string_view local,
+                                 std::optional<std::string_view> parent) -> std::optional<std::string> {
+    if (local != "q") return std::nullopt;
+    if (!parent) return std::string("root");
+    if (*parent == "w:p") return std::string("inner");
+    return std::nullopt;
+  };
+  XmlReadOptions o;
+  o.name_mode = XmlNameMode::Canonical;
+  o.namespace_table = &table;
+  o.keep_namespace_declarations = false;
+  const struct {
+    const char* xml;
+    const char* events;
+  } cases[] = {
+      {"<q xmlns='u'/>", "S(root:q) E(root:q)"},
+      {"<a:r xmlns:a='u'><a:p><a:q/><a:q/></a:p><a:q/><a:p><a:q/></a:p></a:r>",
+       "S(w:r) S(w:p) S(inner:q) E(inner:q) S(inner:q) E(inner:q) E(w:p) S(w:q) E(w:q) S(w:p) S(inner:q) E(inner:q) "
+       "E(w:p) E(w:r)"},
+      {"<a:p xmlns:a='u'><a:q/><a:q xmlns:a='x'/><a:q/></a:p>",
+       "S(w:p) S(inner:q) E(inner:q) S(inner:q) E(inner:q) S(inner:q) E(inner:q) E(w:p)"},
+      {"<a:r xmlns:a='u'><a:q/><b:p xmlns:b='x'><a:q/><b:q/></b:p></a:r>",
+       "S(w:r) S(w:q) E(w:q) S(v:p) S(w:q) E(w:q) S(v:q) E(v:q) E(v:p) E(w:r)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(render_events(c.xml, o), c.events) << c.xml;
+}
+
 TEST(XmlPullReader, OffsetsAndEndNames) {
   XmlPullReader reader(XmlReadOptions{}, "\xEF\xBB\xBF<a>xy</a>");
   XmlEvent ev;

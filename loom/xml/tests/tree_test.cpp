@@ -150,6 +150,38 @@ TEST(XmlTreeQueries, TextBooleansAndNumbers) {
     EXPECT_EQ(xml_parse_i32(bad), std::nullopt) << bad;
 }
 
+// Large documents take the memory that earlier ones gave back: what a later one holds is its
+// own, whatever was there before, also while an earlier one is still alive.
+TEST(XmlDocument, LargeDocumentsReuseFreedMemoryCleanly) {
+  auto big = [](char fill, int count) {
+    std::string input = "<r>";
+    for (int i = 0; i < count; ++i) input += std::string("<a v='") + fill + "'>" + std::string(40, fill) + "</a>";
+    return input + "</r>";
+  };
+  auto check = [](const XmlDocument& doc, char fill, std::size_t count) {
+    std::size_t seen = 0;
+    for (XmlNode node : doc.root().children()) {
+      const XmlElement a = node.element();
+      ASSERT_EQ(xml_element_text(a).view(), std::string(40, fill));
+      ASSERT_EQ(xml_element_attr(a, "v"), std::string_view(&fill, 1));
+      ++seen;
+    }
+    EXPECT_EQ(seen, count);
+  };
+  auto first = xml_parse_document({}, big('x', 60'000));
+  ASSERT_TRUE(first.has_value());
+  check(*first, 'x', 60'000);
+  auto kept = xml_parse_document({}, big('k', 30'000));
+  ASSERT_TRUE(kept.has_value());
+  first = xml_parse_document({}, "<r/>");
+  for (const auto& [fill, count] : {std::pair{'y', 20'000}, std::pair{'z', 90'000}, std::pair{'w', 60'000}}) {
+    auto doc = xml_parse_document({}, big(fill, count));
+    ASSERT_TRUE(doc.has_value());
+    check(*doc, fill, static_cast<std::size_t>(count));
+  }
+  check(*kept, 'k', 30'000);
+}
+
 }  // namespace
 }  // namespace loom::xml
 

@@ -49,7 +49,8 @@ struct XmlNamespaceTable {
   // Prefix for a namespace URI that no entry names.
   std::string fallback_prefix;
   // (prefix chosen, namespace URI, local part, parent's reported name or nothing for the root)
-  // -> another prefix, or nothing to keep the chosen one.
+  // -> another prefix, or nothing to keep the chosen one. Must give the same answer for the same
+  // arguments: readers keep its answers.
   std::function<std::optional<std::string>(std::string_view, std::string_view, std::string_view,
                                            std::optional<std::string_view>)>
       element_prefix_hook;
