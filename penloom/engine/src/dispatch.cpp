@@ -360,8 +360,9 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     cur.doc.ensure_final_paragraphs();
     cur.doc.remove_orphan_text_boxes();
-    changed = !(cur.doc.content_eq(before->doc()) && selection_identity(cur) == before->selection &&
-                cur.column_selection == before->column_selection && cur.pending_props == before->pending_props);
+    // The selection first: a command that moved it changed something, whatever the document.
+    changed = !(selection_identity(cur) == before->selection && cur.column_selection == before->column_selection &&
+                cur.pending_props == before->pending_props && cur.doc.content_eq(before->doc()));
     if (changed) {
       ++cur.revision;
       cur.dirty = true;
