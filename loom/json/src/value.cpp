@@ -117,6 +117,15 @@ Tree Tree::object() {
   return t;
 }
 Tree Tree::object(std::vector<Member> members) {
+  // Members that already arrive in ascending order, each key once, are kept as they are: results
+  // built in key order cost one allocation.
+  if (std::adjacent_find(members.begin(), members.end(),
+                         [](const Member& a, const Member& b) { return !(a.first < b.first); }) == members.end()) {
+    Tree t;
+    t.kind_ = Kind::object;
+    t.p_ = std::move(members);
+    return t;
+  }
   // Order by key, then by position, so that the last of equal keys comes last and wins.
   std::vector<std::size_t> order(members.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -206,3 +206,30 @@ TEST(JsonWriter, CounterExamplesAndSaturation) {
   full.boolean(true);
   EXPECT_EQ(full.count(), UINT64_MAX);
 }
+
+// Members given in key order are kept as they are; any other order is sorted and the last of
+// equal keys wins, whether the repeats are side by side or apart.
+TEST(JsonTree, ObjectFromMembers) {
+  struct Row {
+    std::vector<std::pair<std::string, uint64_t>> in;
+    std::vector<std::pair<std::string, uint64_t>> want;
+  };
+  const Row rows[] = {
+      {{}, {}},
+      {{{"a", 1}, {"b", 2}, {"c", 3}}, {{"a", 1}, {"b", 2}, {"c", 3}}},
+      {{{"c", 3}, {"a", 1}, {"b", 2}}, {{"a", 1}, {"b", 2}, {"c", 3}}},
+      {{{"a", 1}, {"a", 2}, {"b", 3}}, {{"a", 2}, {"b", 3}}},
+      {{{"b", 1}, {"a", 2}, {"b", 3}}, {{"a", 2}, {"b", 3}}},
+      {{{"B", 1}, {"a", 2}, {"\xc3\xa9", 3}}, {{"B", 1}, {"a", 2}, {"\xc3\xa9", 3}}},
+      {{{"\xc3\xa9", 1}, {"a", 2}}, {{"a", 2}, {"\xc3\xa9", 1}}},
+  };
+  for (const Row& r : rows) {
+    std::vector<Tree::Member> members;
+    for (const auto& [k, v] : r.in) members.emplace_back(k, Tree::unsigned_int(v));
+    Tree t = Tree::object(std::move(members));
+    ASSERT_EQ(t.kind(), Kind::object);
+    std::vector<std::pair<std::string, uint64_t>> got;
+    for (const auto& [k, v] : t.members()) got.emplace_back(k, v.as_unsigned());
+    EXPECT_EQ(got, r.want);
+  }
+}

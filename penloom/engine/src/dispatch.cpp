@@ -3,6 +3,7 @@
 // exactly as it was.
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 
 #include "loom/base/panic.hpp"
@@ -15,6 +16,20 @@ namespace penloom::engine {
 namespace {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Equal and written alike: floats compare by their bits, so that 0 and -0 stay apart.
+bool identical(const Tree& a, const Tree& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case loom::json::Kind::floating: return std::bit_cast<uint64_t>(a.as_float()) == std::bit_cast<uint64_t>(b.as_float());
+    case loom::json::Kind::array:
+      return std::equal(a.items().begin(), a.items().end(), b.items().begin(), b.items().end(), identical);
+    case loom::json::Kind::object:
+      return std::equal(a.members().begin(), a.members().end(), b.members().begin(), b.members().end(),
+                        [](const Tree::Member& x, const Tree::Member& y) { return x.first == y.first && identical(x.second, y.second); });
+    default: return a == b;
+  }
+}
 
 // What a changing command may have to put back.
 // The document is held once: by the undo step just recorded, whose copy it is, or by a copy of
@@ -78,6 +93,22 @@ bool is_review_step(std::string_view id) {
   return id == "review.accept" || id == "review.reject" || id == "review.acceptAndNext" || id == "review.rejectAndNext";
 }
 
+// Whether the word the hint holds still ends where the caret was, in the same text: the hint was
+// read from this very paragraph (same stamp) with the caret at its end, the caret has not moved
+// back, and the bytes the word and the character before it lie in are as they were.
+bool known_word_unchanged(const std::optional<DocState::TypingHint>& known, const Pos& anchor0, const Pos& focus0,
+                          const Pos& focus, const doc::Paragraph* was, const doc::Paragraph* now) {
+  if (!known || !was || !now || anchor0 != focus0 || known->stamp != was->stamp) return false;
+  if (known->paragraph.story != focus.story || known->paragraph.path != focus.path) return false;
+  if (focus0.story != focus.story || focus0.path != focus.path || known->end != focus0.off) return false;
+  if (focus0.off > focus.off || focus0.off > was->text.size() || focus0.off > now->text.size()) return false;
+  // A character before the word takes at most four bytes.
+  const std::size_t from = known->start >= 4 ? known->start - 4 : 0;
+  if (from > focus0.off) return false;
+  return std::string_view(was->text).substr(from, focus0.off - from) ==
+         std::string_view(now->text).substr(from, focus0.off - from);
+}
+
 // The selection upkeep after a successful command on the same document.
 void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const Pos& anchor0, const Pos& focus0,
             const doc::Document* before) {
@@ -125,10 +156,16 @@ void upkeep(Session& s, std::string_view id, bool mutates, bool changed, const P
     const doc::Paragraph* was = before->paragraph_at(d.focus.story, d.focus.path);
     const bool text_changed = (now == nullptr) != (was == nullptr) || (now && was && now->text != was->text);
     if (text_changed) {
+      std::optional<DocState::TypingHint> known = std::move(d.typing_hint);
       d.typing_hint.reset();
-      if (now && d.anchor == d.focus)
-        if (auto word = word_range_before(now->text, d.focus.off))
-          d.typing_hint = DocState::TypingHint{Pos{d.focus.story, d.focus.path, 0}, word->first, word->second};
+      if (now && d.anchor == d.focus) {
+        auto word = known_word_unchanged(known, anchor0, focus0, d.focus, was, now)
+                        ? word_range_before(now->text, d.focus.off, known->start, known->end)
+                        : word_range_before(now->text, d.focus.off);
+        if (word)
+          d.typing_hint =
+              DocState::TypingHint{Pos{d.focus.story, d.focus.path, 0}, word->first, word->second, now->stamp};
+      }
       return;
     }
   }
@@ -195,8 +232,12 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (macro_recording && id != "edit.undo" && id != "edit.redo" && id != "edit.repeat" && id != "tools.macros" &&
       id != "tools.recordMacro" && (mutates || starts_with(id, "caret.") || starts_with(id, "select.")))
     macro_recording->steps.push_back(RepeatableCommand{std::string(id), params_for_record(params)});
-  if (mutates && id != "edit.repeat" && id != "edit.undo" && id != "edit.redo")
-    last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
+  if (mutates && id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
+    // Typing repeats the same command: the record it would write is often the one it holds.
+    const bool has_password = params.kind() == loom::json::Kind::object && params.find("password");
+    if (!(last_repeatable && !has_password && last_repeatable->id == id && identical(last_repeatable->params, params)))
+      last_repeatable = RepeatableCommand{std::string(id), params_for_record(params)};
+  }
   // Text, caret, selection and paste commands (but pasting formats) leave equation editing, with
   // the caret in front of the equation.
   if (cur.equation_editing && (starts_with(id, "text.") || starts_with(id, "caret.") || starts_with(id, "select.") ||
@@ -319,8 +360,9 @@ CmdResult Session::dispatch(std::string_view id, const Tree& params) {
   if (mutates) {
     cur.doc.ensure_final_paragraphs();
     cur.doc.remove_orphan_text_boxes();
-    changed = !(cur.doc.content_eq(before->doc()) && selection_identity(cur) == before->selection &&
-                cur.column_selection == before->column_selection && cur.pending_props == before->pending_props);
+    // The selection first: a command that moved it changed something, whatever the document.
+    changed = !(selection_identity(cur) == before->selection && cur.column_selection == before->column_selection &&
+                cur.pending_props == before->pending_props && cur.doc.content_eq(before->doc()));
     if (changed) {
       ++cur.revision;
       cur.dirty = true;

@@ -16,14 +16,18 @@ Tree story_to_json(const doc::StoryRef& story) {
   return t;
 }
 
+// Positions are in every command's result: built with their members in key order and each
+// vector at its size, so that a result costs a few allocations.
 Tree pos_to_json(const doc::Pos& pos) {
-  Tree path = Tree::array();
-  for (uint32_t i : pos.path) path.push(Tree::unsigned_int(i));
-  Tree t = Tree::object();
-  t.insert("off", Tree::unsigned_int(pos.off));
-  t.insert("path", std::move(path));
-  t.insert("story", story_to_json(pos.story));
-  return t;
+  std::vector<Tree> path;
+  path.reserve(pos.path.size());
+  for (uint32_t i : pos.path) path.push_back(Tree::unsigned_int(i));
+  std::vector<Tree::Member> members;
+  members.reserve(3);
+  members.emplace_back("off", Tree::unsigned_int(pos.off));
+  members.emplace_back("path", Tree::array(std::move(path)));
+  members.emplace_back("story", story_to_json(pos.story));
+  return Tree::object(std::move(members));
 }
 
 std::optional<doc::StoryRef> read_story_ref_json(const Tree& v) {
@@ -84,10 +88,11 @@ doc::StoryRef story_from_params(const Session& session, const Tree& params) {
 }
 
 Tree selection_result(const Session& session) {
-  Tree t = Tree::object();
-  t.insert("anchor", pos_to_json(session.cur.anchor));
-  t.insert("focus", pos_to_json(session.cur.focus));
-  return t;
+  std::vector<Tree::Member> members;
+  members.reserve(2);
+  members.emplace_back("anchor", pos_to_json(session.cur.anchor));
+  members.emplace_back("focus", pos_to_json(session.cur.focus));
+  return Tree::object(std::move(members));
 }
 
 std::string result_number(double value) {

@@ -65,4 +65,24 @@ std::optional<std::pair<std::size_t, std::size_t>> word_range_before(std::string
   return std::pair{static_cast<std::size_t>(start), offset};
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> word_range_before(std::string_view text, std::size_t offset,
+                                                                     std::size_t known_start, std::size_t known_end) {
+  if (offset > text.size() || known_end > offset || known_start > known_end) return word_range_before(text, offset);
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t start = static_cast<int32_t>(offset);
+  const auto floor = static_cast<int32_t>(known_end);
+  while (start > floor) {
+    int32_t i = start;
+    UChar32 c;
+    U8_PREV(s, 0, i, c);
+    if (c < 0 || !is_word_char(c)) break;
+    start = i;
+  }
+  // Stepping over `known_end` means it was not a character boundary: read the whole word.
+  if (start < floor) return word_range_before(text, offset);
+  if (start == floor && known_start < known_end) start = static_cast<int32_t>(known_start);
+  if (static_cast<std::size_t>(start) == offset) return std::nullopt;
+  return std::pair{static_cast<std::size_t>(start), offset};
+}
+
 }  // namespace penloom::engine

@@ -97,6 +97,56 @@ TEST(EngineView, WordRangeBefore) {
   for (const Row& r : rows) EXPECT_EQ(word_range_before(r.text, r.off), r.want) << r.text;
 }
 
+// Reading on from a word known to end at `known_end` gives what reading the whole text gives.
+TEST(EngineView, WordRangeBeforeFromAKnownWord) {
+  struct Row {
+    std::string_view text;
+    std::size_t off, known_start, known_end;
+  };
+  const Row rows[] = {
+      {"say helloxyz", 12, 4, 9},       // letters typed at the end of the word
+      {"say hello, xy", 13, 4, 9},      // a separator typed: the word starts after it
+      {"say hello ", 10, 4, 9},         // only a separator typed
+      {"say hello", 9, 4, 9},           // nothing typed before the caret
+      {"say z\xc3\xb3\xc5\x82w", 9, 4, 5},  // two-byte letters typed
+      {"say \xc5\x82a", 7, 4, 5},          // the known end inside a character: read it all
+      {"say x", 5, 4, 4},               // no word was known to end there
+      {"ab", 1, 0, 2},                  // the caret before the known end: read it all
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(word_range_before(r.text, r.off, r.known_start, r.known_end), word_range_before(r.text, r.off))
+        << r.text;
+}
+
+// Each keystroke leaves the hint the whole word before the caret: typing letters, separators and
+// multi-byte letters, deleting, and typing again after the caret moved.
+TEST(EngineView, TypingHintFollowsTheWordAsTyped) {
+  Session s = Session::create(doc_of({"one two"}));
+  s.cur.anchor = s.cur.focus = at(0, 7);
+  auto check = [&](const char* command, const char* p) {
+    ASSERT_TRUE(s.execute(command, params(p))) << command << " " << p;
+    const doc::Paragraph* para = s.cur.doc.paragraph_at(doc::StoryRef::body(), {0});
+    // Moving the caret drops the hint.
+    const bool typed = std::string_view(command).starts_with("text.");
+    auto want = typed ? word_range_before(para->text, s.cur.focus.off) : std::nullopt;
+    ASSERT_EQ(s.cur.typing_hint.has_value(), want.has_value()) << para->text;
+    if (!want) return;
+    EXPECT_EQ(std::pair(s.cur.typing_hint->start, s.cur.typing_hint->end), *want) << para->text;
+    EXPECT_EQ(s.cur.typing_hint->stamp, para->stamp);
+  };
+  const std::pair<const char*, const char*> steps[] = {
+      {"text.insert", R"({"text":"x"})"},      {"text.insert", R"({"text":"y"})"},
+      {"text.insert", R"({"text":"\u0142"})"}, {"text.insert", R"({"text":" "})"},
+      {"text.insert", R"({"text":"z"})"},      {"text.backspace", "{}"},
+      {"text.backspace", "{}"},                {"text.insert", R"({"text":"q-r"})"},
+      {"caret.set", R"({"pos":{"block":0,"off":2}})"},
+      {"text.insert", R"({"text":"n"})"},      {"text.insert", R"({"text":"e"})"},
+      {"text.delete", "{}"},                   {"text.insert", R"({"text":"s"})"},
+  };
+  for (const auto& [command, p] : steps) check(command, p);
+  EXPECT_EQ(s.cur.doc.paragraph_at(doc::StoryRef::body(), {0})->text, "onnes twoxy\u0142q-r");
+}
+
 TEST(EngineView, TypingRunAtCaret) {
   Session s = Session::create(doc_of({"ab"}));
   s.cur.anchor = s.cur.focus = at(0, 2);

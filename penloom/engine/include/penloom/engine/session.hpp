@@ -108,6 +108,9 @@ struct DocState {
     Pos paragraph;
     std::size_t start = 0;
     std::size_t end = 0;
+    // The paragraph's stamp when the word was read: the next keystroke there reads only what
+    // it typed.
+    uint64_t stamp = 0;
   };
   std::optional<TypingHint> typing_hint;
   // What a caret command with "extend" left: the selection it made and the anchor to extend

@@ -77,5 +77,10 @@ void advance_proofing_generation();
 
 // The word that ends at `offset` (letters, digits, U+2019 and "-"), as a byte range.
 std::optional<std::pair<std::size_t, std::size_t>> word_range_before(std::string_view text, std::size_t offset);
+// The same, when the word that ends at `known_end` is known to start at `known_start` and the
+// text before `known_end` is unchanged since: only the characters from `known_end` to `offset`
+// are read, so typing at the end of a long word costs what was typed.
+std::optional<std::pair<std::size_t, std::size_t>> word_range_before(std::string_view text, std::size_t offset,
+                                                                     std::size_t known_start, std::size_t known_end);
 
 }  // namespace penloom::engine
