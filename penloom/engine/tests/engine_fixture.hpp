@@ -1,12 +1,15 @@
 #pragma once
 // Documents and sessions for the engine's tests.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "loom/json/value.hpp"
 #include "penloom/doc/document.hpp"
+#include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
 
 namespace penloom::engine::testing {
@@ -34,5 +37,21 @@ inline loom::json::Tree params(std::string_view json) {
 }
 
 inline doc::Pos at(uint32_t block, std::size_t off) { return doc::Pos{doc::StoryRef::body(), {block}, off}; }
+
+// Runs a command on the session and checks the paragraphs' texts after it, the selection it
+// leaves, its result (the standard selection result) and the document's normal form.
+inline void expect_command(Session& s, const char* id, const char* json, const std::vector<std::string>& after,
+                           const doc::Pos& anchor, const doc::Pos& focus) {
+  auto r = s.execute(id, params(json));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(texts_of(s.cur.doc), after);
+  EXPECT_EQ(s.cur.anchor, anchor);
+  EXPECT_EQ(s.cur.focus, focus);
+  loom::json::Tree expected = loom::json::Tree::object();
+  expected.insert("anchor", pos_to_json(anchor));
+  expected.insert("focus", pos_to_json(focus));
+  EXPECT_EQ(result_compact(*r), result_compact(expected));
+  EXPECT_TRUE(s.cur.doc.is_normal());
+}
 
 }  // namespace penloom::engine::testing

@@ -38,17 +38,8 @@ TEST_P(EngineFamily, RunsUndoesAndRedoes) {
   s.cur.focus = c.focus;
   const doc::Document original = s.cur.doc;
 
-  auto r = s.execute(c.id, params(c.params));
-  ASSERT_TRUE(r) << r.error().display();
-  EXPECT_EQ(texts_of(s.cur.doc), c.after);
-  EXPECT_EQ(s.cur.anchor, c.caret_anchor);
-  EXPECT_EQ(s.cur.focus, c.caret_focus);
-  // The result is the standard selection result.
-  Tree expected = Tree::object();
-  expected.insert("anchor", pos_to_json(c.caret_anchor));
-  expected.insert("focus", pos_to_json(c.caret_focus));
-  EXPECT_EQ(result_compact(*r), result_compact(expected));
-  EXPECT_TRUE(s.cur.doc.is_normal());
+  expect_command(s, c.id, c.params, c.after, c.caret_anchor, c.caret_focus);
+  if (HasFatalFailure()) return;
 
   const bool mutates = s.catalog->find(c.id)->mutates;
   if (!mutates) return;
