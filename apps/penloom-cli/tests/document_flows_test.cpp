@@ -3,13 +3,12 @@
 // written), commands, convert, and the option readers they share.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "cli_process.hpp"
 #include "document_options.hpp"
 #include "penloom/doc/document_json.hpp"
 
@@ -18,17 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using testing::Ran;
 
 class CliDocumentFlows : public ::testing::Test {
  protected:
@@ -47,10 +36,7 @@ class CliDocumentFlows : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-  std::string read(const std::string& name) {
-    std::ifstream f(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-  }
+  std::string read(const std::string& name) { return testing::read_file(dir / name); }
   // The document's JSON without what every save stamps on it.
   std::string content(const std::string& name) {
     auto d = doc::read_document_json(read(name));
@@ -67,15 +53,7 @@ class CliDocumentFlows : public ::testing::Test {
     return out;
   }
   Ran run(const std::vector<std::string>& args, const std::string& stdin_name = "") {
-    std::string cmd = "cd " + quote(dir.string()) + " && env -i PATH=/usr/bin:/bin SOURCE_DATE_EPOCH=86399 " + quote(program.string());
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " < " + (stdin_name.empty() ? std::string("/dev/null") : quote(stdin_name)) + " > .out 2> .err";
-    int status = std::system(cmd.c_str());
-    Ran r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read(".out");
-    r.err = read(".err");
-    return r;
+    return testing::run_program(program, dir, args, "", stdin_name);
   }
 
   fs::path program;

@@ -4,30 +4,19 @@
 // file ends with its text or an error, never a crash.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "cli_process.hpp"
 
 namespace penloom::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int code = -1;
-  bool signalled = false;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using testing::Ran;
 
 class CliTextEndToEnd : public ::testing::Test {
  protected:
@@ -42,23 +31,9 @@ class CliTextEndToEnd : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  std::string read(const std::string& name) {
-    std::ifstream f(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-  }
+  std::string read(const std::string& name) { return testing::read_file(dir / name); }
   Ran run(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = "cd " + quote(dir.string()) + " && env -i PATH=/usr/bin:/bin SOURCE_DATE_EPOCH=86399 " + env +
-                      " timeout 60 " + quote(program.string());
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " < /dev/null > .out 2> .err";
-    const int status = std::system(cmd.c_str());
-    Ran r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // The shell reports a program killed by a signal as 128 + the signal; timeout as 124.
-    r.signalled = !WIFEXITED(status) || r.code >= 124;
-    r.out = read(".out");
-    r.err = read(".err");
-    return r;
+    return testing::run_program(program, dir, args, env);
   }
 
   fs::path program, data, dir;
