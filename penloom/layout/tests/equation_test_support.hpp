@@ -36,3 +36,19 @@ MNode run(std::string text);
 MList text(std::string t);
 
 }  // namespace penloom::layout::testing
+
+namespace penloom::layout::testing {
+
+// The glyph runs of a box in drawing order.
+std::vector<const MathGlyphRun*> glyph_runs(const MathBox& box);
+std::vector<const MathRule*> rules(const MathBox& box);
+std::vector<const MathLine*> lines(const MathBox& box);
+// The texts of the box's glyph runs joined.
+std::string drawn_text(const MathBox& box);
+// Ink extents of a glyph run's glyph i, in box coordinates: (bottom, top).
+std::pair<float, float> ink_y(const MathGlyphRun& run, size_t i = 0);
+// Nodes.
+MNode frac(MList num, MList den, loom::math::FracKind kind = loom::math::FracKind::bar);
+MNode script(MList base, MList sub, MList sup, loom::math::ScriptKind kind);
+
+}  // namespace penloom::layout::testing
