@@ -271,7 +271,9 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       bool always = it.kind == LayoutItemKind::space || it.kind == LayoutItemKind::ignored;
       float allowance = 0;
       if ((align == 3) && compat > 14) allowance = std::min(0.25f * space_total, 0.355f * since_break);
-      float reach = x + glued[j] - (pending_tab ? 0 : 0);
+      // Inside the line's first unbreakable stretch a break is forced anyway: only the item
+      // itself has to fit (a word longer than the line breaks between its clusters).
+      float reach = x + (last_break == SIZE_MAX ? it.width : glued[j]);
       if (!always && content && reach > line.right + 0.01f + allowance) {
         // End at the last opportunity before this item; without one, break the word here.
         if (last_break != SIZE_MAX && last_break >= i) {
