@@ -109,7 +109,7 @@ MathBox math_shape_text(const MathLayoutContext& ctx, const fonts::FaceRef& face
   float pen = 0;
   std::optional<fonts::GlyphBounds> onlyBounds;
   for (const auto& g : shaped) {
-    float gx = g.xOffset * s + pen, gy = g.yOffset * s;
+    float gx = float(g.x_offset) * s + pen, gy = float(g.y_offset) * s;
     run.glyphs.push_back({g.glyph, gx, gy});
     auto b = fonts::fontdb_glyph_bounds(*ctx.db, face, g.glyph);
     if (b) {
@@ -117,7 +117,7 @@ MathBox math_shape_text(const MathLayoutContext& ctx, const fonts::FaceRef& face
       box.descent = std::max(box.descent, -b->bottom * s - gy);
     }
     if (shaped.size() == 1) onlyBounds = b;
-    pen += g.xAdvance * s;
+    pen += float(g.x_advance) * s;
   }
   box.width = pen;
   // Character boundaries: the advances of the glyphs before the first glyph of each character.
@@ -131,7 +131,7 @@ MathBox math_shape_text(const MathLayoutContext& ctx, const fonts::FaceRef& face
         found = true;
         break;
       }
-      x += g.xAdvance * s;
+      x += float(g.x_advance) * s;
     }
     box.caretXs.push_back(found ? x : box.width);
   }
@@ -152,7 +152,7 @@ MathBox math_shape_text(const MathLayoutContext& ctx, const fonts::FaceRef& face
     box.accent = MathAccentPoint{face, shaped[0].glyph, x};
   }
   if (!run.glyphs.empty()) {
-    for (const auto& g : shaped) run.glyphTextRanges.push_back(g.cluster);
+    for (const auto& g : shaped) run.glyphTextRanges.push_back(uint32_t(g.cluster));
     std::sort(run.glyphTextRanges.begin(), run.glyphTextRanges.end());
     run.glyphTextRanges.erase(std::unique(run.glyphTextRanges.begin(), run.glyphTextRanges.end()),
                               run.glyphTextRanges.end());
