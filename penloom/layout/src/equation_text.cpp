@@ -121,19 +121,15 @@ MathBox math_shape_text(const MathLayoutContext& ctx, const fonts::FaceRef& face
   }
   box.width = pen;
   // Character boundaries: the advances of the glyphs before the first glyph of each character.
+  // The shaper gives clusters in ascending order, so one walk over the glyphs serves every
+  // character (a 20,000-character run stays linear).
+  size_t next = 0;
+  float before = 0;
   for (size_t i = 0; i < text.size();) {
     size_t at = i;
     loom::utf8::decode(text, i);
-    float x = 0;
-    bool found = false;
-    for (const auto& g : shaped) {
-      if (g.cluster >= at) {
-        found = true;
-        break;
-      }
-      x += float(g.x_advance) * s;
-    }
-    box.caretXs.push_back(found ? x : box.width);
+    while (next < shaped.size() && shaped[next].cluster < at) before += float(shaped[next++].x_advance) * s;
+    box.caretXs.push_back(next < shaped.size() ? before : box.width);
   }
   box.caretXs.push_back(box.width);
   const fonts::MathTable* table = ctx.mathTable ? ctx.mathTable->get() : nullptr;

@@ -128,6 +128,13 @@ TEST(LayoutEquationAtoms, HostileShapesStayWithinTheirLimits) {
   EXPECT_GT(box.ascent + box.descent, 1000 * 10);
   EXPECT_LE(runs.front()->glyphs.size(), 3u + 100);
 
+  // A long run of normal text: one caret stop per character boundary.
+  loom::math::MRun prose;
+  prose.text = std::string(20000, 'a');
+  prose.nor = true;
+  auto c = math_ctx(10);
+  EXPECT_EQ(layout_math_inline(c, MList{MNode(prose)}, {}).caretStops.size(), 20001u);
+
   // A stretchy delimiter around content at the largest size, many levels deep.
   auto big = math_ctx(1638);
   loom::math::MDelim d;
