@@ -416,3 +416,33 @@ TEST(LayoutEquationStructures, BarsBordersGroupCharactersAndPhantoms) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+using namespace testing;
+
+// A face without a MATH table: every constant is its fraction of the em at the level size.
+TEST(LayoutEquationStructures, WithoutATableConstantsAreEmDefaults) {
+  auto ctx = plain_ctx(10);
+  MathBox f = layout_math_fraction(ctx, *frac(text("1"), text("2")).get_if<loom::math::MFrac>(), {}, 0);
+  auto runs = glyph_runs(f);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FLOAT_EQ(runs[0]->size, 7);  // 70 per cent in scripts
+  float numDescent = std::max(runs[0]->glyphs[0].y - ink_y(*runs[0]).first, 0.0f);
+  float up = std::max(0.39f * 10, 0.04f * 10 + 0.05f * 10 / 2 + 0.25f * 10 + numDescent);
+  EXPECT_NEAR(runs[0]->glyphs[0].y, up, 1e-3);
+  auto r = rules(f);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_NEAR(r[0]->height, 0.5f, 1e-4);
+  EXPECT_NEAR(r[0]->y, 2.5f - 0.25f, 1e-4);
+
+  auto sub = script(text("x"), text("1"), {}, loom::math::ScriptKind::sub);
+  MathBox s = layout_math_script(ctx, *sub.get_if<loom::math::MScript>(), {}, 0);
+  auto sr = glyph_runs(s);
+  float subAscent = std::max(ink_y(*sr[1]).second - sr[1]->glyphs[0].y, 0.0f);
+  EXPECT_NEAR(sr[1]->glyphs[0].y, -std::max(0.20f * 10, subAscent - 0.36f * 10), 1e-3);
+  EXPECT_NEAR(sr[1]->size, 7, 1e-4);
+}
+
+}  // namespace
+}  // namespace penloom::layout
