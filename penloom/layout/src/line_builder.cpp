@@ -145,6 +145,12 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   uint32_t mark_font = detail::run_font_index(ctx, mark_format, std::nullopt, false, false);
 
   bool high = has_high_bit(mtext);
+  // ASCII text makes one item and one glyph per byte (CR LF aside): reserve exactly that; other
+  // text is trimmed to size once built.
+  if (!high) {
+    ctx.items.reserve(mtext.size() + 1);
+    ctx.glyphs.reserve(mtext.size() + (params.label ? params.label->text.size() : 0));
+  }
   // The joining context: the visible text, so that cursive letters join across runs.
   bool joining = false;
   if (high) {
@@ -483,6 +489,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
         item.break_after = 0;
   for (uint32_t k : pl.hyphen_points) ctx.items[k].break_after = 1;
 
+  if (ctx.items.capacity() > ctx.items.size() + ctx.items.size() / 8) ctx.items.shrink_to_fit();
+  if (ctx.glyphs.capacity() > ctx.glyphs.size() + ctx.glyphs.size() / 8) ctx.glyphs.shrink_to_fit();
   pl.items = std::move(ctx.items);
   pl.glyphs = std::move(ctx.glyphs);
   pl.fonts = std::move(ctx.fonts);

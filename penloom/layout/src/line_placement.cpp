@@ -207,6 +207,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       x = after;
     }
     std::vector<float> xs;
+    xs.reserve(std::min<size_t>(n - i, 256) + 1);
     size_t j = i;
     size_t last_break = SIZE_MAX;  // line may end after this item
     bool content = false;
@@ -322,6 +323,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     xs.resize(j - i);
     float end_x = xs.empty() ? x : xs.back() + pl.items[j - 1].width;
     xs.push_back(end_x);
+    if (xs.capacity() > xs.size() + xs.size() / 4) xs.shrink_to_fit();
     line.item_xs = std::move(xs);
     line.start_offset = i < n ? pl.items[i].start : uint32_t(pl.text_len);
     line.end_offset = j > i ? pl.items[j - 1].end : line.start_offset;
