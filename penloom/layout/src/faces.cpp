@@ -466,9 +466,20 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
     std::string_view seg_pre = seg.start == 0 ? pre : text.substr(0, seg.start);
     std::string_view seg_post = seg.end == text.size() ? post : text.substr(seg.end);
     const SymbolInfo* sym = symbol ? &*symbol : nullptr;
-    std::vector<ShapedGlyph> glyphs =
-        have_levels ? shape_font_run(font.face, shaped_text, features, sym, upper && !rewrite, seg.rtl, seg_pre, seg_post)
-                    : shape_text_mapped(font.face, shaped_text, features, sym, upper && !rewrite, seg_pre, seg_post);
+    std::vector<ShapedGlyph> glyphs;
+    if (ctx.glyph_budget == 0) {
+      // Past the glyph budget the text is only measured, one advance per character.
+      size_t i = 0;
+      while (i < shaped_text.size()) {
+        size_t at = i;
+        uint32_t c = shaping_map_char(loom::utf8::decode(shaped_text, i), sym, upper && !rewrite);
+        glyphs.push_back({at, 0, int32_t(std::lround(font.face->glyph_advance(font.face->glyph_index(c)))), 0, 0});
+      }
+    } else if (have_levels) {
+      glyphs = shape_font_run(font.face, shaped_text, features, sym, upper && !rewrite, seg.rtl, seg_pre, seg_post);
+    } else {
+      glyphs = shape_text_mapped(font.face, shaped_text, features, sym, upper && !rewrite, seg_pre, seg_post);
+    }
     // Cluster boundaries of the shaped text, mapped back to the segment after a rewrite.
     std::vector<uint32_t> bounds = grapheme_boundaries(shaped_text);
     auto map_back = [&](uint32_t off) -> uint32_t {

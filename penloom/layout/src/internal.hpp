@@ -35,7 +35,7 @@ struct ShapingContext {
   // Font index by (run style, face id or 0, small capitals, complex script).
   std::unordered_map<uint64_t, uint32_t> font_index;
   // Glyphs still allowed for this paragraph.
-  uint64_t glyph_budget = kMaxParagraphGlyphs;
+  uint64_t glyph_budget = LayoutLimits{}.max_glyphs;
 
   explicit ShapingContext(fonts::FontDatabase& d) : db(d) {}
   uint32_t style_index(const loom::Arc<EffectiveCharProps>& props);

@@ -12,6 +12,9 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <fmt/format.h>
+
+#include <loom/base/log.hpp>
 #include <loom/base/utf8.hpp>
 #include <penloom/layout/text_rules.hpp>
 
@@ -126,16 +129,28 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   // Text beyond the measured limit is one ignored item; everything before it is laid out.
   std::string_view text = para.text;
   size_t measured = text.size();
-  if (measured > kMaxParagraphBytes) measured = loom::utf8::floor_char_boundary(text, kMaxParagraphBytes);
+  if (measured > params.limits.max_paragraph_bytes) {
+    measured = loom::utf8::floor_char_boundary(text, params.limits.max_paragraph_bytes);
+    if (loom::log::enabled(loom::log::Level::Warn))
+      loom::log::warn("penloom_layout::lines", fmt::format("a paragraph of {} bytes is laid out up to byte {}; the rest takes no room",
+                                                          text.size(), measured));
+  }
   std::string_view mtext = text.substr(0, measured);
 
   pl.levels = paragraph_bidi_levels(mtext, pl.props.bidi);
   ShapingContext ctx(db);
   ctx.levels = pl.levels;
   ctx.numerals = params.options.numerals;
+  ctx.glyph_budget = params.limits.max_glyphs;
   uint32_t mark_font = detail::run_font_index(ctx, mark_format, std::nullopt, false, false);
 
   bool high = has_high_bit(mtext);
+  // ASCII text makes one item and one glyph per byte (CR LF aside): reserve exactly that; other
+  // text is trimmed to size once built.
+  if (!high) {
+    ctx.items.reserve(mtext.size() + 1);
+    ctx.glyphs.reserve(mtext.size() + (params.label ? params.label->text.size() : 0));
+  }
   // The joining context: the visible text, so that cursive letters join across runs.
   bool joining = false;
   if (high) {
@@ -474,6 +489,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
         item.break_after = 0;
   for (uint32_t k : pl.hyphen_points) ctx.items[k].break_after = 1;
 
+  if (ctx.items.capacity() > ctx.items.size() + ctx.items.size() / 8) ctx.items.shrink_to_fit();
+  if (ctx.glyphs.capacity() > ctx.glyphs.size() + ctx.glyphs.size() / 8) ctx.glyphs.shrink_to_fit();
   pl.items = std::move(ctx.items);
   pl.glyphs = std::move(ctx.glyphs);
   pl.fonts = std::move(ctx.fonts);

@@ -207,6 +207,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       x = after;
     }
     std::vector<float> xs;
+    xs.reserve(std::min<size_t>(n - i, 256) + 1);
     size_t j = i;
     size_t last_break = SIZE_MAX;  // line may end after this item
     bool content = false;
@@ -322,6 +323,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     xs.resize(j - i);
     float end_x = xs.empty() ? x : xs.back() + pl.items[j - 1].width;
     xs.push_back(end_x);
+    if (xs.capacity() > xs.size() + xs.size() / 4) xs.shrink_to_fit();
     line.item_xs = std::move(xs);
     line.start_offset = i < n ? pl.items[i].start : uint32_t(pl.text_len);
     line.end_offset = j > i ? pl.items[j - 1].end : line.start_offset;
@@ -383,29 +385,33 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     else if (eff_align == 2 && free > 0) shift_from(0, free);
     else if (eff_align == 3) {
       bool expand = end_kind == LineEnd::wrapped || end_kind == LineEnd::lineBreak;
-      std::vector<size_t> points;
-      for (size_t k = i; k < last_vis; ++k)
-        if (pl.items[k].kind == LayoutItemKind::space) points.push_back(k);
-      if (!points.empty() && ((free > 0 && expand) || free < 0)) {
-        float total_space = 0;
-        for (size_t k : points) total_space += pl.items[k].width;
-        for (size_t p = 0; p < points.size(); ++p) {
-          float dx = free > 0 ? free / float(points.size()) : std::max(free / float(points.size()), -pl.items[points[p]].width);
-          shift_from(points[p] + 1 - i, dx);
+      size_t points = 0;
+      for (size_t k = i; k < last_vis; ++k) points += pl.items[k].kind == LayoutItemKind::space;
+      if (points > 0 && ((free > 0 && expand) || free < 0)) {
+        // One pass: every item after the k-th expansion point moves by the sum of the first k.
+        float shift = 0, each = free / float(points);
+        for (size_t k = i; k < j; ++k) {
+          line.item_xs[k - i] += shift;
+          if (k < last_vis && pl.items[k].kind == LayoutItemKind::space)
+            shift += free > 0 ? each : std::max(each, -pl.items[k].width);
         }
-        (void)total_space;
+        line.item_xs[j - i] += shift;
       }
     } else if (eff_align == 4 && free > 0) {
-      std::vector<size_t> vis;
-      for (size_t k = i; k < last_vis; ++k)
-        if (is_content(pl.items[k])) vis.push_back(k);
-      size_t gaps = vis.size() > 1 ? vis.size() - 1 : 0;
-      if (gaps > 0)
-        for (size_t g = 1; g < vis.size(); ++g) {
-          float dx = free / float(gaps);
-          shift_from(vis[g] - i, dx);
-          // later gaps add on top: each shift applies to everything after it
+      size_t vis = 0;
+      for (size_t k = i; k < last_vis; ++k) vis += is_content(pl.items[k]);
+      if (vis > 1) {
+        float shift = 0, each = free / float(vis - 1);
+        bool seen = false;
+        for (size_t k = i; k < j; ++k) {
+          if (k < last_vis && is_content(pl.items[k])) {
+            if (seen) shift += each;
+            seen = true;
+          }
+          line.item_xs[k - i] += shift;
         }
+        line.item_xs[j - i] += shift;
+      }
     }
     // Visual order of a line holding right-to-left items (trailing white space at the base level).
     if (!pl.levels.empty() || rtl_para) {
@@ -420,15 +426,10 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
         auto kind = pl.items[i + k].kind;
         if (kind == LayoutItemKind::tab || kind == LayoutItemKind::lineBreak) lv[k] = base;
         else if (kind == LayoutItemKind::space || kind == LayoutItemKind::pageBreak ||
-                 kind == LayoutItemKind::columnBreak || kind == LayoutItemKind::ignored) {
-          bool all_after = true;
-          for (size_t q = k + 1; q < count; ++q)
-            if (lv[q] != base) all_after = false;
-          if (all_after) lv[k] = base;
-          else break;
-        } else {
+                 kind == LayoutItemKind::columnBreak || kind == LayoutItemKind::ignored)
+          lv[k] = base;  // every item after it in the trailing stretch took the base level
+        else
           break;
-        }
       }
       bool all_zero = base == 0 && std::all_of(lv.begin(), lv.end(), [](uint8_t l) { return l == 0; });
       if (!all_zero && count > 0) {

@@ -56,6 +56,7 @@ struct LineBuildParams {
   bool in_frame_group = false;
   // Automatic hyphenation (the document's setting; points come from the proofing patterns).
   bool auto_hyphenation = false;
+  LayoutLimits limits;
 };
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db);

@@ -7,9 +7,9 @@
 // never changed afterwards and shared by reference (the paragraph cache of `LayoutContext` hands
 // out the same record on every hit).
 //
-// Costs: an item is 56 bytes and a glyph 12; offsets are 32-bit because a paragraph is capped at
-// `kMaxParagraphBytes` before it reaches the builder (text beyond the cap is laid out as one
-// ignored item), so every result equals what 64-bit offsets would give.
+// Costs: an item is 56 bytes and a glyph 12; offsets are 32-bit because the builder measures at
+// most `LayoutLimits::max_paragraph_bytes` of a paragraph (the rest is one ignored item), so every
+// result equals what 64-bit offsets would give.
 
 #include <cstdint>
 #include <optional>
@@ -28,14 +28,16 @@ using EffectiveCharProps = doc::CharFormat;
 // A paragraph's properties with every value present, as the builder adjusted them.
 using ResolvedParaProps = doc::ParaFormat;
 
-// The longest paragraph text the builder measures item by item (bytes). Beyond it the remaining
-// text becomes one ignored item: 16 MB of one word lays out in well under a second, and offsets
-// stay within 32 bits.
-inline constexpr uint32_t kMaxParagraphBytes = 16u << 20;
-// Glyphs one shaping call may add to a paragraph. A hostile font can make one character into
-// thousands of glyphs; past this budget the remaining text is measured with the fallback advance
-// and draws nothing.
-inline constexpr uint32_t kMaxParagraphGlyphs = 4u << 20;
+// Limits of one paragraph's layout. Text beyond `max_paragraph_bytes` is laid out as one
+// ignored item (a warning is logged): a paragraph of 1 MB is about 150,000 words, far past any
+// real document, and bounds the items (56 bytes each) and glyphs (12 bytes) of one paragraph to
+// about 70 MB. A hostile font can turn one character into thousands of glyphs; once a paragraph
+// holds `max_glyphs` glyphs, further text is measured from the face's own advances and draws
+// nothing, so memory stays bounded whatever the font does.
+struct LayoutLimits {
+  uint32_t max_paragraph_bytes = 1u << 20;
+  uint32_t max_glyphs = 2u << 20;
+};
 
 enum class LayoutItemKind : uint8_t { text, space, tab, lineBreak, pageBreak, columnBreak, object, ignored };
 
