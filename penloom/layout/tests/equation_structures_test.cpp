@@ -383,7 +383,8 @@ TEST(LayoutEquationStructures, BarsBordersGroupCharactersAndPhantoms) {
   EXPECT_TRUE(lines(hidden).empty());
   EXPECT_NEAR(hidden.width, full.width, kEps);
   border.strike = {true, true, true, true};
-  auto strikes = lines(layout_math_border_box(ctx, border, {}, 0));
+  MathBox struck = layout_math_border_box(ctx, border, {}, 0);
+  auto strikes = lines(struck);
   ASSERT_EQ(strikes.size(), 4u);
   EXPECT_NEAR(strikes[2]->x1, full.width, kEps);
   EXPECT_NEAR(strikes[2]->y1, full.ascent, kEps);
