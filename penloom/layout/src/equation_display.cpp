@@ -47,8 +47,8 @@ std::map<size_t, std::pair<std::optional<MathBox>, MathBox>> make_repeated_opera
       }
     }
     std::optional<MathBox> lineEnd;
-    if (*op != endChar) lineEnd = make_math_glyph_box(ctx, boxes[i], endChar, style);
-    auto lineStart = make_math_glyph_box(ctx, boxes[i], startChar, style);
+    if (*op != endChar) lineEnd = math_char_box_like(ctx, boxes[i], endChar, style);
+    auto lineStart = math_char_box_like(ctx, boxes[i], startChar, style);
     if (!lineStart) continue;
     out.emplace(i, std::make_pair(std::move(lineEnd), std::move(*lineStart)));
   }

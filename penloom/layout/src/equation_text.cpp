@@ -197,11 +197,6 @@ std::optional<MathBox> math_char_box_like(const MathLayoutContext& ctx, const Ma
   return box;
 }
 
-std::optional<MathBox> make_math_glyph_box(const MathLayoutContext& ctx, const MathBox& like, char32_t c,
-                                           MathStyle style) {
-  return math_char_box_like(ctx, like, c, style);
-}
-
 std::vector<MathRunEntry> layout_math_run(MathLayoutContext& ctx, const loom::math::MRun& run, MathStyle style,
                                           uint64_t caretBase, const MathPath& path) {
   std::vector<MathRunEntry> out;

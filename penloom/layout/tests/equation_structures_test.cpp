@@ -76,15 +76,10 @@ TEST(LayoutEquationStructures, NoBarFractionSplitsAMissingGapEqually) {
   // A tall numerator and denominator force the stack gap rule.
   MList tall = {frac(text("1"), text("2"))};
   MathBox box = layout_math_fraction(ctx, *frac(tall, tall, FracKind::noBar).get_if<loom::math::MFrac>(), {}, 0);
-  EXPECT_TRUE(rules(box).size() == 2u);  // only the two inner bars
-  // The inner fractions' rules give each part's extent: find each part's box by its rule.
+  // No bar of its own: the two rules are the inner fractions', each on its part's own axis, which
+  // gives each part's baseline.
   auto r = rules(box);
-  auto runs = glyph_runs(box);
-  ASSERT_EQ(runs.size(), 4u);
-  float numBottom = ink_y(*runs[1]).first, denTop = ink_y(*runs[2]).second;
-  (void)numBottom, (void)denTop;
-  // Part extents are the inner boxes' descent and ascent; measured from the placement of the inner
-  // rules, which sit on each part's own axis.
+  ASSERT_EQ(r.size(), 2u);
   float innerAxis = constant_at(ctx, C::AxisHeight, 10 * math_level_scale(ctx, 1));
   float numBaseline = r[0]->y + r[0]->height / 2 - innerAxis, denBaseline = r[1]->y + r[1]->height / 2 - innerAxis;
   float up = constant_at(ctx, C::StackTopShiftUp, 10), down = constant_at(ctx, C::StackBottomShiftDown, 10);

@@ -94,8 +94,6 @@ std::optional<MathBox> math_glyph_construction(const MathLayoutContext& ctx, con
 
 // ---- display equations
 
-std::optional<MathBox> make_math_glyph_box(const MathLayoutContext& ctx, const MathBox& like, char32_t c,
-                                           MathStyle style);
 MathBox layout_math_display(MathLayoutContext& ctx, const MList& nodes, MathStyle style, float availableWidth,
                             const loom::math::MathProps& props);
 
