@@ -275,6 +275,12 @@ TEST(LayoutEquationStructures, RadicalsCoverTheirRadicand) {
   // The sign box's extents are its ink (a glyph or an assembly).
   auto [sb, st] = ink_of(cubeSign);
   signBottom = sb, signTop = st;
+  // The sign follows the degree and the (negative) kern after it, never left of 0.
+  float degreeWidth = advance(*degree);
+  float signX = std::max(constant_at(ctx, C::RadicalKernBeforeDegree, 10) + degreeWidth +
+                             constant_at(ctx, C::RadicalKernAfterDegree, 10), 0.0f);
+  EXPECT_NEAR(cubeSign.front()->glyphs[0].x, signX, kEps);
+  EXPECT_EQ(signX, 0) << "a degree narrower than the kerns puts the sign at 0";
   float raise = (*ctx.mathTable)->radical_degree_bottom_raise_percent;
   EXPECT_NEAR(degree->glyphs[0].y, signBottom + (signTop - signBottom) * raise / 100, 0.05);
 
