@@ -89,7 +89,12 @@ LayoutMeasureKey layout_para_cache_key(const doc::Paragraph& para, const LineBui
   // The view flags the builder reads beside the pass state's.
   k.field_value = uint64_t(params.options.show_hidden) | uint64_t(params.options.fit_pictures) << 1 |
                   uint64_t(params.options.numerals) << 8 | uint64_t(params.auto_hyphenation) << 16 |
-                  uint64_t(params.grid.type) << 24 | uint64_t(std::bit_cast<uint32_t>(params.grid.line_pitch)) << 32;
+                  uint64_t(params.grid.type) << 24 | uint64_t(params.grid.on) << 28 |
+                  uint64_t(std::bit_cast<uint32_t>(params.grid.line_pitch)) << 32;
+  if (params.grid.char_grid)
+    k.float_list_fp = uint64_t(std::bit_cast<uint32_t>(params.grid.char_pitch)) |
+                      uint64_t(std::bit_cast<uint32_t>(params.grid.base_font_size)) << 32;
+  k.float_list_mode = params.grid.char_grid ? uint8_t(params.grid.snap_chars) : 255;
   if (params.line_spacing_override) k.web_width_bits = std::bit_cast<uint32_t>(*params.line_spacing_override);
   return k;
 }

@@ -50,6 +50,11 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
                         const loom::Arc<EffectiveCharProps>& props, LevelSource source,
                         std::span<const uint8_t> given_levels, std::string_view pre, std::string_view post);
 
+// Grid snapping of East Asian items, then automatic spacing between East Asian and Latin text.
+void snap_to_grid(ParaLayout& pl, std::string_view text, const DocGrid& grid, bool snap_para);
+void auto_space(ParaLayout& pl, std::string_view text, bool de, bool dn,
+                const std::vector<std::pair<uint32_t, std::optional<fonts::FaceRef>>>& run_faces);
+
 // Fills the lines of a built paragraph: glued widths, greedy first fit, tabs, the label, line
 // heights, alignment and justification, visual order. `mark_font` is the paragraph mark's font.
 void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_font);

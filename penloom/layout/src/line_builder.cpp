@@ -16,6 +16,7 @@
 
 #include <loom/base/log.hpp>
 #include <loom/base/utf8.hpp>
+#include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -500,6 +501,22 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   pl.text_len = text.size();
   pl.end_offset = text.size();
   pl.in_frame_group = params.in_frame_group;
+
+  // Grid snapping, then automatic spacing (none where the paragraph snaps to a character grid
+  // that snaps characters).
+  detail::snap_to_grid(pl, mtext, params.grid, pl.props.snapToGrid);
+  if (!(pl.props.snapToGrid && params.grid.char_grid && params.grid.snap_chars) &&
+      (pl.props.autoSpaceDE || pl.props.autoSpaceDN) && high) {
+    std::vector<std::pair<uint32_t, std::optional<fonts::FaceRef>>> run_faces;
+    size_t end = 0;
+    for (const auto& run : para.runs) {
+      end += size_t(run.len);
+      const auto& f = *format_of(run.props);
+      auto r = fonts::fontdb_resolve_family(db, f.font, f.bold, f.italic);
+      run_faces.push_back({uint32_t(std::min(end, measured)), r.substituted ? std::nullopt : std::optional(r.face)});
+    }
+    detail::auto_space(pl, mtext, pl.props.autoSpaceDE, pl.props.autoSpaceDN, run_faces);
+  }
 
   detail::place_lines(pl, params, mark_font);
 

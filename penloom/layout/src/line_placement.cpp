@@ -138,7 +138,8 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
   if (!std::isfinite(default_tab)) default_tab = 72.0f;
   bool hanging = ind_first < 0;
   uint8_t align = uint8_t(pp.align);
-  bool grid = params.grid.type != 0 && params.grid.type != 2 && pp.snapToGrid && params.grid.line_pitch > 0;
+  bool grid = params.grid.on && params.grid.type != 0 && params.grid.type != 2 && pp.snapToGrid &&
+              params.grid.line_pitch > 0;
   int compat = params.document ? int(params.document->settings.compatMode) : 15;
   auto glued = layout_glued_run_widths(items, pl.hyphen_points);
   const ItemFont* mark = mark_font < pl.fonts.size() ? &pl.fonts[mark_font] : nullptr;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <penloom/fonts/resolve.hpp>
 
 #include "layout_fixture.hpp"
@@ -297,6 +300,120 @@ TEST(LayoutLines, EmptyParagraphHasOneLineFromItsMark) {
   EXPECT_TRUE(pl.items.empty());
   ASSERT_EQ(pl.lines.size(), 1u);
   EXPECT_GT(pl.lines[0].height, 0);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutGrid, SectionGridResolution) {
+  auto d = make_doc({});
+  doc::Style normal = *d.styles->get("Normal");
+  normal.chr.size = 10.5f;
+  d.styles_mut().set_style(normal);
+  struct Case {
+    doc::DocGridType type;
+    float pitch;
+    int32_t space;
+    bool char_grid;
+    float line_pitch;
+    float char_pitch;
+  };
+  const Case cases[] = {
+      {doc::DocGridType::lines, 0, 0, false, 1, 0},
+      {doc::DocGridType::lines, std::numeric_limits<float>::infinity(), 0, false, 18, 0},
+      {doc::DocGridType::linesAndChars, 18, 4096, true, 18, 11.5f},
+      {doc::DocGridType::snapToChars, 18, 1000000000, true, 18, 1584},
+  };
+  for (const auto& c : cases) {
+    doc::SectionProps s;
+    s.docGrid = doc::DocGrid{c.type, c.pitch, c.space};
+    auto g = layout_doc_grid(d, s);
+    EXPECT_TRUE(g.on);
+    EXPECT_EQ(g.char_grid, c.char_grid);
+    EXPECT_FLOAT_EQ(g.line_pitch, c.line_pitch);
+    EXPECT_FLOAT_EQ(g.base_font_size, 10.5f);
+    if (c.char_grid) EXPECT_FLOAT_EQ(g.char_pitch, c.char_pitch);
+    EXPECT_EQ(g.snap_chars, c.type == doc::DocGridType::snapToChars);
+  }
+  EXPECT_FALSE(layout_doc_grid(d, doc::SectionProps{}).on);
+}
+
+ParaLayout lay_grid(const doc::Paragraph& p, const DocGrid& grid) {
+  LineBuildParams params;
+  params.width = 400;
+  params.grid = grid;
+  return layout_para_lines(p, params, test_db());
+}
+
+TEST(LayoutGrid, EastAsianItemsTakeWholeCellsAndLinesSnapToThePitch) {
+  DocGrid grid;
+  grid.type = 2;
+  grid.on = true;
+  grid.line_pitch = 18;
+  grid.char_grid = true;
+  grid.char_pitch = 10.5f;
+  grid.base_font_size = 10.5f;
+  for (auto [size, cells] : {std::pair{10.5f, 1}, std::pair{21.0f, 2}, std::pair{12.0f, 1}}) {
+    auto p = make_para("\u4E2D", run_format("Noto Sans CJK SC", size));
+    auto pl = lay_grid(p, grid);
+    EXPECT_NEAR(pl.items[0].width, 10.5f * cells, 0.001) << size;
+    // The glyph sits centred in its cells.
+    EXPECT_NEAR(pl.glyphs[pl.items[0].glyph_start].x, (10.5f * cells - size) / 2, 0.01) << size;
+  }
+  // Latin letters: whole cells only when the grid snaps to characters.
+  auto latin = make_para("w", run_format("Source Sans 3", 30));
+  float natural = lay(latin, 400).items[0].width;
+  EXPECT_NEAR(lay_grid(latin, grid).items[0].width, natural, 0.001);
+  grid.snap_chars = true;
+  grid.type = 3;
+  EXPECT_NEAR(lay_grid(latin, grid).items[0].width, 10.5f * std::ceil(natural / 10.5f - 0.01f), 0.001);
+  // Type 3 snaps line heights to the line pitch; type 2 does not.
+  auto tall = lay_grid(make_para("x", run_format("Source Sans 3", 20)), grid);
+  // Two pitches (the natural height is above one), times the Normal style's 1.15.
+  EXPECT_NEAR(tall.lines[0].height, 36 * tall.props.lineSpacing.value, 0.001);
+  grid.type = 2;
+  auto free_height = lay_grid(make_para("x", run_format("Source Sans 3", 20)), grid);
+  EXPECT_GT(std::abs(free_height.lines[0].height - 36 * tall.props.lineSpacing.value), 0.5);
+}
+
+TEST(LayoutGrid, AutomaticSpacingBetweenEastAsianAndLatin) {
+  doc::CharProps f = run_format("Noto Sans CJK SC", 10);
+  struct Case {
+    std::string text;
+    bool de, dn;
+    size_t widened;  // item index, or SIZE_MAX for none
+  };
+  const Case cases[] = {
+      {"\u4E2D\u6587abc", true, true, 1},
+      {"\u4E2D\u6587abc", false, false, SIZE_MAX},
+      {"abc\u4E2D\u6587", true, false, 2},
+      {"\u4E2D3", false, true, 0},
+      {"\u4E2D3", true, false, SIZE_MAX},
+      {"\u4E2D\u00ADa", true, false, 0},   // a zero-width ignored item does not stop it
+      {"\u4E2D\ta", true, false, SIZE_MAX},  // a tab does
+  };
+  for (const auto& c : cases) {
+    auto p = make_para(c.text, f);
+    p.props.autoSpaceDE = c.de;
+    p.props.autoSpaceDN = c.dn;
+    auto pl = lay(p, 400);
+    if (c.widened == SIZE_MAX) {
+      EXPECT_TRUE(pl.auto_space.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(pl.auto_space.size(), 1u) << c.text;
+    EXPECT_EQ(pl.auto_space[0].first, c.widened) << c.text;
+    const auto& font = pl.fonts[pl.items[c.widened].font];
+    bool to_latin = c.text.rfind("abc", 0) != 0;
+    double r = std::min(font.face->average_width(), font.face->units_per_em()) / font.face->units_per_em();
+    float expected = to_latin ? 0.25f * font.size : float(0.5 * r * font.size);
+    EXPECT_NEAR(pl.auto_space[0].second, expected, 0.001) << c.text;
+  }
 }
 
 }  // namespace

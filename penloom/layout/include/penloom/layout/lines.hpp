@@ -33,13 +33,19 @@ struct WrapArea {
   bool wide_gap = false;  // minimum gap of 20 points
 };
 
-// The section's document grid.
+// The section's document grid, resolved once per section (`layout_doc_grid`).
 struct DocGrid {
-  uint8_t type = 0;          // 0 none, 1 lines, 2 lines and characters, 3 snap to characters
+  uint8_t type = 255;        // 0 default, 1 lines, 2 lines and characters, 3 snap to characters; 255 absent
+  bool on = false;
   float line_pitch = 18;
+  bool char_grid = false;
   float char_pitch = 0;
-  float base_font_size = 10.5f;
+  float base_font_size = 0;  // the Normal style's size
+  bool snap_chars = false;
+  bool operator==(const DocGrid&) const = default;
 };
+
+DocGrid layout_doc_grid(const doc::Document& doc, const doc::SectionProps& section);
 
 struct LineBuildParams {
   const doc::Document* document = nullptr;
