@@ -160,14 +160,23 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     }
     const ItemFont* f = it.font < pl.fonts.size() ? &pl.fonts[it.font] : nullptr;
     if (!f) return;
-    float a = f->ascent, d = f->descent;
     const auto& style = *pl.run_styles[f->run_style];
-    float pos = finite_or(style.position, 0);
-    if (pos > 0) a += pos;
-    else d -= pos;
-    float s = std::clamp(finite_or(style.size, 0.0f), 0.0f, 1638.0f);
-    if (style.emphasis == doc::EmphasisMark::underDot) d = std::max(d, std::max(-pos, 0.0f) + 0.42f * s);
-    else if (style.emphasis != doc::EmphasisMark::none) a = std::max(a, std::max(pos, 0.0f) + 1.32f * s);
+    float s = std::clamp(finite_or(style.size, 11.0f), 1.0f, 1638.0f);
+    float a = f->ascent, d = f->descent;
+    // A superscript or subscript claims the line height of its full size.
+    if (style.vertAlign != doc::VertAlign::baseline) {
+      float r = std::round(s * 0.65f * 2.0f) / 2.0f;
+      if (r > 0) {
+        a *= s / r;
+        d *= s / r;
+      }
+    }
+    float shift = finite_or(f->baseline_shift, 0);
+    if (shift > 0) a += shift;
+    else d -= shift;
+    float es = std::clamp(finite_or(style.size, 0.0f), 0.0f, 1638.0f);
+    if (style.emphasis == doc::EmphasisMark::underDot) d = std::max(d, std::max(-shift, 0.0f) + 0.42f * es);
+    else if (style.emphasis != doc::EmphasisMark::none) a = std::max(a, std::max(shift, 0.0f) + 1.32f * es);
     asc = std::max({asc, a, it.ascent});
     desc = std::max({desc, d, it.descent});
   };

@@ -418,3 +418,56 @@ TEST(LayoutGrid, AutomaticSpacingBetweenEastAsianAndLatin) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutRunStyles, DrawingSizesAndBaselineShifts) {
+  struct Case {
+    float size;
+    doc::VertAlign valign;
+    bool small_caps;
+    std::string text;
+    float drawing;  // size of the first item's font
+    float shift;
+  };
+  const Case cases[] = {
+      {12, doc::VertAlign::superscript, false, "x", 8, 3.96f},
+      {12, doc::VertAlign::baseline, true, "a", 9.5f, 0},
+      {12, doc::VertAlign::baseline, true, "A", 12, 0},
+      {10, doc::VertAlign::subscript, true, "a", 5, -1.4f},
+  };
+  for (const auto& c : cases) {
+    auto f = run_format("Source Sans 3", c.size);
+    f.vertAlign = c.valign;
+    f.smallCaps = c.small_caps;
+    auto pl = lay(make_para(c.text, f), 400);
+    const auto& font = pl.fonts[pl.items[0].font];
+    EXPECT_FLOAT_EQ(font.size, c.drawing) << c.size << c.text;
+    EXPECT_NEAR(font.baseline_shift, c.shift, 0.001) << c.size << c.text;
+    EXPECT_EQ(font.lowered, c.small_caps && c.text == "a");
+  }
+  // A superscript keeps its run's line height and raises the line's ascent by its shift.
+  auto plain = lay(make_para("x", run_format("Source Sans 3", 12)), 400);
+  auto sup_f = run_format("Source Sans 3", 12);
+  sup_f.vertAlign = doc::VertAlign::superscript;
+  auto sup = lay(make_para("x", sup_f), 400);
+  EXPECT_NEAR(sup.lines[0].ascent, plain.lines[0].ascent + 3.96f, 0.01);
+  EXPECT_NEAR(sup.lines[0].descent, plain.lines[0].descent, 0.01);
+}
+
+TEST(LayoutRunStyles, SmallCapitalsDrawLowercaseAsCapitals) {
+  auto f = run_format("Source Sans 3", 12);
+  f.smallCaps = true;
+  auto pl = lay(make_para("aB", f), 400);
+  auto caps = lay(make_para("AB", run_format("Source Sans 3", 12)), 400);
+  ASSERT_EQ(pl.items.size(), 2u);
+  EXPECT_EQ(pl.glyphs[pl.items[0].glyph_start].glyph, caps.glyphs[caps.items[0].glyph_start].glyph);
+  EXPECT_NE(pl.items[0].font, pl.items[1].font);
+  EXPECT_NEAR(pl.items[0].width, caps.items[0].width * 9.5f / 12, 0.01);
+}
+
+}  // namespace
+}  // namespace penloom::layout

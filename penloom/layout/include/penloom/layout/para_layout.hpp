@@ -48,17 +48,20 @@ struct GlyphRecord {
   float y = 0;
 };
 
-// One entry of the paragraph's font table: a face at a size with the style it was asked for.
+// One entry of the paragraph's font table (a run style): the face glyphs are drawn with, the
+// size they are drawn at, the line metrics the run claims and its baseline shift.
 struct ItemFont {
   fonts::FaceRef face;
-  float size = 11;     // points, after small-capitals and super/subscript reduction
+  float size = 11;     // drawing size (points) after super/subscript and small-capitals reduction
   bool bold = false;
   bool italic = false;
   bool synthetic_bold = false;
   bool synthetic_italic = false;
-  float ascent = 0;    // points at `size`
-  float descent = 0;   // points at `size`, positive below the baseline
-  uint32_t run_style = 0;  // the run's entry in `ParaLayout::run_styles`
+  float ascent = 0;    // points at the metric size (the run's size, reduced for super/subscript)
+  float descent = 0;   // the same, positive below the baseline
+  float baseline_shift = 0;  // points, positive raises the text
+  bool lowered = false;      // the small-capitals part of a run
+  uint32_t run_style = 0;    // the run's format in `ParaLayout::run_styles`
 };
 
 // A requested family that another face drew.
