@@ -9,6 +9,8 @@
 #include <penloom/layout/lines.hpp>
 #include <penloom/layout/text_rules.hpp>
 
+#include <penloom/layout/shaping.hpp>
+
 #include "internal.hpp"
 
 namespace penloom::layout {
@@ -32,13 +34,26 @@ bool is_content(const LayoutItem& it) {
 
 float finite_or(float v, float d) { return std::isfinite(v) ? v : d; }
 
-// The hyphen a line shows in a font: its glyph and advance in points.
+// The hyphen a line shows in a run style: the first glyph of "-" shaped with its face, at its
+// size and character scale; glyph 0 and width 0 for a style that does not exist.
 LineHyphen hyphen_of(const ParaLayout& pl, uint32_t font) {
-  if (font >= pl.fonts.size()) return {font, 0, 3.0f};
+  if (font >= pl.fonts.size()) return {font, 0, 0.0f};
   const auto& f = pl.fonts[font];
-  uint32_t g = f.face->glyph_index('-');
-  double upem = std::max(f.face->units_per_em(), 1.0);
-  return {font, g, float(f.face->glyph_advance(g) * f.size / upem)};
+  auto glyphs = shape_text(f.face, "-", {}, {}, {});
+  uint32_t g = 0;
+  double advance = 0;
+  if (!glyphs.empty()) {
+    g = glyphs[0].glyph;
+    advance = glyphs[0].x_advance;
+  } else {
+    g = f.face->glyph_index('-');
+    advance = f.face->glyph_advance(g);
+    if (!(advance > 0)) advance = std::round(f.face->units_per_em() * 0.5);
+  }
+  if (g == 0) return {font, 0, 0.0f};
+  const auto& style = *pl.run_styles[f.run_style];
+  double scale = std::isfinite(style.scale) && style.scale > 0 ? style.scale / 100.0 : 1.0;
+  return {font, g, float(advance * (f.size / std::max(f.face->units_per_em(), 1.0)) * scale)};
 }
 
 struct Segment {
@@ -107,6 +122,29 @@ std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, st
     g[i] = glued ? w + g[i + 1] : w;
   }
   return g;
+}
+
+void line_squeeze_spaces(std::span<const LayoutItem> items, std::vector<float>& xs, uint64_t first_item, uint64_t from,
+                         uint64_t end, float limit_x, float delta) {
+  uint64_t a = std::max(first_item, from);
+  end = std::min<uint64_t>(end, items.size());
+  auto x_of = [&](uint64_t i) {
+    uint64_t k = i - first_item;
+    return k < xs.size() ? xs[k] : std::numeric_limits<float>::max();
+  };
+  double total = 0;
+  for (uint64_t i = a; i < end; ++i)
+    if (items[i].kind == LayoutItemKind::space && x_of(i) < limit_x - 0.01f) total += items[i].width;
+  if (!std::isfinite(delta) || !(total > 0) || !std::isfinite(total)) return;
+  double f = std::min(0.25, std::max(0.0, -double(delta) / total));
+  double sum = 0;
+  for (uint64_t i = a; i < end; ++i) {
+    uint64_t k = i - first_item;
+    bool collected = items[i].kind == LayoutItemKind::space && x_of(i) < limit_x - 0.01f;
+    if (k < xs.size()) xs[k] -= float(sum);
+    if (collected) sum += items[i].width * f;
+  }
+  if (!xs.empty()) xs.back() -= float(sum);
 }
 
 TabStopHit next_tab_stop(float x, std::span<const doc::TabStop> stops, float default_interval, bool hanging,
@@ -399,13 +437,16 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       for (size_t k = i; k < last_vis; ++k) points += pl.items[k].kind == LayoutItemKind::space;
       if (points > 0 && ((free > 0 && expand) || free < 0)) {
         // One pass: every item after the k-th expansion point moves by the sum of the first k.
-        float shift = 0, each = free / float(points);
-        for (size_t k = i; k < j; ++k) {
-          line.item_xs[k - i] += shift;
-          if (k < last_vis && pl.items[k].kind == LayoutItemKind::space)
-            shift += free > 0 ? each : std::max(each, -pl.items[k].width);
+        if (free > 0) {
+          float shift = 0, each = free / float(points);
+          for (size_t k = i; k < j; ++k) {
+            line.item_xs[k - i] += shift;
+            if (k < last_vis && pl.items[k].kind == LayoutItemKind::space) shift += each;
+          }
+          line.item_xs[j - i] += shift;
+        } else {
+          line_squeeze_spaces(pl.items, line.item_xs, i, i, last_vis, line.right, free);
         }
-        line.item_xs[j - i] += shift;
       }
     } else if (eff_align == 4 && free > 0) {
       size_t vis = 0;

@@ -86,6 +86,12 @@ std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const 
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);
 
+// Shrinks the spaces of a line that is `-delta` points too long: each space in [from, end) left
+// of `limit_x` loses the same fraction of its width, at most a quarter; `xs` holds the x of item
+// first_item + k at k and the line's end last.
+void line_squeeze_spaces(std::span<const LayoutItem> items, std::vector<float>& xs, uint64_t first_item, uint64_t from,
+                         uint64_t end, float limit_x, float delta);
+
 struct TabStopHit {
   float pos = 0;
   doc::TabAlign align = doc::TabAlign::left;
