@@ -394,6 +394,10 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       asc = mark ? mark->ascent : 10;
       desc = mark ? mark->descent : 3;
     }
+    if (first && pl.label) {
+      asc = std::max(asc, pl.label->ascent);
+      if (pl.label->font < pl.fonts.size()) desc = std::max(desc, pl.fonts[pl.label->font].descent);
+    }
     float natural = asc + desc;
     float h;
     switch (pp.lineSpacing.rule) {

@@ -471,3 +471,66 @@ TEST(LayoutRunStyles, SmallCapitalsDrawLowercaseAsCapitals) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+ListLabel bullet_label(std::string text, std::string font, std::optional<uint8_t> level) {
+  ListLabel l;
+  l.text = std::move(text);
+  l.props = doc::CharFormat::from_props(run_format(std::move(font), 10));
+  l.bullet = true;
+  l.level = level;
+  l.indent = 36;
+  l.hanging = 18;
+  return l;
+}
+
+TEST(LayoutLabels, BulletsNoFaceDrawsBecomePlainBulletsByLevel) {
+  auto p = make_para("item");
+  struct Case {
+    std::string text, font;
+    std::optional<uint8_t> level;
+    std::string drawn;
+  };
+  const std::vector<Case> cases = {
+      // A symbol font whose table maps slot 0xB7: kept.
+      {"\uF0B7", "Symbol", 0, "\uF0B7"},
+      // A private-use bullet in a font that is not installed and has no table: by level.
+      {"\uF0A7", "No Such Dingbats", 0, "\u2022"},
+      {"\uF0A7", "No Such Dingbats", 1, "\u25CB"},
+      {"\uF0A7", "No Such Dingbats", 2, "\u25AA"},
+      {"\uF0A7", "No Such Dingbats", 3, "\u2022"},
+      {"\uF0A7", "No Such Dingbats", std::nullopt, "\u2022"},
+      // Ordinary bullets are never replaced.
+      {"\u2013", "No Such Dingbats", 1, "\u2013"},
+  };
+  for (const auto& c : cases) {
+    auto pl = lay(p, 400, nullptr, bullet_label(c.text, c.font, c.level));
+    ASSERT_TRUE(pl.label);
+    EXPECT_EQ(pl.label->text, c.drawn) << c.font;
+    EXPECT_GT(pl.label->width, 0);
+  }
+}
+
+TEST(LayoutLabels, LabelRunsFollowFontsAndAddUpToItsWidth) {
+  auto p = make_para("item");
+  ListLabel l;
+  l.text = "1.\u4E2D";  // a Latin part and an ideograph from a fallback face
+  l.props = doc::CharFormat::from_props(run_format("Source Sans 3", 10));
+  auto pl = lay(p, 400, nullptr, l);
+  ASSERT_TRUE(pl.label);
+  ASSERT_EQ(pl.label->runs.size(), 2u);
+  EXPECT_EQ(pl.label->runs[0].text, "1.");
+  EXPECT_EQ(pl.label->runs[1].text, "\u4E2D");
+  EXPECT_NEAR(pl.label->width, face_width("Source Sans 3", 10, "1.") + 10, 0.01);
+  EXPECT_EQ(pl.label->glyph_end - pl.label->glyph_start, 3u);
+  // A page break alone gets no label; with text it does.
+  EXPECT_FALSE(lay(make_para("\f"), 400, nullptr, l).label);
+  EXPECT_TRUE(lay(make_para("a\f"), 400, nullptr, l).label);
+}
+
+}  // namespace
+}  // namespace penloom::layout
