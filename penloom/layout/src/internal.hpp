@@ -24,6 +24,7 @@ enum class LevelSource : uint8_t { paragraph, given, none };
 
 struct ShapingContext {
   fonts::FontDatabase& db;
+  const doc::Document* document = nullptr;  // settings and kept theme data of font choice
   std::span<const uint8_t> levels;  // the paragraph's, one per byte; empty: all left to right
   uint8_t numerals = 0;
   std::vector<LayoutItem> items;

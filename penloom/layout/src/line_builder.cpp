@@ -230,6 +230,7 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
 
   pl.levels = paragraph_bidi_levels(mtext, pl.props.bidi);
   ShapingContext ctx(db);
+  ctx.document = params.document;
   ctx.levels = pl.levels;
   ctx.numerals = params.options.numerals;
   ctx.glyph_budget = params.limits.max_glyphs;
