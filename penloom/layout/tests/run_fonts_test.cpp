@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <loom/base/utf8.hpp>
+#include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/run_fonts.hpp>
 
 #include "layout_fixture.hpp"
@@ -106,6 +108,77 @@ TEST(LayoutRunFonts, SubstitutedFamiliesAreNotedOnTheirItems) {
   // An installed family is no substitution.
   auto own = lay(make_para("text"), 400, &d);
   EXPECT_TRUE(own.font_substitutions.empty());
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+#include <penloom/layout/text_ops.hpp>
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutTextOps, CapitalsMappings) {
+  auto caps = doc::CharFormat::from_props(run_format());
+  caps.caps = true;
+  auto small = doc::CharFormat::from_props(run_format());
+  small.smallCaps = true;
+  auto plain = doc::CharFormat::from_props(run_format());
+  struct Case {
+    const doc::CharFormat* format;
+    std::string in, mapped, same_length, painted;
+  };
+  const std::vector<Case> cases = {
+      {&caps, "stra\u00DFe", "STRASE", "STRA\u00DFE", "STRASSE"},
+      {&small, "Ab1", "AB1", "AB1", "AB1"},
+      {&small, "\u00E9", "\u00C9", "\u00C9", "\u00C9"},
+      {&caps, "\u0131", "I", "\u0131", "I"},
+      {&plain, "abc", "abc", "abc", "abc"},
+  };
+  for (const auto& c : cases) {
+    std::string a, b, painted;
+    text_caps_map(*c.format, c.in, a);
+    text_caps_map_same_length(*c.format, c.in, b);
+    for (char32_t ch : loom::utf8::CodePoints(c.in)) run_text_push_char(*c.format, uint32_t(ch), painted);
+    EXPECT_EQ(a, c.mapped) << c.in;
+    EXPECT_EQ(b, c.same_length) << c.in;
+    EXPECT_EQ(b.size(), c.in.size());
+    EXPECT_EQ(painted, c.painted) << c.in;
+  }
+}
+
+TEST(LayoutTextOps, MarksWordStartsAndFallbackNeeds) {
+  std::string out;
+  EXPECT_TRUE(trailing_marks("e\u0301\u0301x", 1, nullptr, out));
+  EXPECT_EQ(out, "\u0301\u0301");
+  out.clear();
+  EXPECT_FALSE(trailing_marks("e", 1, nullptr, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(next_word_start("a  b", 0), 3u);
+  EXPECT_FALSE(next_word_start("a ", 0));
+  auto latin = fonts::fontdb_resolve_family(test_db(), "Source Sans 3", false, false).face;
+  auto cjk = fonts::fontdb_resolve_family(test_db(), "Noto Sans CJK SC", false, false).face;
+  EXPECT_TRUE(char_needs_cjk_fallback(*latin, 0x4E2D));
+  EXPECT_FALSE(char_needs_cjk_fallback(*cjk, 0x4E2D));
+  EXPECT_FALSE(char_needs_cjk_fallback(*latin, 0x3000));
+}
+
+TEST(LayoutTextOps, EastAsianFacesOfRuns) {
+  auto f1 = run_format();
+  f1.fontEa = "Noto Sans CJK SC";
+  auto f2 = run_format();
+  f2.fontEa = "No Such East Asian Face";
+  auto p = make_para_runs({{"ab", f1}, {"cd", f2}, {"ef", run_format()}});
+  auto d = make_doc({});
+  auto faces = runs_east_asian_faces(test_db(), d, p, 10);
+  ASSERT_EQ(faces.size(), 3u);
+  EXPECT_EQ(faces[0].end, 12u);
+  EXPECT_TRUE(faces[0].face.has_value());
+  EXPECT_FALSE(faces[1].face.has_value());
+  EXPECT_FALSE(faces[2].face.has_value());
+  EXPECT_EQ(faces[2].end, 16u);
 }
 
 }  // namespace
