@@ -89,6 +89,7 @@ LayoutMeasureKey layout_para_cache_key(const doc::Paragraph& para, const LineBui
   k.frame_state = params.in_frame_group ? 1 : 2;
   // The view flags the builder reads beside the pass state's.
   k.field_value = uint64_t(params.options.show_hidden) | uint64_t(params.options.fit_pictures) << 1 |
+                  uint64_t(params.options.show_field_codes) << 2 |
                   uint64_t(params.options.numerals) << 8 | uint64_t(params.auto_hyphenation) << 16 |
                   uint64_t(params.grid.type) << 24 | uint64_t(params.grid.on) << 28 |
                   uint64_t(std::bit_cast<uint32_t>(params.grid.line_pitch)) << 32;

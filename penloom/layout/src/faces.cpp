@@ -601,6 +601,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
         item.substitute_faces = intern_substitute_faces(ctx, rec);
       }
       item.trailing_punct = (item.end - item.start == 1 && (orig_char_is_punct(text, size_t(item.start - para_start))));
+      item.decimal_mark = item.trailing_punct;
       ctx.items.push_back(item);
     }
     // Ligatures: clusters whose glyphs the shaper merged into the one before share its advance.
@@ -631,6 +632,64 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
       }
     }
   }
+}
+
+void layout_text_piece_item(ShapingContext& ctx, std::string_view text, uint32_t start, uint32_t end,
+                            const loom::Arc<EffectiveCharProps>& format) {
+  // Direction: the paragraph's at the piece, unless the piece's first strong character says
+  // otherwise.
+  bool rtl = start < ctx.levels.size() && (ctx.levels[start] & 1);
+  for (char32_t c : loom::utf8::CodePoints(text)) {
+    auto d = u_charDirection(UChar32(c));
+    if ((c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || d == U_LEFT_TO_RIGHT) {
+      rtl = false;
+      break;
+    }
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) {
+      rtl = true;
+      break;
+    }
+  }
+  std::vector<uint8_t> levels = paragraph_bidi_levels(text, rtl);
+  size_t before = ctx.items.size();
+  shape_text_segment(ctx, text, 0, format, levels.empty() ? LevelSource::none : LevelSource::given, levels, {}, {});
+  std::vector<LayoutItem> items(ctx.items.begin() + long(before), ctx.items.end());
+  ctx.items.resize(before);
+  LayoutItem piece;
+  piece.start = start;
+  piece.end = end;
+  if (items.empty()) {
+    piece.kind = LayoutItemKind::ignored;
+    piece.font = run_font_index(ctx, format, std::nullopt, false, false);
+    piece.glyph_start = piece.glyph_end = uint32_t(ctx.glyphs.size());
+    ctx.items.push_back(piece);
+    return;
+  }
+  std::vector<uint32_t> order(items.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = uint32_t(k);
+  if (!levels.empty()) {
+    std::vector<uint8_t> lv;
+    for (const auto& it : items) lv.push_back(it.start < levels.size() ? levels[it.start] : uint8_t(rtl));
+    order = visual_order(lv);
+  }
+  float x = 0;
+  SubstituteFaces merged;
+  for (uint32_t k : order) {
+    const auto& it = items[k];
+    for (uint32_t g = it.glyph_start; g < it.glyph_end; ++g) ctx.glyphs[g].x += x;
+    x += it.width;
+    if (it.substitute_faces)
+      for (int slot = 0; slot < 5; ++slot)
+        if (!merged.faces[slot]) merged.faces[slot] = ctx.substitute_faces[it.substitute_faces - 1].faces[slot];
+  }
+  piece.kind = LayoutItemKind::text;
+  for (const auto& it : items) piece.flags |= it.flags;
+  piece.width = x;
+  piece.font = items.front().font;
+  piece.glyph_start = items.front().glyph_start;
+  piece.glyph_end = items.back().glyph_end;
+  piece.substitute_faces = intern_substitute_faces(ctx, merged);
+  ctx.items.push_back(piece);
 }
 
 }  // namespace penloom::layout::detail

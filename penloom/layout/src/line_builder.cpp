@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 
@@ -198,7 +199,35 @@ PlacedLabel measure_label(ShapingContext& ctx, const ListLabel& label, bool bidi
   return placed;
 }
 
+std::string field_keyword(std::string_view instr) {
+  size_t i = 0;
+  while (i < instr.size() && std::isspace(uint8_t(instr[i]))) ++i;
+  size_t j = i;
+  while (j < instr.size() && !std::isspace(uint8_t(instr[j]))) ++j;
+  std::string k(instr.substr(i, j - i));
+  for (char& c : k) c = char(std::toupper(uint8_t(c)));
+  return k;
+}
+
+bool has_field(const doc::Paragraph& para, std::initializer_list<std::string_view> keywords) {
+  for (const auto& obj : para.objects) {
+    std::string_view instr;
+    if (const auto* f = obj.get<doc::object::Field>()) instr = f->instr;
+    else if (const auto* s = obj.get<doc::object::FieldStart>()) instr = s->instr;
+    else continue;
+    auto k = field_keyword(instr);
+    for (auto w : keywords)
+      if (k == w) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool para_has_page_field(const doc::Paragraph& para) {
+  return has_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"});
+}
+bool para_has_page_count_field(const doc::Paragraph& para) { return has_field(para, {"NUMPAGES", "SECTIONPAGES"}); }
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db) {
   static const doc::StyleSheet builtin = doc::StyleSheet::builtin();
@@ -478,6 +507,21 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
             pl.rubies.push_back(rec);
             pushed = true;
             break;
+          } else if (const auto* fld = obj.get<doc::object::Field>()) {
+            // A field shows its code when its own flag differs from the view's, else its result.
+            if (fld->code != params.options.show_field_codes) {
+              std::string_view instr = fld->instr;
+              while (!instr.empty() && std::isspace(uint8_t(instr.front()))) instr.remove_prefix(1);
+              while (!instr.empty() && std::isspace(uint8_t(instr.back()))) instr.remove_suffix(1);
+              auto shown = *fmt;
+              if (!shown.shading) shown.shading = doc::Rgb{0xD9, 0xD9, 0xD9};
+              detail::layout_text_piece_item(ctx, "{ " + std::string(instr) + " }", item.start, item.end,
+                                             loom::Arc<EffectiveCharProps>::make(std::move(shown)));
+            } else {
+              detail::layout_text_piece_item(ctx, fld->result, item.start, item.end, fmt);
+            }
+            pushed = true;
+            break;
           } else if (const auto* nr = obj.get<doc::object::NoteRef>()) {
             // The mark is shaped as superscript; the note number itself is the page pass's.
             pl.note_refs.push_back({ctx.items.size(), nr->id});
@@ -575,6 +619,7 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   pl.text_len = text.size();
   pl.end_offset = text.size();
   pl.in_frame_group = params.in_frame_group;
+  pl.page_dependent_fields = para_has_page_field(para);
 
   // Grid snapping, then automatic spacing (none where the paragraph snaps to a character grid
   // that snaps characters).

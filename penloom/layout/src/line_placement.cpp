@@ -264,12 +264,14 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     std::optional<size_t> pending_tab;
     TabStopHit pending_stop;
     float pending_x = 0;
+    std::optional<float> decimal_x;  // left of the first decimal mark after a pending decimal tab
     auto settle_tab = [&](size_t end) {
       if (!pending_tab) return;
       size_t t = *pending_tab;
       float text_w = x - pending_x;
       float w = 0;
       if (pending_stop.align == doc::TabAlign::center) w = std::max(0.0f, pending_stop.pos - pending_x - text_w / 2);
+      else if (pending_stop.align == doc::TabAlign::decimal && decimal_x) w = std::max(0.0f, pending_stop.pos - *decimal_x);
       else w = std::max(0.0f, pending_stop.pos - pending_x - text_w);
       pl.items[t].width = w;
       float shift = w;
@@ -278,6 +280,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       x += shift;
       (void)end;
       pending_tab.reset();
+      decimal_x.reset();
     };
     LineEnd end_kind = LineEnd::wrapped;
     bool ended = false;
@@ -349,6 +352,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
         break;
       }
       xs.push_back(x);
+      if (pending_tab && it.decimal_mark && !decimal_x) decimal_x = x;
       x += it.width;
       if (it.kind == LayoutItemKind::space) space_total += it.width;
       else since_break += it.width;

@@ -534,3 +534,65 @@ TEST(LayoutLabels, LabelRunsFollowFontsAndAddUpToItsWidth) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, RightCentreAndDecimalTabStops) {
+  auto d = make_doc({});
+  struct Case {
+    doc::TabAlign align;
+    std::string after;
+    float expected_start;  // x where the text after the tab starts
+  };
+  float w12 = face_width("Source Sans 3", 10, "12");
+  float w125 = face_width("Source Sans 3", 10, "12.5");
+  const Case cases[] = {
+      {doc::TabAlign::right, "12.5", 200 - w125},
+      {doc::TabAlign::center, "12.5", 200 - w125 / 2},
+      {doc::TabAlign::decimal, "12.5", 200 - w12},
+      {doc::TabAlign::decimal, "125", 200 - face_width("Source Sans 3", 10, "125")},
+  };
+  for (const auto& c : cases) {
+    auto p = make_para("a\t" + c.after);
+    p.props.tabs = std::vector<doc::TabStop>{{200, c.align, doc::TabLeader::none}};
+    auto pl = lay(p, 400, &d);
+    EXPECT_NEAR(pl.lines[0].item_xs[2], c.expected_start, 0.02) << int(c.align) << " " << c.after;
+  }
+}
+
+TEST(LayoutLines, FieldsShowTheirResultOrTheirCode) {
+  auto p = make_para("Page ");
+  doc::object::Field field;
+  field.instr = " PAGE  ";
+  field.result = "12";
+  ASSERT_TRUE(p.insert_object(5, doc::InlineObject(field), p.runs[0].props).has_value());
+  auto pl = lay(p, 400);
+  ASSERT_EQ(pl.items.size(), 6u);
+  const auto& item = pl.items.back();
+  EXPECT_EQ(item.kind, LayoutItemKind::text);
+  EXPECT_EQ(item.start, 5u);
+  EXPECT_EQ(item.end, 8u);
+  EXPECT_NEAR(item.width, face_width("Source Sans 3", 10, "12"), 0.01);
+  EXPECT_TRUE(pl.page_dependent_fields);
+  EXPECT_TRUE(para_has_page_field(p));
+  EXPECT_FALSE(para_has_page_count_field(p));
+  LineBuildParams params;
+  params.width = 400;
+  params.options.show_field_codes = true;
+  auto codes = layout_para_lines(p, params, test_db());
+  EXPECT_NEAR(codes.items.back().width, face_width("Source Sans 3", 10, "{ PAGE }"), 0.01);
+  const auto& shaded = *codes.run_styles[codes.fonts[codes.items.back().font].run_style];
+  ASSERT_TRUE(shaded.shading);
+  EXPECT_EQ(*shaded.shading, (doc::Rgb{0xD9, 0xD9, 0xD9}));
+  // An empty result is an ignored item at the field's place.
+  p.objects[0].get<doc::object::Field>()->result.clear();
+  auto empty = lay(p, 400);
+  EXPECT_EQ(empty.items.back().kind, LayoutItemKind::ignored);
+  EXPECT_EQ(empty.items.back().width, 0);
+}
+
+}  // namespace
+}  // namespace penloom::layout

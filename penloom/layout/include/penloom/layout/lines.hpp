@@ -83,6 +83,11 @@ std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragr
 std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,
                                                 const std::string& label_text);
 
+// Whether the paragraph has a field whose result depends on the page (PAGE, SECTION, PAGEREF,
+// NUMPAGES, SECTIONPAGES), and one that depends on the page count (NUMPAGES, SECTIONPAGES).
+bool para_has_page_field(const doc::Paragraph& para);
+bool para_has_page_count_field(const doc::Paragraph& para);
+
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);
 
