@@ -75,6 +75,9 @@ SharedParaLayout layout_para_cached_with(LayoutContext& ctx, const doc::Paragrap
 SharedParaLayout layout_para_cached(LayoutContext& ctx, const doc::Document& doc, const doc::Paragraph& para,
                                     float width, std::optional<ListLabel> label = std::nullopt);
 
+// The narrowest and widest width a paragraph's content needs (indents included), through the
+// width cache; `content_widths` is the walk over built items (widths clamped to 0-100000).
+std::pair<float, float> content_widths(std::span<const LayoutItem> items, const ResolvedParaProps& props);
 // Minimum and preferred widths of a paragraph (indents included), through the width cache.
 std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragraph& para,
                                            const LineBuildParams& params);
