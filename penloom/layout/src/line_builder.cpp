@@ -309,6 +309,14 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
   }
 
+  // A drop cap needs lines to span, a first character that draws, and text after it.
+  bool drop_cap_pending = false;
+  if (pl.props.dropCap != 0 && !mtext.empty()) {
+    size_t i = 0;
+    uint32_t c = loom::utf8::decode(mtext, i);
+    drop_cap_pending = !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0E || c == ' ' || c == 0xFFFC) &&
+                       i < mtext.size();
+  }
   size_t off = 0;
   size_t run_index = 0;
   for (const auto& run : para.runs) {
@@ -338,6 +346,37 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
     // Pieces between cut characters.
     size_t piece = 0;
+    // The drop cap: the paragraph's first character, shaped alone at the size that spans its
+    // lines, taking no width on the line (its room is reserved beside the lines it spans).
+    if (drop_cap_pending && off == 0 && !rtext.empty()) {
+      drop_cap_pending = false;
+      size_t first_len = 0;
+      loom::utf8::decode(rtext, first_len);
+      const auto& rf = *fmt;
+      float s = std::isfinite(rf.size) ? rf.size : 11.0f;
+      float l = std::max(1.2f * s, 1.0f);
+      uint8_t n = pl.props.dropCap;
+      auto big = rf;
+      big.size = std::max(s, std::min(1000.0f, (l * float(n - 1) + 0.7f * s) / 0.7f));
+      big.sizeCs = big.size;
+      if (pl.props.dropCapFont && !pl.props.dropCapFont->empty()) {
+        big.font = *pl.props.dropCapFont;
+        big.fontCs = *pl.props.dropCapFont;
+        big.fontEa = *pl.props.dropCapFont;
+      }
+      size_t before = ctx.items.size();
+      detail::shape_text_segment(ctx, rtext.substr(0, first_len), off, loom::Arc<EffectiveCharProps>::make(std::move(big)),
+                                 LevelSource::paragraph, {}, {}, {});
+      float w = 0;
+      for (size_t k = before; k < ctx.items.size(); ++k) {
+        w += ctx.items[k].width;
+        ctx.items[k].width = 0;
+      }
+      pl.drop_cap = DropCapInfo{true, uint32_t(ctx.items.size() - before), n,
+                                pl.props.dropCapMargin ? 0.0f : w + std::max(0.0f, pl.props.dropCapDistance)};
+      pl.drop_cap_width = w;
+      piece = first_len;
+    }
     bool after_cut = false;
     auto flush = [&](size_t end, bool before_cut) {
       if (end > piece) {

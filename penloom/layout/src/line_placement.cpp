@@ -227,10 +227,11 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     ParaLine line;
     line.first_item = uint32_t(i);
     float area_left = ind_left + (first ? ind_first : 0);
+    // The lines a drop cap spans start after the room it reserves.
+    if (pl.drop_cap.present && pl.lines.size() < pl.drop_cap.lines) area_left = std::max(area_left, ind_left) + pl.drop_cap.reserved;
     float area_right = width - ind_right;
     float test_h = std::max(mark_h * rule_factor, 1.0f);
-    Segment seg = line_segment(params.exclusions, y, test_h, std::min(ind_left, area_left), area_right);
-    if (!params.exclusions.empty() && seg.left < area_left) seg.left = area_left;
+    Segment seg = line_segment(params.exclusions, y, test_h, area_left, area_right);
     line.left = seg.left;
     line.right = std::max(seg.right, seg.left + 1);
     float x = line.left;

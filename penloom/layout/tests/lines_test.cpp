@@ -596,3 +596,71 @@ TEST(LayoutLines, FieldsShowTheirResultOrTheirCode) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, DropCapSpansItsLinesAndReservesItsWidth) {
+  auto p = make_para("Once upon a time there was a paragraph long enough to wrap over several lines of text.",
+                     run_format("Source Sans 3", 12));
+  p.props.dropCap = 3;
+  p.props.dropCapDistance = 4;
+  auto pl = lay(p, 150);
+  ASSERT_TRUE(pl.drop_cap.present);
+  EXPECT_EQ(pl.drop_cap.items, 1u);
+  EXPECT_EQ(pl.drop_cap.lines, 3);
+  const auto& font = pl.fonts[pl.items[0].font];
+  EXPECT_NEAR(font.size, (14.4f * 2 + 8.4f) / 0.7f, 0.01);  // 53.14 pt
+  EXPECT_EQ(pl.items[0].width, 0);
+  EXPECT_NEAR(pl.drop_cap.reserved, pl.drop_cap_width + 4, 0.001);
+  ASSERT_GE(pl.lines.size(), 4u);
+  for (size_t l = 0; l < 3; ++l) EXPECT_NEAR(pl.lines[l].left, pl.drop_cap.reserved, 0.001) << l;
+  EXPECT_NEAR(pl.lines[3].left, 0, 0.001);
+  // No drop cap for a paragraph of one character or one starting with a space.
+  auto one = make_para("O");
+  one.props.dropCap = 3;
+  EXPECT_FALSE(lay(one, 150).drop_cap.present);
+  auto space = make_para(" Once");
+  space.props.dropCap = 3;
+  EXPECT_FALSE(lay(space, 150).drop_cap.present);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, IndentsAndWrapExclusions) {
+  auto p = make_para("word word word word word word word word word word word word");
+  p.props.indentLeft = 20;
+  p.props.indentFirst = 15;
+  p.props.indentRight = 10;
+  auto pl = lay(p, 200);
+  ASSERT_GE(pl.lines.size(), 2u);
+  EXPECT_NEAR(pl.lines[0].left, 35, 0.001);
+  EXPECT_NEAR(pl.lines[0].item_xs[0], 35, 0.001);
+  EXPECT_NEAR(pl.lines[1].left, 20, 0.001);
+  EXPECT_NEAR(pl.lines[1].right, 190, 0.001);
+  // A square-wrapped float at the left of the first lines: they start right of it; a
+  // top-and-bottom float pushes the line below it.
+  LineBuildParams params;
+  params.width = 300;
+  params.exclusions.push_back(WrapArea{0, 100, 0, 30, false, 0, 0, false});
+  auto wrapped = layout_para_lines(make_para("word word word word word word word word word word"), params, test_db());
+  EXPECT_NEAR(wrapped.lines[0].left, 100, 0.001);
+  params.exclusions = {WrapArea{0, 300, 0, 50, true, 0, 0, false}};
+  auto below = layout_para_lines(make_para("word"), params, test_db());
+  EXPECT_NEAR(below.lines[0].top, 50, 0.001);
+  // A gap narrower than 18 points carries no text: the line moves below the float.
+  params.exclusions = {WrapArea{10, 300, 0, 40, false, 0, 0, false}};
+  auto narrow = layout_para_lines(make_para("word"), params, test_db());
+  EXPECT_NEAR(narrow.lines[0].top, 40, 0.001);
+}
+
+}  // namespace
+}  // namespace penloom::layout
