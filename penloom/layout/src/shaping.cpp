@@ -47,6 +47,21 @@ ShaperFonts& thread_fonts() {
   return s;
 }
 
+// One shaping buffer per thread, cleared for every run; a buffer that failed to grow is
+// replaced so the next run starts sound.
+hb_buffer_t* thread_buffer() {
+  struct Holder {
+    hb_buffer_t* buf = hb_buffer_create();
+    ~Holder() { hb_buffer_destroy(buf); }
+  };
+  thread_local Holder h;
+  if (!hb_buffer_allocation_successful(h.buf)) {
+    hb_buffer_destroy(h.buf);
+    h.buf = hb_buffer_create();
+  }
+  return h.buf;
+}
+
 hb_font_t* shaper_font(const fonts::FaceRef& face) {
   auto& s = thread_fonts();
   ++s.clock;
@@ -218,7 +233,8 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
       post_chars = decode_chars(first_chars(post, kContextChars));
       cps.insert(cps.end(), post_chars.begin(), post_chars.end());
     }
-    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_t* buf = thread_buffer();
+    hb_buffer_clear_contents(buf);
     hb_buffer_add_codepoints(buf, cps.data(), int(cps.size()), unsigned(item_offset), int(item_length));
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -238,7 +254,6 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
     } else {
       fallback_glyphs(face, d, ca, cb, symbol, mapped, uppercase, out);
     }
-    hb_buffer_destroy(buf);
   }
 }
 
