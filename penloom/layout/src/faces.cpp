@@ -246,7 +246,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
 
   RunFont primary = resolve(ctx, p.font, p.bold, p.italic, true);
   std::optional<SymbolInfo> symbol;
-  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted};
+  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted, &ctx.db};
   std::optional<RunFont> complex_font;
   if (variant) complex_font = resolve(ctx, (*variant)->font, (*variant)->bold, (*variant)->italic, false);
   std::optional<RunFont> ea_font;

@@ -301,6 +301,20 @@ std::vector<ShapedGlyph> shape_by_directions(const fonts::FaceRef& face, std::st
   return out;
 }
 
+// A few symbol characters have a plainer twin that more faces draw: the twin is used when
+// neither the run's face nor any face of the database draws the character itself.
+uint32_t symbol_alternative(uint32_t m, const SymbolInfo& symbol) {
+  uint32_t alt = m == 0x25FC ? 0x25A0 : m == 0x26AB ? 0x25CF : m == 0x2B9A ? 0x27A2 : 0;
+  if (!alt) return m;
+  auto drawable = [&](uint32_t c) {
+    return symbol.face->has_char(c) ||
+           (symbol.db && fonts::fontdb_face_for_char(*symbol.db, c, symbol.face->id(), false, false).has_value());
+  };
+  if (drawable(m)) return m;
+  if (drawable(alt)) return alt;
+  return m;
+}
+
 }  // namespace
 
 uint32_t shaping_map_char(uint32_t c, const SymbolInfo* symbol, bool uppercase) {
@@ -311,7 +325,7 @@ uint32_t shaping_map_char(uint32_t c, const SymbolInfo* symbol, bool uppercase) 
     }
     if (const auto* table = doc::font_list_has_symbol_font(symbol->fonts)) {
       uint32_t m = doc::map_symbol_char(*table, c);
-      if (m != c) return m;
+      if (m != c && m != 0 && m <= 0x10FFFF && !(m >= 0xD800 && m <= 0xDFFF)) return symbol_alternative(m, *symbol);
     }
   }
   if (c == 0xA0) return 0x20;
