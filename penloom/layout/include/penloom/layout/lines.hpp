@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <penloom/doc/document.hpp>
@@ -83,6 +84,17 @@ std::pair<float, float> content_widths(std::span<const LayoutItem> items, const 
 // Minimum and preferred widths of a paragraph (indents included), through the width cache.
 std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragraph& para,
                                            const LineBuildParams& params);
+
+// Line-number labels: the number's text in the "LineNumber" character style (or a character
+// style named "line number"), laid out 60 points wide; kept per number for one page pass.
+class LineNumberLabels {
+ public:
+  SharedParaLayout get(const doc::Document& doc, uint32_t number, fonts::FontDatabase& db);
+  size_t size() const { return labels_.size(); }
+
+ private:
+  std::unordered_map<uint32_t, SharedParaLayout> labels_;
+};
 
 // The list label of a numbered paragraph as the builder takes it, or none.
 std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,
