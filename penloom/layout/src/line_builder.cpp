@@ -17,6 +17,7 @@
 
 #include <loom/base/log.hpp>
 #include <loom/base/utf8.hpp>
+#include <penloom/doc/form_fields.hpp>
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/equation_object.hpp>
@@ -224,6 +225,42 @@ bool has_field(const doc::Paragraph& para, std::initializer_list<std::string_vie
 }
 
 }  // namespace
+
+std::optional<std::string> field_ref_link_target(std::string_view instr) {
+  // REF or PAGEREF with the hyperlink switch links to its bookmark.
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < instr.size()) {
+    while (i < instr.size() && std::isspace(uint8_t(instr[i]))) ++i;
+    size_t j = i;
+    if (j < instr.size() && instr[j] == '"') {
+      size_t e = instr.find('"', j + 1);
+      if (e == std::string_view::npos) e = instr.size();
+      words.push_back(instr.substr(j + 1, e - j - 1));
+      i = e + 1;
+      continue;
+    }
+    while (j < instr.size() && !std::isspace(uint8_t(instr[j]))) ++j;
+    if (j > i) words.push_back(instr.substr(i, j - i));
+    i = j;
+  }
+  if (words.size() < 2) return std::nullopt;
+  std::string key = field_keyword(words[0]);
+  if (key != "REF" && key != "PAGEREF") return std::nullopt;
+  bool link = false;
+  for (size_t k = 2; k < words.size(); ++k)
+    if (words[k] == "\\h" || words[k] == "\\H") link = true;
+  if (!link || words[1].empty() || words[1][0] == '\\') return std::nullopt;
+  return "#" + std::string(words[1]);
+}
+
+loom::Arc<EffectiveCharProps> layout_field_link_style(const loom::Arc<EffectiveCharProps>& format, std::string_view instr) {
+  auto target = field_ref_link_target(instr);
+  if (!target || format->link) return format;
+  auto copy = *format;
+  copy.link = std::move(*target);
+  return loom::Arc<EffectiveCharProps>::make(std::move(copy));
+}
 
 bool para_has_page_field(const doc::Paragraph& para) {
   return has_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"});
@@ -586,8 +623,28 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
               if (!shown.shading) shown.shading = doc::Rgb{0xD9, 0xD9, 0xD9};
               detail::layout_text_piece_item(ctx, "{ " + std::string(instr) + " }", item.start, item.end,
                                              loom::Arc<EffectiveCharProps>::make(std::move(shown)));
+            } else if (auto form = fld->form.empty() ? std::nullopt : doc::parse_legacy_form_field(fld->form);
+                       form && std::holds_alternative<doc::form::CheckBox>(*form)) {
+              // A check box is a square box as tall as the run's text, scaled to its own size.
+              const auto& box = std::get<doc::form::CheckBox>(*form);
+              float size = std::isfinite(fmt->size) ? std::max(fmt->size, 0.5f) : 11.0f;
+              float k = box.size && std::isfinite(*box.size) && *box.size > 0 ? *box.size / size : 1.0f;
+              const auto& rf = ctx.fonts[font];
+              float a = k * (rf.ascent > 0 ? rf.ascent : 0.8f * size);
+              float d = k * (rf.descent > 0 ? rf.descent : 0.2f * size);
+              item.kind = LayoutItemKind::object;
+              item.width = a + d;
+              item.ascent = std::max(a, 0.01f);
+              item.descent = d;
+              pl.check_boxes.push_back(item.object_index);
+              break;
+            } else if (form && std::holds_alternative<doc::form::DropDown>(*form)) {
+              const auto& dd = std::get<doc::form::DropDown>(*form);
+              std::string shown = dd.selected < dd.entries.size() ? dd.entries[size_t(dd.selected)] : std::string();
+              detail::layout_text_piece_item(ctx, shown, item.start, item.end, fmt);
             } else {
-              detail::layout_text_piece_item(ctx, fld->result, item.start, item.end, fmt);
+              detail::layout_text_piece_item(ctx, fld->result, item.start, item.end,
+                                             layout_field_link_style(fmt, fld->instr));
             }
             pushed = true;
             break;

@@ -665,6 +665,7 @@ TEST(LayoutLines, IndentsAndWrapExclusions) {
 }  // namespace
 }  // namespace penloom::layout
 
+#include <penloom/doc/form_fields.hpp>
 #include <penloom/layout/equation_object.hpp>
 
 namespace penloom::layout {
@@ -722,6 +723,49 @@ TEST(LayoutLines, NumberedEquationRowsAdvanceTheRunningNumberAndTheKey) {
   auto a = layout_para_cache_key(plain, params);
   params.equation_number = 9;
   EXPECT_EQ(layout_para_cache_key(plain, params), a);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, FormFieldsAndLinkedReferences) {
+  auto p = make_para("box ");
+  doc::object::Field check;
+  check.instr = "FORMCHECKBOX";
+  check.form = "<w:ffData><w:checkBox><w:size w:val=\"24\"/><w:default w:val=\"1\"/></w:checkBox></w:ffData>";
+  ASSERT_TRUE(p.insert_object(4, doc::InlineObject(check), p.runs[0].props).has_value());
+  auto pl = lay(p, 400);
+  ASSERT_EQ(pl.check_boxes.size(), 1u);
+  const auto& box = pl.items.back();
+  EXPECT_EQ(box.kind, LayoutItemKind::object);
+  if (auto form = doc::parse_legacy_form_field(check.form); form && std::get<doc::form::CheckBox>(*form).size) {
+    float k = *std::get<doc::form::CheckBox>(*form).size / 10;
+    const auto& f = pl.fonts[box.font];
+    EXPECT_NEAR(box.width, k * (f.ascent + f.descent), 0.01);
+  }
+  struct Case {
+    std::string instr;
+    std::optional<std::string> target;
+  };
+  const std::vector<Case> cases = {
+      {"PAGEREF Intro \\h", "#Intro"}, {"ref  Intro \\h \\p", "#Intro"}, {"PAGEREF Intro", std::nullopt},
+      {"HYPERLINK Intro \\h", std::nullopt}, {"REF", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(field_ref_link_target(c.instr), c.target) << c.instr;
+  auto plain = loom::Arc<EffectiveCharProps>::make(doc::CharFormat::from_props(run_format()));
+  EXPECT_TRUE(ptr_eq(layout_field_link_style(plain, "PAGEREF B"), plain));
+  auto linked = layout_field_link_style(plain, "PAGEREF B \\h");
+  EXPECT_FALSE(ptr_eq(linked, plain));
+  EXPECT_EQ(linked->link, "#B");
+  EXPECT_FALSE(plain->link);
+  auto with_link = doc::CharFormat::from_props(run_format());
+  with_link.link = "https://example.org";
+  auto kept = loom::Arc<EffectiveCharProps>::make(with_link);
+  EXPECT_TRUE(ptr_eq(layout_field_link_style(kept, "PAGEREF B \\h"), kept));
 }
 
 }  // namespace

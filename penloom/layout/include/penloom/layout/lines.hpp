@@ -104,6 +104,11 @@ std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const 
 // NUMPAGES, SECTIONPAGES), and one that depends on the page count (NUMPAGES, SECTIONPAGES).
 bool para_has_page_field(const doc::Paragraph& para);
 bool para_has_page_count_field(const doc::Paragraph& para);
+// "#" and the bookmark of a REF or PAGEREF field with the hyperlink switch; none otherwise.
+std::optional<std::string> field_ref_link_target(std::string_view instr);
+// The format of a field's result: the run's own, or a copy linking to the field's bookmark when
+// the field links and the run has no link of its own.
+loom::Arc<EffectiveCharProps> layout_field_link_style(const loom::Arc<EffectiveCharProps>& format, std::string_view instr);
 
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);
