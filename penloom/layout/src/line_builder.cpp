@@ -201,6 +201,77 @@ PlacedLabel measure_label(ShapingContext& ctx, const ListLabel& label, bool bidi
   return placed;
 }
 
+// Points (paragraph offsets) at which a hyphenated break may happen, as item indices: just after
+// a soft hyphen always; inside words of five or more characters where the hyphenator splits
+// them, when hyphenation is on.
+template <class FormatOf>
+std::vector<uint32_t> hyphenation_points(std::string_view text, const std::vector<std::pair<uint32_t, uint32_t>>& removed,
+                                         const std::vector<LayoutItem>& items, const doc::Paragraph& para,
+                                         const LineBuildParams& params, const ResolvedParaProps& props,
+                                         FormatOf& format_of) {
+  std::vector<uint64_t> points;
+  for (size_t p = text.find("\xC2\xAD"); p != std::string_view::npos; p = text.find("\xC2\xAD", p + 2)) {
+    bool hidden = false;
+    for (const auto& [a, b] : removed)
+      if (p >= a && p < b) hidden = true;
+    if (!hidden) points.push_back(p + 2);
+  }
+  if (params.auto_hyphenation && !props.suppressHyphens && params.hyphenator) {
+    // Words: letters, apostrophes and right single quotes; each in the language of its run.
+    std::vector<std::pair<uint64_t, std::optional<std::string>>> run_langs;
+    uint64_t end = 0;
+    for (const auto& run : para.runs) {
+      end += run.len;
+      run_langs.push_back({end, format_of(run.props)->lang});
+    }
+    auto lang_at = [&](uint64_t pos) -> std::optional<std::string> {
+      for (const auto& [e, l] : run_langs)
+        if (pos < e) return l;
+      return std::nullopt;
+    };
+    HyphenationOptions options;
+    auto in_word = [](char32_t c) {
+      return (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || c == '\'' || c == 0x2019 ||
+             (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t at = i;
+      char32_t c = loom::utf8::decode(text, i);
+      if (!in_word(c)) continue;
+      std::u32string word(1, c);
+      std::vector<uint64_t> offsets(1, at);
+      while (i < text.size()) {
+        size_t j = i;
+        char32_t d = loom::utf8::decode(text, j);
+        if (!in_word(d)) break;
+        word.push_back(d);
+        offsets.push_back(i);
+        i = j;
+      }
+      if (word.size() < options.min_word) continue;
+      bool rtl = std::any_of(word.begin(), word.end(), [](char32_t c) {
+        auto d = u_charDirection(UChar32(c));
+        return c >= 0x590 && (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC);
+      });
+      if (rtl) continue;
+      if (!params.hyphenate_caps && word_is_all_capitals(word)) continue;
+      for (uint32_t k : params.hyphenator(word, options, lang_at(offsets.front())))
+        if (k > 0 && k < word.size()) points.push_back(offsets[k]);
+    }
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::vector<uint32_t> out;
+  for (uint32_t k = 0; k < items.size(); ++k) {
+    const auto& it = items[k];
+    if ((it.kind == LayoutItemKind::text || it.kind == LayoutItemKind::ignored) &&
+        std::binary_search(points.begin(), points.end(), uint64_t(it.end)) && (out.empty() || out.back() != k))
+      out.push_back(k);
+  }
+  return out;
+}
+
 std::string field_keyword(std::string_view instr) {
   size_t i = 0;
   while (i < instr.size() && std::isspace(uint8_t(instr[i]))) ++i;
@@ -260,6 +331,17 @@ loom::Arc<EffectiveCharProps> layout_field_link_style(const loom::Arc<EffectiveC
   auto copy = *format;
   copy.link = std::move(*target);
   return loom::Arc<EffectiveCharProps>::make(std::move(copy));
+}
+
+bool word_is_all_capitals(std::u32string_view word) {
+  for (char32_t c : word) {
+    bool alpha = (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) ||
+                 (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
+    if (!alpha) continue;
+    bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_UPPERCASE));
+    if (!upper) return false;
+  }
+  return true;
 }
 
 bool para_has_page_field(const doc::Paragraph& para) {
@@ -720,13 +802,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   }) && std::any_of(ctx.items.begin(), ctx.items.end(), [](const LayoutItem& i) { return i.kind == LayoutItemKind::pageBreak; });
   if (params.label && !params.label->text.empty() && !params.in_frame_group && !only_page_breaks)
     pl.label = measure_label(ctx, *params.label, pl.props.bidi);
-  // Soft hyphens: a line may end after one, showing a hyphen.
-  for (uint32_t k = 0; k < ctx.items.size(); ++k) {
-    const auto& item = ctx.items[k];
-    if (item.kind == LayoutItemKind::ignored && item.end - item.start == 2 && item.end <= mtext.size() &&
-        mtext.substr(item.start, 2) == "\xC2\xAD")
-      pl.hyphen_points.push_back(k);
-  }
+  // Hyphenation points: after every soft hyphen, and where the hyphenator splits words.
+  pl.hyphen_points = hyphenation_points(mtext, removed, ctx.items, para, params, pl.props, format_of);
   // No line ends inside a grapheme cluster; hyphenation points are breaks.
   if (!pl.continuation_offsets.empty())
     for (auto& item : ctx.items)

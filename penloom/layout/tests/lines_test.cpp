@@ -770,3 +770,58 @@ TEST(LayoutLines, FormFieldsAndLinkedReferences) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, HyphenationPointsFromSoftHyphensAndTheHyphenator) {
+  // A stand-in hyphenator: every word may split after its second character.
+  std::vector<std::u32string> asked;
+  Hyphenator after_two = [&](std::u32string_view word, const HyphenationOptions& o, const std::optional<std::string>&) {
+    asked.emplace_back(word);
+    EXPECT_EQ(o.min_word, 5u);
+    return std::vector<uint32_t>{2};
+  };
+  auto points_of = [&](std::string text, bool on, bool caps, bool suppress = false) {
+    asked.clear();
+    auto p = make_para(text);
+    p.props.suppressHyphens = suppress;
+    LineBuildParams params;
+    params.width = 400;
+    params.auto_hyphenation = on;
+    params.hyphenate_caps = caps;
+    params.hyphenator = after_two;
+    auto pl = layout_para_lines(p, params, test_db());
+    std::vector<uint32_t> ends;
+    for (uint32_t k : pl.hyphen_points) ends.push_back(pl.items[k].end);
+    return ends;
+  };
+  // Soft hyphens count whether or not hyphenation is on.
+  EXPECT_EQ(points_of("co\u00ADoperate", false, true), (std::vector<uint32_t>{4}));
+  EXPECT_TRUE(asked.empty());
+  // Words of five or more characters go to the hyphenator; "don't" is one word; "Cat" is not asked.
+  EXPECT_EQ(points_of("Cat Hyphenation don't", true, true), (std::vector<uint32_t>{6, 18}));
+  EXPECT_EQ(asked, (std::vector<std::u32string>{U"Hyphenation", U"don't"}));
+  // Capitals only when the document allows them; never with hyphens suppressed; never Hebrew.
+  EXPECT_TRUE(points_of("NATIONAL", true, false).empty());
+  EXPECT_EQ(points_of("NATIONAL", true, true), (std::vector<uint32_t>{2}));
+  EXPECT_TRUE(points_of("national", true, true, true).empty());
+  EXPECT_TRUE(points_of("\u05E9\u05DC\u05D5\u05DD\u05D9\u05DD", true, true).empty());
+  EXPECT_TRUE(word_is_all_capitals(U"ABBA-1"));
+  EXPECT_FALSE(word_is_all_capitals(U"Abba"));
+  // A hyphenated break shows a hyphen and keeps the line within its width.
+  auto p = make_para("Hyphenation");
+  LineBuildParams params;
+  params.width = face_width("Source Sans 3", 10, "Hy-") + 1;
+  params.auto_hyphenation = true;
+  params.hyphenator = after_two;
+  auto pl = layout_para_lines(p, params, test_db());
+  ASSERT_GE(pl.lines.size(), 2u);
+  EXPECT_EQ(pl.lines[0].end_offset, 2u);
+  EXPECT_TRUE(pl.lines[0].hyphen);
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -13,6 +13,7 @@
 // paragraph cache, keyed by everything the result depends on.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,15 @@ struct DocGrid {
 
 DocGrid layout_doc_grid(const doc::Document& doc, const doc::SectionProps& section);
 
+// The pattern hyphenator of the proofing component: the character indices at which a word may be
+// split (before that character), for the word's language; none installed means no patterns.
+struct HyphenationOptions {
+  uint32_t min_word = 5, min_before = 2, min_after = 2;
+  bool capitals = true;
+};
+using Hyphenator = std::function<std::vector<uint32_t>(std::u32string_view word, const HyphenationOptions& options,
+                                                       const std::optional<std::string>& lang)>;
+
 struct LineBuildParams {
   const doc::Document* document = nullptr;
   float width = 468;
@@ -63,8 +73,11 @@ struct LineBuildParams {
   bool in_frame_group = false;
   // The running number of numbered equation rows before this paragraph.
   uint32_t equation_number = 0;
-  // Automatic hyphenation (the document's setting; points come from the proofing patterns).
+  // Automatic hyphenation (the document's setting) with its capitals rule; points come from
+  // the hyphenator.
   bool auto_hyphenation = false;
+  bool hyphenate_caps = true;
+  Hyphenator hyphenator;
   LayoutLimits limits;
 };
 
@@ -109,6 +122,9 @@ std::optional<std::string> field_ref_link_target(std::string_view instr);
 // The format of a field's result: the run's own, or a copy linking to the field's bookmark when
 // the field links and the run has no link of its own.
 loom::Arc<EffectiveCharProps> layout_field_link_style(const loom::Arc<EffectiveCharProps>& format, std::string_view instr);
+
+// Whether every alphabetic character of the word is an upper-case letter (true for none).
+bool word_is_all_capitals(std::u32string_view word);
 
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);
