@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
+#include <loom/base/shared_library.hpp>
 #include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/shaping.hpp>
 
@@ -45,6 +47,24 @@ TEST(LayoutShaping, ClustersAndDirectionRuns) {
     EXPECT_EQ(got, c.clusters) << c.text;
     EXPECT_EQ(clusters(g), got) << "clusters in ascending order for " << c.text;
   }
+}
+
+// The shaper is loaded by the first text shaped, not when a program linking layout starts or
+// resolves its fonts; run in a freshly started copy of this program to see its start.
+TEST(LayoutShaping, TheShaperIsLoadedByTheFirstTextShaped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int step = 0;
+        if (loom::library_loaded("libharfbuzz.so.0") || loom::library_loaded("libglib-2.0.so.0")) step = 1;
+        auto f = face("Source Sans 3");
+        if (!step && loom::library_loaded("libharfbuzz.so.0")) step = 2;
+        // "ffi" is one ligature in this face: fewer glyphs than characters means it was shaped.
+        if (!step && shape_text(f, "office", {}, {}, {}).size() >= 6) step = 3;
+        if (!step && !loom::library_loaded("libharfbuzz.so.0")) step = 4;
+        std::exit(step);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LayoutShaping, RightToLeftRunComesBackInLogicalOrderWithTheShapersGlyphs) {
