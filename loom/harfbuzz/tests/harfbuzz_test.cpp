@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <loom/base/shared_library.hpp>
+#include <loom/testsupport/log_capture.hpp>
+#include <loom/testsupport/preloaded.hpp>
 
 namespace {
 
@@ -36,6 +38,24 @@ TEST(HarfbuzzLoad, NothingIsLoadedBeforeFirstUseAndEachLibraryOnItsOwnFirstUse) 
     if (loom::library_loaded("libharfbuzz-subset.so.0")) return 4;  // shaping never loads the subsetter
     if (!subset_api() || subset_api() != subset_api()) return 5;
     if (!loom::library_loaded("libharfbuzz-subset.so.0")) return 6;
+    return 0;
+  });
+}
+
+TEST(HarfbuzzLoad, AShaperWithoutItsFunctionsLeavesBothTablesAbsentWithOneWarning) {
+  // The stand-in carries the shaper library's name but none of its functions.
+  loom::testsupport::Preloaded stand_in(LOOM_HARFBUZZ_STAND_IN);
+  in_fresh_process([] {
+    loom::testsupport::LogCapture log;
+    if (api() || api()) return 1;
+    if (subset_api()) return 2;
+    auto records = log.records();
+    if (records.size() != 1) return 3;
+    if (records[0].level != loom::log::Level::Warn || records[0].target != "loom_harfbuzz::load") return 4;
+    if (records[0].message !=
+        "text shaping unavailable, glyphs are set from the font's own mapping and advances: "
+        "libharfbuzz.so.0 has no function hb_blob_create")
+      return 5;
     return 0;
   });
 }
