@@ -1,7 +1,8 @@
 // Paragraph layout against the bare work it is built on, measured side by side in one binary:
 // laying out the lines of a generated 10,000-paragraph document, against shaping the same runs
 // with hb_shape and walking ICU's line breaks over the same text; a cache hit against building
-// the same paragraph cold; and the memory a laid-out cluster costs.
+// the same paragraph cold; the memory a laid-out cluster costs; and shaping through the table of
+// functions HarfBuzz is loaded into, against calling the linked library.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <loom/harfbuzz/harfbuzz.hpp>
 #include <penloom/fonts/font_database.hpp>
 #include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/context.hpp>
@@ -150,6 +152,76 @@ void BM_BuildCold(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCold)->Unit(benchmark::kMillisecond);
 
+// The paragraphs' runs shaped by one shaper font, the calls made through `Calls` (the loader's
+// table or the linked functions); the sum of advances.
+template <class Calls>
+void shape_paragraphs(benchmark::State& state, const Calls& hb) {
+  auto paras = paragraphs();
+  std::vector<std::vector<uint32_t>> texts;
+  for (const auto* p : paras) texts.emplace_back(p->text.begin(), p->text.end());  // ASCII
+  auto face = fonts::fontdb_resolve_family(db(), "Source Serif 4", false, false).face;
+  const auto& bytes = face->data().bytes;
+  hb_blob_t* blob = hb.blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* hface = hb.face_create(blob, face->face_index());
+  hb_font_t* font = hb.font_create(hface);
+  hb_buffer_t* buf = hb.buffer_create();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const auto& t : texts) {
+      hb.buffer_clear_contents(buf);
+      hb.buffer_add_codepoints(buf, t.data(), int(t.size()), 0, int(t.size()));
+      hb.buffer_guess_segment_properties(buf);
+      hb.buffer_set_direction(buf, HB_DIRECTION_LTR);
+      hb.shape_full(font, buf, nullptr, 0, nullptr);
+      unsigned n = 0;
+      hb_glyph_position_t* pos = hb.buffer_get_glyph_positions(buf, &n);
+      for (unsigned g = 0; g < n; ++g) sum += pos[g].x_advance;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  hb.buffer_destroy(buf);
+  hb.font_destroy(font);
+  hb.face_destroy(hface);
+  hb.blob_destroy(blob);
+}
+
+void BM_ShapeThroughLoader(benchmark::State& state) {
+  const auto* api = loom::harfbuzz::api();
+  if (!api) return state.SkipWithError("HarfBuzz could not be loaded");
+  shape_paragraphs(state, *api);
+}
+BENCHMARK(BM_ShapeThroughLoader)->Unit(benchmark::kMillisecond);
+
+// The same calls made straight to the linked library.
+struct Linked {
+  static hb_blob_t* blob_create(const char* d, unsigned n, hb_memory_mode_t m, void* u, hb_destroy_func_t f) {
+    return hb_blob_create(d, n, m, u, f);
+  }
+  static void blob_destroy(hb_blob_t* b) { hb_blob_destroy(b); }
+  static hb_face_t* face_create(hb_blob_t* b, unsigned i) { return hb_face_create(b, i); }
+  static void face_destroy(hb_face_t* f) { hb_face_destroy(f); }
+  static hb_font_t* font_create(hb_face_t* f) { return hb_font_create(f); }
+  static void font_destroy(hb_font_t* f) { hb_font_destroy(f); }
+  static hb_buffer_t* buffer_create() { return hb_buffer_create(); }
+  static void buffer_destroy(hb_buffer_t* b) { hb_buffer_destroy(b); }
+  static void buffer_clear_contents(hb_buffer_t* b) { hb_buffer_clear_contents(b); }
+  static void buffer_add_codepoints(hb_buffer_t* b, const hb_codepoint_t* t, int n, unsigned o, int l) {
+    hb_buffer_add_codepoints(b, t, n, o, l);
+  }
+  static void buffer_guess_segment_properties(hb_buffer_t* b) { hb_buffer_guess_segment_properties(b); }
+  static void buffer_set_direction(hb_buffer_t* b, hb_direction_t d) { hb_buffer_set_direction(b, d); }
+  static hb_bool_t shape_full(hb_font_t* f, hb_buffer_t* b, const hb_feature_t* fs, unsigned n, const char* const* s) {
+    return hb_shape_full(f, b, fs, n, s);
+  }
+  static hb_glyph_position_t* buffer_get_glyph_positions(hb_buffer_t* b, unsigned* n) {
+    return hb_buffer_get_glyph_positions(b, n);
+  }
+};
+
+void BM_ShapeLinked(benchmark::State& state) { shape_paragraphs(state, Linked{}); }
+BENCHMARK(BM_ShapeLinked)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,5 +230,7 @@ int main(int argc, char** argv) {
     r.ratio("BM_LayoutLines", "BM_ReferenceShapeAndBreak");
     // Goal: a hit costs at most 2% of building cold (ratio at least 50).
     r.ratio("BM_CacheHit", "BM_BuildCold");
+    // Goal: calling through the loaded table costs nothing measurable (ratio about 1).
+    r.ratio("BM_ShapeThroughLoader", "BM_ShapeLinked");
   });
 }

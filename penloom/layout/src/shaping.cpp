@@ -8,10 +8,10 @@
 #include <cmath>
 #include <limits>
 
-#include <hb.h>
 #include <unicode/uchar.h>
 
 #include <loom/base/utf8.hpp>
+#include <loom/harfbuzz/harfbuzz.hpp>
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/font_database.hpp>
 #include <penloom/fonts/script_classes.hpp>
@@ -38,7 +38,8 @@ struct ShaperFonts {
   uint64_t clock = 0;
   uint64_t built = 0;
   ~ShaperFonts() {
-    for (auto& f : fonts) hb_font_destroy(f.font);
+    // Fonts exist only once the shaper is loaded.
+    for (auto& f : fonts) loom::harfbuzz::api()->font_destroy(f.font);
   }
 };
 
@@ -49,20 +50,21 @@ ShaperFonts& thread_fonts() {
 
 // One shaping buffer per thread, cleared for every run; a buffer that failed to grow is
 // replaced so the next run starts sound.
-hb_buffer_t* thread_buffer() {
+hb_buffer_t* thread_buffer(const loom::harfbuzz::Api& hb) {
   struct Holder {
-    hb_buffer_t* buf = hb_buffer_create();
-    ~Holder() { hb_buffer_destroy(buf); }
+    const loom::harfbuzz::Api& hb;
+    hb_buffer_t* buf = hb.buffer_create();
+    ~Holder() { hb.buffer_destroy(buf); }
   };
-  thread_local Holder h;
-  if (!hb_buffer_allocation_successful(h.buf)) {
-    hb_buffer_destroy(h.buf);
-    h.buf = hb_buffer_create();
+  thread_local Holder h{hb};
+  if (!hb.buffer_allocation_successful(h.buf)) {
+    hb.buffer_destroy(h.buf);
+    h.buf = hb.buffer_create();
   }
   return h.buf;
 }
 
-hb_font_t* shaper_font(const fonts::FaceRef& face) {
+hb_font_t* shaper_font(const loom::harfbuzz::Api& hb, const fonts::FaceRef& face) {
   auto& s = thread_fonts();
   ++s.clock;
   for (auto& f : s.fonts)
@@ -71,22 +73,22 @@ hb_font_t* shaper_font(const fonts::FaceRef& face) {
       return f.font;
     }
   const auto& bytes = face->data().bytes;
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+  hb_blob_t* blob = hb.blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  hb_face_t* hb_face = hb_face_create(blob, face->face_index());
-  hb_blob_destroy(blob);
-  hb_font_t* font = hb_font_create(hb_face);
-  hb_face_destroy(hb_face);
+  hb_face_t* hb_face = hb.face_create(blob, face->face_index());
+  hb.blob_destroy(blob);
+  hb_font_t* font = hb.font_create(hb_face);
+  hb.face_destroy(hb_face);
   const auto& coords = face->coords();
   if (!coords.empty()) {
     std::vector<int> c(coords.begin(), coords.end());
-    hb_font_set_var_coords_normalized(font, c.data(), unsigned(c.size()));
+    hb.font_set_var_coords_normalized(font, c.data(), unsigned(c.size()));
   }
   ++s.built;
   if (s.fonts.size() >= kShaperFontsPerThread) {
     auto oldest = std::min_element(s.fonts.begin(), s.fonts.end(),
                                    [](const ShaperFont& a, const ShaperFont& b) { return a.used < b.used; });
-    hb_font_destroy(oldest->font);
+    hb.font_destroy(oldest->font);
     *oldest = ShaperFont{face, font, s.clock};
   } else {
     s.fonts.push_back(ShaperFont{face, font, s.clock});
@@ -207,7 +209,9 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
     }
     runs = std::move(cut);
   }
-  hb_font_t* font = shaper_font(face);
+  // Without the shaper every run takes the fallback, as a face the shaper fails on does.
+  const loom::harfbuzz::Api* hb = loom::harfbuzz::api();
+  hb_font_t* font = hb ? shaper_font(*hb, face) : nullptr;
   std::vector<hb_feature_t> hb_features;
   hb_features.reserve(features.size());
   for (const auto& f : features)
@@ -219,6 +223,10 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
       continue;
     size_t ca = size_t(std::lower_bound(d.offsets.begin(), d.offsets.end(), uint32_t(run.start)) - d.offsets.begin());
     size_t cb = size_t(std::lower_bound(d.offsets.begin(), d.offsets.end(), uint32_t(run.end)) - d.offsets.begin());
+    if (!hb) {
+      fallback_glyphs(face, d, ca, cb, symbol, mapped, uppercase, out);
+      continue;
+    }
     std::vector<uint32_t> cps;
     bool with_pre = run.start == 0 && !pre.empty();
     bool with_post = run.end == t.size() && !post.empty();
@@ -233,18 +241,18 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
       post_chars = decode_chars(first_chars(post, kContextChars));
       cps.insert(cps.end(), post_chars.begin(), post_chars.end());
     }
-    hb_buffer_t* buf = thread_buffer();
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_codepoints(buf, cps.data(), int(cps.size()), unsigned(item_offset), int(item_length));
-    hb_buffer_guess_segment_properties(buf);
-    hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    bool ok = hb_buffer_allocation_successful(buf) &&
-              hb_shape_full(font, buf, hb_features.data(), unsigned(hb_features.size()), nullptr) &&
-              hb_buffer_allocation_successful(buf);
+    hb_buffer_t* buf = thread_buffer(*hb);
+    hb->buffer_clear_contents(buf);
+    hb->buffer_add_codepoints(buf, cps.data(), int(cps.size()), unsigned(item_offset), int(item_length));
+    hb->buffer_guess_segment_properties(buf);
+    hb->buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    bool ok = hb->buffer_allocation_successful(buf) &&
+              hb->shape_full(font, buf, hb_features.data(), unsigned(hb_features.size()), nullptr) &&
+              hb->buffer_allocation_successful(buf);
     if (ok) {
       unsigned n = 0;
-      hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-      hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+      hb_glyph_info_t* info = hb->buffer_get_glyph_infos(buf, &n);
+      hb_glyph_position_t* pos = hb->buffer_get_glyph_positions(buf, nullptr);
       out.reserve(out.size() + n);
       for (unsigned g = 0; g < n; ++g) {
         size_t idx = info[g].cluster - item_offset;  // clusters count from the item's first character

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
+#include <loom/base/shared_library.hpp>
+#include <loom/testsupport/preloaded.hpp>
 #include <penloom/fonts/resolve.hpp>
+#include <penloom/fonts/shaping.hpp>
 #include <penloom/layout/shaping.hpp>
 
 #include "layout_fixture.hpp"
@@ -45,6 +49,47 @@ TEST(LayoutShaping, ClustersAndDirectionRuns) {
     EXPECT_EQ(got, c.clusters) << c.text;
     EXPECT_EQ(clusters(g), got) << "clusters in ascending order for " << c.text;
   }
+}
+
+// The shaper is loaded by the first text shaped, not when a program linking layout starts or
+// resolves its fonts; run in a freshly started copy of this program to see its start.
+TEST(LayoutShaping, TheShaperIsLoadedByTheFirstTextShaped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int step = 0;
+        if (loom::library_loaded("libharfbuzz.so.0") || loom::library_loaded("libglib-2.0.so.0")) step = 1;
+        auto f = face("Source Sans 3");
+        if (!step && loom::library_loaded("libharfbuzz.so.0")) step = 2;
+        // "ffi" is one ligature in this face: fewer glyphs than characters means it was shaped.
+        if (!step && shape_text(f, "office", {}, {}, {}).size() >= 6) step = 3;
+        if (!step && !loom::library_loaded("libharfbuzz.so.0")) step = 4;
+        std::exit(step);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Where the shaper library is broken (here a preloaded stand-in with its name and none of its
+// functions), text still lays out: every run takes the font's own glyphs and advances, and no
+// shaping plan is made.
+TEST(LayoutShaping, WithoutAUsableShaperRunsTakeTheFontsOwnGlyphs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  loom::testsupport::Preloaded stand_in(LOOM_HARFBUZZ_STAND_IN);
+  EXPECT_EXIT(
+      {
+        int step = 0;
+        auto f = face("Source Sans 3");
+        std::string text = "office";
+        auto g = shape_text(f, text, {}, {}, {});
+        if (g.size() != text.size()) step = 1;
+        for (size_t i = 0; !step && i < g.size(); ++i) {
+          uint32_t glyph = f->glyph_index(uint8_t(text[i]));
+          if (g[i].cluster != i || g[i].glyph != glyph || glyph == 0 || g[i].x_advance <= 0) step = 2;
+        }
+        if (!step && fonts::shaping_plan_for({f, fonts::TextDirection::LeftToRight, {}, {}, {}})) step = 3;
+        std::exit(step);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LayoutShaping, RightToLeftRunComesBackInLogicalOrderWithTheShapersGlyphs) {
