@@ -71,7 +71,7 @@ wm::CharProps link_free(const wm::CharProps& props) {
 
 // An equation: its kept Office Math while that still reads, else the tree built from its linear
 // form (or, without one, from its run texts).
-void write_equation(std::string& out, const wm::ObjEquation& eq) {
+void write_equation(std::string& out, const wm::ObjEquation& eq, const wm::CharProps& props) {
   math::Math m;
   if (!eq.math.omml.empty()) {
     auto read = math::omml_read_first_math(eq.math.omml);
@@ -83,7 +83,10 @@ void write_equation(std::string& out, const wm::ObjEquation& eq) {
   if (linear.empty())
     for (const auto& node : eq.math.nodes)
       if (const auto* r = std::get_if<wm::MRun>(&node)) linear += r->text;
-  math::omml_write_equation(out, linear, eq.display, m, std::nullopt);
+  // The colour the reader lifted off the equation's runs goes back onto them.
+  std::optional<math::Rgb> color;
+  if (props.color && props.color->rgb) color = math::Rgb{props.color->rgb->r, props.color->rgb->g, props.color->rgb->b};
+  math::omml_write_equation(out, linear, eq.display, m, color);
 }
 
 class ParagraphWriter {
@@ -490,7 +493,7 @@ class ParagraphWriter {
     } else if (const auto* eq = obj.get_if<wm::ObjEquation>()) {
       // Office Math stands between runs, outside hyperlinks and tracked changes.
       close_all();
-      write_equation(out_, *eq);
+      write_equation(out_, *eq, props);
     } else if (const auto* t = obj.get_if<wm::ObjPositionalTab>()) {
       (void)t;
       open(props);
