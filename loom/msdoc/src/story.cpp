@@ -55,8 +55,10 @@ void char_sprm(CharProps& props, std::optional<CharProps>& snapshot, std::option
   }
 }
 
-// The one open field: nested fields only count depth, their characters go where the open
-// field's go.
+// The one open field. Fields nested in its instruction only count depth, their characters go
+// into the instruction. Fields nested in its result (the entries of a table of contents hold
+// HYPERLINK and PAGEREF fields) give their results to it, not their codes: `inner` holds, per
+// such field, whether its result has started.
 struct OpenField {
   std::string instruction;
   bool result_started = false;
@@ -64,6 +66,21 @@ struct OpenField {
   loom::Shared<wordmodel::CharProps> begin_props;
   std::string result;
   std::vector<wordmodel::Run> runs;
+  std::vector<bool> inner;
+  // Nested result fields past `kMaxFieldDepth`: their characters are dropped.
+  uint32_t inner_overflow = 0;
+  // Set once a paragraph ended inside the result: the field's start and the result so far went
+  // into that paragraph, and the rest of the result is written where it stands.
+  bool spilled = false;
+  std::optional<std::string> link;
+  // The last run properties met in a spilled hyperlink's result (held, so that their address
+  // names them) and their linked form.
+  std::optional<loom::Shared<CharProps>> link_source;
+  loom::Shared<CharProps> linked;
+
+  bool in_inner_instruction() const {
+    return inner_overflow > 0 || std::find(inner.begin(), inner.end(), false) != inner.end();
+  }
 };
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -154,6 +171,10 @@ class Walker {
   void push_text_char(char32_t c, uint32_t cp);
   void append(std::string_view bytes, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation);
   void close_field();
+  // A paragraph ends inside an open field's result: the field gives up its structure there.
+  void spill_field();
+  // The result runs of a hyperlink with its target on them (when the copy budget holds it).
+  loom::Shared<CharProps> with_link(const loom::Shared<CharProps>& props, const std::string& target);
   // An object anchored by U+FFFC with the given run properties, in the paragraph even while a
   // field is open.
   void push_object(wordmodel::InlineObject object, const loom::Shared<CharProps>& props);
@@ -173,6 +194,19 @@ class Walker {
   void field_char(uint8_t c, uint32_t cp);
   // Text after the last paragraph end becomes a paragraph of its own.
   std::vector<StoryParagraph>& finish(uint32_t stop) {
+    // A field whose result already went into the paragraphs ends with the story.
+    if (field_ && field_->spilled && !field_->link) {
+      const auto props = field_->begin_props;
+      field_.reset();
+      if (!text_.empty() || out_.empty()) {
+        push_object(wordmodel::ObjFieldEnd{}, props);
+      } else {
+        wordmodel::Paragraph& last = out_.back().paragraph;
+        last.text += wordmodel::kObjectMarker;
+        last.runs.push_back(wordmodel::Run{wordmodel::kObjectMarker.size(), props});
+        last.objects.push_back(wordmodel::ObjFieldEnd{});
+      }
+    }
     if (!text_.empty()) {
       StoryParagraph sp;
       sp.paragraph.text = std::move(text_);
@@ -240,6 +274,15 @@ void Walker::push(char32_t c, const loom::Shared<CharProps>& props, std::optiona
     OpenField& f = *field_;
     if (!f.result_started) {
       if (f.instruction.size() < kMaxInstructionBytes) f.instruction += bytes;
+    } else if (f.in_inner_instruction()) {
+      // The code of a field nested in the result: not part of the text.
+    } else if (f.spilled) {
+      if (!f.link) return append(bytes, props, generation);
+      if (!f.link_source || &f.link_source->get() != &props.get()) {
+        f.link_source = props;
+        f.linked = with_link(props, *f.link);
+      }
+      append(bytes, f.linked, std::nullopt);
     } else {
       if (!f.runs.empty() && f.runs.back().props.get() == props.get()) f.runs.back().len += bytes.size();
       else f.runs.push_back(wordmodel::Run{bytes.size(), props});
@@ -342,18 +385,58 @@ void Walker::field_char(uint8_t c, uint32_t cp) {
       field_->begin_props = revision_props(cp);
     } else if (field_->depth != UINT32_MAX) {
       ++field_->depth;
+      if (field_->result_started) {
+        if (field_->inner.size() < kMaxFieldDepth && field_->inner_overflow == 0) field_->inner.push_back(false);
+        else ++field_->inner_overflow;
+      }
     }
   } else if (c == 0x14) {
-    if (field_ && field_->depth == 1 && !field_->result_started) field_->result_started = true;
+    if (!field_) return;
+    if (field_->depth == 1 && !field_->result_started) field_->result_started = true;
+    else if (field_->result_started && field_->inner_overflow == 0 && !field_->inner.empty()) field_->inner.back() = true;
   } else if (field_) {
-    if (field_->depth > 1) --field_->depth;
-    else close_field();
+    if (field_->depth > 1) {
+      --field_->depth;
+      if (field_->inner_overflow > 0) --field_->inner_overflow;
+      else if (!field_->inner.empty()) field_->inner.pop_back();
+    } else {
+      close_field();
+    }
   }
+}
+
+loom::Shared<CharProps> Walker::with_link(const loom::Shared<CharProps>& props, const std::string& target) {
+  if (!charge_copy(*in_.copies, target.size(), LossNote::LinkDropped)) return props;
+  CharProps linked = props.get();
+  linked.link = target;
+  return linked;
+}
+
+void Walker::spill_field() {
+  OpenField& f = *field_;
+  if (f.spilled || !f.result_started || f.in_inner_instruction()) return;
+  f.spilled = true;
+  std::string instr = trimmed(f.instruction);
+  f.link = hyperlink_target(instr);
+  if (!f.link) push_object(wordmodel::ObjFieldStart{std::move(instr)}, f.begin_props);
+  std::size_t at = 0;
+  for (auto& run : f.runs) {
+    if (at >= f.result.size()) break;
+    const std::size_t len = std::min<std::size_t>(run.len, f.result.size() - at);
+    append(std::string_view(f.result).substr(at, len), f.link ? with_link(run.props, *f.link) : run.props, std::nullopt);
+    at += len;
+  }
+  f.result.clear();
+  f.runs.clear();
 }
 
 void Walker::close_field() {
   OpenField f = std::move(*field_);
   field_.reset();
+  if (f.spilled) {
+    if (!f.link) push_object(wordmodel::ObjFieldEnd{}, f.begin_props);
+    return;
+  }
   std::string instr = trimmed(f.instruction);
   const auto target = hyperlink_target(instr);
   if (!target) {
@@ -367,19 +450,14 @@ void Walker::close_field() {
   for (auto& run : f.runs) {
     if (at >= f.result.size()) break;
     const std::size_t len = std::min<std::size_t>(run.len, f.result.size() - at);
-    loom::Shared<CharProps> props = run.props;
-    if (charge_copy(*in_.copies, target->size(), LossNote::LinkDropped)) {
-      CharProps linked = run.props.get();
-      linked.link = *target;
-      props = std::move(linked);
-    }
-    append(std::string_view(f.result).substr(at, len), props, std::nullopt);
+    append(std::string_view(f.result).substr(at, len), with_link(run.props, *target), std::nullopt);
     at += len;
   }
 }
 
 bool Walker::end_paragraph(uint32_t cp, uint8_t ending) {
   if (!count_paragraph(*in_.paragraphs)) return false;
+  if (field_) spill_field();
   const uint32_t fc = fc_at_cp(*in_.pieces, cp).value_or(0);
   const PapxAt papx = papx_at_fc(*in_.papx, in_.word_document, fc);
   std::vector<uint8_t> sprms(papx.grpprl.begin(), papx.grpprl.end());
