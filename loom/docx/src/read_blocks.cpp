@@ -253,6 +253,7 @@ void Reader::move_range(xml::XmlElement e) {
     if (it->first == id) {
       if (auto reg = move_register.find(it->second); reg != move_register.end())
         reg->second |= static_cast<uint8_t>(kind == 0 ? 2 : 8);
+      ended_moves[kind] = it->second;
       open.erase(std::next(it).base());
       return;
     }
@@ -377,11 +378,21 @@ class ParagraphReader {
       : r_(r), rels_(rels), depth_(depth), fields_(fields) {}
 
   wm::Paragraph read(xml::XmlElement p) {
+    // Only a move range ended inside this paragraph can name its mark's move.
+    r_.ended_moves[0].reset();
+    r_.ended_moves[1].reset();
+    xml::XmlElement mark_moves[2];
+    std::optional<wm::CharProps> mark;
     if (auto ppr = docx_xml_child(p, "w:pPr")) {
       auto pm = docx_read_para_props(r_.props, ppr);
       if (auto mark_rpr = docx_xml_child(ppr, "w:rPr")) {
         if (auto ins = docx_xml_child(mark_rpr, "w:ins")) pm.mark.ins = r_.revision("insert", ins);
         if (auto del = docx_xml_child(mark_rpr, "w:del")) pm.mark.del = r_.revision("delete", del);
+        for (auto n : mark_rpr.children()) {
+          const auto c = n.element();
+          if (c && c.name() == "w:moveFrom") mark_moves[0] = c;
+          else if (c && c.name() == "w:moveTo") mark_moves[1] = c;
+        }
         read_rpr_change(r_, mark_rpr, pm.mark);
       }
       if (auto change = docx_xml_child(ppr, "w:pPrChange")) {
@@ -392,7 +403,8 @@ class ParagraphReader {
         pm.para.fmtChange = wm::PropChange<wm::ParaProps>{r_.revision("format", change), std::move(old)};
       }
       para_.props = std::move(pm.para);
-      para_.mark = r_.share_format(std::move(pm.mark));
+      if (mark_moves[0] || mark_moves[1]) mark = std::move(pm.mark);
+      else para_.mark = r_.share_format(std::move(pm.mark));
       if (auto sect = docx_xml_child(ppr, "w:sectPr")) {
         auto read = docx_read_section_props(r_.props, sect);
         attach_header_footers(read);
@@ -402,6 +414,18 @@ class ParagraphReader {
     base_ = wm::CharProps{};
     content(p, 0);
     flush_fields();
+    if (mark) {
+      // A moved mark: its move is named by the range still open or the one last ended here.
+      for (int kind = 0; kind < 2; ++kind) {
+        if (!mark_moves[kind]) continue;
+        const auto& open = r_.open_moves[kind];
+        const std::optional<std::string> name = open.empty() ? r_.ended_moves[kind] : open.back().second;
+        const uint32_t id = r_.revision(kind == 0 ? "delete" : "insert", mark_moves[kind], name);
+        if (kind == 0) mark->del = id;
+        else mark->ins = id;
+      }
+      para_.mark = r_.share_format(std::move(*mark));
+    }
     para_.normalize_runs();
     return std::move(para_);
   }

@@ -5,6 +5,7 @@
 #include "loom/json/record.hpp"
 #include "loom/wordmodel/json/content.hpp"
 #include "loom/docx/package.hpp"
+#include "loom/docx/revision_marks.hpp"
 #include "read_test_support.hpp"
 
 namespace loom::docx {
@@ -327,6 +328,98 @@ TEST(DocxReadBody, DropCapMerge) {
     auto doc = docx_read_document_xml(testing::document_xml(c.body));
     ASSERT_TRUE(doc) << c.name;
     EXPECT_EQ(doc->body.size(), c.blocks) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+// A moved paragraph (its mark and its text) and moved words inside a paragraph survive DOCX to
+// model to DOCX to model: the writer writes moves as moves inside named ranges.
+TEST(DocxReadBody, TrackedMovesRoundTrip) {
+  const std::string a = " w:author=\"A\" w:date=\"2024-01-01T00:00:00Z\"", b = " w:author=\"B\"";
+  const std::string body =
+      "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"1\"" + a + "/></w:rPr></w:pPr><w:moveFromRangeStart w:id=\"10\" w:name=\"p\"" + a +
+      "/><w:moveFrom w:id=\"2\"" + a + "><w:r><w:t>Moved paragraph</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"10\"/></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">Keep </w:t></w:r><w:moveFromRangeStart w:id=\"11\" w:name=\"w\"" + b +
+      "/><w:moveFrom w:id=\"3\"" + b + "><w:r><w:t>words</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"11\"/><w:r><w:t "
+      "xml:space=\"preserve\"> here </w:t></w:r><w:moveToRangeStart w:id=\"12\" w:name=\"w\"" + b + "/><w:moveTo w:id=\"4\"" + b +
+      "><w:r><w:t>words</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"12\"/></w:p>"
+      "<w:p><w:pPr><w:rPr><w:moveTo w:id=\"5\"" + a + "/></w:rPr></w:pPr><w:moveToRangeStart w:id=\"13\" w:name=\"p\"" + a +
+      "/><w:moveTo w:id=\"6\"" + a + "><w:r><w:t>Moved paragraph</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"13\"/></w:p>";
+  auto first = docx_read_document_xml(testing::document_xml(body));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->revisions.size(), 4u);
+  for (const auto& r : first->revisions) EXPECT_FALSE(r.move_name.empty()) << r.kind;
+  const auto& moved_from = *first->body[0]->para();
+  ASSERT_TRUE(moved_from.mark->del);
+  EXPECT_EQ(first->revisions[*moved_from.mark->del].move_name, "p");
+
+  auto parts = docx_write_parts(*first, DocxKind::Document);
+  ASSERT_TRUE(parts);
+  std::string written;
+  for (const auto& p : *parts)
+    if (p.name == "word/document.xml") written = p.data;
+  EXPECT_EQ(written.find("<w:ins "), std::string::npos);
+  EXPECT_EQ(written.find("<w:del "), std::string::npos);
+  EXPECT_EQ(written.find("<w:delText"), std::string::npos);
+  EXPECT_NE(written.find("w:name=\"w\""), std::string::npos);
+
+  auto second = docx_read_document_xml(written);
+  ASSERT_TRUE(second) << second.error().message();
+  EXPECT_EQ(second->revisions, first->revisions);
+  EXPECT_EQ(json::to_compact(second->body), json::to_compact(first->body));
+
+  // Empty moved paragraphs: each mark's range is written inside its paragraph.
+  wordmodel::WordDocument doc;
+  doc.revisions = {{"delete", "A", "", "p", ""}, {"insert", "A", "", "p", ""}};
+  std::vector<wordmodel::BlockRef> blocks;
+  for (uint32_t rev = 0; rev < 2; ++rev) {
+    wordmodel::Paragraph empty;
+    wordmodel::CharProps mark;
+    (rev == 0 ? mark.del : mark.ins) = rev;
+    empty.mark = loom::Shared<wordmodel::CharProps>(std::move(mark));
+    blocks.push_back(wordmodel::make_block(std::move(empty)));
+  }
+  doc.body.assign(blocks);
+  auto one = docx_write_parts(doc, DocxKind::Document);
+  ASSERT_TRUE(one);
+  for (const auto& p : *one) {
+    if (p.name != "word/document.xml") continue;
+    auto back = docx_read_document_xml(p.data);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->revisions, doc.revisions) << p.data;
+  }
+}
+
+TEST(DocxRevisionMarks, ElementsAndMoves) {
+  const std::vector<wordmodel::Revision> table = {
+      {"insert", "", "", "m", ""}, {"delete", "", "", "m", ""}, {"format", "", "", "m", ""}, {"insert", "", "", "", ""},
+      {"delete", "", "", "", ""}};
+  using Refs = std::vector<std::pair<std::optional<uint32_t>, MoveSide>>;
+  const struct {
+    const char* name;
+    std::optional<uint32_t> ins, del;
+    std::vector<MarkElement> marks;
+    std::vector<MoveRef> moves;
+  } cases[] = {
+      {"moved-to insertion, no deletion", 0, std::nullopt, {{0, "w:moveTo"}}, {{0, MoveSide::To}}},
+      {"moved-from deletion", std::nullopt, 1, {{1, "w:moveFrom"}}, {{1, MoveSide::From}}},
+      {"one past the end", 5, std::nullopt, {}, {}},
+      {"format change carrying a move name", 2, std::nullopt, {}, {{2, MoveSide::To}}},
+      {"plain insertion and deletion", 3, 4, {{3, "w:ins"}, {4, "w:del"}}, {}},
+  };
+  for (const auto& c : cases) {
+    const MarkCandidate candidates[] = {{c.ins, "w:ins"}, {c.del, "w:del"}};
+    EXPECT_EQ(revision_mark_elements(table, candidates), c.marks) << c.name;
+    const Refs refs = {{c.del, MoveSide::From}, {c.ins, MoveSide::To}};
+    auto moves = move_revision_refs(table, refs);
+    EXPECT_EQ(moves.size(), c.moves.size()) << c.name;
+    // Input order is deletion first: compare as sets of one or none.
+    for (const auto& m : c.moves) EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << c.name;
   }
 }
 
