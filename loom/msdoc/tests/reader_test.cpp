@@ -265,3 +265,32 @@ TEST(MsdocReader, FieldResultsKeepTheirParagraphs) {
   EXPECT_EQ(*lp[1]->runs[0].props->link, "http://example.com/");
   EXPECT_FALSE(lp[1]->runs.back().props->link);
 }
+
+// A phonetic guide kept as an EQ field without a result reads as ruby over its base text; other
+// equation fields stay fields.
+TEST(MsdocReader, PhoneticGuideFieldsBecomeRuby) {
+  const auto read = [](const std::u16string& text) {
+    auto doc = doc_binary_read(file_of(rich_document(text, {}, {})), std::nullopt);
+    EXPECT_TRUE(doc) << doc.error().message();
+    return doc ? *doc->body[0]->para() : wm::Paragraph{};
+  };
+  const auto p = read(u"\x13 EQ \\* jc2 \\* \"Font:MS Mincho\" \\* hps10 \\o\\ad(\\s\\up 9(\u304B\u3093),\u6F22)\x15\u5B57\r");
+  ASSERT_EQ(p.objects.size(), 1u);
+  const auto* ruby = p.objects[0].get_if<wm::ObjRuby>();
+  ASSERT_TRUE(ruby);
+  EXPECT_EQ(ruby->base, "\u6F22");
+  EXPECT_EQ(ruby->ruby, "\u304B\u3093");
+  EXPECT_EQ(ruby->align, wm::RubyAlign::DistributeSpace);
+  EXPECT_EQ(ruby->size, 5.0f);
+  EXPECT_EQ(ruby->raise, 9.0f);
+  EXPECT_EQ(p.plain_text(), "\u6F22\u5B57");
+
+  EXPECT_EQ(read(u"\x13 EQ \\o\\ad(,a\\,b)\x15\r").text, "a,b");  // no guide: the base as text
+  const auto fraction = read(u"\x13 EQ \\f(1,2)\x15\r");
+  ASSERT_EQ(fraction.objects.size(), 1u);
+  EXPECT_TRUE(fraction.objects[0].get_if<wm::ObjField>());
+  // With a result, the field keeps it.
+  const auto shown = read(u"\x13 EQ \\o\\ad(\\s\\up 9(x),y)\x14y\x15\r");
+  ASSERT_EQ(shown.objects.size(), 1u);
+  EXPECT_TRUE(shown.objects[0].get_if<wm::ObjField>());
+}
