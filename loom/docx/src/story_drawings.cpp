@@ -353,7 +353,14 @@ void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjSha
     }
     out += "</a:prstGeom>";
   }
-  if (!(is_line_kind(shape.kind) && !freeform) && !ink) drawingml_write_fill(out, shape.fill);
+  if (!(is_line_kind(shape.kind) && !freeform) && !ink) {
+    drawingml_write_fill(out, shape.fill);
+  } else if (ink && shape.stroke && shape.freeform->alpha < 1) {
+    // Ink's opacity is read from the shape fill (its paths are not filled): written there too.
+    out += "<a:solidFill>";
+    drawingml_write_srgb(out, *shape.stroke, (1.0f - std::clamp(shape.freeform->alpha, 0.0f, 1.0f)) * 100.0f);
+    out += "</a:solidFill>";
+  }
   std::optional<std::string> cap;
   if (ink) cap = "rnd";
   else if (shape.extra.cap == wm::LineCap::Square) cap = "sq";
