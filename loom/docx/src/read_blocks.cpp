@@ -83,10 +83,19 @@ bool Reader::make_run_format_key(xml::XmlElement rpr) {
 }
 
 std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id) {
+  // A picture that cannot be taken over is noted for the strict export report.
+  const auto issue = [&](std::string_view text, bool external) {
+    wm::picture_issues_add(r.doc.picture_issues,
+                           {std::string(text), r.current_part,
+                            external ? wm::StrictPictureReason::ExternalTarget : wm::StrictPictureReason::MissingPart});
+    return std::nullopt;
+  };
+  if (!r.package) return std::nullopt;
   const auto* rel = opc::opc_rels_by_id(rels, rel_id);
-  if (!rel || rel->external || !r.package) return std::nullopt;
+  if (!rel) return issue(rel_id, false);
+  if (rel->external) return issue(rel->target, true);
   const auto stored = opc::opc_find_part(r.package->package, rel->target_part);
-  if (!stored) return std::nullopt;
+  if (!stored) return issue(rel->target_part, false);
   if (auto it = r.media_by_part.find(*stored); it != r.media_by_part.end()) return it->second;
   // Named after the part's file in safe characters; parts of the same file name in other folders
   // get a counter before the extension.
