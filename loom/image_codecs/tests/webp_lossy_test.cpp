@@ -235,3 +235,39 @@ TEST(PictureWebpLossy, QualityToQuantizerAndFilterLevel) {
     EXPECT_EQ(d.literal(7), c.qi) << int(c.quality);
   }
 }
+
+// The chunks behind the VP8X header follow the options: the ICC profile when it is embedded,
+// EXIF made for a resolution other than 72 dpi, XMP with the picture's packet.
+TEST(PictureWebpLossy, MetadataChunks) {
+  const auto chunks = [](const std::vector<uint8_t>& file) {
+    std::string codes;
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+      codes += std::string(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at) + 4) + "|";
+      const uint32_t n = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | uint32_t(file[at + 7]) << 24;
+      at += 8 + n + (n % 2);
+    }
+    return codes;
+  };
+  ImageBuffer image = *image_from_raw_buffer(4, 4, ColorModel::Rgb, SampleType::U8, photo(4, 4));
+  image.icc_profile = std::vector<uint8_t>{1, 2, 3};  // odd length: padded
+  image.metadata.resolution = Resolution{72, 72};
+  EncodeOptions o;
+  o.webp_lossless = false;
+  auto file = image_encode_by_format(image, ImageFormat::WebP, o);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(chunks(*file), "VP8X|ICCP|VP8 |");
+  EXPECT_EQ((*file)[20], 0x20);
+  image.metadata.resolution = Resolution{300, 300};
+  image.metadata.xmp = std::string("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+  file = image_encode_by_format(image, ImageFormat::WebP, o);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(chunks(*file), "VP8X|ICCP|VP8 |EXIF|XMP |");
+  EXPECT_EQ((*file)[20], 0x20 | 0x08 | 0x04);
+  o.embed_icc = false;
+  o.write_metadata = false;
+  file = image_encode_by_format(image, ImageFormat::WebP, o);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(chunks(*file), "VP8 |");
+  int w = 0, h = 0;
+  EXPECT_FALSE(decoded(*file, false, w, h).empty());
+}
