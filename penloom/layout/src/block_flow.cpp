@@ -119,7 +119,7 @@ LaidStory layout_block_flow(PassState& st, const doc::Blocks& blocks, const doc:
       if (!lines->lines.empty()) {
         const float y = top + std::max(0.f, lines->lines.front().top);
         out.items.push_back(PageItem{item::Paragraph{path, story, lines, 0, lines->lines.size(), 0, y, 0}});
-        for (const LineBox& l : lines->lines) out.cuts.push_back(y + l.top + l.height - lines->lines.front().top);
+        for (const PageLine& l : lines->lines) out.cuts.push_back(y + l.top + l.height - lines->lines.front().top);
       }
       float after = fin(pf.spaceAfter);
       if (last && pf.spaceAfterAuto) after = 0;

@@ -278,7 +278,7 @@ struct Builder {
   }
 };
 
-void finish_line(std::vector<LineBox>& lines, LineBox line, float asc, float desc, const doc::ParaFormat& pf, float& y) {
+void finish_line(std::vector<PageLine>& lines, PageLine line, float asc, float desc, const doc::ParaFormat& pf, float& y) {
   const doc::LineSpacing& ls = pf.lineSpacing;
   const float natural = asc + desc;
   float height = natural;
@@ -329,7 +329,7 @@ loom::Arc<ParaLines> build(LayoutContext& ctx, const doc::Document& document, co
   const std::vector<Atom>& atoms = b.atoms;
   bool first_line = true;
   while (true) {
-    LineBox line;
+    PageLine line;
     const float start_x = first_line ? left + first : left;
     float x = start_x;
     line.start = i < atoms.size() ? atoms[i].start : static_cast<uint32_t>(para.text.size());
@@ -338,13 +338,13 @@ loom::Arc<ParaLines> build(LayoutContext& ctx, const doc::Document& document, co
     std::size_t last_break = SIZE_MAX;  // index after which the line may end
     float asc_at_break = 0, desc_at_break = 0, x_at_break = 0;
     std::size_t j = i;
-    LineEnd end = LineEnd::paragraph_end;
+    PageLineEnd end = PageLineEnd::paragraph_end;
     for (; j < atoms.size(); ++j) {
       const Atom& a = atoms[j];
       if (a.kind == Kind::hidden) continue;
       if (a.kind == Kind::line_break || a.kind == Kind::page_break || a.kind == Kind::column_break) {
-        end = a.kind == Kind::line_break ? LineEnd::line_break
-              : a.kind == Kind::page_break ? LineEnd::page_break : LineEnd::column_break;
+        end = a.kind == Kind::line_break ? PageLineEnd::line_break
+              : a.kind == Kind::page_break ? PageLineEnd::page_break : PageLineEnd::column_break;
         ++j;
         break;
       }
@@ -363,11 +363,11 @@ loom::Arc<ParaLines> build(LayoutContext& ctx, const doc::Document& document, co
         // Wrap after the last break opportunity.
         j = last_break + 1;
         asc = asc_at_break, desc = desc_at_break, x = x_at_break;
-        end = LineEnd::wrapped;
+        end = PageLineEnd::wrapped;
         break;
       }
       if (content && x + a.width > limit + 0.01f) {
-        end = LineEnd::wrapped;  // one word wider than the line: cut it here
+        end = PageLineEnd::wrapped;  // one word wider than the line: cut it here
         break;
       }
       x += a.width;
@@ -381,7 +381,7 @@ loom::Arc<ParaLines> build(LayoutContext& ctx, const doc::Document& document, co
       }
     }
     // Notes referenced in the part of the line kept after a wrap only.
-    if (end == LineEnd::wrapped) {
+    if (end == PageLineEnd::wrapped) {
       line.notes.clear();
       for (std::size_t k = i; k < j; ++k)
         if (atoms[k].note) line.notes.push_back(*atoms[k].note);
@@ -391,11 +391,11 @@ loom::Arc<ParaLines> build(LayoutContext& ctx, const doc::Document& document, co
       desc = b.mark_descent;
     }
     line.end = j < atoms.size() ? atoms[j].start : static_cast<uint32_t>(para.text.size());
-    if (j >= atoms.size() && end == LineEnd::wrapped) end = LineEnd::paragraph_end;
+    if (j >= atoms.size() && end == PageLineEnd::wrapped) end = PageLineEnd::paragraph_end;
     line.left = start_x;
     line.right = x;
     line.end_kind = end;
-    if (first_line && end == LineEnd::page_break) {
+    if (first_line && end == PageLineEnd::page_break) {
       bool only = true;
       for (std::size_t k = i; k + 1 < j; ++k)
         if (atoms[k].kind != Kind::hidden) only = false;
@@ -406,11 +406,11 @@ loom::Arc<ParaLines> build(LayoutContext& ctx, const doc::Document& document, co
     i = j;
     if (i >= atoms.size()) {
       // Content ending in a break is followed by one empty line.
-      if (end == LineEnd::line_break || end == LineEnd::page_break || end == LineEnd::column_break) {
-        LineBox empty;
+      if (end == PageLineEnd::line_break || end == PageLineEnd::page_break || end == PageLineEnd::column_break) {
+        PageLine empty;
         empty.start = empty.end = static_cast<uint32_t>(para.text.size());
         empty.left = empty.right = left;
-        empty.end_kind = LineEnd::paragraph_end;
+        empty.end_kind = PageLineEnd::paragraph_end;
         finish_line(out.lines, std::move(empty), b.mark_ascent, b.mark_descent, pf, y);
       }
       break;
@@ -460,14 +460,14 @@ loom::Arc<ParaLines> line_number_layout(LayoutContext& ctx, const doc::Document&
   const Metrics m = metrics_for(ctx, fmt);
   ParaLines out;
   out.text = std::to_string(n);
-  LineBox line;
+  PageLine line;
   line.end = static_cast<uint32_t>(out.text.size());
   line.right = text_width(ctx, m, out.text);
   line.ascent = m.face->ascent * m.size;
   line.descent = m.face->descent * m.size;
   line.height = line.ascent + line.descent;
   line.baseline = line.ascent;
-  line.end_kind = LineEnd::paragraph_end;
+  line.end_kind = PageLineEnd::paragraph_end;
   out.lines.push_back(line);
   out.width = line.right;
   auto laid = loom::Arc<ParaLines>::make(std::move(out));

@@ -64,7 +64,7 @@ std::pair<float, float> layout_item_vertical_span(const PageItem& it) {
   if (const auto* p = it.get<item::Paragraph>()) {
     const auto& lines = p->layout->lines;
     if (p->first_line >= p->end_line || p->end_line > lines.size()) return {p->y, p->y};
-    const LineBox& last = lines[p->end_line - 1];
+    const PageLine& last = lines[p->end_line - 1];
     return {p->y, p->y + last.top + last.height - lines[p->first_line].top};
   }
   if (const auto* l = it.get<item::Line>()) {

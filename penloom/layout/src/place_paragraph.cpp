@@ -112,7 +112,7 @@ void fit_check(PassState& st, const doc::Paragraph& para, const ParaLines& L, st
 struct Fit {
   std::size_t end = 0;
   std::vector<uint32_t> notes;
-  LineEnd kind = LineEnd::wrapped;
+  PageLineEnd kind = PageLineEnd::wrapped;
 };
 
 Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std::size_t first, float first_offset) {
@@ -124,7 +124,7 @@ Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std
   const bool page_has_notes = !pb.page_notes.empty();
   float pend = 0;
   for (std::size_t i = first; i < at; ++i) {
-    const LineBox& line = L.lines[i];
+    const PageLine& line = L.lines[i];
     float own = 0;
     std::vector<uint32_t> line_notes;
     for (uint32_t n : line.notes) {
@@ -170,11 +170,11 @@ Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std
       } else if (split_ok) {
         take = true;
         stop_after = true;
-      } else if (line.end_kind == LineEnd::page_break || line.end_kind == LineEnd::column_break) {
+      } else if (line.end_kind == PageLineEnd::page_break || line.end_kind == PageLineEnd::column_break) {
         bool only_breaks = true;
         for (std::size_t k = line.start; k < line.end && k < para.text.size(); ++k)
           if (para.text[k] != '\f' && para.text[k] != '\x0E') only_breaks = false;
-        if (only_breaks && !(line.end_kind == LineEnd::page_break && i + 2 >= at)) take = true;
+        if (only_breaks && !(line.end_kind == PageLineEnd::page_break && i + 2 >= at)) take = true;
         else break;
       } else if (para.section && para.text.empty()) {
         take = true;
@@ -188,7 +188,7 @@ Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std
       pend += note_for(st, n).story.height;
     }
     f.end = i + 1;
-    if (line.end_kind == LineEnd::page_break || line.end_kind == LineEnd::column_break) {
+    if (line.end_kind == PageLineEnd::page_break || line.end_kind == PageLineEnd::column_break) {
       f.kind = line.end_kind;
       break;
     }
@@ -201,7 +201,7 @@ Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std
 std::size_t choose_break(const PassState& st, const ParaLines& L, std::size_t first, const Fit& f) {
   const std::size_t at = L.lines.size(), hi = f.end;
   std::size_t end = hi;
-  if (f.kind == LineEnd::wrapped && hi < at && at >= 2 && L.props.widowControl) {
+  if (f.kind == PageLineEnd::wrapped && hi < at && at >= 2 && L.props.widowControl) {
     const std::size_t n = hi - first;
     const bool top = at_page_body_top(st);
     if (first == 0 && n == 1) {
@@ -223,7 +223,7 @@ void add_line_numbers(PassState& st, const ParaLines& L, std::size_t from, std::
   PageBuilder& pb = st.pb;
   const float col_x = pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f;
   for (std::size_t i = from; i < to; ++i) {
-    const LineBox& line = L.lines[i];
+    const PageLine& line = L.lines[i];
     if (line.glued) continue;
     if (pb.line_number < UINT32_MAX) ++pb.line_number;
     const uint64_t n64 = static_cast<uint64_t>(pb.line_number) + (ln.start == 0 ? 1 : ln.start) - 1;
@@ -329,7 +329,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     const float first_offset = next == 0 ? std::max(0.f, L.lines[0].top) : 0.f;
     Fit f = fit_lines(st, para, L, next, first_offset);
     std::size_t end = choose_break(st, L, next, f);
-    if (end < f.end) f.kind = LineEnd::wrapped;
+    if (end < f.end) f.kind = PageLineEnd::wrapped;
     bool force_one = false;
     if (end == next && at_page_body_top(st)) force_one = true;
     if (end == next) {
@@ -338,9 +338,9 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
         continue;
       }
       end = next + 1;
-      f.kind = L.lines[next].end_kind == LineEnd::page_break || L.lines[next].end_kind == LineEnd::column_break
+      f.kind = L.lines[next].end_kind == PageLineEnd::page_break || L.lines[next].end_kind == PageLineEnd::column_break
                    ? L.lines[next].end_kind
-                   : LineEnd::wrapped;
+                   : PageLineEnd::wrapped;
     }
     // Notes of the placed lines join the page's note area.
     for (std::size_t i = next; i < end; ++i)
@@ -368,7 +368,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     add_line_numbers(st, L, next, end, y0);
     pb.y = L.lines[end - 1].top + L.lines[end - 1].height - L.lines[next].top + y0;
     next = end;
-    if (f.kind == LineEnd::page_break && !pb.endless) {
+    if (f.kind == PageLineEnd::page_break && !pb.endless) {
       const bool only_break = end == 1 && L.has_page_break_only_first;
       page_begin(st, block, st.fresh_top);
       if (only_break) {
@@ -376,7 +376,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
         pb.y += carried;
         carried = 0;
       }
-    } else if (f.kind == LineEnd::column_break && !pb.endless) {
+    } else if (f.kind == PageLineEnd::column_break && !pb.endless) {
       move_on(st, block);
       if (next < L.lines.size() && std::abs(column_width(st) - L.width) > 0.5f) {
         loom::Arc<ParaLines> again = lines_for(st, para, column_width(st));

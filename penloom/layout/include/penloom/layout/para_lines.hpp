@@ -25,21 +25,21 @@ namespace penloom::layout {
 
 // What ends a line: wrapped (0), a line break (1), a page break (2), a column break (3), the
 // paragraph's end (4).
-enum class LineEnd : uint8_t { wrapped, line_break, page_break, column_break, paragraph_end };
+enum class PageLineEnd : uint8_t { wrapped, line_break, page_break, column_break, paragraph_end };
 
-struct LineBox {
+struct PageLine {
   uint32_t start = 0, end = 0;  // text byte range
   float top = 0, height = 0, baseline = 0, ascent = 0, descent = 0;
   float left = 0, right = 0;  // x of the first and past the last content, from the paragraph's left
   float extra_leading = 0;    // the part of the height that multiple line spacing added below
   bool glued = false;         // the line may not start a column
-  LineEnd end_kind = LineEnd::wrapped;
+  PageLineEnd end_kind = PageLineEnd::wrapped;
   std::vector<uint32_t> notes;  // footnote parts referenced on this line, in text order
 };
 
 struct ParaLines {
   doc::ParaFormat props;  // effective paragraph properties
-  std::vector<LineBox> lines;
+  std::vector<PageLine> lines;
   float width = 0;
   bool page_dependent = false;     // shows PAGE, SECTION, NUMPAGES, SECTIONPAGES or PAGEREF results
   bool page_count_fields = false;  // shows NUMPAGES or SECTIONPAGES
