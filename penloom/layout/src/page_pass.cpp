@@ -447,6 +447,8 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
         }
       }
       pb.height_limit.reset();
+      pb.content_limit = pb.bottom - (pb.page_notes.empty() ? 0.f
+                                                             : separator_height(pb, pb.page_notes) + notes_height(pb.page_notes));
     }
     // 10. Endnotes at the section's end.
     if (paged && document.note_props(*entry.props, true).pos == doc::NotePos::sectEnd)
