@@ -14,11 +14,11 @@ layout::LayoutOptions options_for(const ViewState& view, const std::pair<std::st
   layout::LayoutOptions o;
   const ViewMode mode = view.read_mode ? ViewMode::read : view.mode;
   switch (mode) {
-    case ViewMode::print: o.view = layout::ViewKind::print; break;
-    case ViewMode::web: o.view = layout::ViewKind::web; break;
-    case ViewMode::draft: o.view = layout::ViewKind::draft; break;
-    case ViewMode::read: o.view = layout::ViewKind::reading; break;
-    case ViewMode::outline: o.view = layout::ViewKind::outline; break;
+    case ViewMode::print: o.view = static_cast<uint8_t>(layout::ViewKind::print); break;
+    case ViewMode::web: o.view = static_cast<uint8_t>(layout::ViewKind::web); break;
+    case ViewMode::draft: o.view = static_cast<uint8_t>(layout::ViewKind::draft); break;
+    case ViewMode::read: o.view = static_cast<uint8_t>(layout::ViewKind::reading); break;
+    case ViewMode::outline: o.view = static_cast<uint8_t>(layout::ViewKind::outline); break;
   }
   o.page_width = static_cast<float>(mode == ViewMode::read ? view.read_width : view.web_width);
   o.page_height = static_cast<float>(view.read_height);
@@ -29,7 +29,7 @@ layout::LayoutOptions options_for(const ViewState& view, const std::pair<std::st
   o.show_hidden = view.display.hidden_text;
   o.field_codes = view.display.field_codes;
   o.markup_balloons = view.display.markup_balloons;
-  o.numeral_mode = view.display.context_numerals ? 2 : 0;
+  o.numerals = view.display.context_numerals ? 2 : 0;
   o.file_name = title.first;
   o.file_path = title.second;
   return o;
@@ -63,7 +63,7 @@ std::shared_ptr<const layout::LaidOutDocument> Session::layout_for_output(const 
   (void)printing;
   layout::LayoutOptions o = options_for(cur.view, document_title());
   // Output is always paged as printed.
-  o.view = layout::ViewKind::print;
+  o.view = static_cast<uint8_t>(layout::ViewKind::print);
   o.markup_balloons = markup;
   layout::LayoutContext ctx = layout::layout_context_new();
   return std::make_shared<const layout::LaidOutDocument>(layout::layout_document(document, ctx, o));

@@ -26,7 +26,7 @@ std::vector<PageItem> moved(const std::vector<PageItem>& items, float dx, float 
 // Lays the page's header and footer out and places them.
 void place_header_footer(PassState& st, LaidOutPage& page, bool first_of_section) {
   const doc::SectionProps& s = *st.pb.section;
-  if (st.pb.endless || st.options.view != ViewKind::print) return;
+  if (st.pb.endless || view_kind(st.options) != ViewKind::print) return;
   const float w = text_width(s);
   const float x = fin(s.marginLeft) + fin(s.gutter);
   if (auto h = chosen_header(st, s, first_of_section, page.number, false)) {
@@ -73,7 +73,7 @@ std::optional<uint32_t> chosen_header(const PassState& st, const doc::SectionPro
 float header_body_top(PassState& st, const doc::SectionProps& s, std::optional<uint32_t> header) {
   const float top = fin(s.marginTop, 72);
   if (top < 0) return std::abs(top);
-  if (!header || st.options.view != ViewKind::print) return top;
+  if (!header || view_kind(st.options) != ViewKind::print) return top;
   auto laid = layout_part(st, *header, text_width(s));
   if (!laid) return top;
   return nmax(top, gap_clamp(s.header) + laid->height + gap_clamp(s.headerGap));

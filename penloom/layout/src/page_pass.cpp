@@ -17,14 +17,6 @@ namespace {
 
 float fin(float v, float dflt = 0) { return std::isfinite(v) ? v : dflt; }
 
-uint64_t style_fingerprint(const doc::Document& d, const LayoutOptions& o) {
-  std::string s = loom::json::to_compact(*d.styles);
-  s += loom::json::to_compact(*d.numbering);
-  s += loom::json::to_compact(d.settings);
-  s += static_cast<char>(o.view);
-  return loom::wordmodel::siphash13(s);
-}
-
 bool paragraph_is_empty_hidden(const doc::Document& d, const doc::Paragraph& p) {
   // An empty paragraph whose mark is hidden shows nothing.
   if (!p.text.empty() || p.section) return false;
@@ -243,14 +235,8 @@ void restore_checkpoint(PassState& st, const Checkpoint& c) {
 PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const LayoutOptions& options,
                      const Carried& carried, const PageCounts& counts, bool restart_allowed) {
   PassState st(document, ctx, options);
-  // 1. Cache validity.
-  const uint64_t fp = style_fingerprint(document, options);
-  if (ctx.style_fingerprint != fp) {
-    ctx.para_cache.clear();
-    ctx.line_numbers.clear();
-    ctx.style_fingerprint = fp;
-  }
-  ctx.used_keys.clear();
+  // 1. Cache validity: a new styles fingerprint empties the paragraph caches.
+  ctx.begin_pass(layout_styles_fingerprint(document, ctx, options));
   st.line_options = LineOptions{options.show_hidden, options.field_codes};
   // Sections.
   for (auto& [last, props] : document.section_ends())
@@ -284,17 +270,17 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
     }
   }
   // 10. Outline view filter.
-  const bool outline = options.view == ViewKind::outline && !options.outline_filter_off;
+  const bool outline = view_kind(options) == ViewKind::outline && !options.outline_filter_off;
   std::vector<bool> shown;
   if (outline) shown = outline_filter(document, options);
   // 11. Page geometry of the views without pages.
   const bool paged = st.paged();
   std::optional<loom::Arc<doc::SectionProps>> view_section;
-  if (!paged || options.view == ViewKind::reading) {
+  if (!paged || view_kind(options) == ViewKind::reading) {
     doc::SectionProps s = *st.sections.front().props;
     const float w = options.page_width;
     s.pageW = std::isfinite(w) ? std::clamp(w, 144.f, 20000.f) : 300.f;
-    if (options.view == ViewKind::reading) {
+    if (view_kind(options) == ViewKind::reading) {
       const float h = options.page_height;
       s.pageH = std::isfinite(h) ? std::clamp(h, 144.f, 20000.f) : 500.f;
       s.marginBottom = 18;
@@ -478,7 +464,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   PassResult result;
   LaidOutDocument laid;
   laid.pages = std::move(pb.pages);
-  if (!paged || options.view != ViewKind::print) {
+  if (!paged || view_kind(options) != ViewKind::print) {
     if (!paged && !laid.pages.empty()) {
       float lowest = 0;
       bool any = false;
@@ -499,12 +485,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
     st.track_page_counts = false;
     refresh_page_fields(st, laid, found);
   }
-  // Context caches: keep what this pass used when the cache has grown far beyond it.
-  if (ctx.para_cache.size() > 2 * ctx.used_keys.size() + 1024) {
-    for (auto it = ctx.para_cache.begin(); it != ctx.para_cache.end();)
-      it = ctx.used_keys.contains(it->first) ? std::next(it) : ctx.para_cache.erase(it);
-  }
-  if (ctx.advances.size() > 1u << 20) ctx.advances.clear();
+  ctx.end_pass();
   // Paragraph index.
   for (std::size_t p = 0; p < laid.pages.size(); ++p)
     for (std::size_t i = 0; i < laid.pages[p].items.size(); ++i)

@@ -118,7 +118,7 @@ struct PassState {
   std::map<uint64_t, LaidNote> notes_laid;  // (part, width) -> the note laid out once per pass
 
   PassState(const doc::Document& d, LayoutContext& c, const LayoutOptions& o) : doc(d), ctx(c), options(o) {}
-  bool paged() const { return options.view == ViewKind::print || options.view == ViewKind::reading; }
+  bool paged() const { return view_kind(options) == ViewKind::print || view_kind(options) == ViewKind::reading; }
 };
 
 // Page builder operations (page_builder.cpp).

@@ -81,7 +81,6 @@ uint64_t items_line_count(const PageItem& it) {
   return 1;
 }
 
-LayoutContext layout_context_new() { return LayoutContext{}; }
 
 PageCounts page_counts_from_pages(const LaidOutDocument& laid, const doc::Document& document) {
   const auto ends = document.section_ends();
@@ -222,7 +221,7 @@ LaidOutDocument layout_document(const doc::Document& document, LayoutContext& co
   const double start = now_ms();
   const auto ends = document.section_ends();
   bool footnote_check = false;
-  if (options.view == ViewKind::print)
+  if (view_kind(options) == ViewKind::print)
     for (const auto& [last, props] : ends)
       if (document.note_props(props, false).numRestart == doc::NoteRestart::eachPage) {
         footnote_check = true;

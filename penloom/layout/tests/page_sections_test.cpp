@@ -214,7 +214,7 @@ TEST(LayoutPageSections, LineNumbers) {
 
 TEST(LayoutPageSections, ContinuousViewsAreOnePage) {
   LayoutOptions web;
-  web.view = ViewKind::web;
+  web.view = static_cast<uint8_t>(ViewKind::web);
   web.page_width = 100;
   const LaidOutDocument laid = lay(doc_of({lines_para(70)}), web);
   ASSERT_EQ(laid.pages.size(), 1u);
@@ -226,7 +226,7 @@ TEST(LayoutPageSections, ContinuousViewsAreOnePage) {
   EXPECT_FLOAT_EQ(lay(doc_of({}), web).pages[0].height, 36);
   EXPECT_FLOAT_EQ(lay(doc_of({}), web).pages[0].width, 300);
   LayoutOptions reading;
-  reading.view = ViewKind::reading;
+  reading.view = static_cast<uint8_t>(ViewKind::reading);
   reading.page_height = 0;
   EXPECT_FLOAT_EQ(lay(doc_of({lines_para(3)}), reading).pages[0].height, 144);
 }

@@ -24,46 +24,15 @@
 #include <vector>
 
 #include "penloom/doc/document.hpp"
-#include "penloom/fonts/font_face.hpp"
+#include "penloom/layout/context.hpp"
 #include "penloom/layout/laid_out.hpp"
 
 namespace penloom::layout {
 
-// 0 print layout, 1 web layout, 2 draft, 3 reading layout, 4 outline.
+// The view kinds of `LayoutOptions::view`.
 enum class ViewKind : uint8_t { print, web, draft, reading, outline };
+inline ViewKind view_kind(const LayoutOptions& o) { return o.view <= 4 ? static_cast<ViewKind>(o.view) : ViewKind::print; }
 
-struct LayoutOptions {
-  // Outline view: the deepest heading level shown (none: all) and the collapsed headings.
-  std::optional<uint8_t> outline_levels;
-  std::vector<doc::BlockPath> outline_collapsed;
-  bool outline_filter_off = false;
-  std::optional<std::string> file_name, file_path, bookmark_error;
-  float page_width = 800;   // continuous and reading views
-  float page_height = 500;  // reading view
-  bool show_hidden = false;
-  bool field_codes = false;
-  bool markup_balloons = false;
-  bool page_references = true;
-  uint8_t numeral_mode = 0;
-  ViewKind view = ViewKind::print;
-};
-
-// Measured faces and advances, and laid-out paragraphs, kept between passes and layouts.
-struct LayoutContext {
-  struct Face {
-    fonts::FaceRef face;
-    float ascent = 0.8f, descent = 0.2f;  // per em
-  };
-  std::unordered_map<uint64_t, loom::Arc<ParaLines>> para_cache;
-  std::unordered_set<uint64_t> used_keys;
-  std::optional<uint64_t> style_fingerprint;
-  uint64_t hits = 0, misses = 0;
-  std::unordered_map<std::string, Face> faces;     // "family\x1Fbold\x1Fitalic"
-  std::unordered_map<uint64_t, float> advances;    // face id << 32 | code point -> advance per em
-  std::unordered_map<uint32_t, loom::Arc<ParaLines>> line_numbers;
-};
-
-LayoutContext layout_context_new();
 
 // The document laid out in the view the options give; never fails.
 LaidOutDocument layout_document(const doc::Document& document, LayoutContext& context, const LayoutOptions& options);

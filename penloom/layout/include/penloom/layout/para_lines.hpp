@@ -20,6 +20,7 @@
 #include "penloom/doc/document.hpp"
 #include "penloom/doc/formats.hpp"
 #include "penloom/layout/fields.hpp"
+#include "penloom/layout/para_layout.hpp"
 
 namespace penloom::layout {
 
@@ -45,12 +46,13 @@ struct ParaLines {
   bool page_count_fields = false;  // shows NUMPAGES or SECTIONPAGES
   bool has_page_break_only_first = false;  // line 0 holds nothing but a page break
   std::string text;  // the text of a paragraph that no story holds (a line number)
+  std::optional<loom::Arc<ParaLayout>> layout;  // the line builder's record: items, glyphs, fonts
 
   // Bottom of the last line (0 without lines).
   float height() const { return lines.empty() ? 0.f : lines.back().top + lines.back().height; }
 };
 
-struct LayoutContext;
+class LayoutContext;
 
 // How lines are built: hidden text shown or left out, field codes shown in place of results.
 struct LineOptions {
