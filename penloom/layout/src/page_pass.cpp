@@ -271,8 +271,15 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   }
   // 10. Outline view filter.
   const bool outline = view_kind(options) == ViewKind::outline && !options.outline_filter_off;
-  std::vector<bool> shown;
-  if (outline) shown = outline_filter(document, options);
+  std::vector<uint8_t> levels;
+  std::vector<bool> hidden_in_outline;
+  if (outline) {
+    levels = layout_outline_levels(document, document.body);
+    std::set<uint64_t> collapsed;
+    for (const doc::BlockPath& p : options.outline_collapsed)
+      if (p.size() == 1) collapsed.insert(p[0]);
+    hidden_in_outline = layout_outline_hidden_flags(levels, 0, options.outline_levels, collapsed);
+  }
   // 11. Page geometry of the views without pages.
   const bool paged = st.paged();
   std::optional<loom::Arc<doc::SectionProps>> view_section;
@@ -385,7 +392,11 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
     const auto place_block = [&](std::size_t b) {
       if (std::binary_search(st.hidden_blocks.begin(), st.hidden_blocks.end(), b)) return;
       const doc::Block& blk = *document.body[b];
-      if (outline && b < shown.size() && !shown[b]) return;
+      if (outline) {
+        if (const doc::Paragraph* p = blk.para()) layout_outline_paragraph(st, *p, b, levels, hidden_in_outline);
+        else if (b < hidden_in_outline.size() && !hidden_in_outline[b]) layout_body_table(st, *blk.table(), b);
+        return;
+      }
       if (const doc::Paragraph* p = blk.para()) layout_body_paragraph(st, *p, b);
       else if (const doc::Table* t = blk.table()) layout_body_table(st, *t, b);
     };

@@ -167,30 +167,45 @@ std::shared_ptr<const std::set<std::string>> defined_bookmarks(const doc::Docume
   return names;
 }
 
-std::vector<bool> outline_filter(const doc::Document& document, const LayoutOptions& options) {
-  std::vector<bool> shown;
-  shown.reserve(document.body.size());
-  std::optional<uint8_t> hiding_below;  // a collapsed heading's level: deeper content is hidden
-  uint32_t b = 0;
-  for (const doc::SharedBlock& blk : document.body) {
-    const doc::Paragraph* p = blk->para();
-    // Body text is level 9; headings 0-8.
-    uint8_t level = 9;
-    if (p) {
+std::vector<uint8_t> layout_outline_levels(const doc::Document& document, const doc::Blocks& blocks) {
+  std::vector<uint8_t> levels;
+  levels.reserve(blocks.size());
+  for (const doc::SharedBlock& b : blocks) {
+    uint8_t level = 10;
+    if (const doc::Paragraph* p = b->para()) {
       const doc::ParaFormat pf = document.styles->effective_para_props(p->props, nullptr);
-      if (pf.outlineLevel && *pf.outlineLevel < 9) level = *pf.outlineLevel;
+      if (pf.outlineLevel && *pf.outlineLevel < 9) level = static_cast<uint8_t>(*pf.outlineLevel + 1);
     }
-    if (hiding_below && level <= *hiding_below) hiding_below.reset();
-    bool show = !hiding_below;
-    if (show && options.outline_levels && level >= *options.outline_levels) show = false;
-    shown.push_back(show);
-    if (!hiding_below && level < 9 &&
-        std::find(options.outline_collapsed.begin(), options.outline_collapsed.end(), doc::BlockPath{b}) !=
-            options.outline_collapsed.end())
-      hiding_below = level;
-    ++b;
+    levels.push_back(level);
   }
-  return shown;
+  return levels;
+}
+
+std::vector<bool> layout_outline_hidden_flags(const std::vector<uint8_t>& levels, uint64_t first,
+                                              std::optional<uint8_t> max_level, const std::set<uint64_t>& collapsed) {
+  const uint8_t limit = max_level && *max_level >= 1 && *max_level <= 9 ? *max_level : 10;
+  std::vector<bool> hidden;
+  hidden.reserve(levels.size());
+  bool in_range = false;
+  uint8_t range_level = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const uint8_t v = levels[i];
+    if (in_range && v > range_level) {
+      hidden.push_back(true);
+      continue;
+    }
+    in_range = false;
+    if (v > limit) {
+      hidden.push_back(true);
+      continue;
+    }
+    if (v != 10 && !collapsed.empty() && collapsed.contains(first + i)) {
+      in_range = true;
+      range_level = v;
+    }
+    hidden.push_back(false);
+  }
+  return hidden;
 }
 
 void refresh_page_fields(PassState& st, LaidOutDocument& laid, const PageCounts& counts) {

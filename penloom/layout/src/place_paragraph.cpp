@@ -399,3 +399,57 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
 }
 
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+
+void layout_outline_paragraph(PassState& st, const doc::Paragraph& para, std::size_t block,
+                              const std::vector<uint8_t>& levels, const std::vector<bool>& hidden) {
+  // Indent of a level, the marker column and the narrowest text.
+  constexpr float kLevelIndent = 21.6f, kMarker = 16, kMinText = 72;
+  if (block < hidden.size() && hidden[block]) return;
+  PageBuilder& pb = st.pb;
+  st.current_block = block;
+  const uint8_t level = block < levels.size() ? levels[block] : 10;
+  uint8_t c = 0;
+  if (level <= 9) {
+    c = static_cast<uint8_t>(level - 1);
+  } else {
+    for (std::size_t k = std::min(block, levels.size()); k-- > 0;)
+      if (levels[k] < 10) {
+        c = levels[k];
+        break;
+      }
+  }
+  const float h = static_cast<float>(c) * kLevelIndent;
+  const float col_x = fin(pb.section->marginLeft) + fin(pb.section->gutter) +
+                      (pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f);
+  const float width = std::max(column_width(st) - h - kMarker, kMinText);
+  const float x = col_x + h + kMarker;
+  loom::Arc<ParaLines> lines = lines_for(st, para, width);
+  const ParaLines& L = *lines;
+  if (L.props.spaceBefore > 0 && std::isfinite(L.props.spaceBefore)) pb.y += L.props.spaceBefore;
+  if (L.lines.empty()) return;
+  const float y = pb.y + std::max(0.f, L.lines[0].top);
+  LaidOutPage& page = pb.pages.back();
+  page.items.push_back(PageItem{item::Paragraph{{static_cast<uint32_t>(block)}, doc::StoryRef::body(), lines, 0,
+                                                L.lines.size(), x, y, 0}});
+  ++st.layout_count;
+  const PageLine& first = L.lines[0];
+  const float mx = x - kMarker + 6;
+  const float my = y + 0.62f * std::max(first.baseline - first.top, 4.f);
+  if (level <= 9) {
+    page.items.push_back(PageItem{item::Rect{mx - 4.6f, my - 4.6f, 9.2f, 9.2f, 0x5B7FA6, 1}});
+    page.items.push_back(PageItem{item::Line{1.1f, mx - 2.6f, my, mx + 2.6f, my, 0xFFFFFF, 1}});
+    const bool subordinate = block + 1 < levels.size() && levels[block + 1] > level;
+    if (subordinate) page.items.push_back(PageItem{item::Line{1.1f, mx, my - 2.6f, mx, my + 2.6f, 0xFFFFFF, 1}});
+    if (subordinate && block + 1 < hidden.size() && hidden[block + 1]) {
+      const float uy = y + (first.baseline - first.top) + 3;
+      page.items.push_back(PageItem{item::Line{0.75f, x, uy, x + std::max(first.right - first.left, 12.f), uy, 0x6E6E6E, 8}});
+    }
+  } else {
+    page.items.push_back(PageItem{item::Rect{mx - 2, my - 2, 4, 4, 0x808080, 0}});
+  }
+  pb.y = y + (L.lines.back().top + L.lines.back().height - first.top) + std::max(0.f, fin(L.props.spaceAfter));
+}
+
+}  // namespace penloom::layout

@@ -33,12 +33,19 @@ struct Paragraph {
   float x = 0, y = 0;
   uint8_t rotation = 0;
 };
+// A filled shape: `shape` 0 a rectangle, 1 an ellipse; `fill` a colour 0xRRGGBB.
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
+  uint32_t fill = 0;
+  uint8_t shape = 0;
 };
+// A stroke: `color` 0xRRGGBB, `style` a dash code (0 solid; 1 the outline view's sign bars; 8
+// the outline view's collapsed-heading underline).
 struct Line {
   float width = 0.5f;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  uint32_t color = 0;
+  uint8_t style = 0;
 };
 // One cell of a table row on the page; the cell's paragraphs follow as their own items.
 struct CellRegion {
