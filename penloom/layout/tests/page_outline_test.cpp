@@ -55,7 +55,12 @@ TEST(LayoutPageOutline, ParagraphsIndentByLevel) {
     if (const auto* p = it.get<item::Paragraph>()) xs.emplace_back(p->path[0], p->x - 18);
   // Level 1 at the margin; level 3 two steps in; body text one step under its heading; the
   // body text and the deeper heading under the collapsed heading are left out.
-  EXPECT_EQ(xs, (std::vector<std::pair<uint32_t, float>>{{0, 16}, {1, 16 + 43.2f}, {2, 16 + 64.8f}, {3, 16 + 43.2f}}));
+  const std::vector<std::pair<uint32_t, float>> want{{0, 16}, {1, 16 + 43.2f}, {2, 16 + 64.8f}, {3, 16 + 43.2f}};
+  ASSERT_EQ(xs.size(), want.size());
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    EXPECT_EQ(xs[i].first, want[i].first);
+    EXPECT_NEAR(xs[i].second, want[i].second, 0.001);
+  }
   // The collapsed heading with hidden content is underlined with the grey line.
   bool underline = false;
   for (const PageItem& it : laid.pages[0].items)
