@@ -66,7 +66,8 @@ std::optional<uint32_t> chosen_header(const PassState& st, const doc::SectionPro
                                       uint32_t number, bool footer) {
   const doc::HeaderSet& set = footer ? s.footers : s.headers;
   if (first_of_section && s.titlePage) return set.first;
-  if (st.doc.settings.evenOddHeaders && number != kNoPageNumber && number % 2 == 0) return set.even;
+  if (st.doc.settings.evenOddHeaders && number != kNoPageNumber && number % 2 == 0)
+    return set.even ? set.even : set.default_;
   return set.default_;
 }
 

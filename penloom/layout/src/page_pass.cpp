@@ -230,6 +230,24 @@ void restore_checkpoint(PassState& st, const Checkpoint& c) {
   st.layout_count = c.count;  // a trial's work does not count
 }
 
+// Mirrored margins: the content of even pages moves across by the difference of the margins.
+void mirror_even_pages(LaidOutDocument& laid) {
+  for (LaidOutPage& page : laid.pages) {
+    if (page.number == kNoPageNumber || page.number % 2 != 0 || page.sections.empty()) continue;
+    const doc::SectionProps& s = *page.sections.front().second;
+    const float d = s.marginRight - s.marginLeft - s.gutter;
+    if (!std::isfinite(d) || std::abs(d) < 0.001f) continue;
+    const std::size_t borders = s.pageBorders ? (s.pageBorders->top.has_value() + s.pageBorders->left.has_value() +
+                                                 s.pageBorders->bottom.has_value() + s.pageBorders->right.has_value())
+                                              : 0;
+    for (std::size_t i = std::min(borders, page.items.size()); i < page.items.size(); ++i)
+      layout_item_translate(page.items[i], d, 0);
+    for (PageItem& it : page.header_items) layout_item_translate(it, d, 0);
+    for (PageItem& it : page.footer_items) layout_item_translate(it, d, 0);
+    page.body_x += d;
+  }
+}
+
 }  // namespace
 
 PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const LayoutOptions& options,
@@ -495,6 +513,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
     // Page-dependent results shown with the final counts.
     st.track_page_counts = false;
     refresh_page_fields(st, laid, found);
+    if (document.settings.mirrorMargins) mirror_even_pages(laid);
   }
   ctx.end_pass();
   // Paragraph index.
