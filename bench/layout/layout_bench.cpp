@@ -1,108 +1,162 @@
-// Page layout speed: the time per page of a generated 1,000-page document next to that of a
-// 10-page one (layout stays linear: at most 1.2x), and a new layout after a one-character edit of
-// a 300-page document next to a cold layout of it (at most 5%). Each figure is the best of a few
-// runs in this process; the Google Benchmark cases show the same work for profiling.
+// Paragraph layout against the bare work it is built on, measured side by side in one binary:
+// laying out the lines of a generated 10,000-paragraph document, against shaping the same runs
+// with hb_shape and walking ICU's line breaks over the same text; a cache hit against building
+// the same paragraph cold; and the memory a laid-out cluster costs.
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
-#include "penloom/doc/document.hpp"
-#include "penloom/layout/layout.hpp"
+#include <hb.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <penloom/fonts/font_database.hpp>
+#include <penloom/fonts/resolve.hpp>
+#include <penloom/layout/context.hpp>
+#include <penloom/layout/lines.hpp>
+
 #include "ratio_reporter.hpp"
 
 namespace {
 
 using namespace penloom;
 
-const char* const kWords[] = {"layout", "pages", "the", "of", "paragraph", "column", "and", "section", "a",
-                              "footnote", "widow", "orphan", "keeps", "lines", "together", "with", "next"};
+constexpr size_t kParagraphs = 10000;
+constexpr float kWidth = 468;
 
-// About `pages` pages of 11-point text: eight paragraphs of 60 words a page.
-doc::Document generated(int pages) {
-  doc::Document d;
-  d.body = doc::Blocks{};
-  uint32_t k = 0;
-  for (int p = 0; p < pages * 8; ++p) {
-    std::string text;
-    for (int w = 0; w < 60; ++w) {
-      if (w) text += ' ';
-      text += kWords[(k++ * 7 + p) % (sizeof kWords / sizeof *kWords)];
+fonts::FontDatabase& db() {
+  static auto d = fonts::FontDatabase::create({});
+  return *d;
+}
+
+doc::CharProps format() {
+  doc::CharProps p;
+  p.font = "Source Serif 4";
+  p.size = 11;
+  return p;
+}
+
+// Paragraphs of 20 to 120 words drawn from a fixed vocabulary, the same on every run.
+const doc::Document& document() {
+  static const doc::Document d = [] {
+    static const char* words[] = {"layout", "paragraph", "the", "of", "and", "line", "break", "shaping", "glyph",
+                                  "justified", "width", "a", "in", "text", "document", "page", "word", "processor",
+                                  "column", "margin", "typography", "kerning", "cluster", "is", "to", "with"};
+    std::mt19937 rng(7);
+    doc::Document doc;
+    doc::Blocks blocks;
+    doc::Shared<doc::CharProps> props(format());
+    for (size_t i = 0; i < kParagraphs; ++i) {
+      std::string text;
+      size_t n = 20 + rng() % 100;
+      for (size_t w = 0; w < n; ++w) {
+        if (w) text += ' ';
+        text += words[rng() % std::size(words)];
+      }
+      text += '.';
+      blocks.push_back(doc::share(doc::Paragraph::from_text(text, props)));
     }
-    d.body.push_back(doc::share(doc::Paragraph::from_text(text, doc::CharProps{})));
-  }
+    doc.body = std::move(blocks);
+    return doc;
+  }();
   return d;
 }
 
-template <class F> double best_ms(int runs, F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  return best;
+std::vector<const doc::Paragraph*> paragraphs() {
+  std::vector<const doc::Paragraph*> out;
+  for (const auto& b : document().body) out.push_back(b->para());
+  return out;
 }
 
-void BM_ColdLayout(benchmark::State& state) {
-  const doc::Document d = generated(static_cast<int>(state.range(0)));
-  std::size_t pages = 0;
+void BM_LayoutLines(benchmark::State& state) {
+  auto paras = paragraphs();
+  layout::LineBuildParams params;
+  params.document = &document();
+  params.width = kWidth;
+  size_t clusters = 0, bytes = 0, lines = 0;
   for (auto _ : state) {
-    layout::LayoutContext ctx = layout::layout_context_new();
-    pages = layout::layout_document(d, ctx, {}).pages.size();
+    clusters = bytes = lines = 0;
+    for (const auto* p : paras) {
+      auto pl = layout::layout_para_lines(*p, params, db());
+      clusters += pl.items.size();
+      bytes += pl.memory_bytes();
+      lines += pl.lines.size();
+      benchmark::DoNotOptimize(pl);
+    }
   }
-  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["lines"] = double(lines);
+  state.counters["bytes_per_cluster"] = double(bytes) / double(clusters);
 }
-BENCHMARK(BM_ColdLayout)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutLines)->Unit(benchmark::kMillisecond);
 
-void BM_EditThenLayout(benchmark::State& state) {
-  doc::Document d = generated(300);
-  layout::LayoutContext ctx = layout::layout_context_new();
-  layout::layout_document(d, ctx, {});
-  std::size_t at = 0;
+// The same runs shaped with hb_shape, and ICU's line breaks walked over the same text.
+void BM_ReferenceShapeAndBreak(benchmark::State& state) {
+  auto paras = paragraphs();
+  auto face = fonts::fontdb_resolve_family(db(), "Source Serif 4", false, false).face;
+  const auto& bytes = face->data().bytes;
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* hface = hb_face_create(blob, face->face_index());
+  hb_font_t* font = hb_font_create(hface);
+  hb_buffer_t* buf = hb_buffer_create();
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> lines(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
   for (auto _ : state) {
-    const doc::Pos pos{doc::StoryRef::body(), {static_cast<uint32_t>((at++ * 97) % d.body.size())}, 0};
-    (void)d.insert_text(pos, "x", doc::CharProps{});
-    benchmark::DoNotOptimize(layout::layout_document(d, ctx, {}).pages.size());
+    int64_t sum = 0;
+    for (const auto* p : paras) {
+      hb_buffer_clear_contents(buf);
+      hb_buffer_add_utf8(buf, p->text.data(), int(p->text.size()), 0, int(p->text.size()));
+      hb_buffer_guess_segment_properties(buf);
+      hb_shape(font, buf, nullptr, 0);
+      unsigned n = 0;
+      hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+      for (unsigned g = 0; g < n; ++g) sum += pos[g].x_advance;
+      UText* ut = utext_openUTF8(nullptr, p->text.data(), int64_t(p->text.size()), &status);
+      lines->setText(ut, status);
+      for (int32_t b = lines->first(); b != icu::BreakIterator::DONE; b = lines->next()) sum += b;
+      utext_close(ut);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  hb_buffer_destroy(buf);
+  hb_font_destroy(font);
+  hb_face_destroy(hface);
+  hb_blob_destroy(blob);
+}
+BENCHMARK(BM_ReferenceShapeAndBreak)->Unit(benchmark::kMillisecond);
+
+// One paragraph through a warm cache, against the same paragraph built cold.
+void BM_CacheHit(benchmark::State& state) {
+  auto paras = paragraphs();
+  layout::LayoutContext ctx;
+  ctx.set_fonts(&db());
+  for (const auto* p : paras) layout::layout_para_cached(ctx, document(), *p, kWidth);
+  for (auto _ : state)
+    for (const auto* p : paras) benchmark::DoNotOptimize(layout::layout_para_cached(ctx, document(), *p, kWidth));
+}
+BENCHMARK(BM_CacheHit)->Unit(benchmark::kMillisecond);
+
+void BM_BuildCold(benchmark::State& state) {
+  auto paras = paragraphs();
+  for (auto _ : state) {
+    layout::LayoutContext ctx;
+    ctx.set_fonts(&db());
+    for (const auto* p : paras) benchmark::DoNotOptimize(layout::layout_para_cached(ctx, document(), *p, kWidth));
   }
 }
-BENCHMARK(BM_EditThenLayout)->Unit(benchmark::kMillisecond);
-
-void print_figures(RatioReporter&) {
-  const doc::Document small = generated(10), large = generated(1000);
-  std::size_t small_pages = 0, large_pages = 0;
-  const double small_ms = best_ms(5, [&] {
-    layout::LayoutContext ctx = layout::layout_context_new();
-    small_pages = layout::layout_document(small, ctx, {}).pages.size();
-  });
-  const double large_ms = best_ms(2, [&] {
-    layout::LayoutContext ctx = layout::layout_context_new();
-    large_pages = layout::layout_document(large, ctx, {}).pages.size();
-  });
-  const double per_small = small_ms / static_cast<double>(std::max<std::size_t>(small_pages, 1));
-  const double per_large = large_ms / static_cast<double>(std::max<std::size_t>(large_pages, 1));
-  std::printf("per page: %zu pages %.3f ms, %zu pages %.3f ms; ratio %.2f (goal at most 1.20)\n", small_pages,
-              per_small, large_pages, per_large, per_large / per_small);
-
-  doc::Document d = generated(300);
-  double cold = best_ms(3, [&] {
-    layout::LayoutContext ctx = layout::layout_context_new();
-    layout::layout_document(d, ctx, {});
-  });
-  layout::LayoutContext ctx = layout::layout_context_new();
-  layout::layout_document(d, ctx, {});
-  uint32_t at = 0;
-  const double edit = best_ms(5, [&] {
-    const doc::Pos pos{doc::StoryRef::body(), {(at++ * 97) % static_cast<uint32_t>(d.body.size())}, 0};
-    (void)d.insert_text(pos, "x", doc::CharProps{});
-    layout::layout_document(d, ctx, {});
-  });
-  std::printf("300 pages: cold %.2f ms, one-character edit then layout %.2f ms; %.1f%% (goal at most 5%%)\n", cold,
-              edit, 100.0 * edit / cold);
-}
+BENCHMARK(BM_BuildCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_benchmarks(argc, argv, print_figures); }
+int main(int argc, char** argv) {
+  return run_benchmarks(argc, argv, [](RatioReporter& r) {
+    // Goal: layout costs at most twice the reference (ratio at least 0.5).
+    r.ratio("BM_LayoutLines", "BM_ReferenceShapeAndBreak");
+    // Goal: a hit costs at most 2% of building cold (ratio at least 50).
+    r.ratio("BM_CacheHit", "BM_BuildCold");
+  });
+}

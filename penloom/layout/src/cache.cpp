@@ -59,7 +59,8 @@ std::string label_key_text(const ListLabel& l) {
   s.push_back(char(0xFF));
   s += loom::json::to_compact(l.props.font);
   put_f(s, l.props.size);
-  put(s, uint64_t(l.props.bold) | uint64_t(l.props.italic) << 1 | uint64_t(l.align) << 8 | uint64_t(l.suffix) << 16);
+  put(s, uint64_t(l.props.bold) | uint64_t(l.props.italic) << 1 | uint64_t(l.align) << 8 | uint64_t(l.suffix) << 16 |
+             uint64_t(l.bullet) << 24 | uint64_t(l.level ? *l.level + 1 : 0) << 32);
   put_f(s, l.tab ? *l.tab : std::numeric_limits<float>::quiet_NaN());
   put_f(s, l.indent);
   put_f(s, l.hanging);
@@ -89,7 +90,12 @@ LayoutMeasureKey layout_para_cache_key(const doc::Paragraph& para, const LineBui
   // The view flags the builder reads beside the pass state's.
   k.field_value = uint64_t(params.options.show_hidden) | uint64_t(params.options.fit_pictures) << 1 |
                   uint64_t(params.options.numerals) << 8 | uint64_t(params.auto_hyphenation) << 16 |
-                  uint64_t(params.grid.type) << 24 | uint64_t(std::bit_cast<uint32_t>(params.grid.line_pitch)) << 32;
+                  uint64_t(params.grid.type) << 24 | uint64_t(params.grid.on) << 28 |
+                  uint64_t(std::bit_cast<uint32_t>(params.grid.line_pitch)) << 32;
+  if (params.grid.char_grid)
+    k.float_list_fp = uint64_t(std::bit_cast<uint32_t>(params.grid.char_pitch)) |
+                      uint64_t(std::bit_cast<uint32_t>(params.grid.base_font_size)) << 32;
+  k.float_list_mode = params.grid.char_grid ? uint8_t(params.grid.snap_chars) : 255;
   if (params.line_spacing_override) k.web_width_bits = std::bit_cast<uint32_t>(*params.line_spacing_override);
   return k;
 }
@@ -142,6 +148,8 @@ std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const 
   ListLabel l;
   l.text = label_text;
   l.props = doc.styles->effective_char_props(para.props.style, nullptr, para.mark->applied(level->chr));
+  l.bullet = level->format == doc::NumFormat::Bullet;
+  l.level = pf.numbering->level;
   l.align = level->align;
   l.suffix = uint8_t(level->suffix);
   l.tab = level->tab;

@@ -164,31 +164,51 @@ uint32_t run_font_index(ShapingContext& ctx, const loom::Arc<EffectiveCharProps>
                  uint64_t(complex);
   if (auto it = ctx.font_index.find(key); it != ctx.font_index.end()) return it->second;
   const auto& p = *props;
-  std::string family = complex ? p.fontCs : p.font;
+  const std::string& family = complex ? p.fontCs : p.font;
   bool bold = complex ? p.boldCs : p.bold, italic = complex ? p.italicCs : p.italic;
-  float size = complex ? p.sizeCs : p.size;
-  if (!std::isfinite(size) || size <= 0) size = 11;
-  size = std::clamp(size, 1.0f, 1638.0f);
-  std::optional<fonts::ResolvedFont> resolved;
-  if (!face) resolved = fonts::fontdb_resolve_family(ctx.db, family, bold, italic);
-  ItemFont f{face ? *face : resolved->face};
-  if (resolved) {
-    f.synthetic_bold = resolved->synthetic_bold;
-    f.synthetic_italic = resolved->synthetic_italic;
-  }
+  float s = complex ? p.sizeCs : p.size;
+  if (!std::isfinite(s) || s <= 0) s = 11;
+  s = std::clamp(s, 1.0f, 1638.0f);
+  // The run face, then the drawing face (an override when the segment has one).
+  auto run = fonts::fontdb_resolve_family(ctx.db, family, bold, italic);
+  ItemFont f{face ? *face : run.face};
+  auto half_points = [](float v) { return std::round(v * 2.0f) / 2.0f; };
+  bool shifted = p.vertAlign != doc::VertAlign::baseline;
+  float metric = shifted ? half_points(s * 0.65f) : s;
+  float drawing = metric;
+  if (small_caps) drawing = half_points(drawing * 0.8f);
+  // Line metrics in font units of the drawing face: a serif run drawn by a fallback face keeps
+  // the serif face's proportions, unless the fallback is an East Asian face.
+  double draw_upem = std::max(f.face->units_per_em(), 1.0);
   auto [asc, desc] = fonts::fontdb_face_metrics_cached(ctx.db, *f.face);
-  double upem = std::max(f.face->units_per_em(), 1.0);
-  // Line metrics stay those of the full size: a reduced superscript still claims its run's
-  // line height, as the line placement expects.
-  f.ascent = float(asc * size / upem);
-  f.descent = float(desc * size / upem);
-  float used = size;
-  if (p.vertAlign != doc::VertAlign::baseline) used = std::round(size * 0.65f * 2.0f) / 2.0f;
-  // Small capitals draw lowercase letters as capitals at four fifths of the size.
-  if (small_caps) used = used * 0.8f;
-  f.size = used;
+  if (face) {
+    const auto& rf = run.face->family();
+    bool serif_family = loom::ascii_iequals(rf, "Tinos") || loom::ascii_iequals(rf, "Times New Roman") ||
+                        loom::ascii_iequals(rf, "Liberation Serif");
+    if (serif_family && !(*face)->is_cjk()) {
+      auto [ra, rd] = fonts::fontdb_face_metrics_cached(ctx.db, *run.face);
+      double k = draw_upem / std::max(run.face->units_per_em(), 1.0);
+      asc = ra * k;
+      desc = rd * k;
+    }
+  }
+  f.ascent = float(asc * metric / draw_upem);
+  f.descent = float(desc * metric / draw_upem);
+  float position = std::isfinite(p.position) ? p.position : 0.0f;
+  f.baseline_shift = position + (p.vertAlign == doc::VertAlign::superscript ? 0.33f * s
+                                 : p.vertAlign == doc::VertAlign::subscript ? -0.14f * s
+                                                                            : 0.0f);
+  f.size = drawing;
   f.bold = bold;
   f.italic = italic;
+  if (face) {
+    f.synthetic_bold = bold && (*face)->weight() < 600;
+    f.synthetic_italic = italic && !(*face)->italic();
+  } else {
+    f.synthetic_bold = run.synthetic_bold;
+    f.synthetic_italic = run.synthetic_italic;
+  }
+  f.lowered = small_caps;
   f.run_style = style;
   ctx.fonts.push_back(std::move(f));
   uint32_t index = uint32_t(ctx.fonts.size() - 1);
@@ -466,9 +486,20 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
     std::string_view seg_pre = seg.start == 0 ? pre : text.substr(0, seg.start);
     std::string_view seg_post = seg.end == text.size() ? post : text.substr(seg.end);
     const SymbolInfo* sym = symbol ? &*symbol : nullptr;
-    std::vector<ShapedGlyph> glyphs =
-        have_levels ? shape_font_run(font.face, shaped_text, features, sym, upper && !rewrite, seg.rtl, seg_pre, seg_post)
-                    : shape_text_mapped(font.face, shaped_text, features, sym, upper && !rewrite, seg_pre, seg_post);
+    std::vector<ShapedGlyph> glyphs;
+    if (ctx.glyph_budget == 0) {
+      // Past the glyph budget the text is only measured, one advance per character.
+      size_t i = 0;
+      while (i < shaped_text.size()) {
+        size_t at = i;
+        uint32_t c = shaping_map_char(loom::utf8::decode(shaped_text, i), sym, upper && !rewrite);
+        glyphs.push_back({at, 0, int32_t(std::lround(font.face->glyph_advance(font.face->glyph_index(c)))), 0, 0});
+      }
+    } else if (have_levels) {
+      glyphs = shape_font_run(font.face, shaped_text, features, sym, upper && !rewrite, seg.rtl, seg_pre, seg_post);
+    } else {
+      glyphs = shape_text_mapped(font.face, shaped_text, features, sym, upper && !rewrite, seg_pre, seg_post);
+    }
     // Cluster boundaries of the shaped text, mapped back to the segment after a rewrite.
     std::vector<uint32_t> bounds = grapheme_boundaries(shaped_text);
     auto map_back = [&](uint32_t off) -> uint32_t {

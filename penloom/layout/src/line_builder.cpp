@@ -12,7 +12,12 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <fmt/format.h>
+
+#include <loom/base/log.hpp>
 #include <loom/base/utf8.hpp>
+#include <penloom/doc/symbol_fonts.hpp>
+#include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -104,6 +109,95 @@ ResolvedParaProps resolve_props(const doc::StyleSheet& styles, const doc::Paragr
   return r;
 }
 
+// The label of a numbered paragraph, shaped apart: its items leave the paragraph's list and its
+// glyphs stay after the paragraph's, in visual order with x from the label's left edge.
+PlacedLabel measure_label(ShapingContext& ctx, const ListLabel& label, bool bidi) {
+  PlacedLabel placed;
+  placed.label = label;
+  placed.text = label.text;
+  // A bullet in the private use area that neither a symbol table nor the label's face draws
+  // becomes the plain bullet of its level.
+  if (label.bullet) {
+    const auto* table = doc::font_list_has_symbol_font(label.props.font);
+    std::optional<fonts::ResolvedFont> resolved;
+    for (char32_t c : loom::utf8::CodePoints(label.text)) {
+      if (!((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000)) continue;
+      bool accepted = false;
+      if (table) {
+        uint32_t slot = (c >= 0x20 && c <= 0xFF && c != 0xAD) ? c : (c >= 0xF020 && c <= 0xF0FF) ? c - 0xF000 : 0;
+        if (slot) {
+          char32_t m = doc::map_symbol_char(*table, char32_t(slot));
+          accepted = m != 0 && m != char32_t(slot) && !(m >= 0xD800 && m <= 0xDFFF) && m <= 0x10FFFF;
+        }
+      } else {
+        if (!resolved) resolved = fonts::fontdb_resolve_family(ctx.db, label.props.font, label.props.bold, label.props.italic);
+        accepted = !resolved->substituted && resolved->face->has_char(uint32_t(c));
+      }
+      if (!accepted) {
+        static constexpr const char* kBullets[3] = {"\u2022", "\u25CB", "\u25AA"};
+        placed.text = label.level ? kBullets[*label.level % 3] : kBullets[0];
+        break;
+      }
+    }
+  }
+  auto fmt = loom::Arc<EffectiveCharProps>::make(label.props);
+  std::vector<uint8_t> levels;
+  if (bidi) levels = paragraph_bidi_levels(placed.text, true);
+  size_t before = ctx.items.size();
+  placed.glyph_start = uint32_t(ctx.glyphs.size());
+  detail::shape_text_segment(ctx, placed.text, 0, fmt, levels.empty() ? LevelSource::none : LevelSource::given, levels,
+                             {}, {});
+  std::vector<LayoutItem> items(ctx.items.begin() + long(before), ctx.items.end());
+  ctx.items.resize(before);
+  if (!levels.empty()) {
+    std::vector<uint8_t> lv;
+    for (const auto& it : items) lv.push_back(it.start < levels.size() ? levels[it.start] : 1);
+    auto order = visual_order(lv);
+    std::vector<LayoutItem> visual;
+    for (uint32_t k : order) visual.push_back(items[k]);
+    items = std::move(visual);
+  }
+  // Glyphs copied in visual order with absolute x; one run per stretch of one font.
+  std::vector<GlyphRecord> glyphs;
+  float x = 0;
+  SubstituteFaces merged;
+  for (const auto& it : items) {
+    if (placed.runs.empty() || placed.runs.back().font != it.font)
+      placed.runs.push_back({{}, uint32_t(placed.glyph_start + glyphs.size()), 0, it.font});
+    auto& run = placed.runs.back();
+    run.text += placed.text.substr(it.start, it.end - it.start);
+    for (uint32_t g = it.glyph_start; g < it.glyph_end; ++g) {
+      GlyphRecord r = ctx.glyphs[g];
+      r.x += x;
+      glyphs.push_back(r);
+    }
+    run.glyph_end = uint32_t(placed.glyph_start + glyphs.size());
+    x += it.width;
+    placed.flags |= it.flags;
+    if (it.substitute_faces)
+      for (int slot = 0; slot < 5; ++slot)
+        if (!merged.faces[slot]) merged.faces[slot] = ctx.substitute_faces[it.substitute_faces - 1].faces[slot];
+    const auto& f = ctx.fonts[it.font];
+    placed.ascent = std::max(placed.ascent, std::max(f.baseline_shift, 0.0f) + f.ascent);
+    placed.font = it.font;
+  }
+  ctx.glyphs.resize(placed.glyph_start);
+  ctx.glyphs.insert(ctx.glyphs.end(), glyphs.begin(), glyphs.end());
+  placed.glyph_end = uint32_t(ctx.glyphs.size());
+  placed.width = x;
+  if (items.empty()) placed.font = detail::run_font_index(ctx, fmt, std::nullopt, false, false);
+  if (std::any_of(merged.faces.begin(), merged.faces.end(), [](const auto& f) { return f.has_value(); })) {
+    auto it = std::find(ctx.substitute_faces.begin(), ctx.substitute_faces.end(), merged);
+    if (it == ctx.substitute_faces.end()) {
+      ctx.substitute_faces.push_back(merged);
+      placed.substitute_faces = uint32_t(ctx.substitute_faces.size());
+    } else {
+      placed.substitute_faces = uint32_t(it - ctx.substitute_faces.begin() + 1);
+    }
+  }
+  return placed;
+}
+
 }  // namespace
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db) {
@@ -126,16 +220,28 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   // Text beyond the measured limit is one ignored item; everything before it is laid out.
   std::string_view text = para.text;
   size_t measured = text.size();
-  if (measured > kMaxParagraphBytes) measured = loom::utf8::floor_char_boundary(text, kMaxParagraphBytes);
+  if (measured > params.limits.max_paragraph_bytes) {
+    measured = loom::utf8::floor_char_boundary(text, params.limits.max_paragraph_bytes);
+    if (loom::log::enabled(loom::log::Level::Warn))
+      loom::log::warn("penloom_layout::lines", fmt::format("a paragraph of {} bytes is laid out up to byte {}; the rest takes no room",
+                                                          text.size(), measured));
+  }
   std::string_view mtext = text.substr(0, measured);
 
   pl.levels = paragraph_bidi_levels(mtext, pl.props.bidi);
   ShapingContext ctx(db);
   ctx.levels = pl.levels;
   ctx.numerals = params.options.numerals;
+  ctx.glyph_budget = params.limits.max_glyphs;
   uint32_t mark_font = detail::run_font_index(ctx, mark_format, std::nullopt, false, false);
 
   bool high = has_high_bit(mtext);
+  // ASCII text makes one item and one glyph per byte (CR LF aside): reserve exactly that; other
+  // text is trimmed to size once built.
+  if (!high) {
+    ctx.items.reserve(mtext.size() + 1);
+    ctx.glyphs.reserve(mtext.size() + (params.label ? params.label->text.size() : 0));
+  }
   // The joining context: the visible text, so that cursive letters join across runs.
   bool joining = false;
   if (high) {
@@ -441,25 +547,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   bool only_page_breaks = !ctx.items.empty() && std::all_of(ctx.items.begin(), ctx.items.end(), [](const LayoutItem& i) {
     return i.kind == LayoutItemKind::pageBreak || i.kind == LayoutItemKind::ignored;
   }) && std::any_of(ctx.items.begin(), ctx.items.end(), [](const LayoutItem& i) { return i.kind == LayoutItemKind::pageBreak; });
-  if (params.label && !params.in_frame_group && !only_page_breaks) {
-    PlacedLabel placed;
-    placed.label = *params.label;
-    auto label_fmt = loom::Arc<EffectiveCharProps>::make(params.label->props);
-    size_t before = ctx.items.size();
-    placed.glyph_start = uint32_t(ctx.glyphs.size());
-    detail::shape_text_segment(ctx, params.label->text, 0, label_fmt, LevelSource::none, {}, {}, {});
-    float x = 0;
-    for (size_t k = before; k < ctx.items.size(); ++k) {
-      for (uint32_t g = ctx.items[k].glyph_start; g < ctx.items[k].glyph_end; ++g) ctx.glyphs[g].x += x;
-      x += ctx.items[k].width;
-    }
-    placed.width = x;
-    placed.font = ctx.items.size() > before ? ctx.items[before].font
-                                            : detail::run_font_index(ctx, label_fmt, std::nullopt, false, false);
-    placed.glyph_end = uint32_t(ctx.glyphs.size());
-    ctx.items.resize(before);
-    pl.label = std::move(placed);
-  }
+  if (params.label && !params.label->text.empty() && !params.in_frame_group && !only_page_breaks)
+    pl.label = measure_label(ctx, *params.label, pl.props.bidi);
   // Soft hyphens: a line may end after one, showing a hyphen.
   for (uint32_t k = 0; k < ctx.items.size(); ++k) {
     const auto& item = ctx.items[k];
@@ -474,6 +563,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
         item.break_after = 0;
   for (uint32_t k : pl.hyphen_points) ctx.items[k].break_after = 1;
 
+  if (ctx.items.capacity() > ctx.items.size() + ctx.items.size() / 8) ctx.items.shrink_to_fit();
+  if (ctx.glyphs.capacity() > ctx.glyphs.size() + ctx.glyphs.size() / 8) ctx.glyphs.shrink_to_fit();
   pl.items = std::move(ctx.items);
   pl.glyphs = std::move(ctx.glyphs);
   pl.fonts = std::move(ctx.fonts);
@@ -483,6 +574,22 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   pl.text_len = text.size();
   pl.end_offset = text.size();
   pl.in_frame_group = params.in_frame_group;
+
+  // Grid snapping, then automatic spacing (none where the paragraph snaps to a character grid
+  // that snaps characters).
+  detail::snap_to_grid(pl, mtext, params.grid, pl.props.snapToGrid);
+  if (!(pl.props.snapToGrid && params.grid.char_grid && params.grid.snap_chars) &&
+      (pl.props.autoSpaceDE || pl.props.autoSpaceDN) && high) {
+    std::vector<std::pair<uint32_t, std::optional<fonts::FaceRef>>> run_faces;
+    size_t end = 0;
+    for (const auto& run : para.runs) {
+      end += size_t(run.len);
+      const auto& f = *format_of(run.props);
+      auto r = fonts::fontdb_resolve_family(db, f.font, f.bold, f.italic);
+      run_faces.push_back({uint32_t(std::min(end, measured)), r.substituted ? std::nullopt : std::optional(r.face)});
+    }
+    detail::auto_space(pl, mtext, pl.props.autoSpaceDE, pl.props.autoSpaceDN, run_faces);
+  }
 
   detail::place_lines(pl, params, mark_font);
 

@@ -33,13 +33,19 @@ struct WrapArea {
   bool wide_gap = false;  // minimum gap of 20 points
 };
 
-// The section's document grid.
+// The section's document grid, resolved once per section (`layout_doc_grid`).
 struct DocGrid {
-  uint8_t type = 0;          // 0 none, 1 lines, 2 lines and characters, 3 snap to characters
+  uint8_t type = 255;        // 0 default, 1 lines, 2 lines and characters, 3 snap to characters; 255 absent
+  bool on = false;
   float line_pitch = 18;
+  bool char_grid = false;
   float char_pitch = 0;
-  float base_font_size = 10.5f;
+  float base_font_size = 0;  // the Normal style's size
+  bool snap_chars = false;
+  bool operator==(const DocGrid&) const = default;
 };
+
+DocGrid layout_doc_grid(const doc::Document& doc, const doc::SectionProps& section);
 
 struct LineBuildParams {
   const doc::Document* document = nullptr;
@@ -56,6 +62,7 @@ struct LineBuildParams {
   bool in_frame_group = false;
   // Automatic hyphenation (the document's setting; points come from the proofing patterns).
   bool auto_hyphenation = false;
+  LayoutLimits limits;
 };
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db);
@@ -78,6 +85,12 @@ std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const 
 
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);
+
+// Shrinks the spaces of a line that is `-delta` points too long: each space in [from, end) left
+// of `limit_x` loses the same fraction of its width, at most a quarter; `xs` holds the x of item
+// first_item + k at k and the line's end last.
+void line_squeeze_spaces(std::span<const LayoutItem> items, std::vector<float>& xs, uint64_t first_item, uint64_t from,
+                         uint64_t end, float limit_x, float delta);
 
 struct TabStopHit {
   float pos = 0;
