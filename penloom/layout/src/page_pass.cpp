@@ -10,6 +10,7 @@
 #include "loom/wordmodel/fingerprint.hpp"
 #include "penloom/doc/content_json.hpp"
 #include "penloom/doc/document_json.hpp"
+#include "penloom/doc/form_fields.hpp"
 
 namespace penloom::layout {
 
@@ -17,10 +18,60 @@ namespace {
 
 float fin(float v, float dflt = 0) { return std::isfinite(v) ? v : dflt; }
 
-bool paragraph_is_empty_hidden(const doc::Document& d, const doc::Paragraph& p) {
-  // An empty paragraph whose mark is hidden shows nothing.
-  if (!p.text.empty() || p.section) return false;
-  return d.styles->effective_char_props(p.props.style, nullptr, *p.mark).hidden;
+// A paragraph that shows nothing and whose mark is hidden: the pass leaves it out.
+bool is_empty_hidden_paragraph(const doc::Document& d, const LayoutOptions& options, const doc::Paragraph& p) {
+  if (!p.mark->hidden.value_or(false) || !p.display_text().empty()) return false;
+  // Objects anchored in hidden runs are hidden unless hidden text is shown.
+  std::vector<bool> hidden_anchor;
+  std::size_t off = 0;
+  for (const doc::Run& run : p.runs) {
+    const std::size_t end = std::min<std::size_t>(p.text.size(), off + run.len);
+    const bool hidden = !options.show_hidden && run.props->hidden.value_or(false);
+    for (std::size_t at = p.text.find("\xEF\xBF\xBC", off); at != std::string::npos && at < end;
+         at = p.text.find("\xEF\xBF\xBC", at + 3))
+      hidden_anchor.push_back(hidden);
+    off = end;
+  }
+  (void)d;
+  for (std::size_t i = 0; i < p.objects.size(); ++i) {
+    if (i < hidden_anchor.size() && hidden_anchor[i]) continue;
+    const doc::InlineObject& o = p.objects[i];
+    const doc::Float* fl = nullptr;
+    if (const auto* x = o.get<doc::object::Image>()) fl = &x->float_;
+    else if (const auto* x = o.get<doc::object::Graphic>()) fl = &x->float_;
+    else if (const auto* x = o.get<doc::object::Shape>()) fl = &x->float_;
+    else if (const auto* x = o.get<doc::object::Group>()) fl = &x->float_;
+    if (fl) {
+      if (fl->hidden) continue;
+      if (fl->wrap == doc::WrapKind::inline_) return false;
+      continue;
+    }
+    if (o.is<doc::object::NoteRef>()) return false;
+    if (const auto* f = o.get<doc::object::Field>()) {
+      if (f->code != options.field_codes) return false;
+      if (auto form = doc::parse_legacy_form_field(f->form)) {
+        if (std::holds_alternative<doc::form::CheckBox>(*form)) return false;
+        if (const auto* dd = std::get_if<doc::form::DropDown>(&*form);
+            dd && dd->selected < dd->entries.size() && !dd->entries[dd->selected].empty())
+          return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Removes the last page when a page break opened it and nothing was placed on it since.
+bool drop_empty_break_page(PassState& st) {
+  PageBuilder& pb = st.pb;
+  if (!pb.break_page || pb.y > pb.column_top + kFit || !pb.page_notes.empty() || pb.pages.size() < 2 ||
+      pb.pages.back().items.size() != pb.decoration_count)
+    return false;
+  pb.pages.pop_back();
+  if (!pb.section_item_starts.empty()) pb.section_item_starts.pop_back();
+  if (pb.page_number != kNoPageNumber && pb.page_number > 0) --pb.page_number;
+  pb.break_page = false;
+  pb.decoration_count = pb.pages.back().items.size();
+  return true;
 }
 
 // The mark each note reference shows: numbers in reference order per kind, restarting per
@@ -283,7 +334,8 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   if (!options.show_hidden) {
     std::size_t b = 0;
     for (const doc::SharedBlock& blk : document.body) {
-      if (const doc::Paragraph* p = blk->para(); p && paragraph_is_empty_hidden(document, *p)) st.hidden_blocks.push_back(b);
+      if (const doc::Paragraph* p = blk->para(); p && is_empty_hidden_paragraph(document, options, *p))
+        st.hidden_blocks.push_back(b);
       ++b;
     }
   }
@@ -376,6 +428,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
       pb.section_item_starts.back() = page.items.size();
       column_rules_begin(st, next_block);
     } else {
+      if (!pb.pages.empty() && drop_empty_break_page(st)) pb.column_rules.reset();
       const std::size_t p = pb.pages.size();
       const uint32_t n = pb.page_number == kNoPageNumber ? kNoPageNumber : pb.page_number + 1;
       bool blank = false;

@@ -73,6 +73,7 @@ struct PageBuilder {
   std::optional<ColumnRules> column_rules;
   std::optional<std::pair<std::size_t, float>> height_limit;
   bool final_trial = false;
+  bool break_page = false;  // a paragraph's page break opened the current page
 };
 
 // Spacing facts of the previous body paragraph, read by the next one.

@@ -113,7 +113,28 @@ struct Fit {
   std::size_t end = 0;
   std::vector<uint32_t> notes;
   PageLineEnd kind = PageLineEnd::wrapped;
+  bool swallowed = false;  // a page break's last line of marker anchors went along
 };
+
+// Whether the text range holds only anchors of marker objects (fields' and controls' ends,
+// bookmarks, comment and permission ranges); an empty range does.
+bool range_only_anchors(const doc::Paragraph& p, std::size_t start, std::size_t end) {
+  if (start > end || end > p.text.size()) return false;
+  std::size_t object = 0;
+  for (std::size_t at = p.text.find("\xEF\xBF\xBC"); at != std::string::npos && at < start;
+       at = p.text.find("\xEF\xBF\xBC", at + 3))
+    ++object;
+  for (std::size_t at = start; at < end; at += 3, ++object) {
+    if (p.text.compare(at, 3, "\xEF\xBF\xBC") != 0 || object >= p.objects.size()) return false;
+    using namespace doc::object;
+    const doc::InlineObject& o = p.objects[object];
+    if (!(o.is<FieldStart>() || o.is<FieldEnd>() || o.is<ControlStart>() || o.is<ControlEnd>() ||
+          o.is<BookmarkStart>() || o.is<BookmarkEnd>() || o.is<CommentStart>() || o.is<CommentEnd>() ||
+          o.is<PermStart>() || o.is<PermEnd>()))
+      return false;
+  }
+  return true;
+}
 
 Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std::size_t first, float first_offset) {
   PageBuilder& pb = st.pb;
@@ -188,8 +209,13 @@ Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std
       pend += note_for(st, n).story.height;
     }
     f.end = i + 1;
-    if (line.end_kind == PageLineEnd::page_break || line.end_kind == PageLineEnd::column_break) {
+    if ((line.end_kind == PageLineEnd::page_break || line.end_kind == PageLineEnd::column_break) && !st.pb.endless) {
       f.kind = line.end_kind;
+      if (line.end_kind == PageLineEnd::page_break && i + 2 == at &&
+          range_only_anchors(para, L.lines[i + 1].start, L.lines[i + 1].end)) {
+        f.end = at;
+        f.swallowed = true;
+      }
       break;
     }
     if (stop_after) break;
@@ -245,6 +271,7 @@ void add_line_numbers(PassState& st, const ParaLines& L, std::size_t from, std::
 void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_t block) {
   PageBuilder& pb = st.pb;
   st.current_block = block;
+  pb.break_page = false;
   const float start_width = column_width(st);
   loom::Arc<ParaLines> lines = lines_for(st, para, start_width);
   uint32_t laid_page = pb.page_number;
@@ -329,7 +356,10 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     const float first_offset = next == 0 ? std::max(0.f, L.lines[0].top) : 0.f;
     Fit f = fit_lines(st, para, L, next, first_offset);
     std::size_t end = choose_break(st, L, next, f);
-    if (end < f.end) f.kind = PageLineEnd::wrapped;
+    if (end < f.end) {
+      f.kind = PageLineEnd::wrapped;
+      f.swallowed = false;
+    }
     bool force_one = false;
     if (end == next && at_page_body_top(st)) force_one = true;
     if (end == next) {
@@ -371,7 +401,10 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     if (f.kind == PageLineEnd::page_break && !pb.endless) {
       const bool only_break = end == 1 && L.has_page_break_only_first;
       page_begin(st, block, st.fresh_top);
-      if (only_break) {
+      pb.break_page = true;
+      if (f.swallowed) {
+        st.top_space_suppressed = true;
+      } else if (only_break) {
         carried = std::max(0.f, fin(pf.spaceBefore));
         pb.y += carried;
         carried = 0;

@@ -104,3 +104,45 @@ TEST(LayoutPagePass, PageBreaks) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutPagePass, EmptyHiddenParagraphsAndBreakPages) {
+  struct Case {
+    const char* what;
+    std::optional<doc::InlineObject> object;
+    bool hidden_mark;
+    bool left_out;
+  } cases[] = {
+      {"plain empty paragraph", std::nullopt, false, false},
+      {"hidden mark", std::nullopt, true, true},
+      {"bookmark only", doc::InlineObject(doc::object::BookmarkStart{"b"}), true, true},
+      {"note reference", doc::InlineObject(doc::object::NoteRef{doc::NoteKind::footnote, 99, ""}), true, false},
+      {"inline picture", doc::InlineObject(doc::object::Image{}), true, false},
+  };
+  for (const Case& c : cases) {
+    doc::Paragraph p = doc::Paragraph::from_text("", doc::CharProps{});
+    if (c.object) add_object(p, *c.object);
+    if (c.hidden_mark) {
+      doc::CharProps mark;
+      mark.hidden = true;
+      p.mark = mark;
+    }
+    const LaidOutDocument laid = lay(doc_of({lines_para(1), std::move(p), lines_para(1)}));
+    EXPECT_EQ(pieces(laid, 1).empty(), c.left_out) << c.what;
+  }
+  // A page that a page break opened and that stays empty before a new page section is dropped.
+  doc::Paragraph broken = doc::Paragraph::from_text("text\f", doc::CharProps{});
+  broken.section = doc::SectionProps{};
+  doc::Document d = doc_of({std::move(broken), lines_para(1)});
+  const LaidOutDocument laid = lay(d);
+  ASSERT_EQ(laid.pages.size(), 2u);
+  EXPECT_EQ(laid.pages[1].number, 2u);
+  EXPECT_EQ(pieces(laid, 1), (std::vector<Piece>{{1, 0, 1}}));
+}
+
+}  // namespace
+}  // namespace penloom::layout
