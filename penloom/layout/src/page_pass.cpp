@@ -326,7 +326,8 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   st.fields.bookmarks = carried.bookmarks ? carried.bookmarks : std::make_shared<const BookmarkPageMap>();
   st.fields.report_undefined = carried.bookmarks && options.page_references;
   if (options.page_references) st.fields.defined_bookmarks = defined_bookmarks(document);
-  st.fields.styleref_document = &document;
+  if (doc_has_styleref_field(document))
+    st.fields.styleref_index = std::make_shared<const StyleRefIndex>(layout_styleref_index(document));
   // 5. Page counts.
   st.counts = counts;
   st.fields.num_pages = counts.total;

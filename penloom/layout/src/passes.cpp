@@ -158,6 +158,18 @@ bool doc_has_pageref_field(const doc::Document& document) {
   return found;
 }
 
+bool doc_has_styleref_field(const doc::Document& document) {
+  bool found = false;
+  for_each_story_paragraph(document, [&](const doc::Paragraph& p) {
+    if (found) return;
+    for (const doc::InlineObject& o : p.objects) {
+      if (const auto* f = o.get<doc::object::Field>(); f && field_name(f->instr) == "STYLEREF") found = true;
+      if (const auto* f = o.get<doc::object::FieldStart>(); f && field_name(f->instr) == "STYLEREF") found = true;
+    }
+  });
+  return found;
+}
+
 std::shared_ptr<const std::set<std::string>> defined_bookmarks(const doc::Document& document) {
   auto names = std::make_shared<std::set<std::string>>();
   for_each_story_paragraph(document, [&](const doc::Paragraph& p) {
@@ -216,6 +228,16 @@ void refresh_page_fields(PassState& st, LaidOutDocument& laid, const PageCounts&
     st.fields.page_format = page.number_format;
     st.fields.section = static_cast<uint32_t>(std::min<uint64_t>(page.section + 1, UINT32_MAX));
     st.fields.section_pages = page.section < counts.sections.size() ? counts.sections[page.section] : 1;
+    // The body blocks the page shows, for style references in its header and footer.
+    std::size_t first = SIZE_MAX, last = 0;
+    for (const PageItem& it : page.items)
+      if (const auto* p = it.get<item::Paragraph>(); p && p->story.is_body() && !p->path.empty()) {
+        first = std::min<std::size_t>(first, p->path[0]);
+        last = std::max<std::size_t>(last, p->path[0]);
+      }
+    const StyleRefLocation page_at = first == SIZE_MAX
+                                         ? StyleRefLocation{StyleRefLocation::Kind::before_page, page.first_block, 0}
+                                         : StyleRefLocation{StyleRefLocation::Kind::on_page, first, last};
     for (std::vector<PageItem>* list : {&page.items, &page.header_items, &page.footer_items})
       for (PageItem& it : *list) {
         auto* p = it.get<item::Paragraph>();
@@ -223,7 +245,9 @@ void refresh_page_fields(PassState& st, LaidOutDocument& laid, const PageCounts&
         const doc::Paragraph* para = st.doc.paragraph_at(p->story, p->path);
         if (!para) continue;
         FieldContext f = st.fields;
-        if (p->story.is_body() && !p->path.empty()) f.styleref_block = p->path[0];
+        f.styleref = p->story.is_body() && !p->path.empty()
+                         ? StyleRefLocation{StyleRefLocation::Kind::in_body, p->path[0], 0}
+                         : page_at;
         loom::Arc<ParaLines> again = para_lines(st.ctx, st.doc, *para, p->layout->width, f, st.line_options);
         // The new results keep the pieces' line ranges only when the lines still match.
         if (again->lines.size() == p->layout->lines.size()) p->layout = again;

@@ -37,7 +37,7 @@ FieldContext page_fields(const PassState& st) {
   FieldContext f = st.fields;
   f.page = static_cast<int32_t>(st.pb.page_number);
   f.page_format = st.pb.page_format;
-  f.styleref_block = st.current_block;
+  f.styleref = StyleRefLocation{StyleRefLocation::Kind::in_body, st.current_block, 0};
   return f;
 }
 
