@@ -63,3 +63,29 @@ TEST(LayoutPageSession, InfoReportsPages) {
 
 }  // namespace
 }  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+TEST(LayoutPageSession, UpdateFieldsWritesBookmarkPages) {
+  doc::Document d = lines_doc(40);
+  doc::object::Field f;
+  f.instr = "PAGEREF target \\* roman";
+  f.result = "?";
+  ASSERT_TRUE(d.paragraph_mut(doc::StoryRef::body(), {0}).value()->insert_object(0, doc::InlineObject(f), doc::CharProps{}));
+  f.instr = "PAGEREF nowhere";
+  ASSERT_TRUE(d.paragraph_mut(doc::StoryRef::body(), {1}).value()->insert_object(0, doc::InlineObject(f), doc::CharProps{}));
+  ASSERT_TRUE(d.paragraph_mut(doc::StoryRef::body(), {39})
+                  .value()
+                  ->insert_object(0, doc::InlineObject(doc::object::BookmarkStart{"target"}), doc::CharProps{}));
+  Session s = Session::create(std::move(d));
+  ASSERT_TRUE(s.execute("references.updateFields", loom::json::Tree::object()));
+  const auto result = [&](uint32_t block) {
+    return s.cur.doc.paragraph_at(doc::StoryRef::body(), {block})->objects[0].get<doc::object::Field>()->result;
+  };
+  EXPECT_EQ(result(0), "ii");
+  EXPECT_EQ(result(1), "?");  // no such bookmark: unchanged
+}
+
+}  // namespace
+}  // namespace penloom::engine
