@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 
@@ -18,6 +19,7 @@
 #include <loom/base/utf8.hpp>
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/resolve.hpp>
+#include <penloom/layout/equation_object.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -198,7 +200,35 @@ PlacedLabel measure_label(ShapingContext& ctx, const ListLabel& label, bool bidi
   return placed;
 }
 
+std::string field_keyword(std::string_view instr) {
+  size_t i = 0;
+  while (i < instr.size() && std::isspace(uint8_t(instr[i]))) ++i;
+  size_t j = i;
+  while (j < instr.size() && !std::isspace(uint8_t(instr[j]))) ++j;
+  std::string k(instr.substr(i, j - i));
+  for (char& c : k) c = char(std::toupper(uint8_t(c)));
+  return k;
+}
+
+bool has_field(const doc::Paragraph& para, std::initializer_list<std::string_view> keywords) {
+  for (const auto& obj : para.objects) {
+    std::string_view instr;
+    if (const auto* f = obj.get<doc::object::Field>()) instr = f->instr;
+    else if (const auto* s = obj.get<doc::object::FieldStart>()) instr = s->instr;
+    else continue;
+    auto k = field_keyword(instr);
+    for (auto w : keywords)
+      if (k == w) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool para_has_page_field(const doc::Paragraph& para) {
+  return has_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"});
+}
+bool para_has_page_count_field(const doc::Paragraph& para) { return has_field(para, {"NUMPAGES", "SECTIONPAGES"}); }
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db) {
   static const doc::StyleSheet builtin = doc::StyleSheet::builtin();
@@ -230,6 +260,7 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
 
   pl.levels = paragraph_bidi_levels(mtext, pl.props.bidi);
   ShapingContext ctx(db);
+  ctx.document = params.document;
   ctx.levels = pl.levels;
   ctx.numerals = params.options.numerals;
   ctx.glyph_budget = params.limits.max_glyphs;
@@ -279,6 +310,15 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
   }
 
+  // A drop cap needs lines to span, a first character that draws, and text after it.
+  bool drop_cap_pending = false;
+  if (pl.props.dropCap != 0 && !mtext.empty()) {
+    size_t i = 0;
+    uint32_t c = loom::utf8::decode(mtext, i);
+    drop_cap_pending = !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0E || c == ' ' || c == 0xFFFC) &&
+                       i < mtext.size();
+  }
+  uint32_t equation_counter = params.equation_number;
   size_t off = 0;
   size_t run_index = 0;
   for (const auto& run : para.runs) {
@@ -308,6 +348,37 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
     // Pieces between cut characters.
     size_t piece = 0;
+    // The drop cap: the paragraph's first character, shaped alone at the size that spans its
+    // lines, taking no width on the line (its room is reserved beside the lines it spans).
+    if (drop_cap_pending && off == 0 && !rtext.empty()) {
+      drop_cap_pending = false;
+      size_t first_len = 0;
+      loom::utf8::decode(rtext, first_len);
+      const auto& rf = *fmt;
+      float s = std::isfinite(rf.size) ? rf.size : 11.0f;
+      float l = std::max(1.2f * s, 1.0f);
+      uint8_t n = pl.props.dropCap;
+      auto big = rf;
+      big.size = std::max(s, std::min(1000.0f, (l * float(n - 1) + 0.7f * s) / 0.7f));
+      big.sizeCs = big.size;
+      if (pl.props.dropCapFont && !pl.props.dropCapFont->empty()) {
+        big.font = *pl.props.dropCapFont;
+        big.fontCs = *pl.props.dropCapFont;
+        big.fontEa = *pl.props.dropCapFont;
+      }
+      size_t before = ctx.items.size();
+      detail::shape_text_segment(ctx, rtext.substr(0, first_len), off, loom::Arc<EffectiveCharProps>::make(std::move(big)),
+                                 LevelSource::paragraph, {}, {}, {});
+      float w = 0;
+      for (size_t k = before; k < ctx.items.size(); ++k) {
+        w += ctx.items[k].width;
+        ctx.items[k].width = 0;
+      }
+      pl.drop_cap = DropCapInfo{true, uint32_t(ctx.items.size() - before), n,
+                                pl.props.dropCapMargin ? 0.0f : w + std::max(0.0f, pl.props.dropCapDistance)};
+      pl.drop_cap_width = w;
+      piece = first_len;
+    }
     bool after_cut = false;
     auto flush = [&](size_t end, bool before_cut) {
       if (end > piece) {
@@ -477,6 +548,49 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
             pl.rubies.push_back(rec);
             pushed = true;
             break;
+          } else if (const auto* eq = obj.get<doc::object::Equation>()) {
+            // The equation's box sits on the baseline like a large glyph; the run's own font
+            // still claims its line height.
+            EquationRunStyle run_style;
+            run_style.fontFamily = fmt->font;
+            run_style.fontSize = fmt->size;
+            if (const auto* rgb = std::get_if<doc::ColorRgb>(&fmt->color)) run_style.colour = rgb->value;
+            run_style.reducedScript = fmt->vertAlign != doc::VertAlign::baseline;
+            float eq_width = std::max(params.width, 1.0f) - std::max(pl.props.indentLeft, 0.0f) -
+                             std::max(pl.props.indentRight, 0.0f);
+            if (!(eq_width > 12)) eq_width = 12;
+            loom::math::MathProps math_props;
+            if (params.document && params.document->settings.math) {
+              const auto& m = *params.document->settings.math;
+              math_props.brkBin = loom::math::BrkBin(uint8_t(m.brkBin));
+              math_props.brkBinSub = loom::math::BrkBinSub(uint8_t(m.brkBinSub));
+              math_props.wrapIndent = m.wrapIndent;
+              math_props.wrapRight = m.wrapRight;
+            }
+            auto box = loom::Arc<MathBox>::make(
+                layout_equation_object(db, *eq, run_style, eq_width, math_props, equation_counter));
+            const auto& rf = ctx.fonts[font];
+            item.kind = LayoutItemKind::object;
+            item.width = box->width;
+            item.ascent = std::max(std::max(rf.ascent, box->ascent), 0.01f);
+            item.descent = std::max(rf.descent, box->descent);
+            if (eq->display) pl.display_equations.push_back({uint32_t(ctx.items.size()), uint8_t(eq->math.jc)});
+            pl.equations.push_back({item.object_index, std::move(box)});
+          } else if (const auto* fld = obj.get<doc::object::Field>()) {
+            // A field shows its code when its own flag differs from the view's, else its result.
+            if (fld->code != params.options.show_field_codes) {
+              std::string_view instr = fld->instr;
+              while (!instr.empty() && std::isspace(uint8_t(instr.front()))) instr.remove_prefix(1);
+              while (!instr.empty() && std::isspace(uint8_t(instr.back()))) instr.remove_suffix(1);
+              auto shown = *fmt;
+              if (!shown.shading) shown.shading = doc::Rgb{0xD9, 0xD9, 0xD9};
+              detail::layout_text_piece_item(ctx, "{ " + std::string(instr) + " }", item.start, item.end,
+                                             loom::Arc<EffectiveCharProps>::make(std::move(shown)));
+            } else {
+              detail::layout_text_piece_item(ctx, fld->result, item.start, item.end, fmt);
+            }
+            pushed = true;
+            break;
           } else if (const auto* nr = obj.get<doc::object::NoteRef>()) {
             // The mark is shaped as superscript; the note number itself is the page pass's.
             pl.note_refs.push_back({ctx.items.size(), nr->id});
@@ -574,6 +688,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   pl.text_len = text.size();
   pl.end_offset = text.size();
   pl.in_frame_group = params.in_frame_group;
+  pl.page_dependent_fields = para_has_page_field(para);
+  pl.equation_number_end = equation_counter;
 
   // Grid snapping, then automatic spacing (none where the paragraph snaps to a character grid
   // that snaps characters).

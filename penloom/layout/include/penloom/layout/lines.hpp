@@ -60,6 +60,8 @@ struct LineBuildParams {
   std::vector<std::pair<uint64_t, float>> object_sizes;
   LayoutOptions options;
   bool in_frame_group = false;
+  // The running number of numbered equation rows before this paragraph.
+  uint32_t equation_number = 0;
   // Automatic hyphenation (the document's setting; points come from the proofing patterns).
   bool auto_hyphenation = false;
   LayoutLimits limits;
@@ -75,6 +77,9 @@ SharedParaLayout layout_para_cached_with(LayoutContext& ctx, const doc::Paragrap
 SharedParaLayout layout_para_cached(LayoutContext& ctx, const doc::Document& doc, const doc::Paragraph& para,
                                     float width, std::optional<ListLabel> label = std::nullopt);
 
+// The narrowest and widest width a paragraph's content needs (indents included), through the
+// width cache; `content_widths` is the walk over built items (widths clamped to 0-100000).
+std::pair<float, float> content_widths(std::span<const LayoutItem> items, const ResolvedParaProps& props);
 // Minimum and preferred widths of a paragraph (indents included), through the width cache.
 std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragraph& para,
                                            const LineBuildParams& params);
@@ -82,6 +87,11 @@ std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragr
 // The list label of a numbered paragraph as the builder takes it, or none.
 std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,
                                                 const std::string& label_text);
+
+// Whether the paragraph has a field whose result depends on the page (PAGE, SECTION, PAGEREF,
+// NUMPAGES, SECTIONPAGES), and one that depends on the page count (NUMPAGES, SECTIONPAGES).
+bool para_has_page_field(const doc::Paragraph& para);
+bool para_has_page_count_field(const doc::Paragraph& para);
 
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);
