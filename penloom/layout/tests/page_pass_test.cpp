@@ -146,3 +146,35 @@ TEST(LayoutPagePass, EmptyHiddenParagraphsAndBreakPages) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutPagePass, ClippingItemsAtALimit) {
+  // Five lines of 12 points from y 0: a limit of 30 keeps two (bottoms 12 and 24).
+  const LaidOutDocument laid = lay(doc_of({lines_para(5, 12), lines_para(1, 12)}));
+  std::vector<PageItem> items;
+  for (const PageItem& it : laid.pages[0].items) {
+    PageItem moved = it;
+    layout_item_translate(moved, 0, -72);
+    items.push_back(moved);
+  }
+  items.push_back(PageItem{item::Rect{0, 20, 10, 50}});
+  items.push_back(PageItem{item::Rect{0, 40, 10, 5}});
+  items.push_back(PageItem{item::Line{0.5f, 0, 10, 0, 90}});
+  const std::vector<PageItem> kept = layout_items_clip_at(items, 30);
+  // The second paragraph (from 60) and the fill from 40 lie below the limit and are dropped.
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].get<item::Paragraph>()->end_line, 2u);
+  EXPECT_FLOAT_EQ(kept[1].get<item::Rect>()->h, 10.5f);
+  EXPECT_FLOAT_EQ(kept[2].get<item::Line>()->y2, 30.5f);
+  // The first paragraph keeps its first line even when it ends below the limit.
+  const std::vector<PageItem> first = layout_items_clip_at({items[0]}, 5);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].get<item::Paragraph>()->end_line, 1u);
+}
+
+}  // namespace
+}  // namespace penloom::layout
