@@ -178,3 +178,60 @@ TEST(LayoutPagePass, ClippingItemsAtALimit) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+doc::Paragraph boxed(int lines, float indent = 0) {
+  doc::Paragraph p = lines_para(lines);
+  doc::Border b;
+  b.style = doc::BorderStyle::single;
+  b.width = 1;
+  b.space = 4;
+  p.props.borders = doc::Borders{b, b, b, b, std::nullopt, std::nullopt};
+  p.props.indentLeft = indent;
+  return p;
+}
+
+TEST(LayoutPagePass, BorderBoxesAndShading) {
+  // One boxed paragraph: its text starts 5 points lower (width 1 + space 4), and the next
+  // paragraph 5 points below its last line.
+  LaidOutDocument laid = lay(doc_of({boxed(2), lines_para(1)}));
+  const auto y_of = [&](uint32_t block) {
+    const auto& [page, index] = laid.block_index.at(StoryPathKey{doc::StoryRef::body(), {block}})[0];
+    return laid.pages[page].items[index].get<item::Paragraph>()->y;
+  };
+  EXPECT_FLOAT_EQ(y_of(0), 72 + 5);
+  EXPECT_FLOAT_EQ(y_of(1), 72 + 5 + 40 + 5);
+  int rules = 0;
+  for (const PageItem& it : laid.pages[0].items) rules += it.get<item::Line>() != nullptr;
+  EXPECT_EQ(rules, 4);
+
+  // Two paragraphs with equal borders share one box: no rule between them.
+  laid = lay(doc_of({boxed(1), boxed(1)}));
+  EXPECT_FLOAT_EQ(y_of(1), 72 + 5 + 20);
+  rules = 0;
+  for (const PageItem& it : laid.pages[0].items)
+    if (const auto* l = it.get<item::Line>(); l && l->y1 == l->y2) ++rules;
+  EXPECT_EQ(rules, 2);  // the top of the first and the bottom of the second
+  // Different indents: two boxes.
+  laid = lay(doc_of({boxed(1), boxed(1, 10)}));
+  EXPECT_FLOAT_EQ(y_of(1), 72 + 5 + 20 + 5 + 5);
+
+  // Shading without borders covers the text between the indents.
+  doc::Paragraph shaded = lines_para(2);
+  shaded.props.shading = doc::Rgb{255, 0, 0};
+  shaded.props.indentLeft = 36;
+  laid = lay(doc_of({std::move(shaded)}));
+  const auto* fill = laid.pages[0].items[0].get<item::Rect>();
+  ASSERT_NE(fill, nullptr);
+  EXPECT_FLOAT_EQ(fill->x, 72 + 36);
+  EXPECT_FLOAT_EQ(fill->w, 468 - 36);
+  EXPECT_FLOAT_EQ(fill->h, 40);
+  EXPECT_EQ(fill->fill, 0xFF0000u);
+}
+
+}  // namespace
+}  // namespace penloom::layout
