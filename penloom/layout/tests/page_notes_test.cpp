@@ -51,6 +51,28 @@ TEST(LayoutPageNotes, FootnotesSitAtTheBodyBottom) {
   EXPECT_EQ(note_pieces(lay(d).pages[0]), (std::vector<std::pair<uint32_t, float>>{{note, 72 + 20 + 12}}));
 }
 
+TEST(LayoutPageNotes, SeparatorStoriesDrawTheirMarksAsRules) {
+  doc::Document d = doc_of({});
+  const uint32_t note = add_note(d, doc::PartKind::footnote, 1);
+  d.body.push_back(doc::share(with_note(lines_para(1), doc::NoteKind::footnote, note)));
+  doc::Paragraph sep = lines_para(1);
+  sep.text.clear();
+  sep.runs.clear();
+  add_object(sep, doc::InlineObject(doc::object::Opaque{"docx", "<w:r><w:separator/></w:r>", ""}));
+  doc::Paragraph other = lines_para(1);
+  other.text.clear();
+  other.runs.clear();
+  add_object(other, doc::InlineObject(doc::object::Opaque{"docx", "<w:r><w:separator />", ""}));
+  d.footnoteSeparators.separator = doc::Blocks{doc::share(std::move(sep)), doc::share(std::move(other))};
+  const LaidOutDocument laid = lay(d);
+  // The story is 40 points high and sits above the note, which ends on the body bottom; its
+  // first paragraph's mark becomes a rule at half its line; the altered mark does not.
+  std::vector<float> rule_ys;
+  for (const PageItem& it : laid.pages[0].items)
+    if (const auto* l = it.get<item::Line>()) rule_ys.push_back(l->y1);
+  EXPECT_EQ(rule_ys, (std::vector<float>{720 - 20 - 40 + 10}));
+}
+
 TEST(LayoutPageNotes, ReferencedLinesMakeRoomForTheirNotes) {
   // A note of 5 lines referenced by line 30: lines 30.. need room for the note (100 + 12).
   doc::Document d = doc_of({lines_para(29)});
