@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 
+#include <loom/base/ascii.hpp>
 #include <loom/json/record.hpp>
 #include <loom/wordmodel/fingerprint.hpp>
 #include <penloom/doc/document_json.hpp>
@@ -168,6 +169,32 @@ std::pair<float, float> content_widths(std::span<const LayoutItem> items, const 
   auto pos = [](float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; };
   float indents = pos(props.indentFirst) + (pos(props.indentRight) + pos(props.indentLeft));
   return {widest_piece + indents, widest_line + indents};
+}
+
+SharedParaLayout LineNumberLabels::get(const doc::Document& doc, uint32_t number, fonts::FontDatabase& db) {
+  if (auto it = labels_.find(number); it != labels_.end()) return it->second;
+  std::optional<std::string> style;
+  if (doc.styles->get("LineNumber")) {
+    style = "LineNumber";
+  } else {
+    const doc::Style* found = doc.styles->get("line number");
+    if (!found)
+      for (const auto& s : doc.styles->styles)
+        if (loom::ascii_iequals(s.name, "line number")) {
+          found = &s;
+          break;
+        }
+    if (found && found->kind == doc::StyleKind::character) style = found->id;
+  }
+  doc::CharProps props;
+  props.style = style;
+  auto para = doc::Paragraph::from_text(std::to_string(number), doc::Shared<doc::CharProps>(props));
+  LineBuildParams params;
+  params.document = &doc;
+  params.width = 60;
+  auto layout = SharedParaLayout::make(layout_para_lines(para, params, db));
+  labels_.emplace(number, layout);
+  return layout;
 }
 
 std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,

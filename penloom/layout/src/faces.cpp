@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -245,7 +246,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
 
   RunFont primary = resolve(ctx, p.font, p.bold, p.italic, true);
   std::optional<SymbolInfo> symbol;
-  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted};
+  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted, &ctx.db};
   std::optional<RunFont> complex_font;
   if (variant) complex_font = resolve(ctx, (*variant)->font, (*variant)->bold, (*variant)->italic, false);
   std::optional<RunFont> ea_font;
@@ -524,6 +525,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
     // Substitution notes of the segment's fonts.
     bool any_sub = primary.substituted || (complex_font && complex_font->substituted) || (ea_font && ea_font->substituted);
     size_t seg_first_item = ctx.items.size();
+    std::optional<fonts::AdvanceMeasurer> measurer;
     size_t g = 0;
     for (size_t b = 0; b + 1 < bounds.size(); ++b) {
       uint32_t cp = bounds[b], cq = bounds[b + 1];
@@ -559,7 +561,20 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
       if (source == LevelSource::paragraph && kerning && !seg.rtl && item.kind == LayoutItemKind::text &&
           glyph_count == 1) {
         const auto& sg = glyphs[g - 1];
-        double nominal = font.face->glyph_advance(sg.glyph);
+        // Nominal advances through one reader handle per segment, set up on first need, and
+        // remembered per face for the rest of the paragraph.
+        double nominal;
+        auto& known = ctx.nominal_advances[font.face->id()];
+        if (sg.glyph < known.size() && !std::isnan(known[sg.glyph])) {
+          nominal = known[sg.glyph];
+        } else {
+          if (!measurer) measurer.emplace(font.face->advance_measurer());
+          nominal = measurer->advance(sg.glyph);
+          if (sg.glyph < 65536) {
+            if (known.size() <= sg.glyph) known.resize(sg.glyph + 1, std::numeric_limits<double>::quiet_NaN());
+            known[sg.glyph] = nominal;
+          }
+        }
         double d = sg.x_advance - nominal;
         item.kern_adjust = float((d - (d != 0 ? sg.x_offset : 0)) * k * s);
       }

@@ -35,6 +35,8 @@ struct ShapingContext {
   std::vector<SubstituteFaces> substitute_faces;
   // Font index by (run style, face id or 0, small capitals, complex script).
   std::unordered_map<uint64_t, uint32_t> font_index;
+  // Nominal advances (font units) of the glyphs seen so far, per face; NaN for not yet read.
+  std::unordered_map<uint32_t, std::vector<double>> nominal_advances;
   // Glyphs still allowed for this paragraph.
   uint64_t glyph_budget = LayoutLimits{}.max_glyphs;
 

@@ -230,3 +230,35 @@ TEST(LayoutCache, WidthsAreMeasuredOnceAndIncludeIndents) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutCache, LineNumberLabels) {
+  auto d = make_doc({});
+  LineNumberLabels labels;
+  auto zero = labels.get(d, 0, test_db());
+  auto big = labels.get(d, 1000000, test_db());
+  EXPECT_EQ(zero->text_len, 1u);
+  EXPECT_EQ(big->text_len, 7u);
+  EXPECT_TRUE(ptr_eq(labels.get(d, 0, test_db()), zero));
+  EXPECT_EQ(labels.size(), 2u);
+  // A character style named "Line Number" is used; a paragraph style of that name is not.
+  doc::Style s;
+  s.id = "LnNum";
+  s.name = "Line Number";
+  s.kind = doc::StyleKind::character;
+  s.chr.italic = true;
+  d.styles_mut().set_style(s);
+  LineNumberLabels styled;
+  EXPECT_TRUE(styled.get(d, 7, test_db())->run_styles[0]->italic);
+  s.kind = doc::StyleKind::paragraph;
+  d.styles_mut().set_style(s);
+  LineNumberLabels plain;
+  EXPECT_FALSE(plain.get(d, 7, test_db())->run_styles[0]->italic);
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -665,6 +665,7 @@ TEST(LayoutLines, IndentsAndWrapExclusions) {
 }  // namespace
 }  // namespace penloom::layout
 
+#include <penloom/doc/form_fields.hpp>
 #include <penloom/layout/equation_object.hpp>
 
 namespace penloom::layout {
@@ -722,6 +723,104 @@ TEST(LayoutLines, NumberedEquationRowsAdvanceTheRunningNumberAndTheKey) {
   auto a = layout_para_cache_key(plain, params);
   params.equation_number = 9;
   EXPECT_EQ(layout_para_cache_key(plain, params), a);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, FormFieldsAndLinkedReferences) {
+  auto p = make_para("box ");
+  doc::object::Field check;
+  check.instr = "FORMCHECKBOX";
+  check.form = "<w:ffData><w:checkBox><w:size w:val=\"24\"/><w:default w:val=\"1\"/></w:checkBox></w:ffData>";
+  ASSERT_TRUE(p.insert_object(4, doc::InlineObject(check), p.runs[0].props).has_value());
+  auto pl = lay(p, 400);
+  ASSERT_EQ(pl.check_boxes.size(), 1u);
+  const auto& box = pl.items.back();
+  EXPECT_EQ(box.kind, LayoutItemKind::object);
+  if (auto form = doc::parse_legacy_form_field(check.form); form && std::get<doc::form::CheckBox>(*form).size) {
+    float k = *std::get<doc::form::CheckBox>(*form).size / 10;
+    const auto& f = pl.fonts[box.font];
+    EXPECT_NEAR(box.width, k * (f.ascent + f.descent), 0.01);
+  }
+  struct Case {
+    std::string instr;
+    std::optional<std::string> target;
+  };
+  const std::vector<Case> cases = {
+      {"PAGEREF Intro \\h", "#Intro"}, {"ref  Intro \\h \\p", "#Intro"}, {"PAGEREF Intro", std::nullopt},
+      {"HYPERLINK Intro \\h", std::nullopt}, {"REF", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(field_ref_link_target(c.instr), c.target) << c.instr;
+  auto plain = loom::Arc<EffectiveCharProps>::make(doc::CharFormat::from_props(run_format()));
+  EXPECT_TRUE(ptr_eq(layout_field_link_style(plain, "PAGEREF B"), plain));
+  auto linked = layout_field_link_style(plain, "PAGEREF B \\h");
+  EXPECT_FALSE(ptr_eq(linked, plain));
+  EXPECT_EQ(linked->link, "#B");
+  EXPECT_FALSE(plain->link);
+  auto with_link = doc::CharFormat::from_props(run_format());
+  with_link.link = "https://example.org";
+  auto kept = loom::Arc<EffectiveCharProps>::make(with_link);
+  EXPECT_TRUE(ptr_eq(layout_field_link_style(kept, "PAGEREF B \\h"), kept));
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, HyphenationPointsFromSoftHyphensAndTheHyphenator) {
+  // A stand-in hyphenator: every word may split after its second character.
+  std::vector<std::u32string> asked;
+  Hyphenator after_two = [&](std::u32string_view word, const HyphenationOptions& o, const std::optional<std::string>&) {
+    asked.emplace_back(word);
+    EXPECT_EQ(o.min_word, 5u);
+    return std::vector<uint32_t>{2};
+  };
+  auto points_of = [&](std::string text, bool on, bool caps, bool suppress = false) {
+    asked.clear();
+    auto p = make_para(text);
+    p.props.suppressHyphens = suppress;
+    LineBuildParams params;
+    params.width = 400;
+    params.auto_hyphenation = on;
+    params.hyphenate_caps = caps;
+    params.hyphenator = after_two;
+    auto pl = layout_para_lines(p, params, test_db());
+    std::vector<uint32_t> ends;
+    for (uint32_t k : pl.hyphen_points) ends.push_back(pl.items[k].end);
+    return ends;
+  };
+  // Soft hyphens count whether or not hyphenation is on.
+  EXPECT_EQ(points_of("co\u00ADoperate", false, true), (std::vector<uint32_t>{4}));
+  EXPECT_TRUE(asked.empty());
+  // Words of five or more characters go to the hyphenator; "don't" is one word; "Cat" is not asked.
+  EXPECT_EQ(points_of("Cat Hyphenation don't", true, true), (std::vector<uint32_t>{6, 18}));
+  EXPECT_EQ(asked, (std::vector<std::u32string>{U"Hyphenation", U"don't"}));
+  // Capitals only when the document allows them; never with hyphens suppressed; never Hebrew.
+  EXPECT_TRUE(points_of("NATIONAL", true, false).empty());
+  EXPECT_EQ(points_of("NATIONAL", true, true), (std::vector<uint32_t>{2}));
+  EXPECT_TRUE(points_of("national", true, true, true).empty());
+  EXPECT_TRUE(points_of("\u05E9\u05DC\u05D5\u05DD\u05D9\u05DD", true, true).empty());
+  EXPECT_TRUE(word_is_all_capitals(U"ABBA-1"));
+  EXPECT_FALSE(word_is_all_capitals(U"Abba"));
+  // A hyphenated break shows a hyphen and keeps the line within its width.
+  auto p = make_para("Hyphenation");
+  LineBuildParams params;
+  params.width = face_width("Source Sans 3", 10, "Hy-") + 1;
+  params.auto_hyphenation = true;
+  params.hyphenator = after_two;
+  auto pl = layout_para_lines(p, params, test_db());
+  ASSERT_GE(pl.lines.size(), 2u);
+  EXPECT_EQ(pl.lines[0].end_offset, 2u);
+  EXPECT_TRUE(pl.lines[0].hyphen);
 }
 
 }  // namespace

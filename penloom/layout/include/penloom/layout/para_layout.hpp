@@ -206,6 +206,7 @@ struct ParaLayout {
   std::vector<uint32_t> hyphen_points;
   std::vector<RubyRecord> rubies;
   std::vector<InlineEquation> equations;
+  std::vector<uint32_t> check_boxes;  // object indices of form check boxes
   std::vector<DisplayEquation> display_equations;
   uint32_t equation_number_end = 0;  // the running equation number after this paragraph
   std::vector<std::pair<uint32_t, uint32_t>> hidden_ranges;

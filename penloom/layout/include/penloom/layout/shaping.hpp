@@ -17,6 +17,10 @@
 #include <penloom/fonts/font_face.hpp>
 #include <penloom/fonts/shaping.hpp>
 
+namespace penloom::fonts {
+class FontDatabase;
+}
+
 namespace penloom::layout {
 
 using fonts::ShapingFeature;
@@ -36,6 +40,7 @@ struct SymbolInfo {
   std::string fonts;
   fonts::FaceRef face;
   bool tried_first = false;
+  fonts::FontDatabase* db = nullptr;  // asked whether any face draws a mapped character
 };
 
 std::vector<ShapedGlyph> shape_text(const fonts::FaceRef& face, std::string_view text,
