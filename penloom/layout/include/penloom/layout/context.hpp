@@ -74,6 +74,18 @@ struct LayoutOptions {
   uint8_t numerals = 0;  // 0 arabic, 1 hindi, 2 context, 3 system
   // The paragraph (stamp) and the two values the editor's typing hint names, when it names one.
   std::optional<std::pair<uint64_t, std::pair<uint64_t, uint64_t>>> typing_hint;
+  // What the page pass reads.
+  // 0 print layout, 1 web layout, 2 draft, 3 reading layout, 4 outline.
+  uint8_t view = 0;
+  float page_width = 800;   // continuous and reading views
+  float page_height = 500;  // reading view
+  // Outline view: the deepest heading level shown (none: all) and the collapsed headings.
+  std::optional<uint8_t> outline_levels;
+  std::vector<std::vector<uint32_t>> outline_collapsed;
+  bool outline_filter_off = false;
+  std::optional<std::string> file_name, file_path, bookmark_error;
+  bool markup_balloons = false;
+  bool page_references = true;
 };
 
 // A statistics snapshot of the paragraph tables, used to compare a context with itself.
