@@ -38,6 +38,16 @@ std::pair<uint32_t, uint32_t> page_pixel_size(float page_width, float page_heigh
   return {clamp_side(w), clamp_side(h)};
 }
 
+std::pair<uint32_t, uint32_t> page_area_fit(uint32_t width, uint32_t height) {
+  if (uint64_t(width) * height <= PAGE_MAX_AREA) return {width, height};
+  double f = std::sqrt(double(PAGE_MAX_AREA) / (double(width) * height));
+  uint32_t h2 = std::clamp<uint32_t>(uint32_t(height * f), 1, height);
+  uint32_t w2 = std::clamp<uint32_t>(uint32_t(width * f), 1, width);
+  w2 = std::max<uint32_t>(1, uint32_t(std::min<uint64_t>(w2, PAGE_MAX_AREA / h2)));
+  h2 = std::max<uint32_t>(1, uint32_t(std::min<uint64_t>(h2, PAGE_MAX_AREA / w2)));
+  return {w2, h2};
+}
+
 PageRaster render_page_at_scale(const doc::Document& doc, const RenderPage& page, float scale,
                                 const RenderOptions& options) {
   if (!(std::isfinite(scale) && scale > 0)) scale = 1;
@@ -51,11 +61,7 @@ PageRaster render_page_pixels(const doc::Document& doc, const RenderPage& page, 
   height = clamp_side(height);
   lg::Affine transform = transform_in;
   if (uint64_t(width) * height > PAGE_MAX_AREA) {
-    double f = std::sqrt(double(PAGE_MAX_AREA) / (double(width) * height));
-    uint32_t h2 = std::clamp<uint32_t>(uint32_t(height * f), 1, height);
-    uint32_t w2 = std::clamp<uint32_t>(uint32_t(width * f), 1, width);
-    w2 = std::max<uint32_t>(1, std::min<uint64_t>(w2, PAGE_MAX_AREA / h2));
-    h2 = std::max<uint32_t>(1, std::min<uint64_t>(h2, PAGE_MAX_AREA / w2));
+    auto [w2, h2] = page_area_fit(width, height);
     double sx = double(w2) / width, sy = double(h2) / height;
     transform = {transform.a * sx, transform.b * sy, transform.c * sx, transform.d * sy, transform.e * sx,
                  transform.f * sy};

@@ -37,6 +37,8 @@ struct PageRaster {
   uint32_t width = 0, height = 0;
 };
 
+// A requested size within the area limit: (width, height) kept, or shrunk with the same aspect.
+std::pair<uint32_t, uint32_t> page_area_fit(uint32_t width, uint32_t height);
 // Pixel size of a page at a scale (a scale that is not a positive finite number counts as 1).
 std::pair<uint32_t, uint32_t> page_pixel_size(float page_width, float page_height, float scale);
 
