@@ -37,6 +37,7 @@ struct PushCmd {
   float opacity;
   Composite composite;
   FillRule clip_rule;
+  double y0, y1;  // device rows of the clip (everything without one)
 };
 struct PopCmd {};
 using Command = std::variant<SetTransform, SetPaint, SetStroke, FillCmd, StrokeCmd, PushCmd, PopCmd>;
@@ -228,7 +229,8 @@ void RasterCanvas::stroke_path(const lg::Path& path) {
 
 void RasterCanvas::push_layer(std::optional<lg::Path> clip, float opacity, Composite composite, FillRule clip_rule) {
   ++open_layers_;
-  rec_->commands.push_back(PushCmd{std::move(clip), opacity, composite, clip_rule});
+  auto [y0, y1] = clip ? device_rows(*clip, 0) : std::pair<double, double>{-INFINITY, INFINITY};
+  rec_->commands.push_back(PushCmd{std::move(clip), opacity, composite, clip_rule, y0, y1});
 }
 
 void RasterCanvas::pop_layer() {
@@ -244,8 +246,17 @@ struct Replay {
   cairo_t* cr;
   double band_y;
   std::vector<cairo_surface_t*> image_surfaces;  // per entry of rec.images, made on first use
-  std::vector<std::pair<float, Composite>> layer_opacity;
+  // Open layers: a plain clip (saved state) or a group composited at its pop.
+  struct Open {
+    bool group;
+    float opacity;
+    Composite composite;
+  };
+  std::vector<Open> layer_opacity;
   double band_y0 = -INFINITY, band_y1 = INFINITY;
+  // Depth of layers being skipped because their clip misses the band (0: drawing).
+  size_t skipping = 0;
+  const SetStroke* last_stroke = nullptr;
 
   void set_matrix(const lg::Affine& t) {
     cairo_matrix_t m = to_cairo(lg::Affine::translate(0, -band_y) * t);
@@ -266,21 +277,19 @@ struct Replay {
   }
 
   void apply(const Command& c, lg::Affine& current) {
+    if (skipping > 0) {
+      // Inside a layer whose clip misses this band only the state changes count.
+      if (std::holds_alternative<PushCmd>(c)) ++skipping;
+      else if (std::holds_alternative<PopCmd>(c)) --skipping;
+      else if (auto* t = std::get_if<SetTransform>(&c)) current = t->t, set_matrix(current);
+      else if (std::holds_alternative<SetPaint>(c) || std::holds_alternative<SetStroke>(c)) apply_state(c);
+      return;
+    }
     if (auto* t = std::get_if<SetTransform>(&c)) {
       current = t->t;
       set_matrix(current);
-    } else if (auto* p = std::get_if<SetPaint>(&c)) {
-      set_paint(p->paint);
-    } else if (auto* s = std::get_if<SetStroke>(&c)) {
-      cairo_set_line_width(cr, s->stroke.width);
-      cairo_set_line_join(cr, s->stroke.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                              : s->stroke.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                  : CAIRO_LINE_JOIN_MITER);
-      cairo_set_line_cap(cr, s->stroke.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                             : s->stroke.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                                : CAIRO_LINE_CAP_BUTT);
-      cairo_set_miter_limit(cr, s->stroke.miter_limit);
-      cairo_set_dash(cr, s->stroke.dashes.data(), int(s->stroke.dashes.size()), s->stroke.dash_offset);
+    } else if (std::holds_alternative<SetPaint>(c) || std::holds_alternative<SetStroke>(c)) {
+      apply_state(c);
     } else if (auto* f = std::get_if<FillCmd>(&c)) {
       if (f->y1 < band_y0 || f->y0 > band_y1) return;
       add_path(cr, f->path);
@@ -291,38 +300,66 @@ struct Replay {
       add_path(cr, k->path);
       cairo_stroke(cr);
     } else if (auto* l = std::get_if<PushCmd>(&c)) {
+      if (l->y1 < band_y0 || l->y0 > band_y1) {
+        skipping = 1;
+        return;
+      }
       cairo_save(cr);
       if (l->clip) {
         add_path(cr, *l->clip);
         cairo_set_fill_rule(cr, l->clip_rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
       }
-      cairo_push_group(cr);
-      layer_opacity.emplace_back(l->opacity, l->composite);
+      // A clip alone needs no group of its own: drawing goes straight through the clip.
+      bool group = l->opacity < 1 || l->composite != COMPOSITE_SOURCE_OVER;
+      if (group) cairo_push_group(cr);
+      layer_opacity.push_back({group, l->opacity, l->composite});
     } else if (std::holds_alternative<PopCmd>(c)) {
       pop();
     }
   }
 
+  void apply_state(const Command& c) {
+    if (auto* p = std::get_if<SetPaint>(&c)) {
+      set_paint(p->paint);
+    } else if (auto* s = std::get_if<SetStroke>(&c)) {
+      last_stroke = s;
+      apply_stroke(s->stroke);
+    }
+  }
+
+  void apply_stroke(const Stroke& s) {
+    cairo_set_line_width(cr, s.width);
+    cairo_set_line_join(cr, s.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                            : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                        : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(cr, s.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                           : s.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                      : CAIRO_LINE_CAP_BUTT);
+    cairo_set_miter_limit(cr, s.miter_limit);
+    cairo_set_dash(cr, s.dashes.data(), int(s.dashes.size()), s.dash_offset);
+  }
+
   void pop() {
     if (layer_opacity.empty()) return;
-    auto [opacity, composite] = layer_opacity.back();
+    auto [group, opacity, composite] = layer_opacity.back();
     layer_opacity.pop_back();
     // The source, stroke and matrix set inside the layer stay in force after it.
     cairo_pattern_t* source = cairo_get_source(cr);
     cairo_pattern_reference(source);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    double width = cairo_get_line_width(cr);
-    cairo_pop_group_to_source(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_operator(cr, cairo_operator_of(composite));
-    cairo_paint_with_alpha(cr, std::clamp(double(opacity), 0.0, 1.0));
+    if (group) {
+      cairo_pop_group_to_source(cr);
+      cairo_identity_matrix(cr);
+      cairo_set_operator(cr, cairo_operator_of(composite));
+      cairo_paint_with_alpha(cr, std::clamp(double(opacity), 0.0, 1.0));
+    }
     cairo_restore(cr);
     cairo_set_source(cr, source);
     cairo_pattern_destroy(source);
     cairo_set_matrix(cr, &m);
-    cairo_set_line_width(cr, width);
+    if (last_stroke) apply_stroke(last_stroke->stroke);
   }
 
   void set_paint(const Paint& paint) {
