@@ -158,6 +158,11 @@ CliOutcome opening_flow(Subcommand subcommand, const CommandLine& line) {
     if (!text) return loom::fail(cli_error_from_text(text.error()));
     return print_line(*text);
   }
+  if (subcommand == Subcommand::Info || subcommand == Subcommand::Inspect) {
+    auto r = session->execute(subcommand == Subcommand::Info ? "file.info" : "document.inspect", Tree::object());
+    if (!r) return loom::fail(cli_error_from_text(r.error().display()));
+    return print_line(engine::result_pretty(*r));
+  }
   return loom::fail(cli_error_fixed(name + ": not available yet"));
 }
 
