@@ -1,5 +1,7 @@
 #include "penloom/render/page_display.hpp"
 
+#include "penloom/render/drawing.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,10 +16,42 @@ Rgb colour_of(const doc::Color& c) {
   return {0, 0, 0};
 }
 
-struct RunKey {
-  uint32_t font = UINT32_MAX;
-  float baseline = 0;
-};
+// An inline picture or shape standing on the baseline at `left`, wrapped in its rotation.
+void paint_inline_object(const doc::InlineObject& object, float left, float baseline, float opacity, DrawList& out) {
+  auto size = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4000.0f) : 0.0f; };
+  if (const auto* img = std::get_if<doc::object::Image>(&object.value)) {
+    if (img->float_.hidden) return;
+    float w = size(img->w), h = size(img->h);
+    Image op;
+    op.media = img->media;
+    op.alt_text = img->alt;
+    op.x = left, op.y = baseline - h, op.w = w, op.h = h;
+    op.crop_left = img->crop[0], op.crop_top = img->crop[1], op.crop_right = img->crop[2], op.crop_bottom = img->crop[3];
+    const int32_t t = img->fx.transparency;
+    op.opacity = opacity * (1 - float(std::clamp(t, 0, 100'000)) / 100'000);
+    op.brightness = img->fx.bright, op.contrast = img->fx.contrast, op.transparency = t;
+    DrawList items;
+    items.push_back(std::move(op));
+    draw_push_transformed(img->float_.rot, img->float_.flipH, img->float_.flipV, left, baseline - h, w, h,
+                          std::move(items), out);
+  } else if (const auto* shape = std::get_if<doc::object::Shape>(&object.value)) {
+    if (shape->float_.hidden) return;
+    float w = size(shape->w), h = size(shape->h);
+    ShapeView v;
+    v.x = left, v.y = baseline - h, v.w = w, v.h = h;
+    v.kind = shape->kind;
+    v.fill = shape->fill;
+    v.stroke = shape->stroke;
+    v.stroke_width = shape->stroke_width;
+    v.freeform = shape->freeform ? &*shape->freeform : nullptr;
+    v.extra = &shape->extra;
+    v.effects = shape->effects.value_or(doc::ShapeEffects{});
+    DrawList items;
+    draw_shape(v, false, items);
+    draw_push_transformed(shape->float_.rot, shape->float_.flipH, shape->float_.flipV, v.x, v.y, w, h,
+                          std::move(items), out);
+  }
+}
 
 }  // namespace
 
@@ -62,8 +96,13 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
       const lay::LayoutItem& it = p.items[k];
       uint32_t rel = k - line.first_item;
       if (rel >= line.item_xs.size() || it.font >= p.fonts.size()) continue;
-      if (it.kind == lay::LayoutItemKind::ignored || it.kind == lay::LayoutItemKind::object) continue;
+      if (it.kind == lay::LayoutItemKind::ignored) continue;
       const float left = item.x + line.item_xs[rel];
+      if (it.kind == lay::LayoutItemKind::object) {
+        if (para && it.object_index < para->objects.size() && it.width > 0)
+          paint_inline_object(para->objects[it.object_index], left, baseline, opacity, text);
+        continue;
+      }
       const lay::ItemFont& f = p.fonts[it.font];
       const doc::CharFormat* props = f.run_style < p.run_styles.size() ? &*p.run_styles[f.run_style] : nullptr;
       if (props && props->highlight && it.width > 0)
