@@ -53,6 +53,92 @@ void paint_inline_object(const doc::InlineObject& object, float left, float base
   }
 }
 
+// Underline, strike and emphasis mark of one item, in the run's colours.
+void decorate(const doc::CharFormat& props, float size, float left, float width, float baseline, float opacity,
+              bool trailing, bool text_item, DrawList& out) {
+  const Rgb c = colour_of(props.color);
+  const float s = std::isfinite(size) ? size : 12;
+  const float T = std::max(s / 18, 0.5f);
+  if (props.underline != doc::Underline::none && !trailing &&
+      !(props.underline == doc::Underline::words && !text_item)) {
+    uint8_t style = 0;
+    float w = T;
+    switch (props.underline) {
+      case doc::Underline::thick: w = 2 * T; break;
+      case doc::Underline::double_: style = 3; break;
+      case doc::Underline::dotted: style = 1; break;
+      case doc::Underline::dash:
+      case doc::Underline::dotDash:
+      case doc::Underline::dotDotDash: style = 2; break;
+      case doc::Underline::wave:
+      case doc::Underline::doubleWave: style = 5; break;
+      default: break;
+    }
+    const float y = baseline + 0.12f * s;
+    out.push_back(Line{std::nullopt, left, y, left + width, y, w, opacity, style, props.underlineColor.value_or(c)});
+  }
+  if (props.strike || props.doubleStrike) {
+    const float y = baseline - 0.28f * s;
+    out.push_back(Line{std::nullopt, left, y, left + width, y, T, opacity, uint8_t(props.doubleStrike ? 3 : 0), c});
+  }
+  if (props.emphasis != doc::EmphasisMark::none && text_item) {
+    const float S = std::isfinite(size) ? std::clamp(size, 1.0f, 1638.0f) : 12.0f, r = 0.07f * S;
+    const float cx = left + width / 2;
+    const float y = props.emphasis == doc::EmphasisMark::underDot ? baseline + 0.32f * S : baseline - 1.2f * S;
+    if (props.emphasis == doc::EmphasisMark::comma) {
+      Path comma;
+      comma.segments = {{PathSegKind::Move, {{cx - 0.4f * r, y - 1.4f * r}}},
+                        {PathSegKind::Cubic, {{cx + 1.2f * r, y - 0.6f * r}, {cx + r, y + r}, {cx - 0.2f * r, y + 1.4f * r}}},
+                        {PathSegKind::Cubic, {{cx + 0.2f * r, y + 0.4f * r}, {cx - 0.6f * r, y - 0.4f * r}, {cx - 0.4f * r, y - 1.4f * r}}},
+                        {PathSegKind::Close, {}}};
+      comma.fill = FillSolid{c, 1};
+      out.push_back(std::move(comma));
+    } else {
+      Shape dot;
+      dot.kind = ShapeKind::ellipse;
+      const bool circle = props.emphasis == doc::EmphasisMark::circle;
+      const float k = circle ? 1.3f : 1.0f;
+      dot.x = cx - k * r, dot.y = y - k * r, dot.w = dot.h = 2 * k * r;
+      if (circle) {
+        dot.stroke = c;
+        dot.stroke_width = 0.03f * S;
+      } else {
+        dot.fill = FillSolid{c, 1};
+      }
+      out.push_back(std::move(dot));
+    }
+  }
+}
+
+// The leader glyphs that fill a tab gap, repeated on a 600-dots-an-inch pitch. The tab's stop is
+// the first one past the tab's start, as the line builder chose it.
+void tab_leader(const doc::ParaFormat& para, const lay::ItemFont& font, const doc::CharFormat& props, float start,
+                float origin_x, float width, float baseline, float opacity, DrawList& out) {
+  const doc::TabStop* stop = nullptr;
+  for (const auto& t : para.tabs)
+    if (t.align != doc::TabAlign::clear && t.pos > start + 0.01f && (!stop || t.pos < stop->pos)) stop = &t;
+  if (!stop || stop->leader == doc::TabLeader::none) return;
+  const char32_t ch = stop->leader == doc::TabLeader::dot      ? U'.'
+                      : stop->leader == doc::TabLeader::hyphen ? U'-'
+                      : stop->leader == doc::TabLeader::underscore ? U'_'
+                                                                   : U'\u00B7';
+  const fonts::FaceRef& face = font.face;
+  const uint32_t g = face->glyph_index(ch);
+  const double P = std::round(double(font.size) * 600 / 72);
+  double adv = std::round(P * face->glyph_advance(g) / std::max(face->units_per_em(), 1.0)) * 72 / 600;
+  adv = std::max(adv, 1.0);
+  const double x0 = origin_x + start, x1 = x0 + width;
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(adv)) return;
+  Glyphs run;
+  run.face = face;
+  run.size = font.size;
+  run.opacity = opacity;
+  run.colour = colour_of(props.color);
+  for (double k = std::ceil(x0 / adv - 0.001); (k + 1) * adv <= x1 + 0.001 && run.glyphs.size() < 2000; ++k)
+    run.glyphs.push_back({g, float(k * adv), baseline});
+  if (!run.glyphs.empty()) out.push_back(std::move(run));
+}
+
 }  // namespace
 
 void paint_lines(const doc::Document& document, const lay::item::Paragraph& item, float opacity, DrawList& out) {
@@ -92,6 +178,13 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
         run.glyphs.push_back({p.glyphs[g].glyph, item.x + p.label->x + p.glyphs[g].x, baseline - p.glyphs[g].y});
       flush();
     }
+    // The end of the line's content: items after the last text, tab or object carry no underline.
+    uint32_t last_content = line.first_item;
+    for (uint32_t k = line.first_item; k < std::min<uint32_t>(line.end_item, p.items.size()); ++k) {
+      auto kind = p.items[k].kind;
+      if (kind == lay::LayoutItemKind::text || kind == lay::LayoutItemKind::tab || kind == lay::LayoutItemKind::object)
+        last_content = k + 1;
+    }
     for (uint32_t k = line.first_item; k < std::min<uint32_t>(line.end_item, p.items.size()); ++k) {
       const lay::LayoutItem& it = p.items[k];
       uint32_t rel = k - line.first_item;
@@ -108,17 +201,14 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
       if (props && props->highlight && it.width > 0)
         backgrounds.push_back(FillRect{left, top, it.width, line.height, opacity, *props->highlight, 1});
       if (props && it.width > 0 && it.kind != lay::LayoutItemKind::tab) {
-        Rgb c = colour_of(props->color);
-        float thickness = std::max(f.size / 18, 0.25f);
-        if (props->underline != doc::Underline::none)
-          decorations.push_back(Line{std::nullopt, left, baseline + f.size * 0.12f, left + it.width,
-                                     baseline + f.size * 0.12f, thickness, opacity, 0,
-                                     props->underlineColor.value_or(c)});
-        if (props->strike || props->doubleStrike)
-          decorations.push_back(Line{std::nullopt, left, baseline - f.size * 0.28f, left + it.width,
-                                     baseline - f.size * 0.28f, thickness, opacity, uint8_t(props->doubleStrike ? 3 : 0),
-                                     c});
+        // Trailing spaces and breaks at a line's end carry no underline.
+        bool trailing = it.kind != lay::LayoutItemKind::text && k >= last_content;
+        decorate(*props, f.size, left, it.width, baseline, opacity, trailing, it.kind == lay::LayoutItemKind::text,
+                 decorations);
       }
+      if (it.kind == lay::LayoutItemKind::tab && props)
+        tab_leader(p.props, f, *props, line.item_xs[rel], left - line.item_xs[rel], it.width, baseline, opacity,
+                   decorations);
       if (it.glyph_start >= it.glyph_end) continue;
       if (run_font != it.font) {
         flush();

@@ -96,3 +96,39 @@ TEST(RenderPageDisplay, StrictReportNamesMissingGlyphsAndPictures) {
   EXPECT_TRUE(text.starts_with("300 characters cannot be drawn (first 256 listed): U+E000 (×1), ")) << text;
   EXPECT_TRUE(text.ends_with(", …")) << text;
 }
+
+TEST(RenderPageDisplay, TabLeadersUnderlinesAndEmphasisMarks) {
+  pd::Paragraph para = pd::Paragraph::from_text("Intro\tPage", pd::CharProps{});
+  para.props.tabs = std::vector<pd::TabStop>{{300, pd::TabAlign::left, pd::TabLeader::dot}};
+  pd::CharProps marked;
+  marked.underline = pd::Underline::thick;
+  marked.emphasis = pd::EmphasisMark::dot;
+  marked.size = 18;
+  pd::Document d = doc_of({std::move(para), pd::Paragraph::from_text("ab ", marked)});
+  auto laid = lay_out(d);
+  pr::PageLayers layers = pr::page_display_layers(d, laid.pages[0], {});
+  // The leader: one run of dots on a fixed pitch, all before the stop.
+  const pr::Glyphs* leader = nullptr;
+  for (auto* g : runs(layers.body.items))
+    if (g->text.empty() && g->glyphs.size() > 10) leader = g;
+  ASSERT_TRUE(leader);
+  const uint32_t dot = (*leader->face)->glyph_index('.');
+  const float pitch = leader->glyphs[1].x - leader->glyphs[0].x;
+  for (size_t i = 0; i < leader->glyphs.size(); ++i) {
+    EXPECT_EQ(leader->glyphs[i].id, dot);
+    EXPECT_NEAR(leader->glyphs[i].x - leader->glyphs[0].x, float(i) * pitch, 1e-3);
+  }
+  const float margin = laid.pages[0].body_x;
+  EXPECT_LE(leader->glyphs.back().x + pitch, margin + 300 + 0.01f);
+  // The thick underline is twice the decoration thickness (18 / 18 = 1) and stops before the
+  // trailing space; one emphasis dot per letter.
+  std::vector<const pr::Line*> underlines;
+  size_t dots = 0;
+  for (const auto& op : layers.body.items) {
+    if (auto* l = std::get_if<pr::Line>(&op.value)) underlines.push_back(l);
+    if (auto* s = std::get_if<pr::Shape>(&op.value)) dots += s->kind == pr::ShapeKind::ellipse;
+  }
+  ASSERT_EQ(underlines.size(), 2u);  // one per letter item, none under the space
+  EXPECT_FLOAT_EQ(underlines[0]->width, 2);
+  EXPECT_EQ(dots, 2u);
+}
