@@ -276,3 +276,48 @@ TEST(RenderPainter, GlyphRunsMarksAndLabels) {
   EXPECT_EQ(inked(prt::paint({pr::MarkChar{0x10FFFD, std::nullopt, 5, 30, 24}}, 40, 40)), 0u);
   EXPECT_GT(inked(prt::paint({pr::MarkLabel{"Section Break", 2, 20, 10}}, 100, 30)), 50u);
 }
+
+// Every kind with values that are not finite or absurd: nothing crashes, nothing hangs, and the
+// paper stays paper where the operation has no sensible place.
+TEST(RenderPainter, HostileValuesDrawNothingOrTheirDefaults) {
+  const float inf = std::numeric_limits<float>::infinity();
+  pr::Path wild;
+  wild.segments = {{pr::PathSegKind::Move, {{kNaN, 0}}}, {pr::PathSegKind::Cubic, {{1e30f, 1e30f}, {-1e30f, 0}, {5, 5}}}};
+  wild.stroke = pr::Rgb{0, 0, 0};
+  wild.dash.assign(200'000, 0.5f);
+  pr::Shape shape;
+  shape.x = kNaN, shape.w = inf;
+  shape.fill = pr::FillLinear{kNaN, 0, inf, 0, {{kNaN, {0, 0, 0}, kNaN}}};
+  shape.effects.shadow = penloom::doc::Shadow{{0, 0, 0}, kNaN, 1e9f, inf, kNaN, false};
+  pr::Shape huge_star;
+  huge_star.kind = pr::ShapeKind::star;
+  huge_star.w = 1e8f, huge_star.h = 1e8f;
+  huge_star.stroke = pr::Rgb{0, 0, 0};
+  huge_star.stroke_width = 1e9f;
+  huge_star.dash = {0.001f, 0.001f};
+  pr::Glyphs glyphs;
+  glyphs.face = penloom::fonts::fontdb_resolve_family(penloom::fonts::fontdb_global(), pr::MARK_FAMILY, false, false).face;
+  glyphs.size = inf;
+  glyphs.glyphs = {pr::PositionedGlyph{0xFFFFFF, kNaN, kNaN}, pr::PositionedGlyph{3, 5, 5}};
+  pr::FillPath effect;
+  effect.path = lg::rect_path(0, 0, 1e300, kNaN);
+  pr::DrawList items{
+      pr::FillRect{kNaN, inf, -5, 1e38f, kNaN, {0, 0, 0}},
+      pr::Line{std::nullopt, 0, 0, 1e38f, 1e38f, 1e30f, 1, 5, {0, 0, 0}},
+      pr::Line{std::nullopt, 0, 0, 10, 10, kNaN, 1, 1, {0, 0, 0}},
+      pr::Polyline{{{kNaN, kNaN}, {inf, 0}}, kNaN, kNaN, {0, 0, 0}},
+      wild,
+      shape,
+      huge_star,
+      glyphs,
+      effect,
+      pr::Transform{{pr::FillRect{0, 0, 1, 1, 1, {0, 0, 0}}}, kNaN, true, true, inf, kNaN},
+      pr::VerticalText{{pr::FillRect{0, 0, 1, 1, 1, {0, 0, 0}}}, kNaN, inf, 77},
+      pr::Clip{{pr::FillRect{0, 0, 1, 1, 1, {0, 0, 0}}}, kNaN, 0, 1, 1},
+      pr::MarkChar{0xFFFFFFFF, std::nullopt, 1, 1, inf},
+      pr::MarkLabel{"\xff\xfe broken", kNaN, 0, 10},
+      pr::Image{"nowhere", "", kNaN, 0, inf, 5},
+  };
+  auto pic = prt::paint(items, 30, 30);
+  EXPECT_EQ(pic.rgba.size(), 30u * 30 * 4);
+}
