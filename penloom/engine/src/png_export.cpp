@@ -69,7 +69,11 @@ CmdResult export_png(Session& s, const Tree& params) {
   if (!lower_ascii(std::string(*path)).ends_with(".png"))
     return loom::fail(CmdError::bad_params("path must end in .png"));
   const layout::LaidOutPage& page = laid->pages[index];
-  render::RenderPage view = render::render_page_of(s.cur.doc, page, {});
+  // With markup shown, lines with tracked changes get their change bars.
+  render::PaintOptions paint;
+  paint.show_markup = markup;
+  paint.mark_content_changes = paint.mark_format_changes = markup;
+  render::RenderPage view = render::render_page_of(s.cur.doc, page, paint);
   if (strict) {
     render::StrictReport report = render::strict_report_build(s.cur.doc, {&view});
     if (report.failed()) return loom::fail(CmdError::message(render::strict_refusal_message(report)));

@@ -259,6 +259,48 @@ void paint_page_item(const doc::Document& document, const lay::PageItem& item, f
       item.value);
 }
 
+void paint_change_bars(const doc::Document& document, const lay::LaidOutPage& page, const PaintOptions& options,
+                       float opacity, DrawList& out) {
+  const bool content = options.mark_content_changes, format = options.mark_format_changes;
+  if (!options.show_markup || options.change_bar_position == 3 || (!content && !format)) return;
+  const bool right = options.change_bar_position == 2 ||
+                     (options.change_bar_position == 0 && document.settings.mirrorMargins && page.number % 2 == 1 &&
+                      page.number != lay::kNoPageNumber);
+  const float x = right ? page.body_x + page.body_w + 9.0f : page.body_x - 9.0f;
+  const Rgb colour = options.change_bar_colour.value_or(Rgb{0x50, 0x50, 0x50});
+  auto marked = [&](const doc::CharFormat& f) {
+    return (content && (f.ins || f.del)) || (format && f.fmtChangeId.has_value());
+  };
+  for (const auto& item : page.items) {
+    const auto* para_item = item.get<lay::item::Paragraph>();
+    if (!para_item || para_item->rotation != 0 || !para_item->layout->layout) continue;
+    const lay::ParaLines& pl = *para_item->layout;
+    const lay::ParaLayout& p = **pl.layout;
+    if (para_item->first_line >= p.lines.size()) continue;
+    const doc::Paragraph* para = document.paragraph_at(para_item->story, para_item->path);
+    bool mark_flag = false, props_flag = false;
+    if (para) {
+      const doc::CharProps& mark = *para->mark;
+      if (content && (mark.ins || mark.del)) mark_flag = true;
+      else if (format) mark_flag = bool(mark.fmtChange);
+      props_flag = format && bool(para->props.fmtChange);
+    }
+    const float first_top = p.lines[para_item->first_line].top;
+    for (uint64_t i = para_item->first_line; i < std::min<uint64_t>(para_item->end_line, p.lines.size()); ++i) {
+      const lay::ParaLine& line = p.lines[i];
+      bool bar = props_flag || (mark_flag && line.end_kind == lay::LineEnd::paragraphEnd);
+      for (uint32_t k = line.first_item; !bar && k < std::min<uint32_t>(line.end_item, p.items.size()); ++k) {
+        const uint32_t font = p.items[k].font;
+        if (font >= p.fonts.size() || p.fonts[font].run_style >= p.run_styles.size()) continue;
+        bar = marked(*p.run_styles[p.fonts[font].run_style]);
+      }
+      if (!bar) continue;
+      const float y0 = line.top - first_top + para_item->y;
+      out.push_back(Line{std::nullopt, x, y0, x, y0 + line.height, 0.75f, opacity, 0, colour});
+    }
+  }
+}
+
 PageLayers page_display_layers(const doc::Document& document, const lay::LaidOutPage& page, const PaintOptions& options) {
   PageLayers layers;
   layers.header_footer.opacity = options.fade_header_footer ? FADED_LAYER_OPACITY : 1.0f;
@@ -266,6 +308,7 @@ PageLayers page_display_layers(const doc::Document& document, const lay::LaidOut
   for (const auto* list : {&page.header_items, &page.footer_items})
     for (const auto& item : *list) paint_page_item(document, item, 1, layers.header_footer.items);
   for (const auto& item : page.items) paint_page_item(document, item, 1, layers.body.items);
+  paint_change_bars(document, page, options, 1, layers.body.items);
   return layers;
 }
 

@@ -132,3 +132,43 @@ TEST(RenderPageDisplay, TabLeadersUnderlinesAndEmphasisMarks) {
   EXPECT_FLOAT_EQ(underlines[0]->width, 2);
   EXPECT_EQ(dots, 2u);
 }
+
+TEST(RenderPageDisplay, ChangeBarsBesideChangedLines) {
+  pd::CharProps inserted;
+  inserted.ins = 1;
+  pd::Document d = doc_of({pd::Paragraph::from_text("plain", pd::CharProps{}),
+                           pd::Paragraph::from_text("added", inserted)});
+  auto laid = lay_out(d);
+  const auto& page = laid.pages[0];
+  auto bars = [&](pr::PaintOptions o) {
+    pr::DrawList out;
+    pr::paint_change_bars(d, page, o, 1, out);
+    std::vector<pr::Line> lines;
+    for (auto& op : out) lines.push_back(std::get<pr::Line>(op.value));
+    return lines;
+  };
+  pr::PaintOptions o;
+  o.show_markup = true;
+  o.mark_content_changes = true;
+  auto left = bars(o);
+  ASSERT_EQ(left.size(), 1u);  // only the inserted paragraph's line
+  EXPECT_FLOAT_EQ(left[0].x0, page.body_x - 9);
+  EXPECT_FLOAT_EQ(left[0].width, 0.75f);
+  EXPECT_EQ(left[0].colour, (pr::Rgb{0x50, 0x50, 0x50}));
+  o.change_bar_position = 2;
+  o.change_bar_colour = pr::Rgb{255, 0, 0};
+  auto right = bars(o);
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_FLOAT_EQ(right[0].x0, page.body_x + page.body_w + 9);
+  EXPECT_EQ(right[0].colour, (pr::Rgb{255, 0, 0}));
+  // Inserted runs alone do not count as formatting changes; no markup or position none: no bars.
+  o.mark_content_changes = false;
+  o.mark_format_changes = true;
+  EXPECT_TRUE(bars(o).empty());
+  o.mark_content_changes = true;
+  o.change_bar_position = 3;
+  EXPECT_TRUE(bars(o).empty());
+  o.change_bar_position = 0;
+  o.show_markup = false;
+  EXPECT_TRUE(bars(o).empty());
+}

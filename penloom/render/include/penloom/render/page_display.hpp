@@ -16,6 +16,10 @@ void paint_lines(const doc::Document& document, const layout::item::Paragraph& i
 // One page item appended as display-list operations.
 void paint_page_item(const doc::Document& document, const layout::PageItem& item, float opacity, DrawList& out);
 
+// The bars beside lines with tracked changes (with markup shown and a bar position other than none).
+void paint_change_bars(const doc::Document& document, const layout::LaidOutPage& page, const PaintOptions& options,
+                       float opacity, DrawList& out);
+
 PageLayers page_display_layers(const doc::Document& document, const layout::LaidOutPage& page,
                                const PaintOptions& options);
 // The page as the raster entry takes it.
