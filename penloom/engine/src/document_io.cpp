@@ -1,4 +1,3 @@
-#include "penloom/engine/png_export.hpp"
 #include "penloom/engine/document_io.hpp"
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "penloom/doc/document_json.hpp"
 #include "penloom/docx/bridge.hpp"
 #include "penloom/engine/alt_chunks.hpp"
+#include "penloom/engine/png_export.hpp"
 #include "penloom/engine/sniff.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "penloom/formats/dispatch.hpp"

@@ -132,11 +132,28 @@ loom::Result<PagePng, std::string> page_png(const doc::Document& document, const
   return out;
 }
 
-loom::Result<std::vector<uint8_t>, std::string> document_png_bytes(const doc::Document& document) {
+namespace {
+
+layout::LaidOutDocument print_layout(const doc::Document& document) {
   layout::LayoutContext ctx = layout::layout_context_new();
   layout::LayoutOptions options;
   options.view = static_cast<uint8_t>(layout::ViewKind::print);
-  layout::LaidOutDocument laid = layout::layout_document(document, ctx, options);
+  return layout::layout_document(document, ctx, options);
+}
+
+}  // namespace
+
+std::optional<std::string> png_strict_refusal(const doc::Document& document) {
+  layout::LaidOutDocument laid = print_layout(document);
+  if (laid.pages.empty()) return std::nullopt;
+  render::RenderPage view = render::render_page_of(document, laid.pages[0], {});
+  render::StrictReport report = render::strict_report_build(document, {&view});
+  if (!report.failed()) return std::nullopt;
+  return render::strict_refusal_message(report);
+}
+
+loom::Result<std::vector<uint8_t>, std::string> document_png_bytes(const doc::Document& document) {
+  layout::LaidOutDocument laid = print_layout(document);
   if (laid.pages.empty()) return loom::fail(std::string("the document has no pages"));
   auto png = page_png(document, render::render_page_of(document, laid.pages[0], {}), 2);
   if (!png) return loom::fail(std::move(png.error()));

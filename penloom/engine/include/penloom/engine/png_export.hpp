@@ -22,6 +22,8 @@ loom::Result<PagePng, std::string> page_png(const doc::Document& document, const
 // The first page of the document, laid out for print, at 2 pixels a point.
 loom::Result<std::vector<uint8_t>, std::string> document_png_bytes(const doc::Document& document);
 
+// The refusal message of a strict save under a ".png" name (its first page), or nothing.
+std::optional<std::string> png_strict_refusal(const doc::Document& document);
 // The strict report as `file.strictReport` answers it, and its messages read back from that form.
 loom::json::Tree strict_report_json(const render::StrictReport& report);
 std::vector<std::string> strict_report_lines(const loom::json::Tree& json);
