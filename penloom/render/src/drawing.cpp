@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "penloom/doc/connectors.hpp"
 
@@ -251,6 +253,38 @@ void draw_shape(const ShapeView& s, bool hide_ink, DrawList& out) {
   item.stroke_width = s.stroke_width;
   item.cap = cap;
   out.push_back(std::move(item));
+}
+
+void paint_check_box(float x, float y, float w, float h, bool checked, Rgb colour, float opacity, DrawList& out) {
+  float d = std::max(0.0f, std::min({h / 4, w / 4, 1.16f}));
+  if (!fin(d)) d = 0;
+  float iw = std::max(w - 2 * d, 0.5f), ih = std::max(h - 2 * d, 0.5f);
+  if (std::isinf(iw)) iw = 0;
+  if (std::isinf(ih)) ih = 0;
+  float ix = fin(x + d) ? x + d : 0, iy = fin(y + d) ? y + d : 0;
+  Shape box;
+  box.x = ix, box.y = iy, box.w = iw, box.h = ih;
+  box.stroke = colour;
+  box.stroke_width = 0.72f;
+  out.push_back(std::move(box));
+  if (!checked) return;
+  out.push_back(Line{std::nullopt, ix, iy, ix + iw, iy + ih, 0.48f, opacity, 0, colour});
+  out.push_back(Line{std::nullopt, ix + iw, iy, ix, iy + ih, 0.48f, opacity, 0, colour});
+}
+
+RevisionColours::RevisionColours(const doc::Document& document) {
+  std::unordered_map<std::string_view, uint32_t> authors;
+  for (const auto& r : document.revisions) {
+    auto [it, fresh] = authors.try_emplace(r.author, uint32_t(std::min<size_t>(authors.size(), UINT32_MAX)));
+    ordinal_.push_back(it->second);
+  }
+}
+
+Rgb RevisionColours::of(uint32_t revision) const {
+  static constexpr Rgb kPalette[] = {{0xB0, 0x1E, 0x8F}, {0x1E, 0x6E, 0xB0}, {0x2E, 0x8B, 0x3E},
+                                     {0xC0, 0x5A, 0x10}, {0x70, 0x3C, 0xB0}, {0x0E, 0x7C, 0x86}};
+  if (revision >= ordinal_.size()) return kPalette[0];
+  return kPalette[ordinal_[revision] % 6];
 }
 
 uint8_t line_pattern_for_border(uint8_t style) {

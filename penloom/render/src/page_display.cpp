@@ -141,7 +141,8 @@ void tab_leader(const doc::ParaFormat& para, const lay::ItemFont& font, const do
 
 }  // namespace
 
-void paint_lines(const doc::Document& document, const lay::item::Paragraph& item, float opacity, DrawList& out) {
+void paint_lines(const doc::Document& document, const lay::item::Paragraph& item, float opacity, DrawList& out,
+                 const RevisionColours* revisions) {
   const lay::ParaLines& pl = *item.layout;
   // The text the glyphs show: the paragraph's own, or the line layout's for text no story holds.
   const doc::Paragraph* para = document.paragraph_at(item.story, item.path);
@@ -168,7 +169,11 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
       run.opacity = opacity;
       run.synthetic_bold = f.synthetic_bold;
       run.synthetic_italic = f.synthetic_italic;
-      if (f.run_style < p.run_styles.size()) run.colour = colour_of(p.run_styles[f.run_style]->color);
+      if (f.run_style < p.run_styles.size()) {
+        const doc::CharFormat& props = *p.run_styles[f.run_style];
+        run.colour = colour_of(props.color);
+        if (revisions && (props.ins || props.del)) run.colour = revisions->of(props.ins ? *props.ins : *props.del);
+      }
       run_font = font_index;
     };
     // List label on the paragraph's first line.
@@ -203,8 +208,18 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
       if (props && it.width > 0 && it.kind != lay::LayoutItemKind::tab) {
         // Trailing spaces and breaks at a line's end carry no underline.
         bool trailing = it.kind != lay::LayoutItemKind::text && k >= last_content;
-        decorate(*props, f.size, left, it.width, baseline, opacity, trailing, it.kind == lay::LayoutItemKind::text,
-                 decorations);
+        if (revisions && (props->ins || props->del)) {
+          // Shown revisions: insertions underlined, deletions struck through, in the author's colour.
+          doc::CharFormat shown = *props;
+          shown.color = doc::ColorRgb{revisions->of(props->ins ? *props->ins : *props->del)};
+          if (props->ins && shown.underline == doc::Underline::none) shown.underline = doc::Underline::single;
+          if (props->del) shown.strike = true;
+          decorate(shown, f.size, left, it.width, baseline, opacity, trailing, it.kind == lay::LayoutItemKind::text,
+                   decorations);
+        } else {
+          decorate(*props, f.size, left, it.width, baseline, opacity, trailing, it.kind == lay::LayoutItemKind::text,
+                   decorations);
+        }
       }
       if (it.kind == lay::LayoutItemKind::tab && props)
         tab_leader(p.props, f, *props, line.item_xs[rel], left - line.item_xs[rel], it.width, baseline, opacity,
@@ -235,19 +250,20 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
     for (auto& op : *list) out.push_back(std::move(op));
 }
 
-void paint_page_item(const doc::Document& document, const lay::PageItem& item, float opacity, DrawList& out) {
+void paint_page_item(const doc::Document& document, const lay::PageItem& item, float opacity, DrawList& out,
+                     const RevisionColours* revisions) {
   std::visit(
       [&](const auto& it) {
         using T = std::decay_t<decltype(it)>;
         if constexpr (std::is_same_v<T, lay::item::Paragraph>) {
           if (it.rotation == 0) {
-            paint_lines(document, it, opacity, out);
+            paint_lines(document, it, opacity, out, revisions);
           } else {
             // Turned lines are painted about their item's origin and turned as one group.
             lay::item::Paragraph local = it;
             local.x = 0, local.y = 0;
             VerticalText turned{{}, it.x, it.y, it.rotation};
-            paint_lines(document, local, opacity, turned.items);
+            paint_lines(document, local, opacity, turned.items, revisions);
             out.push_back(std::move(turned));
           }
         } else if constexpr (std::is_same_v<T, lay::item::Rect>) {
@@ -305,9 +321,13 @@ PageLayers page_display_layers(const doc::Document& document, const lay::LaidOut
   PageLayers layers;
   layers.header_footer.opacity = options.fade_header_footer ? FADED_LAYER_OPACITY : 1.0f;
   layers.body.opacity = options.fade_body ? FADED_LAYER_OPACITY : 1.0f;
+  // With markup shown, tracked insertions and deletions take their author's colour.
+  std::optional<RevisionColours> revisions;
+  if (options.show_markup) revisions.emplace(document);
+  const RevisionColours* r = revisions ? &*revisions : nullptr;
   for (const auto* list : {&page.header_items, &page.footer_items})
-    for (const auto& item : *list) paint_page_item(document, item, 1, layers.header_footer.items);
-  for (const auto& item : page.items) paint_page_item(document, item, 1, layers.body.items);
+    for (const auto& item : *list) paint_page_item(document, item, 1, layers.header_footer.items, r);
+  for (const auto& item : page.items) paint_page_item(document, item, 1, layers.body.items, r);
   paint_change_bars(document, page, options, 1, layers.body.items);
   return layers;
 }

@@ -191,3 +191,32 @@ TEST(RenderDrawing, BordersPatternsAndComposedTransforms) {
   EXPECT_FLOAT_EQ(pr::compose_transform({300, false, false}, {100, false, false}).rotation, 40);
   EXPECT_FLOAT_EQ(pr::compose_transform({std::numeric_limits<float>::infinity(), false, false}, {}).rotation, 0);
 }
+
+TEST(RenderDrawing, CheckBoxesAndRevisionColours) {
+  pr::DrawList out;
+  pr::paint_check_box(0, 0, 10, 10, true, {0, 0, 0}, 1, out);
+  ASSERT_EQ(out.size(), 3u);
+  const auto& box = std::get<pr::Shape>(out[0].value);
+  EXPECT_FLOAT_EQ(box.x, 1.16f);
+  EXPECT_FLOAT_EQ(box.w, 7.68f);
+  EXPECT_FLOAT_EQ(box.stroke_width, 0.72f);
+  EXPECT_TRUE(std::holds_alternative<pr::FillNone>(box.fill));
+  const auto& diagonal = std::get<pr::Line>(out[2].value);
+  EXPECT_FLOAT_EQ(diagonal.x0, 8.84f);
+  EXPECT_FLOAT_EQ(diagonal.width, 0.48f);
+  out.clear();
+  pr::paint_check_box(0, 0, 1, 1, false, {0, 0, 0}, 1, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FLOAT_EQ(std::get<pr::Shape>(out[0].value).x, 0.25f);
+  EXPECT_FLOAT_EQ(std::get<pr::Shape>(out[0].value).w, 0.5f);
+
+  pd::Document d;
+  for (const char* author : {"A", "B", "A", "C", "D", "E", "F", "G"}) d.revisions.push_back({pd::RevisionKind::insert, author});
+  pr::RevisionColours colours(d);
+  EXPECT_EQ(colours.of(0), (pr::Rgb{0xB0, 0x1E, 0x8F}));
+  EXPECT_EQ(colours.of(1), (pr::Rgb{0x1E, 0x6E, 0xB0}));
+  EXPECT_EQ(colours.of(2), colours.of(0));
+  EXPECT_EQ(colours.of(3), (pr::Rgb{0x2E, 0x8B, 0x3E}));
+  EXPECT_EQ(colours.of(7), colours.of(0));  // the seventh author comes round again
+  EXPECT_EQ(colours.of(99), colours.of(0));
+}

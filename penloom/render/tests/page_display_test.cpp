@@ -172,3 +172,24 @@ TEST(RenderPageDisplay, ChangeBarsBesideChangedLines) {
   o.show_markup = false;
   EXPECT_TRUE(bars(o).empty());
 }
+
+TEST(RenderPageDisplay, ShownRevisionsTakeTheirAuthorsColour) {
+  pd::CharProps inserted;
+  inserted.ins = 1;
+  pd::Document d = doc_of({pd::Paragraph::from_text("new text", inserted)});
+  d.revisions = {{pd::RevisionKind::insert, "Ann"}, {pd::RevisionKind::insert, "Bob"}};
+  auto laid = lay_out(d);
+  pr::PaintOptions plain;
+  auto quiet = runs(pr::page_display_layers(d, laid.pages[0], plain).body.items);
+  ASSERT_FALSE(quiet.empty());
+  EXPECT_EQ(quiet[0]->colour, (pr::Rgb{0, 0, 0}));
+  pr::PaintOptions markup;
+  markup.show_markup = true;
+  auto layers = pr::page_display_layers(d, laid.pages[0], markup);
+  auto shown = runs(layers.body.items);
+  EXPECT_EQ(shown[0]->colour, (pr::Rgb{0x1E, 0x6E, 0xB0}));  // Bob, the second author
+  size_t underlines = 0;
+  for (const auto& op : layers.body.items)
+    if (auto* l = std::get_if<pr::Line>(&op.value)) underlines += l->colour == pr::Rgb{0x1E, 0x6E, 0xB0};
+  EXPECT_GT(underlines, 0u);
+}

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "penloom/doc/document.hpp"
 #include "penloom/doc/inline_object.hpp"
 #include "penloom/render/display_list.hpp"
 
@@ -41,6 +42,19 @@ void path_pull_back_ends(std::vector<PathSeg>& segments, float start, std::pair<
 // A filled triangle at the last point, pointing away from the previous distinct point.
 std::optional<DrawOp> arrowhead_at_path_end(const std::vector<std::pair<float, float>>& points, Rgb colour,
                                             float stroke_width, doc::ArrowStyle style);
+
+// A check box: the inner box outlined, crossed when checked.
+void paint_check_box(float x, float y, float w, float h, bool checked, Rgb colour, float opacity, DrawList& out);
+// The colours of revision authors when revisions are shown: authors take the palette's six
+// colours in the order they first appear among the document's revisions. Built once per paint.
+class RevisionColours {
+ public:
+  explicit RevisionColours(const doc::Document& document);
+  Rgb of(uint32_t revision) const;
+
+ private:
+  std::vector<uint32_t> ordinal_;  // per revision record
+};
 
 // ---- item painting helpers ----
 // The `Line` pattern code of a border style code.
