@@ -239,6 +239,18 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
         run.clusters.push_back({at, at + (to - from)});
       }
     }
+    // Ruby text above its base items on this line.
+    for (const auto& ruby : p.rubies) {
+      if (ruby.base_first < line.first_item || ruby.base_first >= line.end_item || ruby.font >= p.fonts.size()) continue;
+      const uint32_t rel = ruby.base_first - line.first_item;
+      if (rel >= line.item_xs.size()) continue;
+      flush();
+      start_run(ruby.font);
+      const float base_left = item.x + line.item_xs[rel];
+      for (uint32_t g = ruby.glyph_start; g < std::min<uint32_t>(ruby.glyph_end, p.glyphs.size()); ++g)
+        run.glyphs.push_back({p.glyphs[g].glyph, base_left + ruby.x + p.glyphs[g].x, baseline - ruby.raise - p.glyphs[g].y});
+      flush();
+    }
     if (line.hyphen && line.hyphen->font < p.fonts.size() && !line.item_xs.empty()) {
       flush();
       start_run(line.hyphen->font);

@@ -193,3 +193,34 @@ TEST(RenderPageDisplay, ShownRevisionsTakeTheirAuthorsColour) {
     if (auto* l = std::get_if<pr::Line>(&op.value)) underlines += l->colour == pr::Rgb{0x1E, 0x6E, 0xB0};
   EXPECT_GT(underlines, 0u);
 }
+
+TEST(RenderPageDisplay, RubyTextStandsAboveItsBaseAndInlinePicturesOnTheBaseline) {
+  pd::Paragraph para = pd::Paragraph::from_text("x", pd::CharProps{});
+  pd::object::Ruby ruby;
+  ruby.base = "漢字";
+  ruby.ruby = "かんじ";
+  ruby.size = 6;
+  ruby.base_size = 12;
+  (void)para.insert_object(para.text.size(), pd::InlineObject{ruby}, pd::Shared<pd::CharProps>{pd::CharProps{}});
+  pd::object::Image picture;
+  picture.media = "media/p.png";
+  picture.w = 40, picture.h = 30;
+  (void)para.insert_object(para.text.size(), pd::InlineObject{picture}, pd::Shared<pd::CharProps>{pd::CharProps{}});
+  pd::Document d = doc_of({std::move(para)});
+  auto laid = lay_out(d);
+  auto layers = pr::page_display_layers(d, laid.pages[0], {});
+  auto glyph_runs = runs(layers.body.items);
+  ASSERT_GE(glyph_runs.size(), 2u);
+  float base_y = glyph_runs[0]->glyphs[0].y;
+  bool ruby_above = false;
+  for (auto* g : glyph_runs)
+    if (!g->glyphs.empty() && g->glyphs[0].y < base_y - 3) ruby_above = true;
+  EXPECT_TRUE(ruby_above);
+  const pr::Image* image = nullptr;
+  for (const auto& op : layers.body.items)
+    if (auto* i = std::get_if<pr::Image>(&op.value)) image = i;
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->media, "media/p.png");
+  EXPECT_FLOAT_EQ(image->w, 40);
+  EXPECT_NEAR(image->y + image->h, base_y, 0.01);
+}
