@@ -211,7 +211,11 @@ TEST(RenderDrawing, CheckBoxesAndRevisionColours) {
   EXPECT_FLOAT_EQ(std::get<pr::Shape>(out[0].value).w, 0.5f);
 
   pd::Document d;
-  for (const char* author : {"A", "B", "A", "C", "D", "E", "F", "G"}) d.revisions.push_back({pd::RevisionKind::insert, author});
+  for (const char* author : {"A", "B", "A", "C", "D", "E", "F", "G"}) {
+    pd::Revision r;
+    r.author = author;
+    d.revisions.push_back(r);
+  }
   pr::RevisionColours colours(d);
   EXPECT_EQ(colours.of(0), (pr::Rgb{0xB0, 0x1E, 0x8F}));
   EXPECT_EQ(colours.of(1), (pr::Rgb{0x1E, 0x6E, 0xB0}));

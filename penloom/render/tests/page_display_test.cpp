@@ -72,7 +72,9 @@ TEST(RenderPageDisplay, StrictReportNamesMissingGlyphsAndPictures) {
   d.missingPictures.total = 1;
   auto laid = lay_out(d);
   pr::RenderPage page = pr::render_page_of(d, laid.pages[0], {});
-  page.layers.body.items.push_back(pr::Image{"media/gone.png"});
+  pr::Image gone;
+  gone.media = "media/gone.png";
+  page.layers.body.items.push_back(gone);
   pr::StrictReport r = pr::strict_report_build(d, {&page});
   ASSERT_TRUE(r.failed());
   ASSERT_EQ(r.missing_glyphs.size(), 1u);
@@ -177,10 +179,15 @@ TEST(RenderPageDisplay, ShownRevisionsTakeTheirAuthorsColour) {
   pd::CharProps inserted;
   inserted.ins = 1;
   pd::Document d = doc_of({pd::Paragraph::from_text("new text", inserted)});
-  d.revisions = {{pd::RevisionKind::insert, "Ann"}, {pd::RevisionKind::insert, "Bob"}};
+  for (const char* author : {"Ann", "Bob"}) {
+    pd::Revision r;
+    r.author = author;
+    d.revisions.push_back(r);
+  }
   auto laid = lay_out(d);
   pr::PaintOptions plain;
-  auto quiet = runs(pr::page_display_layers(d, laid.pages[0], plain).body.items);
+  auto plain_layers = pr::page_display_layers(d, laid.pages[0], plain);
+  auto quiet = runs(plain_layers.body.items);
   ASSERT_FALSE(quiet.empty());
   EXPECT_EQ(quiet[0]->colour, (pr::Rgb{0, 0, 0}));
   pr::PaintOptions markup;
