@@ -65,6 +65,7 @@ uint64_t layout_styles_fingerprint(const doc::Document& doc, LayoutContext& ctx,
   put_u64(s, doc.settings.compatMode);
   put_u64(s, uint64_t(options.show_hidden) | uint64_t(options.hide_insertions) << 1 |
                  uint64_t(options.hide_deletions) << 2 | uint64_t(options.fit_pictures) << 3 |
+                 uint64_t(options.show_field_codes) << 4 |
                  uint64_t(options.numerals) << 8);
   s.push_back(char(doc.settings.autoHyphenation));
   put_u64(s, std::bit_cast<uint32_t>(doc.settings.hyphenationZone));

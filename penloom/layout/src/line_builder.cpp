@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <fmt/format.h>
+
+#include <loom/base/log.hpp>
 #include <loom/base/utf8.hpp>
+#include <penloom/doc/symbol_fonts.hpp>
+#include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -104,7 +110,124 @@ ResolvedParaProps resolve_props(const doc::StyleSheet& styles, const doc::Paragr
   return r;
 }
 
+// The label of a numbered paragraph, shaped apart: its items leave the paragraph's list and its
+// glyphs stay after the paragraph's, in visual order with x from the label's left edge.
+PlacedLabel measure_label(ShapingContext& ctx, const ListLabel& label, bool bidi) {
+  PlacedLabel placed;
+  placed.label = label;
+  placed.text = label.text;
+  // A bullet in the private use area that neither a symbol table nor the label's face draws
+  // becomes the plain bullet of its level.
+  if (label.bullet) {
+    const auto* table = doc::font_list_has_symbol_font(label.props.font);
+    std::optional<fonts::ResolvedFont> resolved;
+    for (char32_t c : loom::utf8::CodePoints(label.text)) {
+      if (!((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000)) continue;
+      bool accepted = false;
+      if (table) {
+        uint32_t slot = (c >= 0x20 && c <= 0xFF && c != 0xAD) ? c : (c >= 0xF020 && c <= 0xF0FF) ? c - 0xF000 : 0;
+        if (slot) {
+          char32_t m = doc::map_symbol_char(*table, char32_t(slot));
+          accepted = m != 0 && m != char32_t(slot) && !(m >= 0xD800 && m <= 0xDFFF) && m <= 0x10FFFF;
+        }
+      } else {
+        if (!resolved) resolved = fonts::fontdb_resolve_family(ctx.db, label.props.font, label.props.bold, label.props.italic);
+        accepted = !resolved->substituted && resolved->face->has_char(uint32_t(c));
+      }
+      if (!accepted) {
+        static constexpr const char* kBullets[3] = {"\u2022", "\u25CB", "\u25AA"};
+        placed.text = label.level ? kBullets[*label.level % 3] : kBullets[0];
+        break;
+      }
+    }
+  }
+  auto fmt = loom::Arc<EffectiveCharProps>::make(label.props);
+  std::vector<uint8_t> levels;
+  if (bidi) levels = paragraph_bidi_levels(placed.text, true);
+  size_t before = ctx.items.size();
+  placed.glyph_start = uint32_t(ctx.glyphs.size());
+  detail::shape_text_segment(ctx, placed.text, 0, fmt, levels.empty() ? LevelSource::none : LevelSource::given, levels,
+                             {}, {});
+  std::vector<LayoutItem> items(ctx.items.begin() + long(before), ctx.items.end());
+  ctx.items.resize(before);
+  if (!levels.empty()) {
+    std::vector<uint8_t> lv;
+    for (const auto& it : items) lv.push_back(it.start < levels.size() ? levels[it.start] : 1);
+    auto order = visual_order(lv);
+    std::vector<LayoutItem> visual;
+    for (uint32_t k : order) visual.push_back(items[k]);
+    items = std::move(visual);
+  }
+  // Glyphs copied in visual order with absolute x; one run per stretch of one font.
+  std::vector<GlyphRecord> glyphs;
+  float x = 0;
+  SubstituteFaces merged;
+  for (const auto& it : items) {
+    if (placed.runs.empty() || placed.runs.back().font != it.font)
+      placed.runs.push_back({{}, uint32_t(placed.glyph_start + glyphs.size()), 0, it.font});
+    auto& run = placed.runs.back();
+    run.text += placed.text.substr(it.start, it.end - it.start);
+    for (uint32_t g = it.glyph_start; g < it.glyph_end; ++g) {
+      GlyphRecord r = ctx.glyphs[g];
+      r.x += x;
+      glyphs.push_back(r);
+    }
+    run.glyph_end = uint32_t(placed.glyph_start + glyphs.size());
+    x += it.width;
+    placed.flags |= it.flags;
+    if (it.substitute_faces)
+      for (int slot = 0; slot < 5; ++slot)
+        if (!merged.faces[slot]) merged.faces[slot] = ctx.substitute_faces[it.substitute_faces - 1].faces[slot];
+    const auto& f = ctx.fonts[it.font];
+    placed.ascent = std::max(placed.ascent, std::max(f.baseline_shift, 0.0f) + f.ascent);
+    placed.font = it.font;
+  }
+  ctx.glyphs.resize(placed.glyph_start);
+  ctx.glyphs.insert(ctx.glyphs.end(), glyphs.begin(), glyphs.end());
+  placed.glyph_end = uint32_t(ctx.glyphs.size());
+  placed.width = x;
+  if (items.empty()) placed.font = detail::run_font_index(ctx, fmt, std::nullopt, false, false);
+  if (std::any_of(merged.faces.begin(), merged.faces.end(), [](const auto& f) { return f.has_value(); })) {
+    auto it = std::find(ctx.substitute_faces.begin(), ctx.substitute_faces.end(), merged);
+    if (it == ctx.substitute_faces.end()) {
+      ctx.substitute_faces.push_back(merged);
+      placed.substitute_faces = uint32_t(ctx.substitute_faces.size());
+    } else {
+      placed.substitute_faces = uint32_t(it - ctx.substitute_faces.begin() + 1);
+    }
+  }
+  return placed;
+}
+
+std::string field_keyword(std::string_view instr) {
+  size_t i = 0;
+  while (i < instr.size() && std::isspace(uint8_t(instr[i]))) ++i;
+  size_t j = i;
+  while (j < instr.size() && !std::isspace(uint8_t(instr[j]))) ++j;
+  std::string k(instr.substr(i, j - i));
+  for (char& c : k) c = char(std::toupper(uint8_t(c)));
+  return k;
+}
+
+bool has_field(const doc::Paragraph& para, std::initializer_list<std::string_view> keywords) {
+  for (const auto& obj : para.objects) {
+    std::string_view instr;
+    if (const auto* f = obj.get<doc::object::Field>()) instr = f->instr;
+    else if (const auto* s = obj.get<doc::object::FieldStart>()) instr = s->instr;
+    else continue;
+    auto k = field_keyword(instr);
+    for (auto w : keywords)
+      if (k == w) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool para_has_page_field(const doc::Paragraph& para) {
+  return has_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"});
+}
+bool para_has_page_count_field(const doc::Paragraph& para) { return has_field(para, {"NUMPAGES", "SECTIONPAGES"}); }
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db) {
   static const doc::StyleSheet builtin = doc::StyleSheet::builtin();
@@ -126,16 +249,29 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   // Text beyond the measured limit is one ignored item; everything before it is laid out.
   std::string_view text = para.text;
   size_t measured = text.size();
-  if (measured > kMaxParagraphBytes) measured = loom::utf8::floor_char_boundary(text, kMaxParagraphBytes);
+  if (measured > params.limits.max_paragraph_bytes) {
+    measured = loom::utf8::floor_char_boundary(text, params.limits.max_paragraph_bytes);
+    if (loom::log::enabled(loom::log::Level::Warn))
+      loom::log::warn("penloom_layout::lines", fmt::format("a paragraph of {} bytes is laid out up to byte {}; the rest takes no room",
+                                                          text.size(), measured));
+  }
   std::string_view mtext = text.substr(0, measured);
 
   pl.levels = paragraph_bidi_levels(mtext, pl.props.bidi);
   ShapingContext ctx(db);
+  ctx.document = params.document;
   ctx.levels = pl.levels;
   ctx.numerals = params.options.numerals;
+  ctx.glyph_budget = params.limits.max_glyphs;
   uint32_t mark_font = detail::run_font_index(ctx, mark_format, std::nullopt, false, false);
 
   bool high = has_high_bit(mtext);
+  // ASCII text makes one item and one glyph per byte (CR LF aside): reserve exactly that; other
+  // text is trimmed to size once built.
+  if (!high) {
+    ctx.items.reserve(mtext.size() + 1);
+    ctx.glyphs.reserve(mtext.size() + (params.label ? params.label->text.size() : 0));
+  }
   // The joining context: the visible text, so that cursive letters join across runs.
   bool joining = false;
   if (high) {
@@ -173,6 +309,14 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
   }
 
+  // A drop cap needs lines to span, a first character that draws, and text after it.
+  bool drop_cap_pending = false;
+  if (pl.props.dropCap != 0 && !mtext.empty()) {
+    size_t i = 0;
+    uint32_t c = loom::utf8::decode(mtext, i);
+    drop_cap_pending = !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0E || c == ' ' || c == 0xFFFC) &&
+                       i < mtext.size();
+  }
   size_t off = 0;
   size_t run_index = 0;
   for (const auto& run : para.runs) {
@@ -202,6 +346,37 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
     // Pieces between cut characters.
     size_t piece = 0;
+    // The drop cap: the paragraph's first character, shaped alone at the size that spans its
+    // lines, taking no width on the line (its room is reserved beside the lines it spans).
+    if (drop_cap_pending && off == 0 && !rtext.empty()) {
+      drop_cap_pending = false;
+      size_t first_len = 0;
+      loom::utf8::decode(rtext, first_len);
+      const auto& rf = *fmt;
+      float s = std::isfinite(rf.size) ? rf.size : 11.0f;
+      float l = std::max(1.2f * s, 1.0f);
+      uint8_t n = pl.props.dropCap;
+      auto big = rf;
+      big.size = std::max(s, std::min(1000.0f, (l * float(n - 1) + 0.7f * s) / 0.7f));
+      big.sizeCs = big.size;
+      if (pl.props.dropCapFont && !pl.props.dropCapFont->empty()) {
+        big.font = *pl.props.dropCapFont;
+        big.fontCs = *pl.props.dropCapFont;
+        big.fontEa = *pl.props.dropCapFont;
+      }
+      size_t before = ctx.items.size();
+      detail::shape_text_segment(ctx, rtext.substr(0, first_len), off, loom::Arc<EffectiveCharProps>::make(std::move(big)),
+                                 LevelSource::paragraph, {}, {}, {});
+      float w = 0;
+      for (size_t k = before; k < ctx.items.size(); ++k) {
+        w += ctx.items[k].width;
+        ctx.items[k].width = 0;
+      }
+      pl.drop_cap = DropCapInfo{true, uint32_t(ctx.items.size() - before), n,
+                                pl.props.dropCapMargin ? 0.0f : w + std::max(0.0f, pl.props.dropCapDistance)};
+      pl.drop_cap_width = w;
+      piece = first_len;
+    }
     bool after_cut = false;
     auto flush = [&](size_t end, bool before_cut) {
       if (end > piece) {
@@ -371,6 +546,21 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
             pl.rubies.push_back(rec);
             pushed = true;
             break;
+          } else if (const auto* fld = obj.get<doc::object::Field>()) {
+            // A field shows its code when its own flag differs from the view's, else its result.
+            if (fld->code != params.options.show_field_codes) {
+              std::string_view instr = fld->instr;
+              while (!instr.empty() && std::isspace(uint8_t(instr.front()))) instr.remove_prefix(1);
+              while (!instr.empty() && std::isspace(uint8_t(instr.back()))) instr.remove_suffix(1);
+              auto shown = *fmt;
+              if (!shown.shading) shown.shading = doc::Rgb{0xD9, 0xD9, 0xD9};
+              detail::layout_text_piece_item(ctx, "{ " + std::string(instr) + " }", item.start, item.end,
+                                             loom::Arc<EffectiveCharProps>::make(std::move(shown)));
+            } else {
+              detail::layout_text_piece_item(ctx, fld->result, item.start, item.end, fmt);
+            }
+            pushed = true;
+            break;
           } else if (const auto* nr = obj.get<doc::object::NoteRef>()) {
             // The mark is shaped as superscript; the note number itself is the page pass's.
             pl.note_refs.push_back({ctx.items.size(), nr->id});
@@ -441,25 +631,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   bool only_page_breaks = !ctx.items.empty() && std::all_of(ctx.items.begin(), ctx.items.end(), [](const LayoutItem& i) {
     return i.kind == LayoutItemKind::pageBreak || i.kind == LayoutItemKind::ignored;
   }) && std::any_of(ctx.items.begin(), ctx.items.end(), [](const LayoutItem& i) { return i.kind == LayoutItemKind::pageBreak; });
-  if (params.label && !params.in_frame_group && !only_page_breaks) {
-    PlacedLabel placed;
-    placed.label = *params.label;
-    auto label_fmt = loom::Arc<EffectiveCharProps>::make(params.label->props);
-    size_t before = ctx.items.size();
-    placed.glyph_start = uint32_t(ctx.glyphs.size());
-    detail::shape_text_segment(ctx, params.label->text, 0, label_fmt, LevelSource::none, {}, {}, {});
-    float x = 0;
-    for (size_t k = before; k < ctx.items.size(); ++k) {
-      for (uint32_t g = ctx.items[k].glyph_start; g < ctx.items[k].glyph_end; ++g) ctx.glyphs[g].x += x;
-      x += ctx.items[k].width;
-    }
-    placed.width = x;
-    placed.font = ctx.items.size() > before ? ctx.items[before].font
-                                            : detail::run_font_index(ctx, label_fmt, std::nullopt, false, false);
-    placed.glyph_end = uint32_t(ctx.glyphs.size());
-    ctx.items.resize(before);
-    pl.label = std::move(placed);
-  }
+  if (params.label && !params.label->text.empty() && !params.in_frame_group && !only_page_breaks)
+    pl.label = measure_label(ctx, *params.label, pl.props.bidi);
   // Soft hyphens: a line may end after one, showing a hyphen.
   for (uint32_t k = 0; k < ctx.items.size(); ++k) {
     const auto& item = ctx.items[k];
@@ -474,6 +647,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
         item.break_after = 0;
   for (uint32_t k : pl.hyphen_points) ctx.items[k].break_after = 1;
 
+  if (ctx.items.capacity() > ctx.items.size() + ctx.items.size() / 8) ctx.items.shrink_to_fit();
+  if (ctx.glyphs.capacity() > ctx.glyphs.size() + ctx.glyphs.size() / 8) ctx.glyphs.shrink_to_fit();
   pl.items = std::move(ctx.items);
   pl.glyphs = std::move(ctx.glyphs);
   pl.fonts = std::move(ctx.fonts);
@@ -483,6 +658,23 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   pl.text_len = text.size();
   pl.end_offset = text.size();
   pl.in_frame_group = params.in_frame_group;
+  pl.page_dependent_fields = para_has_page_field(para);
+
+  // Grid snapping, then automatic spacing (none where the paragraph snaps to a character grid
+  // that snaps characters).
+  detail::snap_to_grid(pl, mtext, params.grid, pl.props.snapToGrid);
+  if (!(pl.props.snapToGrid && params.grid.char_grid && params.grid.snap_chars) &&
+      (pl.props.autoSpaceDE || pl.props.autoSpaceDN) && high) {
+    std::vector<std::pair<uint32_t, std::optional<fonts::FaceRef>>> run_faces;
+    size_t end = 0;
+    for (const auto& run : para.runs) {
+      end += size_t(run.len);
+      const auto& f = *format_of(run.props);
+      auto r = fonts::fontdb_resolve_family(db, f.font, f.bold, f.italic);
+      run_faces.push_back({uint32_t(std::min(end, measured)), r.substituted ? std::nullopt : std::optional(r.face)});
+    }
+    detail::auto_space(pl, mtext, pl.props.autoSpaceDE, pl.props.autoSpaceDN, run_faces);
+  }
 
   detail::place_lines(pl, params, mark_font);
 

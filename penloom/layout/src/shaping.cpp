@@ -23,6 +23,9 @@ namespace {
 // Faces whose shaper font a thread keeps. Paragraphs use a handful of faces; a document with
 // many more only rebuilds the font (microseconds) for the ones evicted.
 constexpr size_t kShaperFontsPerThread = 64;
+// Bytes of text one shaper buffer takes at most; HarfBuzz lets a buffer grow to 64 glyphs per
+// character, so a piece costs at most a few megabytes whatever the font does.
+constexpr size_t kMaxShapedPiece = 16384;
 
 struct ShaperFont {
   fonts::FaceRef face;  // keeps the bytes the blob points into alive
@@ -93,6 +96,28 @@ Decoded decode(std::string_view text) {
   return d;
 }
 
+// The shaper looks at a few characters of context on each side; more is never read.
+constexpr size_t kContextChars = 8;
+
+std::string_view last_chars(std::string_view text, size_t n) {
+  size_t i = text.size();
+  while (i > 0 && n > 0) {
+    --i;
+    while (i > 0 && (uint8_t(text[i]) & 0xC0) == 0x80) --i;
+    --n;
+  }
+  return text.substr(i);
+}
+
+std::string_view first_chars(std::string_view text, size_t n) {
+  size_t i = 0;
+  while (i < text.size() && n > 0) {
+    loom::utf8::decode(text, i);
+    --n;
+  }
+  return text.substr(0, i);
+}
+
 std::vector<uint32_t> decode_chars(std::string_view text) {
   std::vector<uint32_t> out;
   out.reserve(text.size());
@@ -149,6 +174,24 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
   bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return uint8_t(ch) < 0x80; });
   if (ascii) runs.push_back({0, t.size()});
   else runs = fonts::script_runs(t);
+  // The shaper may make many glyphs of one character; a long run is shaped in pieces cut after
+  // a space (or at a character boundary) so that one buffer stays bounded.
+  if (t.size() > kMaxShapedPiece) {
+    std::vector<fonts::ScriptRun> cut;
+    for (const auto& r : runs) {
+      size_t a = r.start;
+      while (r.end > a && r.end - a > kMaxShapedPiece) {
+        size_t limit = a + kMaxShapedPiece;
+        size_t sp = t.rfind(' ', limit - 1);
+        size_t b = (sp != std::string_view::npos && sp > a) ? sp + 1 : loom::utf8::floor_char_boundary(t, limit);
+        if (b <= a) b = loom::utf8::ceil_char_boundary(t, a + 1);
+        cut.push_back({a, b});
+        a = b;
+      }
+      if (a < r.end) cut.push_back({a, r.end});
+    }
+    runs = std::move(cut);
+  }
   hb_font_t* font = shaper_font(face);
   std::vector<hb_feature_t> hb_features;
   hb_features.reserve(features.size());
@@ -165,14 +208,14 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
     bool with_pre = run.start == 0 && !pre.empty();
     bool with_post = run.end == t.size() && !post.empty();
     if (with_pre) {
-      pre_chars = decode_chars(pre);
+      pre_chars = decode_chars(last_chars(pre, kContextChars));
       cps.insert(cps.end(), pre_chars.begin(), pre_chars.end());
     }
     size_t item_offset = cps.size();
     for (size_t k = ca; k < cb; ++k) cps.push_back(mapped ? shaping_map_char(d.chars[k], symbol, uppercase) : d.chars[k]);
     size_t item_length = cb - ca;
     if (with_post) {
-      post_chars = decode_chars(post);
+      post_chars = decode_chars(first_chars(post, kContextChars));
       cps.insert(cps.end(), post_chars.begin(), post_chars.end());
     }
     hb_buffer_t* buf = hb_buffer_create();

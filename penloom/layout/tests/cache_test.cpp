@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <penloom/layout/context.hpp>
 #include <penloom/layout/lines.hpp>
 
@@ -174,6 +176,40 @@ TEST(LayoutCache, KeysTellWidthsAndLabelsApart) {
   EXPECT_FALSE(ptr_eq(a, e));
   EXPECT_EQ(ctx.misses(), 3u);
   EXPECT_EQ(ctx.hits(), 1u);
+}
+
+TEST(LayoutCache, ContentWidthWalk) {
+  auto item = [](LayoutItemKind k, float w, uint8_t br = 0) {
+    LayoutItem i;
+    i.kind = k;
+    i.width = w;
+    i.break_after = br;
+    return i;
+  };
+  using K = LayoutItemKind;
+  ResolvedParaProps props;
+  struct Case {
+    std::vector<LayoutItem> items;
+    float min_w, max_w;
+  };
+  const std::vector<Case> cases = {
+      {{item(K::text, 5), item(K::text, 7, 1)}, 12, 12},                                    // one word
+      {{item(K::text, 5, 1), item(K::space, 3), item(K::text, 7, 1)}, 7, 15},               // spaces between count
+      {{item(K::text, 5, 1), item(K::space, 3)}, 5, 5},                                     // trailing spaces do not
+      {{item(K::text, 5, 1), item(K::lineBreak, 0), item(K::text, 9, 1)}, 9, 9},
+      {{item(K::text, std::numeric_limits<float>::infinity()), item(K::text, -4), item(K::text, 2e5f, 1)}, 100000, 100000},
+  };
+  for (const auto& c : cases) {
+    auto [mn, mx] = content_widths(c.items, props);
+    EXPECT_FLOAT_EQ(mn, c.min_w);
+    EXPECT_FLOAT_EQ(mx, c.max_w);
+  }
+  props.indentLeft = 36;
+  props.indentFirst = 18;
+  props.indentRight = -5;
+  EXPECT_EQ(content_widths(cases[0].items, props), (std::pair<float, float>{66, 66}));
+  props.indentFirst = -18;
+  EXPECT_EQ(content_widths(cases[0].items, props), (std::pair<float, float>{48, 48}));
 }
 
 TEST(LayoutCache, WidthsAreMeasuredOnceAndIncludeIndents) {

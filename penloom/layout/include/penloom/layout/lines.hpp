@@ -33,13 +33,19 @@ struct WrapArea {
   bool wide_gap = false;  // minimum gap of 20 points
 };
 
-// The section's document grid.
+// The section's document grid, resolved once per section (`layout_doc_grid`).
 struct DocGrid {
-  uint8_t type = 0;          // 0 none, 1 lines, 2 lines and characters, 3 snap to characters
+  uint8_t type = 255;        // 0 default, 1 lines, 2 lines and characters, 3 snap to characters; 255 absent
+  bool on = false;
   float line_pitch = 18;
+  bool char_grid = false;
   float char_pitch = 0;
-  float base_font_size = 10.5f;
+  float base_font_size = 0;  // the Normal style's size
+  bool snap_chars = false;
+  bool operator==(const DocGrid&) const = default;
 };
+
+DocGrid layout_doc_grid(const doc::Document& doc, const doc::SectionProps& section);
 
 struct LineBuildParams {
   const doc::Document* document = nullptr;
@@ -56,6 +62,7 @@ struct LineBuildParams {
   bool in_frame_group = false;
   // Automatic hyphenation (the document's setting; points come from the proofing patterns).
   bool auto_hyphenation = false;
+  LayoutLimits limits;
 };
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db);
@@ -68,6 +75,9 @@ SharedParaLayout layout_para_cached_with(LayoutContext& ctx, const doc::Paragrap
 SharedParaLayout layout_para_cached(LayoutContext& ctx, const doc::Document& doc, const doc::Paragraph& para,
                                     float width, std::optional<ListLabel> label = std::nullopt);
 
+// The narrowest and widest width a paragraph's content needs (indents included), through the
+// width cache; `content_widths` is the walk over built items (widths clamped to 0-100000).
+std::pair<float, float> content_widths(std::span<const LayoutItem> items, const ResolvedParaProps& props);
 // Minimum and preferred widths of a paragraph (indents included), through the width cache.
 std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragraph& para,
                                            const LineBuildParams& params);
@@ -76,8 +86,19 @@ std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragr
 std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,
                                                 const std::string& label_text);
 
+// Whether the paragraph has a field whose result depends on the page (PAGE, SECTION, PAGEREF,
+// NUMPAGES, SECTIONPAGES), and one that depends on the page count (NUMPAGES, SECTIONPAGES).
+bool para_has_page_field(const doc::Paragraph& para);
+bool para_has_page_count_field(const doc::Paragraph& para);
+
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);
+
+// Shrinks the spaces of a line that is `-delta` points too long: each space in [from, end) left
+// of `limit_x` loses the same fraction of its width, at most a quarter; `xs` holds the x of item
+// first_item + k at k and the line's end last.
+void line_squeeze_spaces(std::span<const LayoutItem> items, std::vector<float>& xs, uint64_t first_item, uint64_t from,
+                         uint64_t end, float limit_x, float delta);
 
 struct TabStopHit {
   float pos = 0;
