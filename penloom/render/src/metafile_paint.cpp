@@ -14,6 +14,7 @@
 #include "loom/metafile/metafile.hpp"
 #include "loom/metafile/painter.hpp"
 #include "penloom/fonts/resolve.hpp"
+#include "penloom/layout/shaping.hpp"
 #include "penloom/render/colour_glyph.hpp"
 #include "penloom/render/media.hpp"
 #include "penloom/render/metafile_text.hpp"
@@ -237,14 +238,11 @@ lg::Path to_path(const mf::GeomPath& g) {
 
 void set_rgba(RasterCanvas& c, mf::Rgba v) { c.set_solid(v.r / 255.0f, v.g / 255.0f, v.b / 255.0f, v.a / 255.0f); }
 
-// Glyphs of a metafile text by the face's character map: metafiles carry text already in
-// visual order with their own advances, so no shaping plan is needed to place it.
-std::vector<ShapedGlyph> map_text(const fonts::FontFace& face, const std::string& text) {
+// The text shaped left to right with the face, as layout shapes text.
+std::vector<ShapedGlyph> map_text(const fonts::FaceRef& face, const std::string& text) {
   std::vector<ShapedGlyph> out;
-  for (auto it = loom::utf8::CodePoints(text).begin(); it != loom::utf8::CodePoints(text).end(); ++it) {
-    uint32_t g = face.glyph_index(*it);
-    out.push_back({it.offset(), g, face.glyph_advance(g), 0, 0});
-  }
+  for (const auto& g : layout::shape_text(face, text, {}, "", ""))
+    out.push_back({g.cluster, g.glyph, double(g.x_advance), double(g.x_offset), double(g.y_offset)});
   return out;
 }
 
@@ -259,7 +257,7 @@ void paint_text(PaintCall& call, const PreparedMetafile& m, const mf::PaintText&
   std::string family{loom::utf8::trim_white_space(run.face_name)};
   if (family.empty()) family = "Arial";
   fonts::FaceRef face = fonts::fontdb_resolve_family(call.fonts, family, run.font_weight >= 600, run.italic != 0).face;
-  auto glyphs = map_text(*face, run.text);
+  auto glyphs = map_text(face, run.text);
   auto [asc, desc] = fonts::fontdb_face_metrics_cached(call.fonts, *face);
   auto layout = metafile_text_layout(run, face->units_per_em(), asc, desc, glyphs);
   if (!layout) return;

@@ -11,6 +11,7 @@
 #include "loom/image_codecs/png.hpp"
 #include "penloom/doc/watermark_size.hpp"
 #include "penloom/fonts/resolve.hpp"
+#include "penloom/layout/shaping.hpp"
 #include "penloom/render/context_pool.hpp"
 #include "penloom/render/media.hpp"
 #include "penloom/render/painter.hpp"
@@ -156,13 +157,12 @@ void paint_watermark(RasterCanvas& canvas, fonts::FontDatabase& db, const doc::W
                      const lg::Affine& P, const RenderOptions& options) {
   if (loom::utf8::trim_white_space(wm.text).empty()) return;
   fonts::FaceRef face = fonts::fontdb_resolve_family(db, wm.font, false, false).face;
+  // Shaped in visual order; the glyph offsets of shaping are not used.
   std::vector<std::pair<uint32_t, double>> glyphs;
   double advance = 0;
-  for (char32_t c : loom::utf8::CodePoints(wm.text)) {
-    uint32_t g = face->glyph_index(c);
-    double a = std::trunc(face->glyph_advance(g));
-    glyphs.emplace_back(g, a);
-    advance += a;
+  for (const auto& g : layout::shape_text(face, wm.text, {}, "", "")) {
+    glyphs.emplace_back(g.glyph, double(g.x_advance));
+    advance += g.x_advance;
   }
   double U = std::max(face->units_per_em(), 1.0);
   double W = advance / U;
