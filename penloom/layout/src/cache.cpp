@@ -86,6 +86,12 @@ LayoutMeasureKey layout_para_cache_key(const doc::Paragraph& para, const LineBui
   k.hide_insertions = params.options.hide_insertions;
   k.hide_deletions = params.options.hide_deletions;
   k.section_break = para.section.has_value();
+  // Only paragraphs holding equations depend on the running equation number.
+  for (const auto& obj : para.objects)
+    if (obj.is<doc::object::Equation>()) {
+      k.equation_number = params.equation_number;
+      break;
+    }
   k.frame_state = params.in_frame_group ? 1 : 2;
   // The view flags the builder reads beside the pass state's.
   k.field_value = uint64_t(params.options.show_hidden) | uint64_t(params.options.fit_pictures) << 1 |

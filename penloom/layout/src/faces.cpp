@@ -381,13 +381,11 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
             decided = true;
           } else {
             std::vector<uint32_t> cl(chars.begin() + long(b), chars.begin() + long(e));
-            std::optional<fonts::FaceRef> found;
-            if (thai_face && std::all_of(cl.begin(), cl.end(), [&](uint32_t x) { return (*thai_face)->has_char(x); }))
-              found = thai_face;
-            else if (std::all_of(cl.begin(), cl.end(), [&](uint32_t x) { return base_face->has_char(x); }))
-              found = base_face;
-            else if (auto f = fonts::fontdb_face_for_chars(ctx.db, cl, base_face->id(), bold, italic))
-              found = fonts::fontdb_face_by_index(ctx.db, *f);
+            CoveringCandidates candidates{thai_face, base_face};
+            std::optional<fonts::FaceRef> found = layout_next_covering_face(candidates, current, cluster);
+            if (!found)
+              if (auto f = fonts::fontdb_face_for_chars(ctx.db, cl, base_face->id(), bold, italic))
+                found = fonts::fontdb_face_by_index(ctx.db, *f);
             if (found) {
               std::optional<fonts::FaceRef> seg_face;
               if ((*found)->id() != base_face->id()) seg_face = found;

@@ -11,6 +11,8 @@
 #include "loom/base/utf8.hpp"
 #include "penloom/doc/document.hpp"
 
+#include <algorithm>
+
 namespace penloom::layout {
 
 namespace {
@@ -327,8 +329,8 @@ FieldResult layout_field_result(std::string_view instr, std::string_view stored,
     return {std::string(stored), false};
   }
   if (name == "STYLEREF") {
-    if (!ctx.styleref_document) return {std::string(stored), false};
-    return {apply_case_switches(instr, fields_eval_ref(*ctx.styleref_document, instr, ctx.styleref_block)), true};
+    if (!ctx.styleref_index || !ctx.styleref) return {std::string(stored), false};
+    return {apply_case_switches(instr, fields_eval_ref(*ctx.styleref_index, instr, *ctx.styleref)), true};
   }
   if ((name == "TITLE" || name == "AUTHOR") && stored.empty())
     return {apply_case_switches(instr, name == "TITLE" ? ctx.title : ctx.author), false};
@@ -343,49 +345,212 @@ FieldResult layout_field_result(std::string_view instr, std::string_view stored,
 
 namespace {
 
-std::string squeeze_name(std::string_view s) {
-  std::string r;
-  for (char c : s)
-    if (c != ' ') r.push_back(c);
-  return ascii_lower(r);
+struct StyleRefSwitches {
+  std::string style_text;
+  bool from_bottom = false, position = false, numbers_only = false;
+  uint8_t number_mode = 0;
+};
+
+StyleRefSwitches styleref_parse(std::string_view instr) {
+  struct Token {
+    std::string text;
+    bool quoted = false;
+  };
+  std::vector<Token> tokens;
+  std::size_t i = 0;
+  while (i < instr.size()) {
+    if (is_space(instr[i])) {
+      ++i;
+      continue;
+    }
+    Token t;
+    if (instr[i] == '"') {
+      t.quoted = true;
+      ++i;
+      while (i < instr.size() && instr[i] != '"') {
+        if (instr[i] == '\\' && i + 1 < instr.size() && (instr[i + 1] == '"' || instr[i + 1] == '\\')) ++i;
+        t.text.push_back(instr[i++]);
+      }
+      if (i < instr.size()) ++i;
+    } else {
+      while (i < instr.size() && !is_space(instr[i]) && instr[i] != '"') t.text.push_back(instr[i++]);
+    }
+    tokens.push_back(std::move(t));
+  }
+  StyleRefSwitches sw;
+  for (std::size_t k = 1; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (!t.quoted && !t.text.empty() && t.text[0] == '\\') {
+      if (t.text.size() < 2) continue;
+      char c = t.text[1];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (c == '#' || c == '*' || c == '@') ++k;
+      else if (c == 'l') sw.from_bottom = true;
+      else if (c == 'n') sw.number_mode = 1;
+      else if (c == 'p') sw.position = true;
+      else if (c == 'r' || c == 'w') sw.number_mode = 2;
+      else if (c == 's') sw.number_mode = 3;
+      else if (c == 't') sw.numbers_only = true;
+      continue;
+    }
+    if (sw.style_text.empty()) sw.style_text = t.text;
+    else if (!t.quoted) sw.style_text += " " + t.text;
+  }
+  return sw;
 }
 
-bool style_matches(const doc::Document& d, const std::optional<std::string>& style, std::string_view want) {
-  const std::string id = style.value_or("Normal");
-  const std::string w = squeeze_name(want);
-  if (squeeze_name(id) == w) return true;
-  if (const doc::Style* s = d.styles->get(id)) return squeeze_name(s->name) == w;
-  return false;
+std::string unicode_lower(std::string_view s) { return field_case_convert(s, CaseSwitch::lower); }
+
+std::string trim_white(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string without_anchors(const std::string& t) {
+  std::string out;
+  for (std::size_t k = 0; k < t.size();) {
+    if (t.compare(k, 3, "\xEF\xBF\xBC") == 0) {
+      k += 3;
+      continue;
+    }
+    out.push_back(t[k++]);
+  }
+  return out;
 }
 
 }  // namespace
 
-std::string fields_eval_ref(const doc::Document& d, std::string_view instr, std::size_t block) {
-  const std::optional<std::string> want = field_argument(instr);
-  if (!want) return "Error: no paragraph in this style.";
-  const std::size_t n = d.body.size();
-  if (n == 0) return "Error: no paragraph in this style.";
-  const std::size_t start = std::min(block, n - 1);
-  const auto text_of = [&](std::size_t i) -> std::optional<std::string> {
-    const doc::Paragraph* p = d.body[i]->para();
-    if (!p || !style_matches(d, p->props.style, *want)) return std::nullopt;
-    // Object anchors show nothing in a style reference.
-    const std::string& t = p->text;
-    std::string out;
-    for (std::size_t k = 0; k < t.size();) {
-      if (t.compare(k, 3, "\xEF\xBF\xBC") == 0) {
-        k += 3;
-        continue;
+StyleRefIndex layout_styleref_index(const doc::Document& d) {
+  StyleRefIndex idx;
+  for (const doc::Style& s : d.styles->styles) {
+    const bool character = s.kind == doc::StyleKind::character;
+    idx.by_name.emplace(unicode_lower(s.name), std::make_pair(s.id, character));
+    idx.by_name.emplace(unicode_lower(s.id), std::make_pair(s.id, character));
+  }
+  std::size_t b = 0;
+  idx.text.reserve(d.body.size());
+  idx.char_text.resize(d.body.size());
+  for (const doc::SharedBlock& blk : d.body) {
+    std::string text;
+    if (const doc::Paragraph* p = blk->para()) {
+      idx.by_paragraph_style[p->props.style.value_or("Normal")].push_back(b);
+      text = without_anchors(p->display_text());
+      std::size_t off = 0;
+      for (const doc::Run& run : p->runs) {
+        const std::size_t end = std::min<std::size_t>(p->text.size(), off + run.len);
+        if (run.props->style) {
+          auto& slot = idx.char_text[b];
+          if (!slot.contains(*run.props->style)) {
+            slot.emplace(*run.props->style, trim_white(without_anchors(p->text.substr(off, end - off))));
+            idx.by_character_style[*run.props->style].push_back(b);
+          }
+        }
+        off = end;
       }
-      out.push_back(t[k++]);
     }
-    return out;
+    idx.text.push_back(std::move(text));
+    ++b;
+  }
+  idx.count = b;
+  return idx;
+}
+
+std::string fields_eval_ref(const StyleRefIndex& idx, std::string_view instr, const StyleRefLocation& at) {
+  const StyleRefSwitches sw = styleref_parse(instr);
+  const std::string name = trim_white(sw.style_text);
+  std::string id;
+  bool character = false;
+  // A heading level: an optional "+" and digits, up to 255.
+  std::string_view digits = name;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const bool numeric = !digits.empty() && digits.size() <= 3 &&
+                       std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                       std::stoi(std::string(digits)) <= 255;
+  if (numeric) {
+    const int level = std::stoi(std::string(digits));
+    if (level < 1 || level > 9) return std::string(kStyleRefErrorText);
+    auto it = idx.by_name.find("heading " + std::to_string(level));
+    if (it == idx.by_name.end()) it = idx.by_name.find("heading" + std::to_string(level));
+    id = it != idx.by_name.end() ? it->second.first : "Heading" + std::to_string(level);
+  } else {
+    auto it = idx.by_name.find(unicode_lower(name));
+    if (it == idx.by_name.end()) return std::string(kStyleRefErrorText);
+    id = it->second.first;
+    character = it->second.second;
+  }
+  const auto& table = character ? idx.by_character_style : idx.by_paragraph_style;
+  static const std::vector<std::size_t> kNone;
+  auto found = table.find(id);
+  const std::vector<std::size_t>& cands = found == table.end() ? kNone : found->second;
+  const std::size_t count = idx.count;
+  std::optional<std::size_t> r;
+  const char* word = "below";
+  const auto last_at_most = [&](std::size_t v) -> std::optional<std::size_t> {
+    auto it = std::upper_bound(cands.begin(), cands.end(), v);
+    if (it == cands.begin()) return std::nullopt;
+    return *std::prev(it);
   };
-  for (std::size_t i = start + 1; i-- > 0;)
-    if (auto t = text_of(i)) return *t;
-  for (std::size_t i = start + 1; i < n; ++i)
-    if (auto t = text_of(i)) return *t;
-  return "Error: no paragraph in this style.";
+  const auto first_at_least = [&](std::size_t v) -> std::optional<std::size_t> {
+    auto it = std::lower_bound(cands.begin(), cands.end(), v);
+    if (it == cands.end() || *it >= count) return std::nullopt;
+    return *it;
+  };
+  std::size_t start = 0, after = 0;
+  bool search = false;
+  if (at.kind == StyleRefLocation::Kind::in_body) {
+    if (count == 0) return std::string(kStyleRefErrorText);
+    const std::size_t here = std::min(at.first, count - 1);
+    if ((r = last_at_most(here))) word = "above";
+    else if (auto b = first_at_least(here + 1)) r = b;
+  } else if (at.kind == StyleRefLocation::Kind::on_page && at.first <= at.last && count > 0) {
+    const std::size_t end = std::min(at.last, count - 1);
+    if (!sw.from_bottom) {
+      if (auto c = first_at_least(at.first); c && *c <= end) r = c;
+    } else if (auto c = last_at_most(end); c && *c >= at.first) {
+      r = c;
+    }
+    if (!r) {
+      start = std::min(at.first, count);
+      after = at.last == SIZE_MAX ? SIZE_MAX : at.last + 1;
+      search = true;
+    }
+  } else {
+    start = std::min(at.first, count);
+    after = at.first;
+    search = true;
+  }
+  if (search) {
+    if (start > 0)
+      if (auto c = last_at_most(start - 1)) {
+        r = c;
+        word = "above";
+      }
+    if (!r)
+      if (auto c = first_at_least(after)) r = c;
+  }
+  if (!r || *r >= idx.text.size()) return std::string(kStyleRefErrorText);
+  std::string text;
+  if (character) {
+    auto it = idx.char_text[*r].find(id);
+    if (it == idx.char_text[*r].end()) return std::string(kStyleRefErrorText);
+    text = it->second;
+  } else {
+    text = idx.text[*r];
+  }
+  std::string result;
+  if (sw.number_mode != 0) {
+    // Numbers: a paragraph without a list label shows its ordinal among its style's paragraphs.
+    const auto pos = std::lower_bound(cands.begin(), cands.end(), *r) - cands.begin();
+    result = std::to_string(pos + 1);
+  } else if (!sw.position) {
+    result = std::move(text);
+  }
+  if (sw.position) {
+    if (!result.empty()) result += ' ';
+    result += word;
+  }
+  return result;
 }
 
 }  // namespace penloom::layout

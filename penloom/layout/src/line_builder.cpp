@@ -19,6 +19,7 @@
 #include <loom/base/utf8.hpp>
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/resolve.hpp>
+#include <penloom/layout/equation_object.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -317,6 +318,7 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     drop_cap_pending = !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0E || c == ' ' || c == 0xFFFC) &&
                        i < mtext.size();
   }
+  uint32_t equation_counter = params.equation_number;
   size_t off = 0;
   size_t run_index = 0;
   for (const auto& run : para.runs) {
@@ -546,6 +548,34 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
             pl.rubies.push_back(rec);
             pushed = true;
             break;
+          } else if (const auto* eq = obj.get<doc::object::Equation>()) {
+            // The equation's box sits on the baseline like a large glyph; the run's own font
+            // still claims its line height.
+            EquationRunStyle run_style;
+            run_style.fontFamily = fmt->font;
+            run_style.fontSize = fmt->size;
+            if (const auto* rgb = std::get_if<doc::ColorRgb>(&fmt->color)) run_style.colour = rgb->value;
+            run_style.reducedScript = fmt->vertAlign != doc::VertAlign::baseline;
+            float eq_width = std::max(params.width, 1.0f) - std::max(pl.props.indentLeft, 0.0f) -
+                             std::max(pl.props.indentRight, 0.0f);
+            if (!(eq_width > 12)) eq_width = 12;
+            loom::math::MathProps math_props;
+            if (params.document && params.document->settings.math) {
+              const auto& m = *params.document->settings.math;
+              math_props.brkBin = loom::math::BrkBin(uint8_t(m.brkBin));
+              math_props.brkBinSub = loom::math::BrkBinSub(uint8_t(m.brkBinSub));
+              math_props.wrapIndent = m.wrapIndent;
+              math_props.wrapRight = m.wrapRight;
+            }
+            auto box = loom::Arc<MathBox>::make(
+                layout_equation_object(db, *eq, run_style, eq_width, math_props, equation_counter));
+            const auto& rf = ctx.fonts[font];
+            item.kind = LayoutItemKind::object;
+            item.width = box->width;
+            item.ascent = std::max(std::max(rf.ascent, box->ascent), 0.01f);
+            item.descent = std::max(rf.descent, box->descent);
+            if (eq->display) pl.display_equations.push_back({uint32_t(ctx.items.size()), uint8_t(eq->math.jc)});
+            pl.equations.push_back({item.object_index, std::move(box)});
           } else if (const auto* fld = obj.get<doc::object::Field>()) {
             // A field shows its code when its own flag differs from the view's, else its result.
             if (fld->code != params.options.show_field_codes) {
@@ -659,6 +689,7 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   pl.end_offset = text.size();
   pl.in_frame_group = params.in_frame_group;
   pl.page_dependent_fields = para_has_page_field(para);
+  pl.equation_number_end = equation_counter;
 
   // Grid snapping, then automatic spacing (none where the paragraph snaps to a character grid
   // that snaps characters).

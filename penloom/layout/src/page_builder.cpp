@@ -66,7 +66,8 @@ std::optional<uint32_t> chosen_header(const PassState& st, const doc::SectionPro
                                       uint32_t number, bool footer) {
   const doc::HeaderSet& set = footer ? s.footers : s.headers;
   if (first_of_section && s.titlePage) return set.first;
-  if (st.doc.settings.evenOddHeaders && number != kNoPageNumber && number % 2 == 0) return set.even;
+  if (st.doc.settings.evenOddHeaders && number != kNoPageNumber && number % 2 == 0)
+    return set.even ? set.even : set.default_;
   return set.default_;
 }
 
@@ -299,6 +300,7 @@ void page_begin(PassState& st, std::size_t first_block, float top) {
   }
   st.fields.page = static_cast<int32_t>(pb.page_number);
   st.fields.page_format = pb.page_format;
+  st.fields.styleref = StyleRefLocation{StyleRefLocation::Kind::before_page, first_block, 0};
   place_header_footer(st, pb.pages.back(), first_of_section);
   pb.section_item_starts.push_back(0);
   pb.column_index = 0;

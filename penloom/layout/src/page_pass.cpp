@@ -10,6 +10,7 @@
 #include "loom/wordmodel/fingerprint.hpp"
 #include "penloom/doc/content_json.hpp"
 #include "penloom/doc/document_json.hpp"
+#include "penloom/doc/form_fields.hpp"
 
 namespace penloom::layout {
 
@@ -17,10 +18,60 @@ namespace {
 
 float fin(float v, float dflt = 0) { return std::isfinite(v) ? v : dflt; }
 
-bool paragraph_is_empty_hidden(const doc::Document& d, const doc::Paragraph& p) {
-  // An empty paragraph whose mark is hidden shows nothing.
-  if (!p.text.empty() || p.section) return false;
-  return d.styles->effective_char_props(p.props.style, nullptr, *p.mark).hidden;
+// A paragraph that shows nothing and whose mark is hidden: the pass leaves it out.
+bool is_empty_hidden_paragraph(const doc::Document& d, const LayoutOptions& options, const doc::Paragraph& p) {
+  if (!p.mark->hidden.value_or(false) || !p.display_text().empty()) return false;
+  // Objects anchored in hidden runs are hidden unless hidden text is shown.
+  std::vector<bool> hidden_anchor;
+  std::size_t off = 0;
+  for (const doc::Run& run : p.runs) {
+    const std::size_t end = std::min<std::size_t>(p.text.size(), off + run.len);
+    const bool hidden = !options.show_hidden && run.props->hidden.value_or(false);
+    for (std::size_t at = p.text.find("\xEF\xBF\xBC", off); at != std::string::npos && at < end;
+         at = p.text.find("\xEF\xBF\xBC", at + 3))
+      hidden_anchor.push_back(hidden);
+    off = end;
+  }
+  (void)d;
+  for (std::size_t i = 0; i < p.objects.size(); ++i) {
+    if (i < hidden_anchor.size() && hidden_anchor[i]) continue;
+    const doc::InlineObject& o = p.objects[i];
+    const doc::Float* fl = nullptr;
+    if (const auto* x = o.get<doc::object::Image>()) fl = &x->float_;
+    else if (const auto* x = o.get<doc::object::Graphic>()) fl = &x->float_;
+    else if (const auto* x = o.get<doc::object::Shape>()) fl = &x->float_;
+    else if (const auto* x = o.get<doc::object::Group>()) fl = &x->float_;
+    if (fl) {
+      if (fl->hidden) continue;
+      if (fl->wrap == doc::WrapKind::inline_) return false;
+      continue;
+    }
+    if (o.is<doc::object::NoteRef>()) return false;
+    if (const auto* f = o.get<doc::object::Field>()) {
+      if (f->code != options.field_codes) return false;
+      if (auto form = doc::parse_legacy_form_field(f->form)) {
+        if (std::holds_alternative<doc::form::CheckBox>(*form)) return false;
+        if (const auto* dd = std::get_if<doc::form::DropDown>(&*form);
+            dd && dd->selected < dd->entries.size() && !dd->entries[dd->selected].empty())
+          return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Removes the last page when a page break opened it and nothing was placed on it since.
+bool drop_empty_break_page(PassState& st) {
+  PageBuilder& pb = st.pb;
+  if (!pb.break_page || pb.y > pb.column_top + kFit || !pb.page_notes.empty() || pb.pages.size() < 2 ||
+      pb.pages.back().items.size() != pb.decoration_count)
+    return false;
+  pb.pages.pop_back();
+  if (!pb.section_item_starts.empty()) pb.section_item_starts.pop_back();
+  if (pb.page_number != kNoPageNumber && pb.page_number > 0) --pb.page_number;
+  pb.break_page = false;
+  pb.decoration_count = pb.pages.back().items.size();
+  return true;
 }
 
 // The mark each note reference shows: numbers in reference order per kind, restarting per
@@ -160,9 +211,38 @@ std::vector<uint32_t> endnotes_of_section(const PassState& st, std::size_t first
   return out;
 }
 
+// A note separator story: laid out as text, each separator mark kept from the source drawn as a
+// rule as wide as the mark.
 std::optional<LaidStory> separator_story(PassState& st, const std::optional<doc::Blocks>& blocks, float width) {
   if (!blocks) return std::nullopt;
-  return layout_block_flow(st, *blocks, doc::StoryRef::part(0xFFFFFFFEu), {}, width, 0);
+  LaidStory laid = layout_block_flow(st, *blocks, doc::StoryRef::part(0xFFFFFFFFu), {}, width, 0);
+  std::vector<PageItem> rules;
+  for (const PageItem& it : laid.items) {
+    const auto* p = it.get<item::Paragraph>();
+    if (!p || p->rotation != 0 || p->path.size() != 1 || p->path[0] >= blocks->size() || !p->layout->layout) continue;
+    const doc::Paragraph* para = (*blocks)[p->path[0]]->para();
+    if (!para) continue;
+    const ParaLayout& pl = **p->layout->layout;
+    const auto& lines = p->layout->lines;
+    for (uint64_t k = p->first_line; k < p->end_line && k < pl.lines.size(); ++k) {
+      const ParaLine& line = pl.lines[k];
+      for (uint32_t i = line.first_item; i < line.end_item && i < pl.items.size(); ++i) {
+        const LayoutItem& item = pl.items[i];
+        if (item.kind != LayoutItemKind::object || item.object_index >= para->objects.size()) continue;
+        const auto* op = para->objects[item.object_index].get<doc::object::Opaque>();
+        if (!op || op->format != "docx" ||
+            (op->xml != "<w:r><w:separator/></w:r>" && op->xml != "<w:r><w:continuationSeparator/></w:r>"))
+          continue;
+        const std::size_t at = i - line.first_item;
+        if (at + 1 >= line.item_xs.size()) continue;
+        const float a = line.left + line.item_xs[at], b = line.left + line.item_xs[at + 1];
+        const float y = (lines[k].top - lines[p->first_line].top) + p->y + lines[k].height / 2;
+        rules.push_back(PageItem{item::Line{0.5f, p->x + std::min(a, b), y, p->x + std::max(a, b), y}});
+      }
+    }
+  }
+  for (PageItem& r : rules) laid.items.push_back(std::move(r));
+  return laid;
 }
 
 // What a balancing trial restores: the page builder's state at a block's start.
@@ -230,6 +310,24 @@ void restore_checkpoint(PassState& st, const Checkpoint& c) {
   st.layout_count = c.count;  // a trial's work does not count
 }
 
+// Mirrored margins: the content of even pages moves across by the difference of the margins.
+void mirror_even_pages(LaidOutDocument& laid) {
+  for (LaidOutPage& page : laid.pages) {
+    if (page.number == kNoPageNumber || page.number % 2 != 0 || page.sections.empty()) continue;
+    const doc::SectionProps& s = *page.sections.front().second;
+    const float d = s.marginRight - s.marginLeft - s.gutter;
+    if (!std::isfinite(d) || std::abs(d) < 0.001f) continue;
+    const std::size_t borders = s.pageBorders ? (s.pageBorders->top.has_value() + s.pageBorders->left.has_value() +
+                                                 s.pageBorders->bottom.has_value() + s.pageBorders->right.has_value())
+                                              : 0;
+    for (std::size_t i = std::min(borders, page.items.size()); i < page.items.size(); ++i)
+      layout_item_translate(page.items[i], d, 0);
+    for (PageItem& it : page.header_items) layout_item_translate(it, d, 0);
+    for (PageItem& it : page.footer_items) layout_item_translate(it, d, 0);
+    page.body_x += d;
+  }
+}
+
 }  // namespace
 
 PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const LayoutOptions& options,
@@ -257,7 +355,8 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   st.fields.bookmarks = carried.bookmarks ? carried.bookmarks : std::make_shared<const BookmarkPageMap>();
   st.fields.report_undefined = carried.bookmarks && options.page_references;
   if (options.page_references) st.fields.defined_bookmarks = defined_bookmarks(document);
-  st.fields.styleref_document = &document;
+  if (doc_has_styleref_field(document))
+    st.fields.styleref_index = std::make_shared<const StyleRefIndex>(layout_styleref_index(document));
   // 5. Page counts.
   st.counts = counts;
   st.fields.num_pages = counts.total;
@@ -265,14 +364,22 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   if (!options.show_hidden) {
     std::size_t b = 0;
     for (const doc::SharedBlock& blk : document.body) {
-      if (const doc::Paragraph* p = blk->para(); p && paragraph_is_empty_hidden(document, *p)) st.hidden_blocks.push_back(b);
+      if (const doc::Paragraph* p = blk->para(); p && is_empty_hidden_paragraph(document, options, *p))
+        st.hidden_blocks.push_back(b);
       ++b;
     }
   }
   // 10. Outline view filter.
   const bool outline = view_kind(options) == ViewKind::outline && !options.outline_filter_off;
-  std::vector<bool> shown;
-  if (outline) shown = outline_filter(document, options);
+  std::vector<uint8_t> levels;
+  std::vector<bool> hidden_in_outline;
+  if (outline) {
+    levels = layout_outline_levels(document, document.body);
+    std::set<uint64_t> collapsed;
+    for (const doc::BlockPath& p : options.outline_collapsed)
+      if (p.size() == 1) collapsed.insert(p[0]);
+    hidden_in_outline = layout_outline_hidden_flags(levels, 0, options.outline_levels, collapsed);
+  }
   // 11. Page geometry of the views without pages.
   const bool paged = st.paged();
   std::optional<loom::Arc<doc::SectionProps>> view_section;
@@ -351,6 +458,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
       pb.section_item_starts.back() = page.items.size();
       column_rules_begin(st, next_block);
     } else {
+      if (!pb.pages.empty() && drop_empty_break_page(st)) pb.column_rules.reset();
       const std::size_t p = pb.pages.size();
       const uint32_t n = pb.page_number == kNoPageNumber ? kNoPageNumber : pb.page_number + 1;
       bool blank = false;
@@ -385,7 +493,11 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
     const auto place_block = [&](std::size_t b) {
       if (std::binary_search(st.hidden_blocks.begin(), st.hidden_blocks.end(), b)) return;
       const doc::Block& blk = *document.body[b];
-      if (outline && b < shown.size() && !shown[b]) return;
+      if (outline) {
+        if (const doc::Paragraph* p = blk.para()) layout_outline_paragraph(st, *p, b, levels, hidden_in_outline);
+        else if (b < hidden_in_outline.size() && !hidden_in_outline[b]) layout_body_table(st, *blk.table(), b);
+        return;
+      }
       if (const doc::Paragraph* p = blk.para()) layout_body_paragraph(st, *p, b);
       else if (const doc::Table* t = blk.table()) layout_body_table(st, *t, b);
     };
@@ -484,6 +596,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
     // Page-dependent results shown with the final counts.
     st.track_page_counts = false;
     refresh_page_fields(st, laid, found);
+    if (document.settings.mirrorMargins) mirror_even_pages(laid);
   }
   ctx.end_pass();
   // Paragraph index.

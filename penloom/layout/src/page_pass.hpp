@@ -30,8 +30,9 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
 // page counts and each page's own number.
 void refresh_page_fields(PassState& st, LaidOutDocument& laid, const PageCounts& counts);
 
-// Per body block: whether the outline view shows it.
-std::vector<bool> outline_filter(const doc::Document& document, const LayoutOptions& options);
+
+// Whether a part or the body holds a STYLEREF field.
+bool doc_has_styleref_field(const doc::Document& document);
 
 // The bookmark names the document defines (body and parts).
 std::shared_ptr<const std::set<std::string>> defined_bookmarks(const doc::Document& document);

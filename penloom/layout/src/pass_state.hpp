@@ -73,6 +73,7 @@ struct PageBuilder {
   std::optional<ColumnRules> column_rules;
   std::optional<std::pair<std::size_t, float>> height_limit;
   bool final_trial = false;
+  bool break_page = false;  // a paragraph's page break opened the current page
 };
 
 // Spacing facts of the previous body paragraph, read by the next one.
@@ -147,6 +148,9 @@ std::pair<LaidStory, LaidStory> split_story(const LaidStory& story, float height
 // Body placement (place_paragraph.cpp, block_flow.cpp).
 void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_t block);
 void layout_body_table(PassState& st, const doc::Table& table, std::size_t block);
+// One paragraph of the outline view: indented by its level, with its expand or collapse marker.
+void layout_outline_paragraph(PassState& st, const doc::Paragraph& para, std::size_t block,
+                              const std::vector<uint8_t>& levels, const std::vector<bool>& hidden);
 
 // The note's laid-out story for the page.
 LaidNote layout_note(PassState& st, uint32_t part);

@@ -76,6 +76,45 @@ std::pair<float, float> layout_item_vertical_span(const PageItem& it) {
   return {c->y, c->y + c->h};
 }
 
+std::vector<PageItem> layout_items_clip_at(std::vector<PageItem> items, float limit) {
+  const float L = limit + 0.5f;
+  bool split_seen = false;
+  std::vector<PageItem> kept;
+  kept.reserve(items.size());
+  for (PageItem& it : items) {
+    if (auto* p = it.get<item::Paragraph>()) {
+      const auto& lines = p->layout->lines;
+      const uint64_t e = std::min<uint64_t>(p->end_line, lines.size());
+      if (p->first_line >= e) continue;
+      if (p->rotation != 0) {
+        if (L > p->y) kept.push_back(std::move(it));
+        continue;
+      }
+      const float base = lines[p->first_line].top;
+      const auto bottom = [&](uint64_t k) { return p->y + (lines[k].top - base) + lines[k].height; };
+      if (split_seen && bottom(p->first_line) > L) continue;
+      uint64_t o = p->first_line + 1;
+      while (o < e && bottom(o) <= L) ++o;
+      p->end_line = o;
+      split_seen = true;
+      kept.push_back(std::move(it));
+    } else if (auto* r = it.get<item::Rect>()) {
+      if (!(std::isfinite(r->x) && std::isfinite(r->y) && std::isfinite(r->w) && std::isfinite(r->h))) *r = item::Rect{};
+      if (!(r->y < L)) continue;
+      r->h = std::max(0.f, std::min(r->h, L - r->y));
+      kept.push_back(std::move(it));
+    } else if (auto* l = it.get<item::Line>()) {
+      if (!(L > std::min(l->y1, l->y2))) continue;
+      l->y1 = std::min(l->y1, L);
+      l->y2 = std::min(l->y2, L);
+      kept.push_back(std::move(it));
+    } else if (layout_item_vertical_span(it).first < L) {
+      kept.push_back(std::move(it));
+    }
+  }
+  return kept;
+}
+
 uint64_t items_line_count(const PageItem& it) {
   if (const auto* p = it.get<item::Paragraph>()) return std::max<uint64_t>(1, p->end_line > p->first_line ? p->end_line - p->first_line : 0);
   return 1;
@@ -158,6 +197,18 @@ bool doc_has_pageref_field(const doc::Document& document) {
   return found;
 }
 
+bool doc_has_styleref_field(const doc::Document& document) {
+  bool found = false;
+  for_each_story_paragraph(document, [&](const doc::Paragraph& p) {
+    if (found) return;
+    for (const doc::InlineObject& o : p.objects) {
+      if (const auto* f = o.get<doc::object::Field>(); f && field_name(f->instr) == "STYLEREF") found = true;
+      if (const auto* f = o.get<doc::object::FieldStart>(); f && field_name(f->instr) == "STYLEREF") found = true;
+    }
+  });
+  return found;
+}
+
 std::shared_ptr<const std::set<std::string>> defined_bookmarks(const doc::Document& document) {
   auto names = std::make_shared<std::set<std::string>>();
   for_each_story_paragraph(document, [&](const doc::Paragraph& p) {
@@ -167,30 +218,45 @@ std::shared_ptr<const std::set<std::string>> defined_bookmarks(const doc::Docume
   return names;
 }
 
-std::vector<bool> outline_filter(const doc::Document& document, const LayoutOptions& options) {
-  std::vector<bool> shown;
-  shown.reserve(document.body.size());
-  std::optional<uint8_t> hiding_below;  // a collapsed heading's level: deeper content is hidden
-  uint32_t b = 0;
-  for (const doc::SharedBlock& blk : document.body) {
-    const doc::Paragraph* p = blk->para();
-    // Body text is level 9; headings 0-8.
-    uint8_t level = 9;
-    if (p) {
+std::vector<uint8_t> layout_outline_levels(const doc::Document& document, const doc::Blocks& blocks) {
+  std::vector<uint8_t> levels;
+  levels.reserve(blocks.size());
+  for (const doc::SharedBlock& b : blocks) {
+    uint8_t level = 10;
+    if (const doc::Paragraph* p = b->para()) {
       const doc::ParaFormat pf = document.styles->effective_para_props(p->props, nullptr);
-      if (pf.outlineLevel && *pf.outlineLevel < 9) level = *pf.outlineLevel;
+      if (pf.outlineLevel && *pf.outlineLevel < 9) level = static_cast<uint8_t>(*pf.outlineLevel + 1);
     }
-    if (hiding_below && level <= *hiding_below) hiding_below.reset();
-    bool show = !hiding_below;
-    if (show && options.outline_levels && level >= *options.outline_levels) show = false;
-    shown.push_back(show);
-    if (!hiding_below && level < 9 &&
-        std::find(options.outline_collapsed.begin(), options.outline_collapsed.end(), doc::BlockPath{b}) !=
-            options.outline_collapsed.end())
-      hiding_below = level;
-    ++b;
+    levels.push_back(level);
   }
-  return shown;
+  return levels;
+}
+
+std::vector<bool> layout_outline_hidden_flags(const std::vector<uint8_t>& levels, uint64_t first,
+                                              std::optional<uint8_t> max_level, const std::set<uint64_t>& collapsed) {
+  const uint8_t limit = max_level && *max_level >= 1 && *max_level <= 9 ? *max_level : 10;
+  std::vector<bool> hidden;
+  hidden.reserve(levels.size());
+  bool in_range = false;
+  uint8_t range_level = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const uint8_t v = levels[i];
+    if (in_range && v > range_level) {
+      hidden.push_back(true);
+      continue;
+    }
+    in_range = false;
+    if (v > limit) {
+      hidden.push_back(true);
+      continue;
+    }
+    if (v != 10 && !collapsed.empty() && collapsed.contains(first + i)) {
+      in_range = true;
+      range_level = v;
+    }
+    hidden.push_back(false);
+  }
+  return hidden;
 }
 
 void refresh_page_fields(PassState& st, LaidOutDocument& laid, const PageCounts& counts) {
@@ -201,6 +267,16 @@ void refresh_page_fields(PassState& st, LaidOutDocument& laid, const PageCounts&
     st.fields.page_format = page.number_format;
     st.fields.section = static_cast<uint32_t>(std::min<uint64_t>(page.section + 1, UINT32_MAX));
     st.fields.section_pages = page.section < counts.sections.size() ? counts.sections[page.section] : 1;
+    // The body blocks the page shows, for style references in its header and footer.
+    std::size_t first = SIZE_MAX, last = 0;
+    for (const PageItem& it : page.items)
+      if (const auto* p = it.get<item::Paragraph>(); p && p->story.is_body() && !p->path.empty()) {
+        first = std::min<std::size_t>(first, p->path[0]);
+        last = std::max<std::size_t>(last, p->path[0]);
+      }
+    const StyleRefLocation page_at = first == SIZE_MAX
+                                         ? StyleRefLocation{StyleRefLocation::Kind::before_page, page.first_block, 0}
+                                         : StyleRefLocation{StyleRefLocation::Kind::on_page, first, last};
     for (std::vector<PageItem>* list : {&page.items, &page.header_items, &page.footer_items})
       for (PageItem& it : *list) {
         auto* p = it.get<item::Paragraph>();
@@ -208,7 +284,9 @@ void refresh_page_fields(PassState& st, LaidOutDocument& laid, const PageCounts&
         const doc::Paragraph* para = st.doc.paragraph_at(p->story, p->path);
         if (!para) continue;
         FieldContext f = st.fields;
-        if (p->story.is_body() && !p->path.empty()) f.styleref_block = p->path[0];
+        f.styleref = p->story.is_body() && !p->path.empty()
+                         ? StyleRefLocation{StyleRefLocation::Kind::in_body, p->path[0], 0}
+                         : page_at;
         loom::Arc<ParaLines> again = para_lines(st.ctx, st.doc, *para, p->layout->width, f, st.line_options);
         // The new results keep the pieces' line ranges only when the lines still match.
         if (again->lines.size() == p->layout->lines.size()) p->layout = again;

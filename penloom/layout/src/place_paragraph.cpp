@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paragraph_items.hpp"
 #include "pass_state.hpp"
 
 namespace penloom::layout {
@@ -37,7 +38,7 @@ FieldContext page_fields(const PassState& st) {
   FieldContext f = st.fields;
   f.page = static_cast<int32_t>(st.pb.page_number);
   f.page_format = st.pb.page_format;
-  f.styleref_block = st.current_block;
+  f.styleref = StyleRefLocation{StyleRefLocation::Kind::in_body, st.current_block, 0};
   return f;
 }
 
@@ -113,7 +114,28 @@ struct Fit {
   std::size_t end = 0;
   std::vector<uint32_t> notes;
   PageLineEnd kind = PageLineEnd::wrapped;
+  bool swallowed = false;  // a page break's last line of marker anchors went along
 };
+
+// Whether the text range holds only anchors of marker objects (fields' and controls' ends,
+// bookmarks, comment and permission ranges); an empty range does.
+bool range_only_anchors(const doc::Paragraph& p, std::size_t start, std::size_t end) {
+  if (start > end || end > p.text.size()) return false;
+  std::size_t object = 0;
+  for (std::size_t at = p.text.find("\xEF\xBF\xBC"); at != std::string::npos && at < start;
+       at = p.text.find("\xEF\xBF\xBC", at + 3))
+    ++object;
+  for (std::size_t at = start; at < end; at += 3, ++object) {
+    if (p.text.compare(at, 3, "\xEF\xBF\xBC") != 0 || object >= p.objects.size()) return false;
+    using namespace doc::object;
+    const doc::InlineObject& o = p.objects[object];
+    if (!(o.is<FieldStart>() || o.is<FieldEnd>() || o.is<ControlStart>() || o.is<ControlEnd>() ||
+          o.is<BookmarkStart>() || o.is<BookmarkEnd>() || o.is<CommentStart>() || o.is<CommentEnd>() ||
+          o.is<PermStart>() || o.is<PermEnd>()))
+      return false;
+  }
+  return true;
+}
 
 Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std::size_t first, float first_offset) {
   PageBuilder& pb = st.pb;
@@ -188,8 +210,13 @@ Fit fit_lines(PassState& st, const doc::Paragraph& para, const ParaLines& L, std
       pend += note_for(st, n).story.height;
     }
     f.end = i + 1;
-    if (line.end_kind == PageLineEnd::page_break || line.end_kind == PageLineEnd::column_break) {
+    if ((line.end_kind == PageLineEnd::page_break || line.end_kind == PageLineEnd::column_break) && !st.pb.endless) {
       f.kind = line.end_kind;
+      if (line.end_kind == PageLineEnd::page_break && i + 2 == at &&
+          range_only_anchors(para, L.lines[i + 1].start, L.lines[i + 1].end)) {
+        f.end = at;
+        f.swallowed = true;
+      }
       break;
     }
     if (stop_after) break;
@@ -245,6 +272,7 @@ void add_line_numbers(PassState& st, const ParaLines& L, std::size_t from, std::
 void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_t block) {
   PageBuilder& pb = st.pb;
   st.current_block = block;
+  pb.break_page = false;
   const float start_width = column_width(st);
   loom::Arc<ParaLines> lines = lines_for(st, para, start_width);
   uint32_t laid_page = pb.page_number;
@@ -309,6 +337,14 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
       laid_page = pb.page_number;
     }
   }
+  // Border boxes shared with the neighbours leave out the sides between them.
+  const bool joined_prev = para_borders_join(st.doc, st.doc.body, block, block != 0, block - 1);
+  const bool joined_next = para_borders_join(st.doc, st.doc.body, block, true, block + 1);
+  const auto border_spaces = [&](const ParaLines& l) {
+    const std::optional<doc::Borders>& b = l.props.borders;
+    return std::make_pair(joined_prev || !b ? 0.f : border_extent(b->top), joined_next || !b ? 0.f : border_extent(b->bottom));
+  };
+  float bottom_applied = border_spaces(*lines).second;
   std::size_t next = 0;
   float carried = 0;
   while (next < lines->lines.size()) {
@@ -326,10 +362,15 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
       laid_page = pb.page_number;
     }
     const ParaLines& L = *lines;
-    const float first_offset = next == 0 ? std::max(0.f, L.lines[0].top) : 0.f;
+    const auto [top_applied, bottom_space] = border_spaces(L);
+    bottom_applied = bottom_space;
+    const float first_offset = next == 0 ? std::max(0.f, L.lines[0].top) + top_applied : 0.f;
     Fit f = fit_lines(st, para, L, next, first_offset);
     std::size_t end = choose_break(st, L, next, f);
-    if (end < f.end) f.kind = PageLineEnd::wrapped;
+    if (end < f.end) {
+      f.kind = PageLineEnd::wrapped;
+      f.swallowed = false;
+    }
     bool force_one = false;
     if (end == next && at_page_body_top(st)) force_one = true;
     if (end == next) {
@@ -363,7 +404,13 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     LaidOutPage& page = pb.pages.back();
     const std::size_t base = pb.section_item_starts.empty() ? 0 : pb.section_item_starts.back();
     if (next == 0) pb.block_starts.push_back(page.items.size() - base);
-    page.items.push_back(PageItem{item::Paragraph{{static_cast<uint32_t>(block)}, doc::StoryRef::body(), lines, next, end, x0, y0, 0}});
+    ParaDecoration deco;
+    deco.top_space = next == 0 ? top_applied : 0.f;
+    deco.bottom_space = end == L.lines.size() ? bottom_applied : 0.f;
+    deco.join_prev = next == 0 && joined_prev;
+    deco.join_next = end == L.lines.size() && joined_next;
+    emit_paragraph_items(page.items, doc::StoryRef::body(), {static_cast<uint32_t>(block)}, lines, next, end, x0, y0,
+                         start_width, deco);
     ++st.layout_count;
     add_line_numbers(st, L, next, end, y0);
     pb.y = L.lines[end - 1].top + L.lines[end - 1].height - L.lines[next].top + y0;
@@ -371,7 +418,10 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     if (f.kind == PageLineEnd::page_break && !pb.endless) {
       const bool only_break = end == 1 && L.has_page_break_only_first;
       page_begin(st, block, st.fresh_top);
-      if (only_break) {
+      pb.break_page = true;
+      if (f.swallowed) {
+        st.top_space_suppressed = true;
+      } else if (only_break) {
         carried = std::max(0.f, fin(pf.spaceBefore));
         pb.y += carried;
         carried = 0;
@@ -393,9 +443,63 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     }
   }
   const float after = fin(lines->props.spaceAfter);
-  if (!st.top_space_suppressed) pb.y += after;
+  if (!st.top_space_suppressed) pb.y += bottom_applied + after;
   st.prev_para = PrevPara{lines->props.style, after, lines->props.contextualSpacing, lines->props.spaceAfterAuto,
                           is_list_item(*lines)};
+}
+
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+
+void layout_outline_paragraph(PassState& st, const doc::Paragraph& para, std::size_t block,
+                              const std::vector<uint8_t>& levels, const std::vector<bool>& hidden) {
+  // Indent of a level, the marker column and the narrowest text.
+  constexpr float kLevelIndent = 21.6f, kMarker = 16, kMinText = 72;
+  if (block < hidden.size() && hidden[block]) return;
+  PageBuilder& pb = st.pb;
+  st.current_block = block;
+  const uint8_t level = block < levels.size() ? levels[block] : 10;
+  uint8_t c = 0;
+  if (level <= 9) {
+    c = static_cast<uint8_t>(level - 1);
+  } else {
+    for (std::size_t k = std::min(block, levels.size()); k-- > 0;)
+      if (levels[k] < 10) {
+        c = levels[k];
+        break;
+      }
+  }
+  const float h = static_cast<float>(c) * kLevelIndent;
+  const float col_x = fin(pb.section->marginLeft) + fin(pb.section->gutter) +
+                      (pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f);
+  const float width = std::max(column_width(st) - h - kMarker, kMinText);
+  const float x = col_x + h + kMarker;
+  loom::Arc<ParaLines> lines = lines_for(st, para, width);
+  const ParaLines& L = *lines;
+  if (L.props.spaceBefore > 0 && std::isfinite(L.props.spaceBefore)) pb.y += L.props.spaceBefore;
+  if (L.lines.empty()) return;
+  const float y = pb.y + std::max(0.f, L.lines[0].top);
+  LaidOutPage& page = pb.pages.back();
+  page.items.push_back(PageItem{item::Paragraph{{static_cast<uint32_t>(block)}, doc::StoryRef::body(), lines, 0,
+                                                L.lines.size(), x, y, 0}});
+  ++st.layout_count;
+  const PageLine& first = L.lines[0];
+  const float mx = x - kMarker + 6;
+  const float my = y + 0.62f * std::max(first.baseline - first.top, 4.f);
+  if (level <= 9) {
+    page.items.push_back(PageItem{item::Rect{mx - 4.6f, my - 4.6f, 9.2f, 9.2f, 0x5B7FA6, 1}});
+    page.items.push_back(PageItem{item::Line{1.1f, mx - 2.6f, my, mx + 2.6f, my, 0xFFFFFF, 1}});
+    const bool subordinate = block + 1 < levels.size() && levels[block + 1] > level;
+    if (subordinate) page.items.push_back(PageItem{item::Line{1.1f, mx, my - 2.6f, mx, my + 2.6f, 0xFFFFFF, 1}});
+    if (subordinate && block + 1 < hidden.size() && hidden[block + 1]) {
+      const float uy = y + (first.baseline - first.top) + 3;
+      page.items.push_back(PageItem{item::Line{0.75f, x, uy, x + std::max(first.right - first.left, 12.f), uy, 0x6E6E6E, 8}});
+    }
+  } else {
+    page.items.push_back(PageItem{item::Rect{mx - 2, my - 2, 4, 4, 0x808080, 0}});
+  }
+  pb.y = y + (L.lines.back().top + L.lines.back().height - first.top) + std::max(0.f, fin(L.props.spaceAfter));
 }
 
 }  // namespace penloom::layout

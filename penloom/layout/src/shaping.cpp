@@ -344,4 +344,24 @@ std::vector<ShapedGlyph> shape_font_run(const fonts::FaceRef& face, std::string_
 
 uint64_t shaper_fonts_built() { return thread_fonts().built; }
 
+std::optional<fonts::FaceRef> layout_next_covering_face(CoveringCandidates& candidates, const fonts::FaceRef& current,
+                                                       std::string_view text) {
+  for (auto* slot : {&candidates.first, &candidates.second}) {
+    if (!*slot) continue;
+    fonts::FaceRef face = **slot;
+    slot->reset();  // each candidate is taken at most once
+    if (face->id() == current->id()) continue;
+    auto glyphs = shape_text(face, text, {}, {}, {});
+    if (std::none_of(glyphs.begin(), glyphs.end(), [](const ShapedGlyph& g) { return g.glyph == 0; })) return face;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<float>> layout_positive_widths(std::optional<std::vector<float>> widths) {
+  if (!widths) return std::nullopt;
+  for (float w : *widths)
+    if (!(w > 0)) return std::nullopt;
+  return widths;
+}
+
 }  // namespace penloom::layout

@@ -664,3 +664,65 @@ TEST(LayoutLines, IndentsAndWrapExclusions) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+#include <penloom/layout/equation_object.hpp>
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, EquationsSitInLinesAsBoxes) {
+  auto p = make_para("x ");
+  doc::object::Equation eq;
+  eq.linear = "a/b";
+  ASSERT_TRUE(p.insert_object(2, doc::InlineObject(eq), p.runs[0].props).has_value());
+  auto pl = lay(p, 400);
+  ASSERT_EQ(pl.equations.size(), 1u);
+  const auto& item = pl.items.back();
+  EXPECT_EQ(item.kind, LayoutItemKind::object);
+  EXPECT_NEAR(item.width, pl.equations[0].box->width, 0.001);
+  EXPECT_GT(item.width, 0);
+  // A fraction stands taller than the text: the line grows to hold it.
+  EXPECT_GE(pl.lines[0].ascent, pl.equations[0].box->ascent - 0.001);
+  EXPECT_GE(item.ascent, pl.fonts[item.font].ascent);
+  EXPECT_TRUE(pl.display_equations.empty());
+  // The same box comes from the equation entry with the run's style and the line's width.
+  EquationRunStyle style;
+  style.fontFamily = "Source Sans 3";
+  style.fontSize = 10;
+  uint32_t counter = 0;
+  auto direct = layout_equation_object(test_db(), eq, style, 400, loom::math::MathProps{}, counter);
+  EXPECT_NEAR(direct.width, item.width, 0.001);
+}
+
+TEST(LayoutLines, NumberedEquationRowsAdvanceTheRunningNumberAndTheKey) {
+  auto p = make_para("");
+  doc::object::Equation eq;
+  eq.display = true;
+  loom::math::MEqArr arr;
+  for (const char* row : {"a=b#", "c=d#", "e=f#"}) {
+    loom::math::MRun run;
+    run.text = row;
+    arr.rows.push_back({loom::math::MNode(run)});
+  }
+  eq.math.nodes = {loom::math::MNode(arr)};
+  ASSERT_TRUE(p.insert_object(0, doc::InlineObject(eq), doc::Shared<doc::CharProps>(run_format())).has_value());
+  LineBuildParams params;
+  params.width = 400;
+  params.equation_number = 4;
+  auto pl = layout_para_lines(p, params, test_db());
+  EXPECT_EQ(pl.equation_number_end, 7u);
+  ASSERT_EQ(pl.display_equations.size(), 1u);
+  // The running number is part of the key of a paragraph with equations, and only of those.
+  auto k4 = layout_para_cache_key(p, params);
+  params.equation_number = 5;
+  EXPECT_NE(layout_para_cache_key(p, params), k4);
+  auto plain = make_para("no equations");
+  auto a = layout_para_cache_key(plain, params);
+  params.equation_number = 9;
+  EXPECT_EQ(layout_para_cache_key(plain, params), a);
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -147,3 +147,49 @@ TEST(LayoutPageFields, ResultsByFieldName) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+#include "penloom/doc/document.hpp"
+
+namespace penloom::layout {
+namespace {
+
+doc::Paragraph styled(std::string text, std::string style) {
+  doc::Paragraph p = doc::Paragraph::from_text(text, doc::CharProps{});
+  p.props.style = std::move(style);
+  return p;
+}
+
+TEST(LayoutPageFields, StyleReferences) {
+  doc::Document d;
+  d.body = doc::Blocks{};
+  for (doc::Paragraph p : {styled("Intro", "Heading1"), styled("body", "Normal"), styled("Second", "Heading1"),
+                           styled("more", "Normal"), styled("Third", "Heading1")})
+    d.body.push_back(doc::share(std::move(p)));
+  const StyleRefIndex idx = layout_styleref_index(d);
+  using K = StyleRefLocation::Kind;
+  struct Case {
+    const char* instr;
+    StyleRefLocation at;
+    const char* want;
+  } cases[] = {
+      {"STYLEREF \"Heading 1\"", {K::in_body, 3, 0}, "Second"},
+      {"STYLEREF Heading 1", {K::in_body, 3, 0}, "Second"},
+      {"STYLEREF heading 1 \\n", {K::in_body, 3, 0}, "2"},
+      {"STYLEREF 1", {K::in_body, 0, 0}, "Intro"},  // its own paragraph counts as above
+      {"STYLEREF 1 \\p", {K::in_body, 0, 0}, "above"},
+      {"STYLEREF 1 \\n \\p", {K::in_body, 1, 0}, "1 above"},
+      {"STYLEREF 0", {K::in_body, 1, 0}, "Error: no paragraph in this style."},
+      {"STYLEREF 10", {K::in_body, 1, 0}, "Error: no paragraph in this style."},
+      {"STYLEREF Missing", {K::in_body, 1, 0}, "Error: no paragraph in this style."},
+      // A page showing blocks 2-4: the first heading on it, with \l the last.
+      {"STYLEREF 1", {K::on_page, 2, 4}, "Second"},
+      {"STYLEREF 1 \\l", {K::on_page, 2, 4}, "Third"},
+      // A page showing only block 1: the last one before it; before the first: the first after.
+      {"STYLEREF 1", {K::on_page, 1, 1}, "Intro"},
+      {"STYLEREF 1 \\p", {K::before_page, 0, 0}, "below"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fields_eval_ref(idx, c.instr, c.at), c.want) << c.instr;
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -233,3 +233,45 @@ TEST(LayoutPageSections, ContinuousViewsAreOnePage) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutPageSections, InheritedHeadersAndMirroredMargins) {
+  // Section 1 sets a default header A; section 2 only a first-page header B with a title page.
+  doc::Document d = doc_of({});
+  const uint32_t a = d.add_part_or_log(doc::PartKind::header, doc::Blocks{doc::share(lines_para(1))});
+  const uint32_t b = d.add_part_or_log(doc::PartKind::header, doc::Blocks{doc::share(lines_para(1))});
+  doc::SectionProps first;
+  first.headers.default_ = a;
+  doc::Paragraph end = lines_para(1);
+  end.section = first;
+  d.body.push_back(doc::share(std::move(end)));
+  d.body.push_back(doc::share(lines_para(40)));
+  d.lastSection.headers.first = b;
+  d.lastSection.titlePage = true;
+  d.settings.evenOddHeaders = true;  // no even header anywhere: even pages take the default
+  LaidOutDocument laid = lay(d);
+  ASSERT_EQ(laid.pages.size(), 3u);
+  EXPECT_EQ(laid.pages[0].header_part, a);
+  EXPECT_EQ(laid.pages[1].header_part, b);
+  EXPECT_EQ(laid.pages[2].header_part, a);
+
+  // Mirror margins: left 90, right 72, gutter 18 move page 2 by -36 and leave page 3.
+  doc::Document m = doc_of({lines_para(70)});
+  m.lastSection.marginLeft = 90;
+  m.lastSection.marginRight = 72;
+  m.lastSection.gutter = 18;
+  m.settings.mirrorMargins = true;
+  laid = lay(m);
+  ASSERT_EQ(laid.pages.size(), 3u);
+  EXPECT_FLOAT_EQ(laid.pages[0].body_x, 108);
+  EXPECT_FLOAT_EQ(laid.pages[1].body_x, 72);
+  EXPECT_FLOAT_EQ(laid.pages[1].items[0].get<item::Paragraph>()->x, 72);
+  EXPECT_FLOAT_EQ(laid.pages[2].body_x, 108);
+}
+
+}  // namespace
+}  // namespace penloom::layout

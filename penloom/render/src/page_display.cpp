@@ -279,9 +279,19 @@ void paint_page_item(const doc::Document& document, const lay::PageItem& item, f
             out.push_back(std::move(turned));
           }
         } else if constexpr (std::is_same_v<T, lay::item::Rect>) {
-          out.push_back(FillRect{it.x, it.y, it.w, it.h, opacity, {0, 0, 0}, 0});
+          const Rgb fill{uint8_t(it.fill >> 16), uint8_t(it.fill >> 8), uint8_t(it.fill)};
+          if (it.shape == 1) {
+            Shape ellipse;
+            ellipse.kind = ShapeKind::ellipse;
+            ellipse.x = it.x, ellipse.y = it.y, ellipse.w = it.w, ellipse.h = it.h;
+            ellipse.fill = FillSolid{fill, opacity};
+            out.push_back(std::move(ellipse));
+          } else {
+            out.push_back(FillRect{it.x, it.y, it.w, it.h, opacity, fill, 0});
+          }
         } else if constexpr (std::is_same_v<T, lay::item::Line>) {
-          out.push_back(Line{std::nullopt, it.x1, it.y1, it.x2, it.y2, std::max(it.width, 0.25f), opacity, 0, {0, 0, 0}});
+          const Rgb colour{uint8_t(it.color >> 16), uint8_t(it.color >> 8), uint8_t(it.color)};
+          out.push_back(Line{std::nullopt, it.x1, it.y1, it.x2, it.y2, std::max(it.width, 0.25f), opacity, 0, colour});
         }
       },
       item.value);

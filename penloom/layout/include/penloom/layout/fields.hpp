@@ -30,12 +30,32 @@ struct BookmarkPage {
 using BookmarkPageMap = std::map<std::string, BookmarkPage>;
 
 inline constexpr std::string_view kBookmarkErrorText = "Error! Bookmark not defined.";
+inline constexpr std::string_view kStyleRefErrorText = "Error: no paragraph in this style.";
+
+// The body's paragraphs by style, for style references. Records are the body's top-level
+// block indices; a table's index has no style.
+struct StyleRefIndex {
+  std::size_t count = 0;                                           // body blocks
+  std::map<std::string, std::pair<std::string, bool>> by_name;     // lower-cased name -> (id, character style)
+  std::map<std::string, std::vector<std::size_t>> by_paragraph_style;
+  std::map<std::string, std::vector<std::size_t>> by_character_style;
+  std::vector<std::string> text;                                   // display text per block
+  std::vector<std::map<std::string, std::string>> char_text;       // per block: first run text per character style
+};
+StyleRefIndex layout_styleref_index(const doc::Document& document);
+
+// Where a style reference looks from: a body block, the blocks shown on a page, or (a page
+// without body paragraphs) the block that comes next.
+struct StyleRefLocation {
+  enum class Kind : uint8_t { in_body, on_page, before_page } kind = Kind::in_body;
+  std::size_t first = 0, last = 0;  // in_body: first; on_page: [first, last]; before_page: first = next
+};
 
 // What field evaluation knows of the page being laid out.
 struct FieldContext {
-  // STYLEREF: the document and the body block whose nearest styled paragraph the page shows.
-  const doc::Document* styleref_document = nullptr;
-  std::size_t styleref_block = 0;
+  // STYLEREF: the index of the body's styled paragraphs and where this field looks from.
+  std::shared_ptr<const StyleRefIndex> styleref_index;
+  std::optional<StyleRefLocation> styleref;
   std::string title, author;
   std::optional<std::string> file_name, file_path;
   std::shared_ptr<const BookmarkPageMap> bookmarks;
@@ -82,8 +102,8 @@ std::string field_name(std::string_view instr);
 FieldResult layout_field_result(std::string_view instr, std::string_view stored, const FieldContext& context,
                                 int32_t page);
 
-// The text of a style reference: the nearest paragraph (searching back from `block`, then
-// forward) whose style the instruction names; "Error: no paragraph in this style." when none.
-std::string fields_eval_ref(const doc::Document& document, std::string_view instr, std::size_t block);
+// The text of a style reference: the nearest paragraph of the style the instruction names, seen
+// from the location; with `\p` followed by "above" or "below"; the error text when none.
+std::string fields_eval_ref(const StyleRefIndex& index, std::string_view instr, const StyleRefLocation& at);
 
 }  // namespace penloom::layout

@@ -33,12 +33,19 @@ struct Paragraph {
   float x = 0, y = 0;
   uint8_t rotation = 0;
 };
+// A filled shape: `shape` 0 a rectangle, 1 an ellipse; `fill` a colour 0xRRGGBB.
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
+  uint32_t fill = 0;
+  uint8_t shape = 0;
 };
+// A stroke: `color` 0xRRGGBB, `style` a dash code (0 solid; 1 the outline view's sign bars; 8
+// the outline view's collapsed-heading underline).
 struct Line {
   float width = 0.5f;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  uint32_t color = 0;
+  uint8_t style = 0;
 };
 // One cell of a table row on the page; the cell's paragraphs follow as their own items.
 struct CellRegion {
@@ -61,6 +68,10 @@ struct PageItem {
 void layout_item_translate(PageItem& item, float dx, float dy);
 // (top, bottom) of an item; a paragraph piece with no lines in range spans (y, y).
 std::pair<float, float> layout_item_vertical_span(const PageItem& item);
+// The part of the items above `limit` (widened by half a point): whole items that start above
+// it, the lines of paragraph items that end above it (the first paragraph keeps at least its
+// first line), fills and rules cut at it.
+std::vector<PageItem> layout_items_clip_at(std::vector<PageItem> items, float limit);
 // The number of shown lines of a paragraph item (at least 1), 1 for any other item.
 uint64_t items_line_count(const PageItem& item);
 

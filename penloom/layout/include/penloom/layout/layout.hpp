@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,6 +53,13 @@ FootnotePageMap footnote_page_map(const doc::Document& document, const std::vect
 BookmarkPageMap layout_bookmark_pages(const doc::Document& document, const std::vector<LaidOutPage>& pages);
 // Whether the body or any part holds a PAGEREF field that is not locked.
 bool doc_has_pageref_field(const doc::Document& document);
+
+// Outline levels of a story's blocks: 1-9 headings, 10 body text and tables.
+std::vector<uint8_t> layout_outline_levels(const doc::Document& document, const doc::Blocks& blocks);
+// One hidden flag per level under the outline view's deepest shown level (1-9; anything else
+// shows all) and its collapsed headings (block indices counted from `first`).
+std::vector<bool> layout_outline_hidden_flags(const std::vector<uint8_t>& levels, uint64_t first,
+                                              std::optional<uint8_t> max_level, const std::set<uint64_t>& collapsed);
 
 // "arabic" 0, "hindi" 1, "context" 2, "system" 3 (any case); none otherwise.
 std::optional<uint8_t> numeral_mode_from_name(std::string_view name);

@@ -60,6 +60,8 @@ struct LineBuildParams {
   std::vector<std::pair<uint64_t, float>> object_sizes;
   LayoutOptions options;
   bool in_frame_group = false;
+  // The running number of numbered equation rows before this paragraph.
+  uint32_t equation_number = 0;
   // Automatic hyphenation (the document's setting; points come from the proofing patterns).
   bool auto_hyphenation = false;
   LayoutLimits limits;
