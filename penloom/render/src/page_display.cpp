@@ -1,6 +1,9 @@
 #include "penloom/render/page_display.hpp"
 
+#include "loom/base/utf8.hpp"
+#include "penloom/fonts/resolve.hpp"
 #include "penloom/render/drawing.hpp"
+#include "penloom/render/painter.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -139,10 +142,52 @@ void tab_leader(const doc::ParaFormat& para, const lay::ItemFont& font, const do
   if (!run.glyphs.empty()) out.push_back(std::move(run));
 }
 
+// The paragraph mark after a paragraph's last line, or the label of the section break it ends.
+void paragraph_end_mark(const doc::Document& document, const lay::item::Paragraph& item, const lay::ParaLayout& p,
+                        const lay::ParaLine& line, float baseline, const doc::Paragraph* para, float opacity,
+                        DrawList& out) {
+  const float e = para && !para->runs.empty() ? para->runs.front().props->size.value_or(11.0f) : 11.0f;
+  const float A = item.x + (line.item_xs.empty() ? line.left : line.item_xs.back());
+  // A paragraph that ends a section of the main text (and not the last) shows its break.
+  if (para && para->section && item.story.kind == doc::StoryRef::body().kind && item.path.size() == 1) {
+    auto ends = document.section_ends();
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+      if (ends[i].first != item.path[0]) continue;
+      static const char* const kLabels[] = {"Section Break (Next Page)", "Section Break (Continuous)",
+                                             "Section Break (Even Page)", "Section Break (Odd Page)",
+                                             "Section Break (Next Column)"};
+      const std::string label = kLabels[std::min<size_t>(size_t(ends[i].second.start), 4)];
+      const float z = std::min(std::max(0.8f * e, 6.0f), 11.0f);
+      auto face = fonts::fontdb_resolve_family(fonts::fontdb_global(), MARK_FAMILY, false, false).face;
+      float W = 0;
+      for (char32_t c : loom::utf8::CodePoints(label))
+        W += float(face->glyph_advance(face->glyph_index(c)) * z / std::max(face->units_per_em(), 1.0));
+      const float g = 0.4f * z, L = A + 2, R = item.x + line.right;
+      if (4 * g + W >= R - L) {
+        out.push_back(MarkLabel{label, L, baseline, z});
+        return;
+      }
+      const float y = baseline - 0.3f * e, X = (L + R - W) / 2;
+      const Rgb grey{0x60, 0x60, 0x60};
+      for (float dy : {-1.2f, 1.2f}) {
+        out.push_back(Line{std::nullopt, L, y + dy, X - g, y + dy, 0.5f, opacity, 1, grey});
+        out.push_back(Line{std::nullopt, X + W + g, y + dy, R, y + dy, 0.5f, opacity, 1, grey});
+      }
+      out.push_back(MarkLabel{label, X, baseline, z});
+      return;
+    }
+  }
+  (void)p;
+  out.push_back(MarkChar{0xB6, std::nullopt, A + 1, baseline, e});
+}
+
 }  // namespace
 
 void paint_lines(const doc::Document& document, const lay::item::Paragraph& item, float opacity, DrawList& out,
-                 const RevisionColours* revisions) {
+                 const RevisionColours* revisions, const FormattingMarks& shown) {
+  const bool tabs = shown.all || shown.tabs, spaces = shown.all || shown.spaces,
+             paragraphs = shown.all || shown.paragraphs;
+  const bool any_marks = tabs || spaces || paragraphs || shown.hidden;
   const lay::ParaLines& pl = *item.layout;
   // The text the glyphs show: the paragraph's own, or the line layout's for text no story holds.
   const doc::Paragraph* para = document.paragraph_at(item.story, item.path);
@@ -150,7 +195,7 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
   if (!pl.layout || pl.lines.empty() || item.first_line >= pl.lines.size()) return;
   const lay::ParaLayout& p = **pl.layout;
   const float first_top = pl.lines[item.first_line].top;
-  DrawList backgrounds, text, decorations;
+  DrawList backgrounds, text, decorations, marks;
   for (uint64_t li = item.first_line; li < std::min<uint64_t>(item.end_line, p.lines.size()); ++li) {
     const lay::ParaLine& line = p.lines[li];
     const float top = item.y + (line.top - first_top);
@@ -196,6 +241,25 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
       if (rel >= line.item_xs.size() || it.font >= p.fonts.size()) continue;
       if (it.kind == lay::LayoutItemKind::ignored) continue;
       const float left = item.x + line.item_xs[rel];
+      if (any_marks) {
+        const float u = p.fonts[it.font].size, right = left + it.width;
+        const bool rtl_line = !line.visual.empty() && std::any_of(line.visual.begin(), line.visual.end(),
+                                                                  [](const lay::LineVisualEntry& v) { return v.rtl; });
+        if (it.kind == lay::LayoutItemKind::space && spaces)
+          marks.push_back(MarkChar{0xB7, std::nullopt, (left + right) / 2 - 0.12f * u, baseline - 0.08f * u, u});
+        else if (it.kind == lay::LayoutItemKind::tab && tabs)
+          marks.push_back(MarkChar{rtl_line ? 0x2190u : 0x2192u, std::nullopt,
+                                   left + std::max(0.0f, (right - left) / 2 - 0.3f * u), baseline, u});
+        else if (it.kind == lay::LayoutItemKind::lineBreak && paragraphs)
+          marks.push_back(MarkChar{0x21B5, std::nullopt, left + 1, baseline, u});
+        else if ((it.kind == lay::LayoutItemKind::pageBreak || it.kind == lay::LayoutItemKind::columnBreak) &&
+                 paragraphs) {
+          marks.push_back(Line{std::nullopt, left + 2, baseline - 0.3f * u, item.x + line.right, baseline - 0.3f * u,
+                               0.5f, opacity, 1, Rgb{0x60, 0x60, 0x60}});
+          marks.push_back(MarkChar{it.kind == lay::LayoutItemKind::pageBreak ? 0x2913u : 0x21E5u, std::nullopt,
+                                   left + 1, baseline, u});
+        }
+      }
       if (it.kind == lay::LayoutItemKind::object) {
         if (para && it.object_index < para->objects.size() && it.width > 0)
           paint_inline_object(para->objects[it.object_index], left, baseline, opacity, text);
@@ -257,25 +321,27 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
       run.glyphs.push_back({line.hyphen->glyph, item.x + line.item_xs.back(), baseline});
     }
     flush();
+    if (paragraphs && line.end_kind == lay::LineEnd::paragraphEnd)
+      paragraph_end_mark(document, item, p, line, baseline, para, opacity, marks);
   }
-  for (auto* list : {&backgrounds, &text, &decorations})
+  for (auto* list : {&backgrounds, &text, &decorations, &marks})
     for (auto& op : *list) out.push_back(std::move(op));
 }
 
 void paint_page_item(const doc::Document& document, const lay::PageItem& item, float opacity, DrawList& out,
-                     const RevisionColours* revisions) {
+                     const RevisionColours* revisions, const FormattingMarks& marks) {
   std::visit(
       [&](const auto& it) {
         using T = std::decay_t<decltype(it)>;
         if constexpr (std::is_same_v<T, lay::item::Paragraph>) {
           if (it.rotation == 0) {
-            paint_lines(document, it, opacity, out, revisions);
+            paint_lines(document, it, opacity, out, revisions, marks);
           } else {
             // Turned lines are painted about their item's origin and turned as one group.
             lay::item::Paragraph local = it;
             local.x = 0, local.y = 0;
             VerticalText turned{{}, it.x, it.y, it.rotation};
-            paint_lines(document, local, opacity, turned.items, revisions);
+            paint_lines(document, local, opacity, turned.items, revisions, marks);
             out.push_back(std::move(turned));
           }
         } else if constexpr (std::is_same_v<T, lay::item::Rect>) {
@@ -348,8 +414,8 @@ PageLayers page_display_layers(const doc::Document& document, const lay::LaidOut
   if (options.show_markup) revisions.emplace(document);
   const RevisionColours* r = revisions ? &*revisions : nullptr;
   for (const auto* list : {&page.header_items, &page.footer_items})
-    for (const auto& item : *list) paint_page_item(document, item, 1, layers.header_footer.items, r);
-  for (const auto& item : page.items) paint_page_item(document, item, 1, layers.body.items, r);
+    for (const auto& item : *list) paint_page_item(document, item, 1, layers.header_footer.items, r, options.marks);
+  for (const auto& item : page.items) paint_page_item(document, item, 1, layers.body.items, r, options.marks);
   paint_change_bars(document, page, options, 1, layers.body.items);
   return layers;
 }

@@ -231,3 +231,37 @@ TEST(RenderPageDisplay, RubyTextStandsAboveItsBaseAndInlinePicturesOnTheBaseline
   EXPECT_FLOAT_EQ(image->w, 40);
   EXPECT_NEAR(image->y + image->h, base_y, 0.01);
 }
+
+TEST(RenderPageDisplay, FormattingMarksAndSectionBreakLabels) {
+  auto marks_of = [](const pd::Document& d, pr::FormattingMarks shown) {
+    auto laid = lay_out(d);
+    pr::PaintOptions o;
+    o.marks = shown;
+    auto layers = pr::page_display_layers(d, laid.pages[0], o);
+    std::vector<uint32_t> chars;
+    std::vector<std::string> labels;
+    for (const auto& op : layers.body.items) {
+      if (auto* m = std::get_if<pr::MarkChar>(&op.value)) chars.push_back(m->ch);
+      if (auto* l = std::get_if<pr::MarkLabel>(&op.value)) labels.push_back(l->text);
+    }
+    return std::pair{chars, labels};
+  };
+  pd::Document plain = doc_of({pd::Paragraph::from_text("a b\tc", pd::CharProps{})});
+  auto [none, no_labels] = marks_of(plain, {});
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(no_labels.empty());
+  auto [all, nothing] = marks_of(plain, {true});
+  EXPECT_EQ(all, (std::vector<uint32_t>{0xB7, 0x2192, 0xB6}));  // space, tab, paragraph mark
+  // Spaces alone: no arrow and no paragraph mark.
+  auto [spaces, _] = marks_of(plain, {false, false, true});
+  EXPECT_EQ(spaces, std::vector<uint32_t>{0xB7});
+  // A paragraph that ends a section of the body shows the break's label instead of its mark.
+  pd::Paragraph first = pd::Paragraph::from_text("one", pd::CharProps{});
+  pd::SectionProps section;
+  section.start = pd::SectionStart::continuous;
+  first.section = section;
+  pd::Document two = doc_of({std::move(first), pd::Paragraph::from_text("two", pd::CharProps{})});
+  auto [marks, labels] = marks_of(two, {true});
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0], "Section Break (Continuous)");
+}

@@ -251,6 +251,12 @@ struct HiddenObject {
   uint64_t off = 0;
 };
 
+// The formatting marks a view shows (all of tabs, spaces and paragraphs with `all`).
+struct FormattingMarks {
+  bool all = false;
+  bool tabs = false, spaces = false, paragraphs = false, hidden = false;
+};
+
 // What the display-list builder and the item painters are asked to show.
 struct PaintOptions {
   std::optional<HiddenObject> hidden_object;
@@ -261,6 +267,7 @@ struct PaintOptions {
   bool fade_header_footer = false;
   bool fade_body = false;
   bool show_markup = false;
+  FormattingMarks marks;
 };
 
 // The two layers of a page in drawing order: headers and footers first, then the body.

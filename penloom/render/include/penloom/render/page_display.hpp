@@ -16,10 +16,10 @@ class RevisionColours;
 // The paragraph lines [first, end) of a paragraph item, appended as display-list operations;
 // with `revisions` (markup shown) tracked changes take their author's colour.
 void paint_lines(const doc::Document& document, const layout::item::Paragraph& item, float opacity, DrawList& out,
-                 const RevisionColours* revisions = nullptr);
+                 const RevisionColours* revisions = nullptr, const FormattingMarks& marks = {});
 // One page item appended as display-list operations.
 void paint_page_item(const doc::Document& document, const layout::PageItem& item, float opacity, DrawList& out,
-                     const RevisionColours* revisions = nullptr);
+                     const RevisionColours* revisions = nullptr, const FormattingMarks& marks = {});
 
 // The bars beside lines with tracked changes (with markup shown and a bar position other than none).
 void paint_change_bars(const doc::Document& document, const layout::LaidOutPage& page, const PaintOptions& options,
