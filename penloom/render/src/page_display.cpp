@@ -420,6 +420,66 @@ PageLayers page_display_layers(const doc::Document& document, const lay::LaidOut
   return layers;
 }
 
+namespace {
+
+// Calls `visit(layout, line index, label shown on this line)` for every shown line of the pages'
+// paragraph items: body, header and footer lists in order.
+template <class Visit> void walk_lines(const std::vector<lay::LaidOutPage>& pages, Visit visit) {
+  for (const auto& page : pages)
+    for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
+      for (const auto& item : *list) {
+        const auto* para = std::get_if<lay::item::Paragraph>(&item.value);
+        if (!para || !para->layout->layout) continue;
+        const lay::ParaLayout& p = **para->layout->layout;
+        // The label stands on line 1 when line 0 holds only a page break.
+        uint64_t label_line = p.lines.size() > 1 && para->layout->has_page_break_only_first ? 1 : 0;
+        for (uint64_t i = para->first_line; i < std::min<uint64_t>(para->end_line, p.lines.size()); ++i)
+          visit(p, i, p.label.has_value() && i == label_line);
+      }
+}
+
+}  // namespace
+
+std::vector<FontUse> page_fonts_used(const std::vector<lay::LaidOutPage>& pages) {
+  std::vector<FontUse> out;
+  std::vector<std::pair<std::string, uint32_t>> seen;
+  auto add = [&](const lay::ParaLayout& p, uint32_t font) {
+    if (font >= p.fonts.size() || out.size() >= FONT_USE_LIMIT) return;
+    const fonts::FaceRef& face = p.fonts[font].face;
+    std::pair<std::string, uint32_t> key{face->family(), face->id()};
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return;
+    seen.push_back(key);
+    out.push_back({face->family(), face});
+  };
+  walk_lines(pages, [&](const lay::ParaLayout& p, uint64_t i, bool label) {
+    const lay::ParaLine& line = p.lines[i];
+    if (label) add(p, p.label->font);
+    for (uint32_t k = line.first_item; k < std::min<uint32_t>(line.end_item, p.items.size()); ++k)
+      if (p.items[k].glyph_end > p.items[k].glyph_start) add(p, p.items[k].font);
+  });
+  return out;
+}
+
+std::vector<std::pair<std::string, uint32_t>> page_substitute_faces(const std::vector<lay::LaidOutPage>& pages) {
+  static const char* const kFamilies[] = {"Times New Roman", "Arial", "Courier New", "Calibri", "Cambria"};
+  std::array<std::optional<uint32_t>, 5> slots;
+  walk_lines(pages, [&](const lay::ParaLayout& p, uint64_t i, bool) {
+    const lay::ParaLine& line = p.lines[i];
+    for (uint32_t k = line.first_item; k < std::min<uint32_t>(line.end_item, p.items.size()); ++k) {
+      uint32_t index = p.items[k].substitute_faces;
+      if (index == 0 || index > p.substitute_faces.size()) continue;
+      const auto& set = p.substitute_faces[index - 1].faces;
+      for (size_t f = 0; f < 5; ++f)
+        if (!slots[f] && set[f]) slots[f] = set[f];
+    }
+  });
+  std::vector<std::pair<std::string, uint32_t>> out;
+  for (size_t f = 0; f < 5; ++f)
+    if (slots[f]) out.emplace_back(kFamilies[f], *slots[f]);
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
 RenderPage render_page_of(const doc::Document& document, const lay::LaidOutPage& page, const PaintOptions& options) {
   RenderPage out;
   out.width = page.width;

@@ -265,3 +265,25 @@ TEST(RenderPageDisplay, FormattingMarksAndSectionBreakLabels) {
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0], "Section Break (Continuous)");
 }
+
+TEST(RenderPageDisplay, FontsUsedOnThePagesInOrderOfFirstUse) {
+  pd::CharProps serif;
+  serif.font = "Noto Serif";
+  pd::Document d = doc_of({pd::Paragraph::from_text("sans text", pd::CharProps{}),
+                           pd::Paragraph::from_text("serif text", serif),
+                           pd::Paragraph::from_text("sans again", pd::CharProps{})});
+  auto laid = lay_out(d);
+  auto used = pr::page_fonts_used(laid.pages);
+  ASSERT_FALSE(used.empty());
+  // Every pair once, the first paragraph's face first.
+  for (size_t i = 0; i < used.size(); ++i)
+    for (size_t j = i + 1; j < used.size(); ++j)
+      EXPECT_FALSE(used[i].family == used[j].family && used[i].face->id() == used[j].face->id());
+  auto layers = pr::page_display_layers(d, laid.pages[0], {});
+  auto first_run = runs(layers.body.items);
+  EXPECT_EQ(used[0].face->id(), (*first_run[0]->face)->id());
+  EXPECT_TRUE(pr::page_fonts_used({}).empty());
+  // The substitutes are sorted by family name, each family at most once.
+  auto subs = pr::page_substitute_faces(laid.pages);
+  for (size_t i = 1; i < subs.size(); ++i) EXPECT_LT(subs[i - 1].first, subs[i].first);
+}

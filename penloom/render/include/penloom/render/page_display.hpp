@@ -27,6 +27,18 @@ void paint_change_bars(const doc::Document& document, const layout::LaidOutPage&
 
 PageLayers page_display_layers(const doc::Document& document, const layout::LaidOutPage& page,
                                const PaintOptions& options);
+// The fonts the laid-out text of the pages uses: distinct (family, face) pairs in order of first
+// use, at most 1024.
+struct FontUse {
+  std::string family;
+  fonts::FaceRef face;
+};
+inline constexpr size_t FONT_USE_LIMIT = 1024;
+std::vector<FontUse> page_fonts_used(const std::vector<layout::LaidOutPage>& pages);
+// For each of "Times New Roman", "Arial", "Courier New", "Calibri" and "Cambria" that another face
+// stood in for on the pages, the id of the first face recorded for it; sorted by family name.
+std::vector<std::pair<std::string, uint32_t>> page_substitute_faces(const std::vector<layout::LaidOutPage>& pages);
+
 // The page as the raster entry takes it.
 RenderPage render_page_of(const doc::Document& document, const layout::LaidOutPage& page, const PaintOptions& options);
 
