@@ -48,3 +48,12 @@ loom_static_library(loom::openjp2 libopenjp2.a m pthread)
 loom_static_library(loom::libcrypto libcrypto.a dl pthread)
 find_path(LOOM_OPENSSL_INCLUDE openssl/evp.h REQUIRED)
 set_target_properties(loom::libcrypto PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${LOOM_OPENSSL_INCLUDE})
+
+# cairo rasterises pages into image surfaces. Its archive needs pixman, and fontconfig with expat
+# for font code that we never call but that the archive's objects name.
+loom_static_library(loom::expat libexpat.a)
+loom_static_library(loom::fontconfig libfontconfig.a loom::expat loom::freetype)
+loom_static_library(loom::pixman libpixman-1.a m pthread)
+loom_static_library(loom::cairo libcairo.a loom::pixman loom::fontconfig loom::freetype loom::png ZLIB::ZLIB m pthread)
+find_path(LOOM_CAIRO_INCLUDE cairo.h PATH_SUFFIXES cairo REQUIRED)
+set_target_properties(loom::cairo PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${LOOM_CAIRO_INCLUDE})
