@@ -190,8 +190,10 @@ void Canvas::draw_image(const Arc<Image>& image, double x, double y, double w, d
 
 void Canvas::show_glyphs(const Arc<Font>& font, float size, Rgb c, std::span<const PositionedGlyph> glyphs,
                          std::string_view text, std::span<const GlyphTextRange> ranges, float skew,
-                         float bold_stroke) {
+                         float bold_stroke, float h_scale) {
   if (glyphs.empty() || !std::isfinite(size) || size <= 0) return;
+  if (!std::isfinite(h_scale) || h_scale <= 0) h_scale = 1;
+  h_scale = std::clamp(h_scale, 0.01f, 100.0f);
   size = std::min(size, 100000.0f);
   if (!std::isfinite(skew)) skew = 0;
   auto& st = *doc_->state_;
@@ -241,21 +243,21 @@ void Canvas::show_glyphs(const Arc<Font>& font, float size, Rgb c, std::span<con
       ++i;
       continue;
     }
-    for (double v : {1.0, 0.0, static_cast<double>(skew), -1.0, static_cast<double>(first.x), static_cast<double>(first.y)}) num(v);
+    for (double v : {static_cast<double>(h_scale), 0.0, static_cast<double>(skew), -1.0, static_cast<double>(first.x), static_cast<double>(first.y)}) num(v);
     ops_ += "Tm\n[";
     double pen = first.x;
     size_t j = i;
     for (; j < glyphs.size(); ++j) {
       const PositionedGlyph& g = glyphs[j];
       if (g.id >= font->glyph_count() || !std::isfinite(g.x) || g.y != first.y) break;
-      double shift = (pen - g.x) * 1000.0 / size;
+      double shift = (pen - g.x) * 1000.0 / (size * h_scale);
       if (j > i && std::fabs(shift) >= 0.05) {
         append_number(ops_, shift);
       }
       char hex[8];
       std::snprintf(hex, sizeof hex, "<%04X>", g.id);
       ops_ += hex;
-      pen = g.x + font->advance(g.id) * per_unit;
+      pen = g.x + font->advance(g.id) * per_unit * h_scale;
     }
     ops_ += "] TJ\n";
     i = j;
@@ -263,6 +265,22 @@ void Canvas::show_glyphs(const Arc<Font>& font, float size, Rgb c, std::span<con
   op("ET");
   op("Q");
   if (actual) op("EMC");
+}
+
+void Canvas::invisible_text(double x, double y, double width, float size) {
+  if (!std::isfinite(size) || size <= 0 || !std::isfinite(x) || !std::isfinite(y)) return;
+  size = std::min(size, 100000.0f);
+  // Helvetica's space is 278/1000 of the size wide.
+  double scale = std::isfinite(width) && width > 0 ? width / (0.278 * size) * 100 : 100;
+  doc_->state_->open.helvetica = true;
+  op("BT\n3 Tr");
+  ops_ += "/FH ";
+  num(size);
+  op("Tf");
+  num(std::clamp(scale, 1.0, 100000.0));
+  op("Tz");
+  for (double v : {1.0, 0.0, 0.0, -1.0, x, y}) num(v);
+  op("Tm\n( ) Tj\nET");
 }
 
 uint32_t Canvas::begin_tagged(std::string_view tag) {

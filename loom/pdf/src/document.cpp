@@ -560,9 +560,10 @@ Result<std::vector<uint8_t>, WriteError> Writer::run() {
   for (size_t p = 0; p < page_count; ++p) {
     const PageData& pg = st_.pages[p];
     std::string res = "<<";
-    if (!pg.fonts.empty()) {
+    if (!pg.fonts.empty() || pg.helvetica) {
       res += "/Font <<";
       for (uint32_t f : pg.fonts) res += "/F" + std::to_string(f) + " " + ref(font_ids[f]) + " ";
+      if (pg.helvetica) res += "/FH <</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>> ";
       res.back() = '>';
       res += ">";
     }

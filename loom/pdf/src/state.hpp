@@ -22,6 +22,7 @@ struct PageData {
   std::string content;
   std::vector<LinkAnnotation> links;
   std::set<uint32_t> fonts, images, gstates, shadings;
+  bool helvetica = false;
   uint32_t mcids = 0;
 };
 

@@ -292,7 +292,9 @@ TEST(PdfWriterImages, JpegPassesThroughAndPixelsGetAMaskOnlyWhenTranslucent) {
   EXPECT_EQ(count(s, "/SMask"), 1u);
   EXPECT_EQ(count(s, "/DCTDecode"), 1u);
   EXPECT_NE(s.find(as_text(jpeg_bytes)), std::string::npos);  // passed through unchanged
-  if (have_program("qpdf")) EXPECT_EQ(run_on_pdf("qpdf --check", *pdf).status, 0);
+  if (have_program("qpdf")) {
+    EXPECT_EQ(run_on_pdf("qpdf --check", *pdf).status, 0);
+  }
 }
 
 TEST(PdfWriterImages, HostilePicturesGiveNoImage) {

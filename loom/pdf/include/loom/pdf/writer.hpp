@@ -203,10 +203,15 @@ class Canvas {
   // they build the face's ToUnicode map, and a run whose glyphs cannot give its text back through
   // that map is wrapped in an actual-text span. A non-zero `skew` slants the glyphs by that factor
   // of their height (synthetic italic); `bold_stroke` > 0 also strokes them with that width
-  // (synthetic bold).
+  // (synthetic bold); `h_scale` widens or narrows the glyph shapes (1 natural).
   void show_glyphs(const Arc<Font>& font, float size, Rgb color, std::span<const PositionedGlyph> glyphs,
                    std::string_view text, std::span<const GlyphTextRange> ranges, float skew = 0,
-                   float bold_stroke = 0);
+                   float bold_stroke = 0, float h_scale = 1);
+
+  // An invisible stand-in for text drawn as shapes: one space of the standard Helvetica face
+  // (not embedded) stretched over `width` on the baseline at (x, y). Inside an actual-text span it
+  // gives text extraction a place for that text.
+  void invisible_text(double x, double y, double width, float size);
 
   // Marked content. A tagged piece gets the next marked-content id of the page, which the
   // structure tree refers to; `actual_text` replaces the text of what it encloses for extraction.

@@ -1,0 +1,75 @@
+#pragma once
+// The PDF painter of a page's display list: every drawing operation that layout produced for a
+// page (glyph runs, rectangles, styled lines, pictures, preset shapes, ink, paths and the group
+// kinds) drawn onto a page of the PDF writer. The raster painter draws the same records into
+// pixels; this is its counterpart for vector output.
+//
+// It never fails on content: an operation whose geometry is not finite, too large or without
+// area draws nothing, and the page goes on. Faces are loaded once per export through the guard;
+// a face that cannot be loaded, or that the driver asked to draw as outlines, is drawn as glyph
+// outlines with its text kept as actual text.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <loom/geometry/path.hpp>
+#include <loom/pdf/writer.hpp>
+#include <penloom/render/display_list.hpp>
+
+namespace penloom::pdf {
+
+// Limits of the painter: coordinates at or beyond this magnitude make an operation draw nothing.
+inline constexpr float MAX_COORDINATE = 1'000'000;
+// Group nesting deeper than this is not drawn (layout never nests this deep).
+inline constexpr uint32_t MAX_GROUP_DEPTH = 64;
+// Picture decode budget of one picture (bytes of pixels).
+inline constexpr uint64_t PICTURE_DECODE_BUDGET = 536'870'912;
+
+// What one export attempt keeps while it paints pages.
+struct PdfExportContext {
+  const doc::Document& document;
+  // Faces the driver asked to draw as outlines (after they failed to embed).
+  const std::set<const fonts::FontFace*>& outline_faces;
+
+  struct FontEntry {
+    fonts::FaceRef face;
+    std::optional<loom::Arc<loom::pdf::Font>> pdf;  // nothing: draw this face as outlines
+  };
+  std::map<const fonts::FontFace*, FontEntry> fonts;
+  // The display text of the first font failure other than an unreadable face.
+  std::optional<std::string> font_failure;
+  std::map<std::string, std::optional<loom::Arc<loom::pdf::Image>>> pictures;
+
+  PdfExportContext(const doc::Document& doc, const std::set<const fonts::FontFace*>& outlines)
+      : document(doc), outline_faces(outlines) {}
+};
+
+void pdf_paint_items(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const render::DrawList& items);
+void pdf_paint_item(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const render::DrawOp& item, uint32_t depth = 0);
+
+// The face behind a PDF font of this export, for naming a font that failed to embed.
+std::optional<fonts::FaceRef> pdf_face_of(const PdfExportContext& ctx, const loom::Arc<loom::pdf::Font>& font);
+
+// ---- geometry kit ----
+
+// The outline of a preset shape in its box; nothing when the box is unusable.
+std::optional<loom::geometry::Path> shape_outline_path(render::ShapeKind kind, float x, float y, float w, float h,
+                                                       std::optional<int32_t> adjust);
+// A closed rectangle; nothing when it has no area or is not finite.
+std::optional<loom::geometry::Path> rect_path(float x, float y, float w, float h);
+// The seven points of a block arrow in unit coordinates of its box.
+std::array<loom::geometry::Point, 7> block_arrow_points(render::ShapeKind kind, float w, float h);
+// Points of the five-pointed star for indices [a, b) of the ten, in the box.
+std::vector<loom::geometry::Point> pdf_star_points(uint32_t a, uint32_t b, float cx, float cy, float w, float h);
+
+// Draws one straight line in one of nine styles (solid, dotted, dashed, double, triple, wavy and
+// three dash patterns).
+void pdf_draw_styled_line(loom::pdf::Canvas& canvas, float x0, float y0, float x1, float y1, float thickness,
+                          render::Rgb colour, uint8_t style, float opacity);
+
+// Appends the path to the canvas (quadratics as cubics).
+void pdf_append_path(loom::pdf::Canvas& canvas, const loom::geometry::Path& path);
+
+}  // namespace penloom::pdf

@@ -1,0 +1,564 @@
+#include "penloom/pdf/painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <penloom/doc/document.hpp>
+#include <penloom/page_setup/picture.hpp>
+#include <penloom/pdf/guard.hpp>
+
+namespace penloom::pdf {
+
+using loom::geometry::Path;
+using loom::geometry::Point;
+using loom::pdf::Canvas;
+
+namespace {
+
+loom::pdf::Rgb rgb(render::Rgb c) { return {c[0], c[1], c[2]}; }
+
+float unit_or_one(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
+
+bool usable(float v) { return std::isfinite(v) && std::fabs(v) < MAX_COORDINATE; }
+
+void push_polygon(Path& p, std::initializer_list<Point> pts) {
+  bool first = true;
+  for (Point q : pts) {
+    if (first) p.move_to(q);
+    else p.line_to(q);
+    first = false;
+  }
+  p.close();
+}
+
+void push_ellipse(Path& p, double cx, double cy, double rx, double ry) {
+  constexpr double k = 0.5522848;
+  p.move_to({cx + rx, cy});
+  p.cubic_to({cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry});
+  p.cubic_to({cx - k * rx, cy + ry}, {cx - rx, cy + k * ry}, {cx - rx, cy});
+  p.cubic_to({cx - rx, cy - k * ry}, {cx - k * rx, cy - ry}, {cx, cy - ry});
+  p.cubic_to({cx + k * rx, cy - ry}, {cx + rx, cy - k * ry}, {cx + rx, cy});
+  p.close();
+}
+
+// The adjust as a fraction of the shorter side: values above 50000 (negative ones included, as
+// unsigned) count as 50000.
+double adjust_fraction(std::optional<int32_t> adjust, double fallback) {
+  if (!adjust) return fallback;
+  uint32_t v = static_cast<uint32_t>(*adjust);
+  return std::min<uint32_t>(v, 50000) / 100000.0;
+}
+
+}  // namespace
+
+std::array<Point, 7> block_arrow_points(render::ShapeKind kind, float w, float h) {
+  using K = render::ShapeKind;
+  bool vertical = kind == K::arrowUp || kind == K::arrowDown;
+  double L = vertical ? h : w, C = vertical ? w : h;
+  double q = L > 0 ? std::min(C / (2 * L), 1.0) : 0.5;
+  switch (kind) {
+    case K::arrowLeft: return {{{1, 0.3}, {q, 0.3}, {q, 0}, {0, 0.5}, {q, 1}, {q, 0.7}, {1, 0.7}}};
+    case K::arrowUp: return {{{0.3, 1}, {0.3, q}, {0, q}, {0.5, 0}, {1, q}, {0.7, q}, {0.7, 1}}};
+    case K::arrowDown: return {{{0.3, 0}, {0.3, 1 - q}, {0, 1 - q}, {0.5, 1}, {1, 1 - q}, {0.7, 1 - q}, {0.7, 0}}};
+    default: return {{{0, 0.3}, {1 - q, 0.3}, {1 - q, 0}, {1, 0.5}, {1 - q, 1}, {1 - q, 0.7}, {0, 0.7}}};
+  }
+}
+
+std::vector<Point> pdf_star_points(uint32_t a, uint32_t b, float cx, float cy, float w, float h) {
+  std::vector<Point> out;
+  for (uint32_t i = a; i < b; ++i) {
+    double angle = i * std::numbers::pi / 5 - std::numbers::pi / 2;
+    double r = i % 2 == 0 ? 1.0 : 0.4;
+    out.push_back({cx + std::cos(angle) * r * w / 2, cy + std::sin(angle) * r * h / 2});
+  }
+  return out;
+}
+
+std::optional<Path> rect_path(float x, float y, float w, float h) {
+  if (!usable(x) || !usable(y) || !usable(w) || !usable(h) || !(w > 0) || !(h > 0)) return std::nullopt;
+  Path p;
+  push_polygon(p, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+  return p;
+}
+
+std::optional<Path> shape_outline_path(render::ShapeKind kind, float x, float y, float w, float h,
+                                       std::optional<int32_t> adjust) {
+  using K = render::ShapeKind;
+  if (!usable(x) || !usable(y) || !usable(w) || !usable(h)) return std::nullopt;
+  bool line = kind == K::line || kind == K::straightConnector || kind == K::elbowConnector || kind == K::curvedConnector;
+  if (line ? !(std::max(w, h) > 0 && std::min(w, h) >= 0) : !(w > 0 && h > 0)) return std::nullopt;
+  const double l = x, t = y, r = x + w, b = y + h, cx = x + w / 2.0, cy = y + h / 2.0;
+  Path p;
+  switch (kind) {
+    case K::roundedRectangle: {
+      double rad = std::max<double>(std::min(w, h), 0) * adjust_fraction(adjust, 0.16667);
+      constexpr double K2 = 0.44771522;
+      p.move_to({l + rad, t});
+      p.line_to({r - rad, t});
+      p.cubic_to({r - K2 * rad, t}, {r, t + K2 * rad}, {r, t + rad});
+      p.line_to({r, b - rad});
+      p.cubic_to({r, b - K2 * rad}, {r - K2 * rad, b}, {r - rad, b});
+      p.line_to({l + rad, b});
+      p.cubic_to({l + K2 * rad, b}, {l, b - K2 * rad}, {l, b - rad});
+      p.line_to({l, t + rad});
+      p.cubic_to({l, t + K2 * rad}, {l + K2 * rad, t}, {l + rad, t});
+      p.close();
+      break;
+    }
+    case K::ellipse: push_ellipse(p, cx, cy, w / 2.0, h / 2.0); break;
+    case K::flowchartOr:
+      push_ellipse(p, cx, cy, w / 2.0, h / 2.0);
+      p.move_to({l, cy});
+      p.line_to({r, cy});
+      p.move_to({cx, t});
+      p.line_to({cx, b});
+      break;
+    case K::triangle: push_polygon(p, {{cx, t}, {r, b}, {l, b}}); break;
+    case K::rightTriangle: push_polygon(p, {{l, t}, {r, b}, {l, b}}); break;
+    case K::diamond: push_polygon(p, {{cx, t}, {r, cy}, {cx, b}, {l, cy}}); break;
+    case K::line:
+    case K::straightConnector:
+    case K::elbowConnector:
+    case K::curvedConnector:
+      p.move_to({l, t});
+      p.line_to({r, b});
+      break;
+    case K::arrow:
+    case K::arrowLeft:
+    case K::arrowUp:
+    case K::arrowDown: {
+      auto pts = block_arrow_points(kind, w, h);
+      for (size_t i = 0; i < pts.size(); ++i) {
+        Point q{x + pts[i].x * w, y + pts[i].y * h};
+        if (i == 0) p.move_to(q);
+        else p.line_to(q);
+      }
+      p.close();
+      break;
+    }
+    case K::star: {
+      auto pts = pdf_star_points(0, 10, static_cast<float>(cx), static_cast<float>(cy), w, h);
+      for (size_t i = 0; i < pts.size(); ++i) {
+        if (i == 0) p.move_to(pts[i]);
+        else p.line_to(pts[i]);
+      }
+      p.close();
+      break;
+    }
+    case K::heart:
+      p.move_to({cx, t + 0.3 * h});
+      p.cubic_to({cx, t}, {l, t}, {l, t + 0.3 * h});
+      p.cubic_to({l, t + 0.6 * h}, {cx - 0.1 * w, t + 0.75 * h}, {cx, b});
+      p.cubic_to({cx + 0.1 * w, t + 0.75 * h}, {r, t + 0.6 * h}, {r, t + 0.3 * h});
+      p.cubic_to({r, t}, {cx, t}, {cx, t + 0.3 * h});
+      p.close();
+      break;
+    case K::frame: {
+      push_polygon(p, {{l, t}, {r, t}, {r, b}, {l, b}});
+      double th = std::max<double>(std::min(w, h), 0) * adjust_fraction(adjust, 0.125);
+      if (r - th > l + th && b - th > t + th)
+        push_polygon(p, {{l + th, t + th}, {l + th, b - th}, {r - th, b - th}, {r - th, t + th}});
+      break;
+    }
+    default: push_polygon(p, {{l, t}, {r, t}, {r, b}, {l, b}}); break;
+  }
+  auto box = p.control_bounds();
+  if (!box || (box->width() <= 0 && box->height() <= 0)) return std::nullopt;
+  return p;
+}
+
+void pdf_append_path(Canvas& c, const Path& path) {
+  Point cur{0, 0};
+  for (const auto& e : path.elements()) {
+    switch (e.verb) {
+      case loom::geometry::Verb::Move: c.move_to(e.p[0].x, e.p[0].y), cur = e.p[0]; break;
+      case loom::geometry::Verb::Line: c.line_to(e.p[0].x, e.p[0].y), cur = e.p[0]; break;
+      case loom::geometry::Verb::Quad: {
+        Point c1{cur.x + 2.0 / 3 * (e.p[0].x - cur.x), cur.y + 2.0 / 3 * (e.p[0].y - cur.y)};
+        Point c2{e.p[1].x + 2.0 / 3 * (e.p[0].x - e.p[1].x), e.p[1].y + 2.0 / 3 * (e.p[0].y - e.p[1].y)};
+        c.cubic_to(c1.x, c1.y, c2.x, c2.y, e.p[1].x, e.p[1].y);
+        cur = e.p[1];
+        break;
+      }
+      case loom::geometry::Verb::Cubic:
+        c.cubic_to(e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
+        cur = e.p[2];
+        break;
+      case loom::geometry::Verb::Close: c.close_path(); break;
+    }
+  }
+}
+
+// ---- styled lines ----
+
+void pdf_draw_styled_line(Canvas& c, float x0, float y0, float x1, float y1, float thickness, render::Rgb colour,
+                          uint8_t style, float opacity) {
+  if (!usable(x0) || !usable(y0) || !usable(x1) || !usable(y1)) return;
+  const double H = std::isfinite(thickness) ? std::clamp(thickness, 0.1f, 100.0f) : 0.5;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double len = std::sqrt(dx * dx + dy * dy), L = std::max(len, 0.001);
+  const double nx = -dy / L, ny = dx / L;
+  c.save();
+  float a = unit_or_one(opacity);
+  if (a < 1) c.set_opacity(a, a);
+  c.set_stroke(rgb(colour));
+  c.set_line_cap(loom::pdf::LineCap::Butt);
+  c.set_line_join(loom::pdf::LineJoin::Miter);
+  auto segment = [&](double off) {
+    c.move_to(x0 + off * nx, y0 + off * ny);
+    c.line_to(x1 + off * nx, y1 + off * ny);
+    c.stroke();
+  };
+  switch (style) {
+    case 3:
+    case 4:
+      c.set_line_width(0.6 * H);
+      if (style == 3) {
+        segment(0.9 * H);
+        segment(-0.9 * H);
+      } else {
+        segment(1.8 * H);
+        segment(0);
+        segment(-1.8 * H);
+      }
+      break;
+    case 5: {
+      if (len < 0.001) break;
+      const double K = std::max(1.2 * H, 0.8), ux = dx / len, uy = dy / len;
+      c.set_line_width(0.8 * H);
+      c.set_line_cap(loom::pdf::LineCap::Round);
+      Path p;
+      p.move_to({x0, y0});
+      double O = 0, s = -1;
+      while (O < len && O < 20000) {
+        double U = std::min(O + 2 * K, len), m = (O + U) / 2;
+        p.quad_to({x0 + m * ux + s * K * nx, y0 + m * uy + s * K * ny}, {x0 + U * ux, y0 + U * uy});
+        s = -s;
+        O = U;
+      }
+      pdf_append_path(c, p);
+      c.stroke();
+      break;
+    }
+    default: {
+      c.set_line_width(H);
+      std::vector<double> dash;
+      switch (style) {
+        case 1: dash = {H, 2 * H}; break;
+        case 2: dash = {4 * H, 2 * H}; break;
+        case 6: dash = {H, H}; break;
+        case 7: dash = {3 * H, H}; break;
+        case 8: dash = {3 * H, H, H, H}; break;
+        default: break;
+      }
+      if (!dash.empty()) c.set_dash(dash, 0);
+      segment(0);
+    }
+  }
+  c.restore();
+}
+
+// ---- items ----
+
+namespace {
+
+// Sets the paint of a fill: a colour with its opacity, or for a gradient, a clip to the current
+// path and the gradient over it. Gives false when the path was consumed by a gradient.
+void fill_with(Canvas& c, const render::Fill& fill, const Path& path) {
+  if (auto* s = std::get_if<render::FillSolid>(&fill)) {
+    c.save();
+    float a = unit_or_one(s->opacity);
+    if (a < 1) c.set_opacity(a, 1);
+    c.set_fill(rgb(s->colour));
+    pdf_append_path(c, path);
+    c.fill();
+    c.restore();
+    return;
+  }
+  loom::pdf::Gradient g;
+  const std::vector<render::FillStop>* stops = nullptr;
+  if (auto* l = std::get_if<render::FillLinear>(&fill)) {
+    g.x0 = l->x0, g.y0 = l->y0, g.x1 = l->x1, g.y1 = l->y1;
+    stops = &l->stops;
+  } else if (auto* r = std::get_if<render::FillRadial>(&fill)) {
+    g.radial = true;
+    g.x0 = r->cx, g.y0 = r->cy, g.radius = r->radius;
+    stops = &r->stops;
+  }
+  if (!stops || stops->empty()) return;
+  for (auto& s : *stops) g.stops.push_back({s.offset, rgb(s.colour), unit_or_one(s.opacity)});
+  c.save();
+  pdf_append_path(c, path);
+  c.clip();
+  c.fill_gradient(g);
+  c.restore();
+}
+
+void stroke_with(Canvas& c, const Path& path, render::Rgb colour, float width, float fallback_width,
+                 const std::vector<float>& dash, uint8_t cap) {
+  c.save();
+  c.set_stroke(rgb(colour));
+  c.set_line_width(std::isfinite(width) && width > 0 ? std::clamp(width, 0.25f, 200.0f) : fallback_width);
+  c.set_line_cap(cap == 1 ? loom::pdf::LineCap::Square : cap == 2 ? loom::pdf::LineCap::Round : loom::pdf::LineCap::Butt);
+  c.set_line_join(loom::pdf::LineJoin::Miter);
+  if (!dash.empty()) {
+    std::vector<double> d(dash.begin(), dash.end());
+    c.set_dash(d, 0);
+  }
+  pdf_append_path(c, path);
+  c.stroke();
+  c.restore();
+}
+
+std::optional<loom::Arc<loom::pdf::Font>> pdf_font_for(PdfExportContext& ctx, const fonts::FaceRef& face) {
+  auto it = ctx.fonts.find(face.get());
+  if (it == ctx.fonts.end()) {
+    PdfExportContext::FontEntry entry{face, std::nullopt};
+    if (!ctx.outline_faces.contains(face.get())) {
+      std::optional<std::vector<loom::pdf::VariationCoordinate>> coords;
+      if (!face->variations().empty()) {
+        coords.emplace();
+        for (auto& v : face->variations()) coords->push_back({v.tag, v.value});
+      }
+      auto loaded = pdf_font_embed_guard(face->data().bytes, face->face_index(), coords);
+      if (loaded) {
+        entry.pdf = std::move(*loaded);
+      } else if (!std::holds_alternative<PdfExportError::FontUnreadable>(loaded.error().kind) && !ctx.font_failure) {
+        ctx.font_failure = loaded.error().message();
+      }
+    }
+    it = ctx.fonts.emplace(face.get(), std::move(entry)).first;
+  }
+  return it->second.pdf;
+}
+
+void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
+  if (g.glyphs.empty() || !g.face || !std::isfinite(g.size) || g.size <= 0) return;
+  std::vector<loom::pdf::PositionedGlyph> glyphs;
+  glyphs.reserve(g.glyphs.size());
+  for (auto& p : g.glyphs) glyphs.push_back({p.id, p.x, p.y});
+  std::vector<loom::pdf::GlyphTextRange> ranges;
+  if (g.clusters.size() == g.glyphs.size())
+    for (auto& [s, e] : g.clusters) ranges.push_back({s, e});
+  const float skew = g.synthetic_italic ? 0.2f : 0.0f;
+  const float bold = g.synthetic_bold ? g.size * 0.03f : 0.0f;
+  float a = unit_or_one(g.opacity);
+  c.save();
+  if (a < 1) c.set_opacity(a, a);
+  if (g.actual_text) c.begin_actual_text(*g.actual_text);
+  if (auto font = pdf_font_for(ctx, *g.face)) {
+    c.show_glyphs(*font, g.size, rgb(g.colour), glyphs, g.text, ranges, skew, bold, g.h_scale);
+  } else {
+    // Outlines: the text stays searchable through actual text.
+    bool wrap = !g.actual_text && !g.text.empty();
+    if (wrap) c.begin_actual_text(g.text);
+    const fonts::FontFace& face = **g.face;
+    const double k = g.size / face.units_per_em();
+    const double hs = std::isfinite(g.h_scale) && g.h_scale > 0 ? g.h_scale : 1.0;
+    c.set_fill(rgb(g.colour));
+    if (bold > 0) {
+      c.set_stroke(rgb(g.colour));
+      c.set_line_width(bold);
+    }
+    for (auto& p : g.glyphs) {
+      if (!usable(p.x) || !usable(p.y)) continue;
+      fonts::GlyphPath outline = face.glyph_outline(p.id, 100'000);
+      if (outline.elements.empty()) continue;
+      Path path;
+      for (auto& e : outline.elements) {
+        // Font units, y downwards; slanted to the right for synthetic italic.
+        auto pt = [&](int i) {
+          double gx = e.pts[2 * i], gy = e.pts[2 * i + 1];
+          return Point{p.x + (gx * hs - skew * gy) * k, p.y + gy * k};
+        };
+        switch (e.verb) {
+          case fonts::PathVerb::MoveTo: path.move_to(pt(0)); break;
+          case fonts::PathVerb::LineTo: path.line_to(pt(0)); break;
+          case fonts::PathVerb::QuadTo: path.quad_to(pt(0), pt(1)); break;
+          case fonts::PathVerb::CurveTo: path.cubic_to(pt(0), pt(1), pt(2)); break;
+          case fonts::PathVerb::Close: path.close(); break;
+        }
+      }
+      pdf_append_path(c, path);
+      if (bold > 0) c.fill_stroke();
+      else c.fill();
+    }
+    if (!g.text.empty() || g.actual_text) {
+      const auto& first = g.glyphs.front();
+      const auto& last = g.glyphs.back();
+      double end = last.x + face.glyph_advance(last.id) * k * hs;
+      c.invisible_text(first.x, first.y, end - first.x, g.size);
+    }
+    if (wrap) c.end_marked();
+  }
+  if (g.actual_text) c.end_marked();
+  c.restore();
+}
+
+std::optional<loom::Arc<loom::pdf::Image>> picture_for(PdfExportContext& ctx, const std::string& media) {
+  auto it = ctx.pictures.find(media);
+  if (it != ctx.pictures.end()) return it->second;
+  std::optional<loom::Arc<loom::pdf::Image>> image;
+  auto m = ctx.document.media.find(media);
+  if (m != ctx.document.media.end()) {
+    const std::vector<uint8_t>& bytes = *m->second;
+    if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) image = loom::pdf::Image::jpeg(bytes);
+    if (!image) {
+      auto decoded = page_setup::picture_decode_bytes(bytes, PICTURE_DECODE_BUDGET, loom::pdf::Image::MAX_SIDE);
+      if (decoded && decoded->layout == page_setup::PixelLayout::Rgba8)
+        image = loom::pdf::Image::rgba(decoded->width, decoded->height, std::move(decoded->pixels));
+    }
+  }
+  ctx.pictures.emplace(media, image);
+  return image;
+}
+
+void paint_image(PdfExportContext& ctx, Canvas& c, const render::Image& im) {
+  auto box = rect_path(im.x, im.y, im.w, im.h);
+  if (!box) return;
+  auto image = picture_for(ctx, im.media);
+  c.save();
+  float a = unit_or_one(im.opacity);
+  if (a < 1) c.set_opacity(a, a);
+  if (!image) {
+    // A picture that cannot be shown is a grey box, so the page keeps its layout.
+    c.set_fill({204, 204, 204});
+    pdf_append_path(c, *box);
+    c.fill();
+    c.restore();
+    return;
+  }
+  pdf_append_path(c, *box);
+  c.clip();
+  // The crop fractions cut the source; the rest fills the box.
+  auto frac = [](float v) { return std::isfinite(v) ? std::clamp(v, -10.0f, 0.99f) : 0.0f; };
+  float cl = frac(im.crop_left), ct = frac(im.crop_top), cr = frac(im.crop_right), cb = frac(im.crop_bottom);
+  float vis_w = 1 - cl - cr, vis_h = 1 - ct - cb;
+  if (vis_w <= 0.001f || vis_h <= 0.001f) {
+    c.restore();
+    return;
+  }
+  double full_w = im.w / vis_w, full_h = im.h / vis_h;
+  c.draw_image(*image, im.x - cl * full_w, im.y - ct * full_h, full_w, full_h);
+  c.restore();
+}
+
+void paint_shape(Canvas& c, const render::Shape& s) {
+  auto path = shape_outline_path(s.kind, s.x, s.y, s.w, s.h, s.adjust);
+  if (!path) return;
+  bool line = s.kind == render::ShapeKind::line;
+  if (!line && !std::holds_alternative<render::FillNone>(s.fill)) fill_with(c, s.fill, *path);
+  if (s.stroke) {
+    float w = std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.25f, 200.0f) : 0.75f;
+    stroke_with(c, *path, *s.stroke, w, 0.75f, s.dash, s.cap);
+  }
+}
+
+void paint_polyline(Canvas& c, const render::Polyline& p) {
+  Path path;
+  size_t kept = 0;
+  Point last{};
+  for (auto& [x, y] : p.points) {
+    if (!usable(x) || !usable(y)) continue;
+    last = {x, y};
+    if (kept++ == 0) path.move_to(last);
+    else path.line_to(last);
+  }
+  if (kept == 0) return;
+  if (kept == 1) path.line_to(last);
+  c.save();
+  float a = unit_or_one(p.opacity);
+  if (a < 1) c.set_opacity(1, a);
+  c.set_stroke(rgb(p.colour));
+  c.set_line_width(std::isfinite(p.width) ? std::clamp(p.width, 0.25f, 200.0f) : 1.0f);
+  c.set_line_cap(loom::pdf::LineCap::Round);
+  c.set_line_join(loom::pdf::LineJoin::Round);
+  pdf_append_path(c, path);
+  c.stroke();
+  c.restore();
+}
+
+void paint_path(Canvas& c, const render::Path& p) {
+  Path path = render::path_to_curves(p.segments);
+  auto box = path.control_bounds();
+  if (path.empty() || !box || !box->finite() || std::fabs(box->x0) >= MAX_COORDINATE ||
+      std::fabs(box->x1) >= MAX_COORDINATE || std::fabs(box->y0) >= MAX_COORDINATE || std::fabs(box->y1) >= MAX_COORDINATE)
+    return;
+  if (!std::holds_alternative<render::FillNone>(p.fill)) fill_with(c, p.fill, path);
+  if (p.stroke) stroke_with(c, path, *p.stroke, p.stroke_width, 0.75f, p.dash, p.cap);
+}
+
+}  // namespace
+
+void pdf_paint_item(PdfExportContext& ctx, Canvas& c, const render::DrawOp& item, uint32_t depth) {
+  if (depth > MAX_GROUP_DEPTH) return;
+  auto children = [&](const render::DrawList& items) {
+    for (auto& child : items) pdf_paint_item(ctx, c, child, depth + 1);
+  };
+  std::visit(
+      [&](const auto& op) {
+        using T = std::decay_t<decltype(op)>;
+        if constexpr (std::is_same_v<T, render::Glyphs>) {
+          paint_glyphs(ctx, c, op);
+        } else if constexpr (std::is_same_v<T, render::FillRect>) {
+          if (auto p = rect_path(op.x, op.y, op.w, op.h)) fill_with(c, render::FillSolid{op.colour, op.opacity}, *p);
+        } else if constexpr (std::is_same_v<T, render::Line>) {
+          pdf_draw_styled_line(c, op.x0, op.y0, op.x1, op.y1, op.width, op.colour, op.style, op.opacity);
+        } else if constexpr (std::is_same_v<T, render::Image>) {
+          paint_image(ctx, c, op);
+        } else if constexpr (std::is_same_v<T, render::Shape>) {
+          paint_shape(c, op);
+        } else if constexpr (std::is_same_v<T, render::Polyline>) {
+          paint_polyline(c, op);
+        } else if constexpr (std::is_same_v<T, render::Path>) {
+          paint_path(c, op);
+        } else if constexpr (std::is_same_v<T, render::Figure>) {
+          children(op.items);
+        } else if constexpr (std::is_same_v<T, render::VerticalText>) {
+          if (!usable(op.x) || !usable(op.y)) return;
+          c.save();
+          if (op.direction == 1) c.transform(0, 1, -1, 0, op.x, op.y);
+          else if (op.direction == 2) c.transform(0, -1, 1, 0, op.x, op.y);
+          else c.transform(1, 0, 0, 1, op.x, op.y);
+          children(op.items);
+          c.restore();
+        } else if constexpr (std::is_same_v<T, render::Transform>) {
+          if (!usable(op.cx) || !usable(op.cy)) return;
+          double deg = std::isfinite(op.rotation) ? std::fmod(op.rotation, 360.0) : 0.0;
+          if (deg < 0) deg += 360;
+          double th = deg * std::numbers::pi / 180, h = op.flip_h ? -1 : 1, v = op.flip_v ? -1 : 1;
+          double a = h * std::cos(th), b = h * std::sin(th), cc = -v * std::sin(th), d = v * std::cos(th);
+          c.save();
+          c.transform(a, b, cc, d, op.cx - (a * op.cx + cc * op.cy), op.cy - (b * op.cx + d * op.cy));
+          children(op.items);
+          c.restore();
+        } else if constexpr (std::is_same_v<T, render::Clip>) {
+          auto p = rect_path(op.x, op.y, op.w, op.h);
+          if (!p) return;
+          c.save();
+          pdf_append_path(c, *p);
+          c.clip();
+          children(op.items);
+          c.restore();
+        } else if constexpr (std::is_same_v<T, render::FillPath>) {
+          auto box = op.path.control_bounds();
+          if (op.path.empty() || !box || !box->finite()) return;
+          fill_with(c, render::FillSolid{op.colour, op.opacity}, op.path);
+        }
+        // Formatting marks and their labels are not printed.
+      },
+      item.value);
+}
+
+void pdf_paint_items(PdfExportContext& ctx, Canvas& c, const render::DrawList& items) {
+  for (auto& item : items) pdf_paint_item(ctx, c, item, 0);
+}
+
+std::optional<fonts::FaceRef> pdf_face_of(const PdfExportContext& ctx, const loom::Arc<loom::pdf::Font>& font) {
+  for (auto& [key, entry] : ctx.fonts)
+    if (entry.pdf && (ptr_eq(*entry.pdf, font) || (*entry.pdf)->identity() == font->identity())) return entry.face;
+  return std::nullopt;
+}
+
+}  // namespace penloom::pdf

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <loom/testsupport/pdf_tools.hpp>
+#include <penloom/doc/document.hpp>
+#include <penloom/fonts/font_face.hpp>
+#include <penloom/page_setup/picture.hpp>
+#include <penloom/pdf/painter.hpp>
+
+using namespace penloom::pdf;
+using penloom::render::DrawList;
+namespace render = penloom::render;
+using loom::testsupport::have_program;
+using loom::testsupport::pdf_text;
+using loom::testsupport::run_on_pdf;
+
+namespace {
+
+const float nan_f = std::numeric_limits<float>::quiet_NaN();
+
+render::Glyphs text_run(std::string text, float x, float y) {
+  auto face = penloom::fonts::compiled_in_fallback_face();
+  render::Glyphs g;
+  g.face = face;
+  g.size = 12;
+  g.text = text;
+  float pen = x;
+  for (uint32_t i = 0; i < text.size(); ++i) {
+    uint32_t gid = face->glyph_index(static_cast<unsigned char>(text[i]));
+    g.glyphs.push_back({gid, pen, y});
+    g.clusters.emplace_back(i, i + 1);
+    pen += static_cast<float>(face->glyph_advance(gid) * 12 / face->units_per_em());
+  }
+  return g;
+}
+
+std::vector<uint8_t> png_bytes() {
+  penloom::page_setup::DecodedPicture pic{3, 2, penloom::page_setup::PixelLayout::Rgba8, std::vector<uint8_t>(24, 128)};
+  pic.pixels[3] = 0;
+  return *penloom::page_setup::picture_encode(pic, penloom::page_setup::PictureFormat::Png);
+}
+
+// One of every kind, with some unusable values among them.
+DrawList every_kind() {
+  DrawList items;
+  items.push_back(text_run("Painted text", 72, 72));
+  auto italic = text_run("Slanted bold", 72, 92);
+  italic.synthetic_italic = italic.synthetic_bold = true;
+  italic.h_scale = 1.2f;
+  italic.opacity = 0.5f;
+  items.push_back(italic);
+  items.push_back(render::FillRect{10, 10, 50, 20, 1.7f, {255, 0, 0}, 0});
+  items.push_back(render::FillRect{10, 10, nan_f, 20, 1, {255, 0, 0}, 0});
+  for (uint8_t style = 0; style < 10; ++style)
+    items.push_back(render::Line{std::nullopt, 72, 120.f + style * 8, 300, 120.f + style * 8, 1, 1, style, {0, 0, 0}});
+  items.push_back(render::Line{std::nullopt, 2e6f, 0, 10, 10, 1, 1, 0, {}});
+  render::Image png;
+  png.media = "media/image1.png";
+  png.x = 72, png.y = 220, png.w = 60, png.h = 40;
+  png.crop_left = 0.1f;
+  items.push_back(png);
+  render::Image missing = png;
+  missing.media = "media/none.png";
+  missing.x = 150;
+  items.push_back(missing);
+  render::Image junk = png;
+  junk.media = "media/junk.jpg";
+  junk.x = 230;
+  items.push_back(junk);
+  for (int k = 0; k <= static_cast<int>(render::ShapeKind::curvedConnector); ++k) {
+    render::Shape s;
+    s.kind = static_cast<render::ShapeKind>(k);
+    s.x = 20.f + (k % 10) * 55, s.y = 300.f + (k / 10) * 60, s.w = 45, s.h = 45;
+    s.fill = k % 3 == 0   ? render::Fill(render::FillSolid{{0, 128, 255}, 0.6f})
+             : k % 3 == 1 ? render::Fill(render::FillLinear{s.x, s.y, s.x + 45, s.y, {{0, {255, 0, 0}, 1}, {1, {0, 0, 255}, 1}}})
+                          : render::Fill(render::FillRadial{20, s.x + 22, s.y + 22, {{0, {255, 255, 0}, 1}, {0.5f, {0, 255, 0}, 1}, {1, {0, 0, 0}, 1}}});
+    s.stroke = render::Rgb{0, 0, 0};
+    s.stroke_width = nan_f;
+    if (k == 3) s.dash = {3, 1};
+    items.push_back(s);
+  }
+  items.push_back(render::Polyline{{{0, 0}, {2e6f, 5}, {10, 10}}, 0.1f, 1, {0, 0, 0}});
+  items.push_back(render::Polyline{{{50, 50}}, nan_f, nan_f, {0, 0, 0}});
+  render::Path path;
+  path.segments = {render::PathSeg{render::PathSegKind::Move, {{400, 400}}},
+                   render::PathSeg{render::PathSegKind::Cubic, {{420, 380}, {460, 420}, {480, 400}}},
+                   render::PathSeg{render::PathSegKind::Close, {}}};
+  path.fill = render::FillSolid{{10, 200, 10}, 1};
+  path.stroke = render::Rgb{0, 0, 0};
+  items.push_back(path);
+  DrawList inner;
+  inner.push_back(text_run("Turned", 0, 0));
+  items.push_back(render::VerticalText{inner, 500, 500, 1});
+  items.push_back(render::Transform{inner, 30, true, false, 300, 600});
+  items.push_back(render::Transform{inner, 30, false, false, nan_f, 600});
+  items.push_back(render::Clip{inner, 100, 650, 100, 40});
+  items.push_back(render::Clip{inner, 100, 650, -1, 40});
+  items.push_back(render::Figure{"A chart", inner, 0});
+  loom::geometry::Path fp = loom::geometry::ellipse_path(300, 700, 40, 20);
+  items.push_back(render::FillPath{fp, std::nullopt, std::nullopt, 1, {128, 0, 128}});
+  items.push_back(render::MarkChar{0xB6, std::nullopt, 10, 10, 12});
+  items.push_back(render::MarkLabel{"Section Break", 10, 10, 8});
+  return items;
+}
+
+penloom::doc::Document document_with_media() {
+  penloom::doc::Document d;
+  d.media.emplace("media/image1.png", loom::Arc<std::vector<uint8_t>>::make(png_bytes()));
+  d.media.emplace("media/junk.jpg", loom::Arc<std::vector<uint8_t>>::make(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xC0, 0, 3}));
+  return d;
+}
+
+std::vector<uint8_t> paint(const penloom::doc::Document& d, const std::set<const penloom::fonts::FontFace*>& outlines,
+                           const DrawList& items) {
+  PdfExportContext ctx(d, outlines);
+  loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+  pdf_paint_items(ctx, pdf.begin_page(612, 792), items);
+  auto bytes = pdf.serialize();
+  EXPECT_TRUE(bytes);
+  return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+}  // namespace
+
+TEST(PdfPainterPage, EveryKindOfOperationGivesAValidFileWithItsText) {
+  if (!have_program("qpdf") || !have_program("pdftotext")) GTEST_SKIP() << "PDF tools missing";
+  auto d = document_with_media();
+  auto bytes = paint(d, {}, every_kind());
+  auto check = run_on_pdf("qpdf --check", bytes);
+  EXPECT_EQ(check.status, 0) << check.output;
+  std::string text = pdf_text(bytes);
+  EXPECT_NE(text.find("Painted text"), std::string::npos) << text;
+  EXPECT_NE(text.find("Slanted bold"), std::string::npos) << text;
+  std::string s(bytes.begin(), bytes.end());
+  EXPECT_NE(s.find("/SMask"), std::string::npos);  // the PNG's transparent pixel
+  EXPECT_NE(s.find("/ShadingType 3"), std::string::npos);
+  auto fonts = run_on_pdf("pdffonts", bytes);
+  EXPECT_NE(fonts.output.find("SourceSans3-Regular"), std::string::npos) << fonts.output;
+}
+
+TEST(PdfPainterPage, FacesDrawnAsOutlinesKeepTheirText) {
+  if (!have_program("qpdf") || !have_program("pdftotext")) GTEST_SKIP() << "PDF tools missing";
+  auto d = document_with_media();
+  std::set<const penloom::fonts::FontFace*> outlines = {penloom::fonts::compiled_in_fallback_face().get()};
+  DrawList items;
+  items.push_back(text_run("Outlined words", 72, 72));
+  auto bytes = paint(d, outlines, items);
+  EXPECT_EQ(run_on_pdf("qpdf --check", bytes).status, 0);
+  auto fonts = run_on_pdf("pdffonts", bytes);
+  EXPECT_EQ(fonts.output.find("SourceSans3"), std::string::npos) << fonts.output;  // no font at all
+  EXPECT_NE(pdf_text(bytes).find("Outlined words"), std::string::npos);
+}
+
+TEST(PdfPainterGeometry, ShapeOutlinesAndTheirRefusals) {
+  using K = render::ShapeKind;
+  EXPECT_TRUE(shape_outline_path(K::line, 0, 0, 10, 0, std::nullopt));
+  EXPECT_FALSE(shape_outline_path(K::rectangle, 0, 0, 10, 0, std::nullopt));
+  for (int k = 0; k <= static_cast<int>(K::curvedConnector); ++k) {
+    EXPECT_FALSE(shape_outline_path(static_cast<K>(k), 1'000'000, 0, 10, 10, std::nullopt)) << k;
+    EXPECT_FALSE(shape_outline_path(static_cast<K>(k), 0, nan_f, 10, 10, std::nullopt)) << k;
+  }
+  // A frame too thick for a hole is the outer square only; a thinner one gets the hole.
+  EXPECT_EQ(shape_outline_path(K::frame, 0, 0, 100, 100, 50000)->size(), 5u);
+  EXPECT_EQ(shape_outline_path(K::frame, 0, 0, 100, 100, -1)->size(), 5u);  // counts as 50000
+  EXPECT_EQ(shape_outline_path(K::frame, 0, 0, 100, 100, std::nullopt)->size(), 10u);
+  // Adjust 80000 is capped at half the short side: a stadium.
+  auto stadium = shape_outline_path(K::roundedRectangle, 0, 0, 100, 40, 80000);
+  ASSERT_TRUE(stadium);
+  EXPECT_EQ(stadium->elements()[0].p[0], (loom::geometry::Point{20, 0}));
+  auto elbow = shape_outline_path(K::elbowConnector, 0, 0, 10, 20, std::nullopt);
+  EXPECT_EQ(elbow, shape_outline_path(K::straightConnector, 0, 0, 10, 20, std::nullopt));
+  EXPECT_EQ(shape_outline_path(K::textBox, 1, 2, 3, 4, std::nullopt), rect_path(1, 2, 3, 4));
+
+  auto star = pdf_star_points(0, 2, 50, 50, 20, 10);
+  EXPECT_NEAR(star[0].x, 50, 1e-9);
+  EXPECT_NEAR(star[0].y, 45, 1e-9);
+  double a = -54 * std::numbers::pi / 180;
+  EXPECT_NEAR(star[1].x, 50 + std::cos(a) * 4, 1e-9);
+  EXPECT_NEAR(star[1].y, 50 + std::sin(a) * 2, 1e-9);
+  auto arrow = block_arrow_points(K::arrow, 100, 20);
+  EXPECT_NEAR(arrow[1].x, 0.9, 1e-9);  // the head takes C / 2L of the length
+}
+
+TEST(PdfPainterLines, StylesBecomeTheirStrokes) {
+  auto ops = [](float thickness, uint8_t style, float x1 = 100, float y1 = 0) {
+    loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+    auto& c = pdf.begin_page(200, 200);
+    pdf_draw_styled_line(c, 0, 0, x1, y1, thickness, {0, 0, 0}, style, 1);
+    return c.operations();
+  };
+  auto count = [](const std::string& s, const std::string& n) {
+    size_t k = 0;
+    for (size_t p = s.find(n); p != std::string::npos; p = s.find(n, p + 1)) ++k;
+    return k;
+  };
+  EXPECT_NE(ops(0, 0).find("0.1 w"), std::string::npos);
+  EXPECT_NE(ops(250, 0).find("100 w"), std::string::npos);
+  EXPECT_NE(ops(nan_f, 0).find("0.5 w"), std::string::npos);
+  EXPECT_NE(ops(2, 1).find("[2 4 ] 0 d"), std::string::npos);
+  EXPECT_NE(ops(1, 8).find("[3 1 1 1 ] 0 d"), std::string::npos);
+  std::string dbl = ops(2, 3);
+  EXPECT_NE(dbl.find("1.2 w"), std::string::npos);
+  EXPECT_NE(dbl.find("0 1.8 m\n100 1.8 l"), std::string::npos) << dbl;
+  EXPECT_NE(dbl.find("0 -1.8 m\n100 -1.8 l"), std::string::npos) << dbl;
+  std::string vertical = ops(2, 3, 0, 100);  // doubled left and right of a vertical line
+  EXPECT_NE(vertical.find("-1.8 0 m\n-1.8 100 l"), std::string::npos) << vertical;
+  EXPECT_EQ(count(ops(1, 5), " c\n"), 42u);  // a 100-point wave of thickness 1
+  EXPECT_EQ(count(ops(1, 5, 50000, 0), " c\n"), 8334u);  // stops after the step reaching 20000
+  EXPECT_EQ(ops(1, 0, 1e6f, 0).find(" l\n"), std::string::npos);
+}
