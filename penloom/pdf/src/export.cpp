@@ -38,7 +38,9 @@ class Attempt {
  public:
   Attempt(const doc::Document& d, const PdfPageSource& src, const PdfExportOptions& o,
           const std::set<const fonts::FontFace*>& outlines, bool tagging)
-      : doc_(d), src_(src), opt_(o), ctx_(d, outlines), tagging_(tagging) {}
+      : doc_(d), src_(src), opt_(o), ctx_(d, outlines), tagging_(tagging) {
+    ctx_.tagged = tagging;
+  }
 
   PdfExportContext& context() { return ctx_; }
 

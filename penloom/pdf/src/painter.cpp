@@ -333,6 +333,13 @@ std::optional<loom::Arc<loom::pdf::Font>> pdf_font_for(PdfExportContext& ctx, co
   return it->second.pdf;
 }
 
+const GlyphCharMap& char_map_of(PdfExportContext& ctx, const fonts::FaceRef& face) {
+  auto [it, fresh] = ctx.char_maps.try_emplace(face.get());
+  if (fresh)
+    for (auto [ch, gid] : face->char_map()) it->second.emplace(gid, static_cast<char32_t>(ch));  // lowest character wins
+  return it->second;
+}
+
 void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
   if (g.glyphs.empty() || !g.face || !std::isfinite(g.size) || g.size <= 0) return;
   std::vector<loom::pdf::PositionedGlyph> glyphs;
@@ -341,6 +348,17 @@ void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
   std::vector<loom::pdf::GlyphTextRange> ranges;
   if (g.clusters.size() == g.glyphs.size())
     for (auto& [s, e] : g.clusters) ranges.push_back({s, e});
+  std::string text = g.text;
+  std::vector<ActualTextSpan> spans;
+  if (text.empty()) {
+    ranges.clear();
+    pdf_glyph_run_text(glyphs, char_map_of(ctx, *g.face), text, ranges);
+  } else if (ranges.size() == glyphs.size() && glyph_text_needs_mapping(text, glyphs, ranges)) {
+    GlyphTextMapping m = map_glyph_text(text, glyphs, ranges, char_map_of(ctx, *g.face), ctx.tagged);
+    ranges = std::move(m.ranges);
+    if (m.text) text = std::move(*m.text);
+    spans = std::move(m.spans);
+  }
   const float skew = g.synthetic_italic ? 0.2f : 0.0f;
   const float bold = g.synthetic_bold ? g.size * 0.03f : 0.0f;
   float a = unit_or_one(g.opacity);
@@ -348,7 +366,14 @@ void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
   if (a < 1) c.set_opacity(a, a);
   if (g.actual_text) c.begin_actual_text(*g.actual_text);
   if (auto font = pdf_font_for(ctx, *g.face)) {
-    c.show_glyphs(*font, g.size, rgb(g.colour), glyphs, g.text, ranges, skew, bold, g.h_scale);
+    // Each group of glyphs that a rewritten span covers carries the span's original text.
+    for (const GlyphGroup& grp : group_glyphs_by_span(ranges, spans)) {
+      if (grp.first >= grp.end) continue;
+      if (grp.text) c.begin_actual_text(*grp.text);
+      c.show_glyphs(*font, g.size, rgb(g.colour), std::span(glyphs).subspan(grp.first, grp.end - grp.first), text,
+                    std::span(ranges).subspan(grp.first, grp.end - grp.first), skew, bold, g.h_scale);
+      if (grp.text) c.end_marked();
+    }
   } else {
     // Outlines: the text stays searchable through actual text.
     bool wrap = !g.actual_text && !g.text.empty();

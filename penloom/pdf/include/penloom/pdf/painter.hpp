@@ -15,6 +15,7 @@
 #include <string>
 
 #include <loom/geometry/path.hpp>
+#include <penloom/pdf/glyph_text.hpp>
 #include <loom/pdf/writer.hpp>
 #include <penloom/render/display_list.hpp>
 
@@ -41,6 +42,10 @@ struct PdfExportContext {
   // The display text of the first font failure other than an unreadable face.
   std::optional<std::string> font_failure;
   std::map<std::string, std::optional<loom::Arc<loom::pdf::Image>>> pictures;
+  // Each face's glyph-to-character map, built when a run first needs it.
+  std::map<const fonts::FontFace*, GlyphCharMap> char_maps;
+  // Whether content is written as tagged content (SARA AM is then rewritten with actual text).
+  bool tagged = false;
 
   PdfExportContext(const doc::Document& doc, const std::set<const fonts::FontFace*>& outlines)
       : document(doc), outline_faces(outlines) {}
