@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include <penloom/doc/document.hpp>
+#include <penloom/doc/shape_extras.hpp>
 #include <penloom/page_setup/picture.hpp>
 #include <penloom/pdf/guard.hpp>
 
@@ -259,6 +260,67 @@ void pdf_draw_styled_line(Canvas& c, float x0, float y0, float x1, float y1, flo
   c.restore();
 }
 
+// ---- shadow and glow ----
+
+namespace {
+
+float percent_alpha(float transparency) {
+  float t = std::isfinite(transparency) ? std::clamp(transparency, 0.0f, 100.0f) : 60.0f;
+  return 1 - t / 100;
+}
+
+void effect_layer(Canvas& c, render::ShapeKind kind, std::optional<int32_t> adjust, float x, float y, float w, float h,
+                  bool filled, bool outlined, float outline_width, render::Rgb colour, float alpha, float extent,
+                  float dx, float dy) {
+  alpha = unit_or_one(alpha);
+  if (filled) {
+    float o = extent + (outlined ? outline_width / 2 : 0);
+    auto path = shape_outline_path(kind, x - o + dx, y - o + dy, w + 2 * o, h + 2 * o, adjust);
+    if (!path) return;
+    c.save();
+    if (alpha < 1) c.set_opacity(alpha, 1);
+    c.set_fill(rgb(colour));
+    pdf_append_path(c, *path);
+    c.fill();
+    c.restore();
+    return;
+  }
+  float width = outline_width + 2 * extent;
+  if (!(width > 0.05f)) return;
+  auto path = shape_outline_path(kind, x + dx, y + dy, w, h, adjust);
+  if (!path) return;
+  c.save();
+  if (alpha < 1) c.set_opacity(1, alpha);
+  c.set_stroke(rgb(colour));
+  c.set_line_width(width);
+  c.set_line_cap(loom::pdf::LineCap::Butt);
+  c.set_line_join(loom::pdf::LineJoin::Miter);
+  pdf_append_path(c, *path);
+  c.stroke();
+  c.restore();
+}
+
+}  // namespace
+
+void draw_shape_effects(Canvas& c, render::ShapeKind kind, std::optional<int32_t> adjust, float x, float y, float w,
+                        float h, const doc::ShapeEffects& effects, bool filled, bool outlined, float outline_width) {
+  outline_width = std::isfinite(outline_width) ? std::clamp(outline_width, 0.25f, 200.0f) : 0.75f;
+  if (const auto& sh = effects.shadow) {
+    float distance = std::isfinite(sh->distance) ? std::clamp(sh->distance, 0.0f, 200.0f) : 0.0f;
+    double angle = std::isfinite(sh->angle) ? std::clamp<double>(sh->angle, -1e6, 1e6) : 45.0;
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0) angle += 360;
+    double rad = std::isfinite(angle) && angle < 360 ? angle * 0.017453292 : 0;
+    float dx = static_cast<float>(std::cos(rad) * distance), dy = static_cast<float>(std::sin(rad) * distance);
+    for (auto [extent, alpha] : doc::feather_rings(-sh->blur / 2, sh->blur / 2, percent_alpha(sh->transparency)))
+      effect_layer(c, kind, adjust, x, y, w, h, filled, outlined, outline_width, sh->color, alpha, extent, dx, dy);
+  }
+  if (const auto& gl = effects.glow) {
+    for (auto [extent, alpha] : doc::feather_rings(0, gl->size, percent_alpha(gl->transparency)))
+      effect_layer(c, kind, adjust, x, y, w, h, filled, outlined, outline_width, gl->color, alpha, extent, 0, 0);
+  }
+}
+
 // ---- items ----
 
 namespace {
@@ -473,6 +535,9 @@ void paint_shape(Canvas& c, const render::Shape& s) {
   auto path = shape_outline_path(s.kind, s.x, s.y, s.w, s.h, s.adjust);
   if (!path) return;
   bool line = s.kind == render::ShapeKind::line;
+  bool filled = !line && !std::holds_alternative<render::FillNone>(s.fill);
+  if ((s.effects.shadow || s.effects.glow) && (filled || s.stroke))
+    draw_shape_effects(c, s.kind, s.adjust, s.x, s.y, s.w, s.h, s.effects, filled, s.stroke.has_value(), s.stroke_width);
   if (!line && !std::holds_alternative<render::FillNone>(s.fill)) fill_with(c, s.fill, *path);
   if (s.stroke) {
     float w = std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.25f, 200.0f) : 0.75f;

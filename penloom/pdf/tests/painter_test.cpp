@@ -210,3 +210,47 @@ TEST(PdfPainterLines, StylesBecomeTheirStrokes) {
   EXPECT_EQ(count(ops(1, 5, 50000, 0), " c\n"), 8334u);  // stops after the step reaching 20000
   EXPECT_EQ(ops(1, 0, 1e6f, 0).find(" l\n"), std::string::npos);
 }
+
+TEST(PdfPainterEffects, ShadowAndGlowLayers) {
+  auto ops = [](penloom::doc::ShapeEffects fx, bool filled, bool outlined, render::ShapeKind kind = render::ShapeKind::rectangle) {
+    loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+    auto& c = pdf.begin_page(200, 200);
+    draw_shape_effects(c, kind, std::nullopt, 10, 10, 100, 80, fx, filled, outlined, 1);
+    return c.operations();
+  };
+  auto count = [](const std::string& s, const std::string& n) {
+    size_t k = 0;
+    for (size_t p = s.find(n); p != std::string::npos; p = s.find(n, p + 1)) ++k;
+    return k;
+  };
+  penloom::doc::ShapeEffects down;
+  down.shadow = penloom::doc::Shadow{{0, 0, 0}, 50, 0, 5, 90, false};
+  std::string one = ops(down, true, false);
+  EXPECT_EQ(count(one, "\nf\n"), 1u);
+  EXPECT_NE(one.find("10 15 m\n110 15 l"), std::string::npos) << one;  // 5 points lower, same size
+
+  auto blur = [&](float b) {
+    penloom::doc::ShapeEffects fx;
+    fx.shadow = penloom::doc::Shadow{{0, 0, 0}, 0, b, 0, 0, false};
+    return count(ops(fx, true, false), "\nf\n");
+  };
+  EXPECT_EQ(blur(0.2f), 1u);
+  EXPECT_EQ(blur(3), 3u);
+  EXPECT_EQ(blur(30), 12u);
+
+  penloom::doc::ShapeEffects gone;
+  gone.shadow = penloom::doc::Shadow{{0, 0, 0}, 100, 4, 2, 0, false};
+  EXPECT_EQ(ops(gone, true, false).find("re\n"), std::string::npos);
+  EXPECT_EQ(count(ops(gone, true, false), "\nf\n"), 0u);
+
+  penloom::doc::ShapeEffects up;  // -90 degrees points up the page
+  up.shadow = penloom::doc::Shadow{{0, 0, 0}, 0, 0, 5, -90, false};
+  EXPECT_NE(ops(up, true, false).find("10 5 m\n110 5 l"), std::string::npos);
+
+  penloom::doc::ShapeEffects glow;  // a line with a glow: three strokes, outermost first
+  glow.glow = penloom::doc::Glow{{255, 0, 0}, 2, 0};
+  std::string g = ops(glow, false, true, render::ShapeKind::line);
+  EXPECT_EQ(count(g, "\nS\n"), 3u);
+  auto first = g.find(" w\n");
+  EXPECT_EQ(g.substr(g.rfind('\n', first) + 1, first - g.rfind('\n', first) - 1), "4.3333");
+}

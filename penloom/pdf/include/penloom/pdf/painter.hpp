@@ -74,6 +74,12 @@ std::vector<loom::geometry::Point> pdf_star_points(uint32_t a, uint32_t b, float
 void pdf_draw_styled_line(loom::pdf::Canvas& canvas, float x0, float y0, float x1, float y1, float thickness,
                           render::Rgb colour, uint8_t style, float opacity);
 
+// The outer shadow and glow of a preset shape, as stacks of translucent copies of its outline
+// (PDF has no blur), drawn before the shape itself.
+void draw_shape_effects(loom::pdf::Canvas& canvas, render::ShapeKind kind, std::optional<int32_t> adjust, float x,
+                        float y, float w, float h, const doc::ShapeEffects& effects, bool filled, bool outlined,
+                        float outline_width);
+
 // Appends the path to the canvas (quadratics as cubics).
 void pdf_append_path(loom::pdf::Canvas& canvas, const loom::geometry::Path& path);
 
