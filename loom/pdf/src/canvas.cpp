@@ -188,6 +188,16 @@ void Canvas::draw_image(const Arc<Image>& image, double x, double y, double w, d
   ops_ += "/Im" + std::to_string(id) + " Do\nQ\n";
 }
 
+void Canvas::draw_image_matrix(const Arc<Image>& image, double a, double b, double c, double d, double e, double f) {
+  for (double v : {a, b, c, d, e, f})
+    if (!std::isfinite(v)) return;
+  uint32_t id = doc_->state_->use_image(image);
+  doc_->state_->open.images.insert(id);
+  op("q");
+  transform(a, b, c, d, e, f);
+  ops_ += "/Im" + std::to_string(id) + " Do\nQ\n";
+}
+
 void Canvas::show_glyphs(const Arc<Font>& font, float size, Rgb c, std::span<const PositionedGlyph> glyphs,
                          std::string_view text, std::span<const GlyphTextRange> ranges, float skew,
                          float bold_stroke, float h_scale) {

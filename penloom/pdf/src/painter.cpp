@@ -6,6 +6,8 @@
 
 #include <penloom/doc/document.hpp>
 #include <penloom/doc/shape_extras.hpp>
+#include <loom/metafile/limits.hpp>
+#include <loom/metafile/metafile.hpp>
 #include <penloom/page_setup/picture.hpp>
 #include <penloom/pdf/guard.hpp>
 
@@ -501,9 +503,36 @@ std::optional<loom::Arc<loom::pdf::Image>> picture_for(PdfExportContext& ctx, co
   return image;
 }
 
+std::optional<loom::Arc<PdfExportContext::PreparedMetafile>> metafile_for(PdfExportContext& ctx,
+                                                                           const std::string& media) {
+  auto it = ctx.metafiles.find(media);
+  if (it != ctx.metafiles.end()) return it->second;
+  std::optional<loom::Arc<PdfExportContext::PreparedMetafile>> prepared;
+  auto m = ctx.document.media.find(media);
+  if (m != ctx.document.media.end() && loom::metafile::is_metafile(*m->second)) {
+    loom::metafile::metafile_pixel_budget() = loom::metafile::kPixelBudgetPerPicture;
+    if (auto drawing = loom::metafile::metafile_decode(*m->second)) {
+      MetafileImages images = pdf_metafile_images(*drawing);
+      prepared = loom::Arc<PdfExportContext::PreparedMetafile>::make(
+          PdfExportContext::PreparedMetafile{std::move(*drawing), std::move(images)});
+    }
+  }
+  ctx.metafiles.emplace(media, prepared);
+  return prepared;
+}
+
 void paint_image(PdfExportContext& ctx, Canvas& c, const render::Image& im) {
   auto box = rect_path(im.x, im.y, im.w, im.h);
   if (!box) return;
+  if (auto mf = metafile_for(ctx, im.media)) {
+    c.save();
+    pdf_append_path(c, *box);
+    c.clip();
+    pdf_paint_metafile(c, (*mf)->drawing, (*mf)->images, im.x, im.y, im.w, im.h,
+                       {im.crop_left, im.crop_top, im.crop_right, im.crop_bottom}, im.opacity);
+    c.restore();
+    return;
+  }
   auto image = picture_for(ctx, im.media);
   c.save();
   float a = unit_or_one(im.opacity);

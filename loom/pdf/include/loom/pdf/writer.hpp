@@ -197,6 +197,9 @@ class Canvas {
 
   // Draws the picture into the box (x, y, w, h).
   void draw_image(const Arc<Image>& image, double x, double y, double w, double h);
+  // Draws the picture through a matrix that maps its unit square (first row at the top, v = 1)
+  // onto the page.
+  void draw_image_matrix(const Arc<Image>& image, double a, double b, double c, double d, double e, double f);
 
   // Draws glyphs of one face at one size at their positions (a baseline at each glyph's y).
   // `text` and `ranges` (one per glyph, possibly empty) say which characters each glyph shows;

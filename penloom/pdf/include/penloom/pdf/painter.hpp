@@ -16,6 +16,7 @@
 
 #include <loom/geometry/path.hpp>
 #include <penloom/pdf/glyph_text.hpp>
+#include <penloom/pdf/metafile.hpp>
 #include <loom/pdf/writer.hpp>
 #include <penloom/render/display_list.hpp>
 
@@ -42,6 +43,12 @@ struct PdfExportContext {
   // The display text of the first font failure other than an unreadable face.
   std::optional<std::string> font_failure;
   std::map<std::string, std::optional<loom::Arc<loom::pdf::Image>>> pictures;
+  // Metafile pictures decoded once per export, with their bitmaps as images.
+  struct PreparedMetafile {
+    loom::metafile::MetafileDrawing drawing;
+    MetafileImages images;
+  };
+  std::map<std::string, std::optional<loom::Arc<PreparedMetafile>>> metafiles;
   // Each face's glyph-to-character map, built when a run first needs it.
   std::map<const fonts::FontFace*, GlyphCharMap> char_maps;
   // Whether content is written as tagged content (SARA AM is then rewritten with actual text).
