@@ -10,6 +10,7 @@
 #include <loom/metafile/metafile.hpp>
 #include <penloom/page_setup/picture.hpp>
 #include <penloom/pdf/guard.hpp>
+#include <penloom/render/effects.hpp>
 
 namespace penloom::pdf {
 
@@ -567,6 +568,16 @@ void paint_shape(Canvas& c, const render::Shape& s) {
   bool filled = !line && !std::holds_alternative<render::FillNone>(s.fill);
   if ((s.effects.shadow || s.effects.glow) && (filled || s.stroke))
     draw_shape_effects(c, s.kind, s.adjust, s.x, s.y, s.w, s.h, s.effects, filled, s.stroke.has_value(), s.stroke_width);
+  if (s.effects.softEdge && filled) {
+    // A soft edge replaces the shape's own fill and outline by fading copies of the fill.
+    float r = std::isfinite(*s.effects.softEdge) ? std::clamp(*s.effects.softEdge, 0.0f, std::min(s.w, s.h) / 2) : 0.0f;
+    for (auto& [d, step] : render::soft_edge_steps(s.fill, r)) {
+      if (std::holds_alternative<render::FillNone>(step)) break;
+      if (auto grown = shape_outline_path(s.kind, s.x - d, s.y - d, s.w + 2 * d, s.h + 2 * d, s.adjust))
+        fill_with(c, step, *grown);
+    }
+    return;
+  }
   if (!line && !std::holds_alternative<render::FillNone>(s.fill)) fill_with(c, s.fill, *path);
   if (s.stroke) {
     float w = std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.25f, 200.0f) : 0.75f;
@@ -663,7 +674,29 @@ void pdf_paint_item(PdfExportContext& ctx, Canvas& c, const render::DrawOp& item
         } else if constexpr (std::is_same_v<T, render::FillPath>) {
           auto box = op.path.control_bounds();
           if (op.path.empty() || !box || !box->finite()) return;
-          fill_with(c, render::FillSolid{op.colour, op.opacity}, op.path);
+          if (!op.effects) {
+            fill_with(c, render::FillSolid{op.colour, op.opacity}, op.path);
+            return;
+          }
+          for (const render::TextPaintLayer& layer : render::text_effect_layers(op.path, **op.effects, op.colour, op.opacity)) {
+            if (layer.path.empty()) continue;
+            if (auto* solid = std::get_if<render::LayerSolid>(&layer.paint); solid && layer.mode == 1) {
+              c.save();
+              float a = unit_or_one(solid->alpha);
+              if (a < 1) c.set_opacity(1, a);
+              c.set_stroke(rgb(solid->colour));
+              c.set_line_width(std::isfinite(layer.stroke_width) ? std::clamp(layer.stroke_width, 0.1f, 400.0f) : 0.1f);
+              c.set_line_cap(loom::pdf::LineCap::Butt);
+              c.set_line_join(loom::pdf::LineJoin::Round);
+              pdf_append_path(c, layer.path);
+              c.stroke();
+              c.restore();
+            } else if (solid) {
+              fill_with(c, render::FillSolid{solid->colour, solid->alpha}, layer.path);
+            } else if (auto* lin = std::get_if<render::LayerLinear>(&layer.paint)) {
+              fill_with(c, render::FillLinear{lin->x0, lin->y0, lin->x1, lin->y1, lin->stops}, layer.path);
+            }
+          }
         }
         // Formatting marks and their labels are not printed.
       },

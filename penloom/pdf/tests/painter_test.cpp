@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -253,4 +254,35 @@ TEST(PdfPainterEffects, ShadowAndGlowLayers) {
   EXPECT_EQ(count(g, "\nS\n"), 3u);
   auto first = g.find(" w\n");
   EXPECT_EQ(g.substr(g.rfind('\n', first) + 1, first - g.rfind('\n', first) - 1), "4.3333");
+}
+
+TEST(PdfPainterEffects, SoftEdgesAndTextEffectLayers) {
+  penloom::doc::Document d;
+  std::set<const penloom::fonts::FontFace*> none;
+  auto ops = [&](const render::DrawOp& op) {
+    PdfExportContext ctx(d, none);
+    loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+    auto& c = pdf.begin_page(300, 300);
+    pdf_paint_item(ctx, c, op);
+    return c.operations();
+  };
+  render::Shape soft;
+  soft.x = 50, soft.y = 50, soft.w = 100, soft.h = 60;
+  soft.fill = render::FillSolid{{0, 0, 255}, 1};
+  soft.stroke = render::Rgb{0, 0, 0};
+  soft.stroke_width = 2;
+  soft.effects.softEdge = 10;
+  std::string s = ops(soft);
+  EXPECT_GT(std::count(s.begin(), s.end(), 'f'), 1);     // the fading steps
+  EXPECT_EQ(s.find("\nS\n"), std::string::npos) << s;   // and no outline
+  soft.effects.softEdge.reset();
+  EXPECT_NE(ops(soft).find("\nS\n"), std::string::npos);
+
+  penloom::doc::TextEffects fx;
+  fx.outline = penloom::doc::TextOutline{penloom::render::Rgb{255, 0, 0}, 1.5f, 0};
+  auto effects = loom::Arc<penloom::doc::TextEffects>::make(fx);
+  render::FillPath fp{loom::geometry::ellipse_path(10, 10, 50, 20), effects, std::nullopt, 1, {0, 0, 0}};
+  std::string t = ops(fp);
+  EXPECT_NE(t.find("1 0 0 RG"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nS\n"), std::string::npos) << t;
 }
