@@ -63,6 +63,7 @@ class Attempt {
       }
       c.transform(s, 0, 0, s, tx, ty);
       render::PageLayers layers = src_.page_layers(cell.page);
+      ++page_ordinal_;
       paint_layer(c, layers.header_footer, side_index, true);
       paint_layer(c, layers.body, side_index, false);
       c.restore();
@@ -84,6 +85,7 @@ class Attempt {
 
   std::vector<loom::pdf::StructChild> structure() {
     std::vector<StructureEntry> entries = std::move(entries_);
+    order_structure_entries(entries);
     return pdf_structure_tree_build(doc_, std::move(entries));
   }
 
@@ -99,7 +101,9 @@ class Attempt {
     c.save();
     float a = std::isfinite(layer.opacity) ? std::clamp(layer.opacity, 0.0f, 1.0f) : 1.0f;
     if (a < 1) c.set_opacity(a, a);
+    uint64_t place = 0;
     for (const render::DrawOp& op : layer.items) {
+      ++place;
       if (!tagging_) {
         pdf_paint_item(ctx_, c, op);
         continue;
@@ -131,7 +135,7 @@ class Attempt {
       pdf_paint_item(ctx_, c, op);
       c.end_marked();
       element->children.emplace_back(loom::pdf::MarkedContentRef{side, mcid});
-      entries_.push_back(StructureEntry{std::move(element), doc::StoryRef::body(), std::nullopt});
+      entries_.push_back(StructureEntry{std::move(element), doc::StoryRef::body(), std::nullopt, page_ordinal_, place});
     }
     c.restore();
   }
@@ -154,7 +158,9 @@ class Attempt {
         auto element = std::make_unique<loom::pdf::StructElement>();
         element->type = "Link";
         element->children.emplace_back(loom::pdf::AnnotationRef{side, index});
-        entries_.push_back(StructureEntry{std::move(element), doc::StoryRef::body(), std::nullopt});
+        // Links follow the page's content in reading order.
+        entries_.push_back(
+            StructureEntry{std::move(element), doc::StoryRef::body(), std::nullopt, page_ordinal_, UINT64_MAX});
       }
     }
   }
@@ -166,6 +172,7 @@ class Attempt {
   bool tagging_;
   std::map<uint64_t, Placement> placements_;
   std::vector<StructureEntry> entries_;
+  uint64_t page_ordinal_ = 0;
 };
 
 loom::Result<std::vector<uint8_t>, PdfWriteError> export_core(const doc::Document& document, const PdfPageSource& src,

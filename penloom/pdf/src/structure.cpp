@@ -43,6 +43,35 @@ template <class V, class Key> auto& find_or_insert(V& list, uint32_t index, Key 
 
 std::vector<loom::pdf::StructChild> convert_list(const doc::Document& d, std::vector<PendingNode> list);
 
+// Grid spans as the structure tree counts them: 0 is 1, at most 63.
+uint64_t grid_span(uint32_t span) { return std::clamp<uint32_t>(span, 1, doc::kMaxGridColumns); }
+
+// Rows that a restarting vertical merge covers: the count of following rows whose cell starting
+// at the same grid column continues it.
+uint32_t row_span(const doc::Table& t, size_t row, size_t cell) {
+  const doc::Row& r = t.rows[row];
+  if (r.cells[cell].props.vmerge != doc::VMerge::restart) return 1;
+  uint64_t column = std::min<uint32_t>(r.props.gridBefore, doc::kMaxGridColumns);
+  for (size_t c = 0; c < cell; ++c) column += grid_span(r.cells[c].props.span);
+  uint32_t count = 1;
+  for (size_t next = row + 1; next < t.rows.size(); ++next) {
+    const doc::Row& n = t.rows[next];
+    uint64_t at = std::min<uint32_t>(n.props.gridBefore, doc::kMaxGridColumns);
+    bool continues = false;
+    for (const doc::Cell& c : n.cells) {
+      if (at > column) break;
+      if (at == column) {
+        continues = c.props.vmerge == doc::VMerge::continue_;
+        break;
+      }
+      at += grid_span(c.props.span);
+    }
+    if (!continues) break;
+    ++count;
+  }
+  return count;
+}
+
 std::unique_ptr<loom::pdf::StructElement> make(std::string type) {
   auto e = std::make_unique<loom::pdf::StructElement>();
   e->type = std::move(type);
@@ -64,9 +93,8 @@ loom::pdf::StructChild convert(const doc::Document& d, PendingNode node) {
       auto cell = make(header ? "TH" : "TD");
       if (header) cell->scope = "Column";
       if (table && r.row < table->rows.size() && c.cell < table->rows[r.row].cells.size()) {
-        cell->col_span = std::max<uint32_t>(1, table->rows[r.row].cells[c.cell].props.span);
-        if (auto extent = table->vmerge_extent(r.row, c.cell); extent && extent->first == r.row)
-          cell->row_span = static_cast<uint32_t>(std::max<size_t>(1, extent->second));
+        cell->col_span = static_cast<uint32_t>(grid_span(table->rows[r.row].cells[c.cell].props.span));
+        cell->row_span = row_span(*table, r.row, c.cell);
       }
       cell->children = convert_list(d, std::move(c.content));
       row->children.emplace_back(std::move(cell));
@@ -84,6 +112,12 @@ std::vector<loom::pdf::StructChild> convert_list(const doc::Document& d, std::ve
 }
 
 }  // namespace
+
+void order_structure_entries(std::vector<StructureEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const StructureEntry& a, const StructureEntry& b) {
+    return a.page != b.page ? a.page < b.page : a.slot < b.slot;
+  });
+}
 
 std::vector<loom::pdf::StructChild> pdf_structure_tree_build(const doc::Document& document,
                                                              std::vector<StructureEntry> entries) {

@@ -80,3 +80,55 @@ TEST(PdfStructureTables, NestedAndDistinctTables) {
   // Tables the document does not hold are still written, without header rows.
   EXPECT_EQ(show(tree), "Table(TR(TD(P0 Table(TR(TD(P2)) TR(TD(P1)))))) Table(TR(TD(P3))) Table(TR(TD(P4)))");
 }
+
+TEST(PdfStructureTables, SpansFollowTheGrid) {
+  penloom::doc::Document d;
+  d.body = penloom::doc::Blocks{};
+  penloom::doc::Table t = penloom::doc::Table::new_grid(4, 3, 300);
+  using penloom::doc::VMerge;
+  // Column 0 merged down three rows; row 1's second cell spans 100 columns (written as 63).
+  t.rows[0].cells[0].props.vmerge = VMerge::restart;
+  t.rows[1].cells[0].props.vmerge = VMerge::continue_;
+  t.rows[2].cells[0].props.vmerge = VMerge::continue_;
+  t.rows[1].cells[1].props.span = 100;
+  // Column 1 restarts in row 2, but row 3's continuing cell sits one column further over.
+  t.rows[2].cells[1].props.vmerge = VMerge::restart;
+  t.rows[3].props.gridBefore = 1;
+  t.rows[3].cells[1].props.vmerge = VMerge::continue_;
+  d.body.push_back(penloom::doc::share(std::move(t)));
+  std::vector<StructureEntry> entries;
+  for (uint32_t row = 0; row < 4; ++row)
+    for (uint32_t cell = 0; cell < 2; ++cell) entries.push_back(entry(row * 10 + cell, penloom::doc::BlockPath{0, row, cell, 0}));
+  auto tree = pdf_structure_tree_build(d, std::move(entries));
+  ASSERT_EQ(tree.size(), 1u);
+  auto& table = *std::get<std::unique_ptr<StructElement>>(tree[0]);
+  auto cell = [&](size_t r, size_t c) -> StructElement& {
+    auto& row = *std::get<std::unique_ptr<StructElement>>(table.children[r]);
+    return *std::get<std::unique_ptr<StructElement>>(row.children[c]);
+  };
+  EXPECT_EQ(cell(0, 0).row_span, 3u);
+  EXPECT_EQ(cell(1, 0).row_span, 1u);  // a continuing cell itself
+  EXPECT_EQ(cell(1, 1).col_span, 63u);
+  EXPECT_EQ(cell(0, 1).col_span, 1u);
+  EXPECT_EQ(cell(2, 1).row_span, 1u);
+  EXPECT_FALSE(cell(0, 0).scope);
+}
+
+TEST(PdfStructureOrder, EntriesSortByPageThenSlotKeepingCollectionOrder) {
+  std::vector<StructureEntry> entries;
+  auto add = [&](uint32_t n, uint64_t page, uint64_t slot) {
+    auto e = entry(n, std::nullopt);
+    e.page = page, e.slot = slot;
+    entries.push_back(std::move(e));
+  };
+  add(0, 1, UINT64_MAX);
+  add(1, 1, 0);
+  add(2, 1, 3);
+  add(3, 1, 1);
+  add(4, 2, 0);
+  add(5, 1, 3);
+  order_structure_entries(entries);
+  std::vector<uint32_t> order;
+  for (auto& e : entries) order.push_back(std::get<loom::pdf::MarkedContentRef>(e.element->children[0]).mcid);
+  EXPECT_EQ(order, (std::vector<uint32_t>{1, 3, 2, 5, 0, 4}));
+}

@@ -23,7 +23,14 @@ struct StructureEntry {
   doc::StoryRef story;
   // Block index, then for each table level a row, a cell and a block index.
   std::optional<doc::BlockPath> path;
+  // Reading order: the page in writing order, then the place on it (0 for the list drawn
+  // first, 1 + the reading place of a body item, the largest value for the list drawn second).
+  uint64_t page = 0;
+  uint64_t slot = 0;
 };
+
+// Sorts the entries by page and slot, keeping the collection order of equal keys.
+void order_structure_entries(std::vector<StructureEntry>& entries);
 
 // The root's children, in order; consumes the entries (already sorted by page and order).
 std::vector<loom::pdf::StructChild> pdf_structure_tree_build(const doc::Document& document,
