@@ -383,3 +383,39 @@ TEST(PdfWriterStrings, TextStringsAndDates) {
   EXPECT_EQ(pdf_date(DateTime{2023, 11, 2, 10, 20, 30}), "D:20231102102030Z");
   EXPECT_EQ(xmp_date(DateTime{999, 1, 2, 3, 4, 5}), "0999-01-02T03:04:05Z");
 }
+
+TEST(PdfWriterFonts, DamagedFontsEndInAnErrorOrAValidFile) {
+  auto ttf = font_file("SourceSans3-Regular.ttf");
+  if (!ttf || !have_program("qpdf")) GTEST_SKIP() << "fonts or qpdf missing";
+  const std::vector<uint8_t>& good = **ttf;
+  // Cuts at table boundaries and inside tables, and bytes flipped across the table directory and
+  // the glyph data: each either refuses the face, fails serialisation naming it, or gives a
+  // file that passes the check.
+  struct Damage {
+    size_t keep;                 // bytes kept (0: all)
+    std::vector<size_t> flips;   // offsets whose byte is inverted
+  };
+  std::vector<Damage> cases = {{12, {}}, {200, {}}, {good.size() / 2, {}}, {good.size() - 1, {}},
+                               {0, {4, 5}},   {0, {12 + 16 * 2 + 8, 12 + 16 * 2 + 9}},  // table count, an offset
+                               {0, {good.size() / 3, good.size() / 3 + 1, good.size() / 3 + 2}},
+                               {0, {good.size() - 4}}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<uint8_t> bytes = good;
+    if (cases[i].keep) bytes.resize(cases[i].keep);
+    for (size_t f : cases[i].flips)
+      if (f < bytes.size()) bytes[f] = static_cast<uint8_t>(~bytes[f]);
+    auto font = Font::load(loom::Arc<std::vector<uint8_t>>::make(bytes), 0, {});
+    if (!font) continue;
+    Document doc(Settings{}, Metadata{});
+    std::vector<PositionedGlyph> g;
+    for (uint32_t k = 0; k < 40; ++k) g.push_back({k * 7 % std::max<uint32_t>(1, (*font)->glyph_count()), 10.f + k * 6, 50});
+    doc.begin_page(400, 100).show_glyphs(*font, 10, {}, g, "", {});
+    auto pdf = doc.serialize();
+    if (!pdf) {
+      EXPECT_EQ(pdf.error().kind, WriteError::Kind::FontEmbedding) << i;
+      continue;
+    }
+    auto r = run_on_pdf("qpdf --check", *pdf);
+    EXPECT_EQ(r.status, 0) << "case " << i << "\n" << r.output;
+  }
+}
