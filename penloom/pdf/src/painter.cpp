@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <tuple>
+
+#include <loom/base/log.hpp>
 
 #include <penloom/doc/document.hpp>
 #include <penloom/doc/shape_extras.hpp>
@@ -486,21 +490,100 @@ void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
   c.restore();
 }
 
-std::optional<loom::Arc<loom::pdf::Image>> picture_for(PdfExportContext& ctx, const std::string& media) {
-  auto it = ctx.pictures.find(media);
+}  // namespace
+
+std::optional<loom::Arc<loom::pdf::Image>> pdf_image_from_picture(const std::vector<uint8_t>& bytes, int32_t bright,
+                                                                   int32_t contrast) {
+  namespace ps = page_setup;
+  auto probe = ps::picture_probe(bytes);
+  if (!probe || probe->decode_estimate > PICTURE_DECODE_BUDGET) return std::nullopt;
+  switch (probe->format) {
+    case ps::PictureFormat::Png:
+    case ps::PictureFormat::Jpeg:
+    case ps::PictureFormat::Tiff:
+    case ps::PictureFormat::WebP:
+    case ps::PictureFormat::Gif:
+    case ps::PictureFormat::Bmp: break;
+    default: return std::nullopt;
+  }
+  auto decoded = ps::picture_decode_bytes(bytes, PICTURE_DECODE_BUDGET, MAX_PICTURE_SIDE);
+  if (!decoded) return std::nullopt;
+  bright = std::clamp(bright, -100000, 100000);
+  contrast = std::clamp(contrast, -100000, 100000);
+  if (bright == 0 && contrast == 0 && probe->format == ps::PictureFormat::Jpeg &&
+      (decoded->layout == ps::PixelLayout::Gray8 || decoded->layout == ps::PixelLayout::Rgb8))
+    return loom::pdf::Image::jpeg(bytes);
+  const size_t n = static_cast<size_t>(decoded->width) * decoded->height;
+  const auto& in = decoded->pixels;
+  std::vector<uint8_t> rgba;
+  auto u16 = [&](size_t i) { return static_cast<uint8_t>((in[i] | in[i + 1] << 8) >> 8); };
+  auto f32 = [&](size_t i) {
+    float v;
+    std::memcpy(&v, &in[i], 4);
+    return static_cast<uint8_t>(std::isfinite(v) ? std::lround(std::clamp(v, 0.0f, 1.0f) * 255) : 0);
+  };
+  switch (decoded->layout) {
+    case ps::PixelLayout::Rgba8: rgba = std::move(decoded->pixels); break;
+    default: {
+      // Channels and bytes per sample of each layout; grey goes to all three colours.
+      size_t ch = 0, bps = 1;
+      switch (decoded->layout) {
+        case ps::PixelLayout::Gray8: ch = 1; break;
+        case ps::PixelLayout::GrayAlpha8: ch = 2; break;
+        case ps::PixelLayout::Rgb8: ch = 3; break;
+        case ps::PixelLayout::Gray16: ch = 1, bps = 2; break;
+        case ps::PixelLayout::GrayAlpha16: ch = 2, bps = 2; break;
+        case ps::PixelLayout::Rgb16: ch = 3, bps = 2; break;
+        case ps::PixelLayout::Rgba16: ch = 4, bps = 2; break;
+        case ps::PixelLayout::Rgb32F: ch = 3, bps = 4; break;
+        case ps::PixelLayout::Rgba32F: ch = 4, bps = 4; break;
+        default: return std::nullopt;
+      }
+      if (in.size() < n * ch * bps) return std::nullopt;
+      rgba.resize(n * 4);
+      for (size_t p = 0; p < n; ++p) {
+        uint8_t v[4] = {0, 0, 0, 255};
+        for (size_t c = 0; c < ch; ++c) {
+          size_t at = (p * ch + c) * bps;
+          v[c] = bps == 1 ? in[at] : bps == 2 ? u16(at) : f32(at);
+        }
+        if (ch <= 2) {
+          v[3] = ch == 2 ? v[1] : 255;
+          v[1] = v[2] = v[0];
+        }
+        std::memcpy(&rgba[4 * p], v, 4);
+      }
+    }
+  }
+  if (bright != 0 || contrast != 0) {
+    const double c = contrast / 100000.0, b = bright / 100000.0;
+    const double slope = c <= 0 ? 1 + c : std::min(1 / std::max(1 - c, 1.0 / 255), 255.0);
+    const double shift = (1 + slope) * b * 127.5;
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) {
+      double v = (i - 127.5) * slope + 127.5 + shift;
+      table[i] = std::isfinite(v) ? static_cast<uint8_t>(std::clamp(std::round(v), 0.0, 255.0)) : 0;
+    }
+    for (size_t p = 0; p < n; ++p)
+      for (int k = 0; k < 3; ++k) rgba[4 * p + k] = table[rgba[4 * p + k]];
+  }
+  return loom::pdf::Image::rgba(decoded->width, decoded->height, std::move(rgba));
+}
+
+namespace {
+
+std::optional<loom::Arc<loom::pdf::Image>> picture_for(PdfExportContext& ctx, const std::string& media, int32_t bright,
+                                                       int32_t contrast) {
+  bright = std::clamp(bright, -100000, 100000);
+  contrast = std::clamp(contrast, -100000, 100000);
+  auto key = std::tuple{media, bright, contrast};
+  auto it = ctx.pictures.find(key);
   if (it != ctx.pictures.end()) return it->second;
   std::optional<loom::Arc<loom::pdf::Image>> image;
   auto m = ctx.document.media.find(media);
-  if (m != ctx.document.media.end()) {
-    const std::vector<uint8_t>& bytes = *m->second;
-    if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) image = loom::pdf::Image::jpeg(bytes);
-    if (!image) {
-      auto decoded = page_setup::picture_decode_bytes(bytes, PICTURE_DECODE_BUDGET, loom::pdf::Image::MAX_SIDE);
-      if (decoded && decoded->layout == page_setup::PixelLayout::Rgba8)
-        image = loom::pdf::Image::rgba(decoded->width, decoded->height, std::move(decoded->pixels));
-    }
-  }
-  ctx.pictures.emplace(media, image);
+  if (m != ctx.document.media.end()) image = pdf_image_from_picture(*m->second, bright, contrast);
+  if (!image) loom::log::warn("penloom_pdf::exporter", "PDF: picture `" + media + "` could not be decoded");
+  ctx.pictures.emplace(key, image);
   return image;
 }
 
@@ -516,6 +599,8 @@ std::optional<loom::Arc<PdfExportContext::PreparedMetafile>> metafile_for(PdfExp
       MetafileImages images = pdf_metafile_images(*drawing);
       prepared = loom::Arc<PdfExportContext::PreparedMetafile>::make(
           PdfExportContext::PreparedMetafile{std::move(*drawing), std::move(images)});
+    } else {
+      loom::log::warn("penloom_pdf::exporter", "PDF: metafile `" + media + "` could not be read");
     }
   }
   ctx.metafiles.emplace(media, prepared);
@@ -534,30 +619,32 @@ void paint_image(PdfExportContext& ctx, Canvas& c, const render::Image& im) {
     c.restore();
     return;
   }
-  auto image = picture_for(ctx, im.media);
-  c.save();
-  float a = unit_or_one(im.opacity);
-  if (a < 1) c.set_opacity(a, a);
+  auto image = picture_for(ctx, im.media, im.brightness, im.contrast);
   if (!image) {
-    // A picture that cannot be shown is a grey box, so the page keeps its layout.
-    c.set_fill({204, 204, 204});
+    // A picture that cannot be shown is a light grey box, so the page keeps its layout.
+    c.save();
+    c.set_fill({0xD0, 0xD0, 0xD0});
     pdf_append_path(c, *box);
     c.fill();
     c.restore();
     return;
   }
+  auto frac = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+  float cl = std::min(frac(im.crop_left), 0.995f), ct = std::min(frac(im.crop_top), 0.995f);
+  float cr = frac(im.crop_right), cb = frac(im.crop_bottom);
+  float fx = std::max(1 - cl - cr, 0.005f), fy = std::max(1 - ct - cb, 0.005f);
+  double iw = im.w / fx, ih = im.h / fy;
+  iw = std::isnan(iw) ? 0.01 : std::max(iw, 0.01);
+  ih = std::isnan(ih) ? 0.01 : std::max(ih, 0.01);
+  if (std::isinf(iw) || std::isinf(ih)) return;
+  c.save();
+  if (im.opacity < 0.999f && !std::isnan(im.opacity)) {
+    float a = std::clamp(im.opacity, 0.0f, 1.0f);
+    c.set_opacity(a, a);
+  }
   pdf_append_path(c, *box);
   c.clip();
-  // The crop fractions cut the source; the rest fills the box.
-  auto frac = [](float v) { return std::isfinite(v) ? std::clamp(v, -10.0f, 0.99f) : 0.0f; };
-  float cl = frac(im.crop_left), ct = frac(im.crop_top), cr = frac(im.crop_right), cb = frac(im.crop_bottom);
-  float vis_w = 1 - cl - cr, vis_h = 1 - ct - cb;
-  if (vis_w <= 0.001f || vis_h <= 0.001f) {
-    c.restore();
-    return;
-  }
-  double full_w = im.w / vis_w, full_h = im.h / vis_h;
-  c.draw_image(*image, im.x - cl * full_w, im.y - ct * full_h, full_w, full_h);
+  c.draw_image(*image, im.x - iw * cl, im.y - ih * ct, iw, ih);
   c.restore();
 }
 

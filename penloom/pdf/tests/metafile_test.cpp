@@ -90,7 +90,7 @@ TEST(PdfMetafilePictures, MetafilesBecomeVectorContent) {
   std::string ops = c.operations();
   EXPECT_NE(ops.find("1 0 0 rg"), std::string::npos) << ops;  // the red brush as a vector fill
   EXPECT_EQ(ops.find("/Im"), std::string::npos);               // no picture of it
-  EXPECT_NE(ops.find("0.8 0.8 0.8 rg"), std::string::npos);
+  EXPECT_NE(ops.find("0.8157 0.8157 0.8157 rg"), std::string::npos);
   auto bytes = pdf.serialize();
   ASSERT_TRUE(bytes);
   if (have_program("qpdf")) {

@@ -286,3 +286,56 @@ TEST(PdfPainterEffects, SoftEdgesAndTextEffectLayers) {
   EXPECT_NE(t.find("1 0 0 RG"), std::string::npos) << t;
   EXPECT_NE(t.find("\nS\n"), std::string::npos) << t;
 }
+
+TEST(PdfPainterPictures, PassThroughAdjustmentsAndLimits) {
+  namespace ps = penloom::page_setup;
+  ps::DecodedPicture rgb{4, 2, ps::PixelLayout::Rgb8, std::vector<uint8_t>(24, 100)};
+  auto jpeg = *ps::picture_encode(rgb, ps::PictureFormat::Jpeg);
+  auto plain = pdf_image_from_picture(jpeg, 0, 0);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ((*plain)->kind(), loom::pdf::Image::Kind::Jpeg);
+  EXPECT_EQ((*plain)->bytes(), jpeg);  // byte for byte
+  auto brighter = pdf_image_from_picture(jpeg, 10000, 0);
+  ASSERT_TRUE(brighter);
+  EXPECT_EQ((*brighter)->kind(), loom::pdf::Image::Kind::Rgba);
+
+  ps::DecodedPicture ga{1, 1, ps::PixelLayout::GrayAlpha8, {90, 40}};
+  auto grey = pdf_image_from_picture(*ps::picture_encode(ga, ps::PictureFormat::Png), 0, 0);
+  ASSERT_TRUE(grey);
+  EXPECT_EQ((*grey)->bytes(), (std::vector<uint8_t>{90, 90, 90, 40}));
+
+  ps::DecodedPicture ramp{4, 1, ps::PixelLayout::Rgba8, {0, 127, 128, 255, 10, 10, 10, 255, 200, 200, 200, 255, 127, 128, 0, 7}};
+  auto png = *ps::picture_encode(ramp, ps::PictureFormat::Png);
+  auto hard = pdf_image_from_picture(png, 0, 100000);
+  EXPECT_EQ((*hard)->bytes(), (std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 255, 0, 7}));
+  auto flat = pdf_image_from_picture(png, 0, -100000);
+  EXPECT_EQ((*flat)->bytes()[0], 128);
+  EXPECT_EQ((*flat)->bytes()[15], 7);  // alpha untouched
+  auto white = pdf_image_from_picture(png, 100000, 0);
+  EXPECT_EQ((*white)->bytes()[4], 255);
+
+  ps::DecodedPicture wide{40000, 1, ps::PixelLayout::Gray8, std::vector<uint8_t>(40000, 3)};
+  EXPECT_FALSE(pdf_image_from_picture(*ps::picture_encode(wide, ps::PictureFormat::Png), 0, 0));
+  EXPECT_FALSE(pdf_image_from_picture({1, 2, 3}, 0, 0));
+}
+
+TEST(PdfPainterPictures, CropsAndOpacity) {
+  penloom::doc::Document d = document_with_media();
+  std::set<const penloom::fonts::FontFace*> none;
+  auto ops = [&](float l, float r, float opacity) {
+    PdfExportContext ctx(d, none);
+    loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+    auto& c = pdf.begin_page(300, 300);
+    render::Image im;
+    im.media = "media/image1.png";
+    im.x = 100, im.y = 0, im.w = 100, im.h = 50;
+    im.crop_left = l, im.crop_right = r, im.opacity = opacity;
+    pdf_paint_item(ctx, c, im);
+    return c.operations();
+  };
+  // A quarter cut on both sides: drawn twice as wide, shifted left by a quarter of the image.
+  EXPECT_NE(ops(0.25f, 0.25f, 1).find("200 0 0 -50 50 50 cm"), std::string::npos) << ops(0.25f, 0.25f, 1);
+  EXPECT_NE(ops(1, 1, 1).find("20000 0 0 -50 -19800"), std::string::npos) << ops(1, 1, 1);  // 0.005 visible
+  EXPECT_EQ(ops(0, 0, 0.9995f).find(" gs"), std::string::npos);
+  EXPECT_NE(ops(0, 0, 0.998f).find(" gs"), std::string::npos);
+}

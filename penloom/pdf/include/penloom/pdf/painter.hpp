@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <string>
 
 #include <loom/geometry/path.hpp>
@@ -26,8 +27,9 @@ namespace penloom::pdf {
 inline constexpr float MAX_COORDINATE = 1'000'000;
 // Group nesting deeper than this is not drawn (layout never nests this deep).
 inline constexpr uint32_t MAX_GROUP_DEPTH = 64;
-// Picture decode budget of one picture (bytes of pixels).
+// Picture decode budget of one picture (bytes of pixels), and the largest side embedded.
 inline constexpr uint64_t PICTURE_DECODE_BUDGET = 536'870'912;
+inline constexpr uint32_t MAX_PICTURE_SIDE = 30000;
 
 // What one export attempt keeps while it paints pages.
 struct PdfExportContext {
@@ -42,7 +44,8 @@ struct PdfExportContext {
   std::map<const fonts::FontFace*, FontEntry> fonts;
   // The display text of the first font failure other than an unreadable face.
   std::optional<std::string> font_failure;
-  std::map<std::string, std::optional<loom::Arc<loom::pdf::Image>>> pictures;
+  // Pictures by (media name, brightness, contrast), failures remembered.
+  std::map<std::tuple<std::string, int32_t, int32_t>, std::optional<loom::Arc<loom::pdf::Image>>> pictures;
   // Metafile pictures decoded once per export, with their bitmaps as images.
   struct PreparedMetafile {
     loom::metafile::MetafileDrawing drawing;
@@ -60,6 +63,11 @@ struct PdfExportContext {
 
 void pdf_paint_items(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const render::DrawList& items);
 void pdf_paint_item(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const render::DrawOp& item, uint32_t depth = 0);
+
+// The PDF image of a raster picture (PNG, JPEG, TIFF, WebP, GIF, BMP) with its brightness and
+// contrast (thousandths of a percent) applied; plain JPEG pictures pass through unchanged.
+std::optional<loom::Arc<loom::pdf::Image>> pdf_image_from_picture(const std::vector<uint8_t>& bytes, int32_t bright,
+                                                                   int32_t contrast);
 
 // The face behind a PDF font of this export, for naming a font that failed to embed.
 std::optional<fonts::FaceRef> pdf_face_of(const PdfExportContext& ctx, const loom::Arc<loom::pdf::Font>& font);
