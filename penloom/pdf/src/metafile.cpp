@@ -80,7 +80,8 @@ void apply_clip(loom::pdf::Canvas& c, const mf::CommandClip& clip) {
 }  // namespace
 
 void pdf_paint_metafile(loom::pdf::Canvas& c, const mf::MetafileDrawing& drawing, const MetafileImages& images, double x,
-                        double y, double w, double h, const std::array<float, 4>& crop, float opacity) {
+                        double y, double w, double h, const std::array<float, 4>& crop, float opacity,
+                        const MetafileTextPainter& text) {
   auto commands = mf::paint_drawing(drawing, mf::Rect{x, y, x + w, y + h}, crop);
   const float base = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
   for (const auto& command : commands) {
@@ -129,8 +130,17 @@ void pdf_paint_metafile(loom::pdf::Canvas& c, const mf::MetafileDrawing& drawing
               append(c, cmd.path);
               c.fill(rule(cmd.fill_rule));
             }
+          } else if constexpr (std::is_same_v<T, mf::PaintText>) {
+            if (!text || cmd.item_index >= drawing.items.size()) return;
+            auto* item = std::get_if<mf::TextItem>(&drawing.items[cmd.item_index]);
+            if (!item) return;
+            if (cmd.kind == 1) {
+              c.rect(cmd.clip_box[0], cmd.clip_box[1], cmd.clip_box[2] - cmd.clip_box[0], cmd.clip_box[3] - cmd.clip_box[1]);
+              c.clip();
+            }
+            if (base < 1) c.set_opacity(base, base);
+            text(*item->run, cmd);
           }
-          // Text of metafiles is left out here (see the export notes).
         },
         command);
     c.restore();

@@ -14,7 +14,12 @@
 #include <loom/metafile/metafile.hpp>
 #include <penloom/page_setup/picture.hpp>
 #include <penloom/pdf/guard.hpp>
+#include <loom/base/utf8.hpp>
+#include <loom/base/white_space.hpp>
+#include <penloom/fonts/font_database.hpp>
+#include <penloom/fonts/resolve.hpp>
 #include <penloom/render/effects.hpp>
+#include <penloom/render/metafile_text.hpp>
 
 namespace penloom::pdf {
 
@@ -607,6 +612,55 @@ std::optional<loom::Arc<PdfExportContext::PreparedMetafile>> metafile_for(PdfExp
   return prepared;
 }
 
+void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g);
+
+// One text record of a metafile as real text: the face resolved from its name, glyphs by the
+// face's character map (metafiles carry text in visual order with their own advances), placed
+// by the record and drawn like any glyph run in the record's frame.
+void paint_metafile_text(PdfExportContext& ctx, Canvas& c, const loom::metafile::TextRun& run,
+                         const loom::metafile::PaintText& op) {
+  fonts::FontDatabase& db = fonts::fontdb_global();
+  std::string family{loom::utf8::trim_white_space(run.face_name)};
+  if (family.empty()) family = "Arial";
+  fonts::FaceRef face = fonts::fontdb_resolve_family(db, family, run.font_weight >= 600, run.italic != 0).face;
+  std::vector<render::ShapedGlyph> shaped;
+  loom::utf8::CodePoints cps(run.text);
+  for (auto it = cps.begin(); it != cps.end(); ++it) {
+    uint32_t gid = face->glyph_index(*it);
+    shaped.push_back({it.offset(), gid, face->glyph_advance(gid), 0, 0});
+  }
+  auto [asc, desc] = fonts::fontdb_face_metrics_cached(db, *face);
+  auto layout = render::metafile_text_layout(run, face->units_per_em(), asc, desc, shaped);
+  if (!layout || !std::isfinite(layout->em_size) || layout->em_size <= 0) return;
+  for (double v : {op.a.x, op.a.y, op.b.x, op.b.y, op.origin.x, op.origin.y})
+    if (!std::isfinite(v)) return;
+  c.save();
+  c.transform(op.a.x, op.a.y, op.b.x, op.b.y, op.origin.x, op.origin.y);
+  if (run.background_opaque && layout->right > layout->left) {
+    if (auto box = rect_path(static_cast<float>(layout->left), static_cast<float>(layout->top),
+                             static_cast<float>(layout->right - layout->left), static_cast<float>(layout->bottom - layout->top)))
+      fill_with(c, render::FillSolid{{run.background_color.r, run.background_color.g, run.background_color.b},
+                                     run.background_color.a / 255.0f},
+                *box);
+  }
+  render::Glyphs g;
+  g.face = face;
+  g.size = static_cast<float>(layout->em_size);
+  g.text = run.text;
+  g.colour = {run.text_color.r, run.text_color.g, run.text_color.b};
+  g.opacity = run.text_color.a / 255.0f;
+  std::vector<uint64_t> starts;
+  for (auto& s : shaped) starts.push_back(s.cluster);
+  std::vector<uint64_t> ends = cluster_ends(starts, run.text.size());
+  for (size_t i = 0; i < std::min(shaped.size(), layout->positions.size()); ++i) {
+    g.glyphs.push_back({shaped[i].id, static_cast<float>(layout->positions[i].first),
+                        static_cast<float>(layout->positions[i].second)});
+    g.clusters.emplace_back(static_cast<uint32_t>(shaped[i].cluster), static_cast<uint32_t>(ends[i]));
+  }
+  paint_glyphs(ctx, c, g);
+  c.restore();
+}
+
 void paint_image(PdfExportContext& ctx, Canvas& c, const render::Image& im) {
   auto box = rect_path(im.x, im.y, im.w, im.h);
   if (!box) return;
@@ -615,7 +669,10 @@ void paint_image(PdfExportContext& ctx, Canvas& c, const render::Image& im) {
     pdf_append_path(c, *box);
     c.clip();
     pdf_paint_metafile(c, (*mf)->drawing, (*mf)->images, im.x, im.y, im.w, im.h,
-                       {im.crop_left, im.crop_top, im.crop_right, im.crop_bottom}, im.opacity);
+                       {im.crop_left, im.crop_top, im.crop_right, im.crop_bottom}, im.opacity,
+                       [&](const loom::metafile::TextRun& run, const loom::metafile::PaintText& op) {
+                         paint_metafile_text(ctx, c, run, op);
+                       });
     c.restore();
     return;
   }

@@ -26,13 +26,24 @@ std::vector<uint8_t> red_square_emf() {
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
-  for (uint32_t v : {1u, 88u, 0u, 0u, 99u, 99u, 0u, 0u, 2540u, 2540u, 0x464D4520u, 0x10000u, 0u, 5u, 2u, 0u, 0u, 0u, 0u,
+  for (uint32_t v : {1u, 88u, 0u, 0u, 99u, 99u, 0u, 0u, 2540u, 2540u, 0x464D4520u, 0x10000u, 0u, 8u, 3u, 0u, 0u, 0u, 0u,
                      1000u, 1000u, 265u, 265u})
     u32(v);
   b.resize(88);  // the header as its size says
   for (uint32_t v : {39u, 24u, 1u, 0u, 0x000000FFu, 0u}) u32(v);   // solid red brush in slot 1
   for (uint32_t v : {37u, 12u, 1u}) u32(v);                        // selected
   for (uint32_t v : {43u, 24u, 10u, 10u, 90u, 90u}) u32(v);        // a rectangle
+  // Arial 12 units high in slot 2, selected, and "Hi" drawn at (20, 40).
+  for (uint32_t v : {82u, 104u, 2u, static_cast<uint32_t>(-12), 0u, 0u, 0u, 400u, 0u, 0u}) u32(v);
+  const char16_t arial[] = u"Arial";
+  for (int i = 0; i < 32; ++i) {
+    char16_t ch = i < 5 ? arial[i] : 0;
+    b.push_back(static_cast<uint8_t>(ch)), b.push_back(static_cast<uint8_t>(ch >> 8));
+  }
+  for (uint32_t v : {37u, 12u, 2u}) u32(v);
+  for (uint32_t v : {84u, 88u, 0u, 0u, 99u, 99u, 1u, 0u, 0u, 20u, 40u, 2u, 76u, 0u, 0u, 0u, 0u, 0u, 80u}) u32(v);
+  b.push_back('H'), b.push_back(0), b.push_back('i'), b.push_back(0);
+  for (uint32_t v : {8u, 4u}) u32(v);
   for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) u32(v);              // end
   uint32_t size = static_cast<uint32_t>(b.size());
   for (int i = 0; i < 4; ++i) b[48 + i] = static_cast<uint8_t>(size >> (8 * i));
@@ -95,5 +106,8 @@ TEST(PdfMetafilePictures, MetafilesBecomeVectorContent) {
   ASSERT_TRUE(bytes);
   if (have_program("qpdf")) {
     EXPECT_EQ(run_on_pdf("qpdf --check", *bytes).status, 0);
+  }
+  if (have_program("pdftotext")) {
+    EXPECT_NE(loom::testsupport::pdf_text(*bytes).find("Hi"), std::string::npos);  // the record's text is real text
   }
 }

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include <loom/metafile/drawing.hpp>
+#include <loom/metafile/painter.hpp>
 #include <loom/pdf/writer.hpp>
 
 namespace penloom::pdf {
@@ -39,9 +41,12 @@ struct MetafileImages {
 };
 MetafileImages pdf_metafile_images(const loom::metafile::MetafileDrawing& drawing);
 
+// Draws one text record of the picture (the caller owns fonts); called inside the command's clip.
+using MetafileTextPainter = std::function<void(const loom::metafile::TextRun&, const loom::metafile::PaintText&)>;
+
 // Draws the picture into the box with a crop (fractions left, top, right, bottom) and opacity.
 void pdf_paint_metafile(loom::pdf::Canvas& canvas, const loom::metafile::MetafileDrawing& drawing,
                         const MetafileImages& images, double x, double y, double w, double h,
-                        const std::array<float, 4>& crop, float opacity);
+                        const std::array<float, 4>& crop, float opacity, const MetafileTextPainter& text = {});
 
 }  // namespace penloom::pdf
