@@ -64,6 +64,7 @@ class Attempt {
       c.transform(s, 0, 0, s, tx, ty);
       render::PageLayers layers = src_.page_layers(cell.page);
       ++page_ordinal_;
+      paint_decorations(c, box);
       paint_layer(c, layers.header_footer, side_index, true);
       paint_layer(c, layers.body, side_index, false);
       c.restore();
@@ -95,6 +96,24 @@ class Attempt {
     if (it == placements_.end()) return std::nullopt;
     const Placement& p = it->second;
     return loom::pdf::Destination{static_cast<uint32_t>(p.side), p.x, p.y + (std::isfinite(y) ? y : 0) * p.scale};
+  }
+
+  // Page colour, page picture and watermark: under the page's own items, never read aloud.
+  void paint_decorations(loom::pdf::Canvas& c, const PageBox& box) {
+    const doc::Settings& s = doc_.settings;
+    if (!s.pageColor && !s.pagePicture && !s.watermark) return;
+    if (tagging_) c.begin_artifact();
+    if (s.pageColor)
+      if (auto r = rect_path(0, 0, box.width, box.height)) {
+        c.save();
+        c.set_fill({(*s.pageColor)[0], (*s.pageColor)[1], (*s.pageColor)[2]});
+        pdf_append_path(c, *r);
+        c.fill();
+        c.restore();
+      }
+    if (s.pagePicture) pdf_paint_page_picture(ctx_, c, *s.pagePicture, box.width, box.height);
+    if (s.watermark) pdf_paint_watermark(ctx_, c, *s.watermark, box.width, box.height, box.content_box);
+    if (tagging_) c.end_marked();
   }
 
   void paint_layer(loom::pdf::Canvas& c, const render::PageLayer& layer, uint32_t side, bool artifact) {

@@ -19,6 +19,7 @@
 #include <penloom/fonts/font_database.hpp>
 #include <penloom/fonts/resolve.hpp>
 #include <penloom/render/effects.hpp>
+#include <penloom/doc/watermark_size.hpp>
 #include <penloom/render/metafile_text.hpp>
 
 namespace penloom::pdf {
@@ -845,6 +846,92 @@ void pdf_paint_item(PdfExportContext& ctx, Canvas& c, const render::DrawOp& item
         // Formatting marks and their labels are not printed.
       },
       item.value);
+}
+
+void pdf_paint_page_picture(PdfExportContext& ctx, Canvas& c, const doc::PagePicture& picture, float W, float H) {
+  if (!std::isfinite(W) || !std::isfinite(H) || W <= 0 || H <= 0) return;
+  double w = 0, h = 0;
+  bool sized = false;
+  if (auto m = ctx.document.media.find(picture.media); m != ctx.document.media.end())
+    if (auto dims = page_setup::picture_dimensions(*m->second)) {
+      w = dims->first * 0.75, h = dims->second * 0.75;
+      sized = true;
+    }
+  auto draw = [&](double x, double y, double dw, double dh) {
+    render::Image im;
+    im.media = picture.media;
+    im.x = static_cast<float>(x), im.y = static_cast<float>(y), im.w = static_cast<float>(dw), im.h = static_cast<float>(dh);
+    paint_image(ctx, c, im);
+  };
+  auto is = [&](std::string_view name) {
+    if (picture.fill_type.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(picture.fill_type[i])) != name[i]) return false;
+    return true;
+  };
+  if (sized && is("tile") && w >= 1 && h >= 1 && std::ceil(W / w) * std::ceil(H / h) <= 4096) {
+    for (double y = 0; y < H; y += h)
+      for (double x = 0; x < W; x += w) draw(x, y, w, h);
+    return;
+  }
+  if (sized && is("center")) {
+    double s = w > 0 && h > 0 ? std::min({4 * W / w, 4 * H / h, 1.0}) : 0;
+    draw((W - s * w) / 2, (H - s * h) / 2, s * w, s * h);
+    return;
+  }
+  draw(0, 0, W, H);
+}
+
+void pdf_paint_watermark(PdfExportContext& ctx, Canvas& c, const doc::Watermark& wm, float W, float H,
+                         std::array<float, 4> box) {
+  if (loom::utf8::trim_white_space(wm.text).empty()) return;
+  fonts::FontDatabase& db = fonts::fontdb_global();
+  fonts::FaceRef face = fonts::fontdb_resolve_family(db, wm.font, false, false).face;
+  const double U = std::max(face->units_per_em(), 1.0);
+  render::Glyphs g;
+  g.face = face;
+  g.text = wm.text;
+  double pen = 0;
+  std::vector<std::pair<uint32_t, double>> glyphs;  // id and advance in font units
+  std::vector<uint64_t> starts;
+  loom::utf8::CodePoints cps(wm.text);
+  for (auto it = cps.begin(); it != cps.end() && glyphs.size() < 200; ++it) {
+    uint32_t id = face->glyph_index(*it);
+    glyphs.emplace_back(id, face->glyph_advance(id));
+    starts.push_back(it.offset());
+  }
+  double d = 0;
+  for (auto& [id, a] : glyphs) d += a;
+  d /= U;
+  if (!std::isfinite(d) || d <= 0) return;
+  auto [L, S] = doc::watermark_text_size(wm, W, H);
+  const double Q = std::min<double>(S, 2000);
+  if (!std::isfinite(L) || !std::isfinite(Q) || Q <= 0) return;
+  const double theta = wm.diagonal ? -std::numbers::pi / 4 : 0;
+  double cx, cy;
+  if (box[2] > 0 && box[3] > 0) {
+    cx = box[0] + box[2] / 2.0, cy = box[1] + box[3] / 2.0;
+  } else {
+    cx = W / 2.0, cy = std::min(H, 2000.0f) / 2.0;
+  }
+  auto [asc, desc] = fonts::fontdb_face_metrics_cached(db, *face);
+  (void)asc;
+  const double k = std::clamp(desc / U, 0.0, 1.0);
+  const double R = L / (d * Q);
+  const double cs = std::cos(theta), sn = std::sin(theta), drop = S / 2.0 - k * S;
+  c.save();
+  c.transform(R * cs, R * sn, -sn, cs, cx - (L / 2) * cs - drop * sn, cy - (L / 2) * sn + drop * cs);
+  std::vector<uint64_t> ends = cluster_ends(starts, wm.text.size());
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    g.glyphs.push_back({glyphs[i].first, static_cast<float>(pen), 0});
+    g.clusters.emplace_back(static_cast<uint32_t>(starts[i]), static_cast<uint32_t>(ends[i]));
+    pen += glyphs[i].second * Q / U;
+  }
+  g.size = static_cast<float>(Q);
+  g.colour = wm.color;
+  g.opacity = wm.semitransparent ? 0.5f : 1.0f;
+  paint_glyphs(ctx, c, g);
+  c.restore();
 }
 
 void pdf_paint_items(PdfExportContext& ctx, Canvas& c, const render::DrawList& items) {

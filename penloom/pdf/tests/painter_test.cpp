@@ -339,3 +339,63 @@ TEST(PdfPainterPictures, CropsAndOpacity) {
   EXPECT_EQ(ops(0, 0, 0.9995f).find(" gs"), std::string::npos);
   EXPECT_NE(ops(0, 0, 0.998f).find(" gs"), std::string::npos);
 }
+
+TEST(PdfPainterPage, PagePictureTilesCentresOrStretches) {
+  namespace ps = penloom::page_setup;
+  auto picture = [](uint32_t w, uint32_t h) {
+    ps::DecodedPicture p{w, h, ps::PixelLayout::Rgb8, std::vector<uint8_t>(size_t(w) * h * 3, 90)};
+    return loom::Arc<std::vector<uint8_t>>::make(*ps::picture_encode(p, ps::PictureFormat::Png));
+  };
+  penloom::doc::Document d;
+  d.media.emplace("media/tile.png", picture(100, 100));
+  d.media.emplace("media/dot.png", picture(2, 2));
+  d.media.emplace("media/wide.png", picture(6344, 10));  // 4758 points: eight times a 595-point page
+  std::set<const penloom::fonts::FontFace*> none;
+  auto ops = [&](std::string media, std::string fill) {
+    PdfExportContext ctx(d, none);
+    loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+    auto& c = pdf.begin_page(595, 842);
+    pdf_paint_page_picture(ctx, c, penloom::doc::PagePicture{media, fill, ""}, 595, 842);
+    return c.operations();
+  };
+  auto count = [](const std::string& s, const std::string& n) {
+    size_t k = 0;
+    for (size_t p = s.find(n); p != std::string::npos; p = s.find(n, p + 1)) ++k;
+    return k;
+  };
+  EXPECT_EQ(count(ops("media/tile.png", "Tile"), " Do\n"), 96u);  // 8 x 12 squares of 75 points
+  EXPECT_EQ(count(ops("media/dot.png", "tile"), " Do\n"), 1u);    // too many tiles: stretched
+  EXPECT_NE(ops("media/dot.png", "tile").find("595 0 0 -842 0 842 cm"), std::string::npos);
+  EXPECT_NE(ops("media/tile.png", "stretch").find("595 0 0 -842 0 842 cm"), std::string::npos);
+  // Eight times the page's width: halved to four times, centred.
+  EXPECT_NE(ops("media/wide.png", "center").find("2380 0 0 -3.7516 -892.5"), std::string::npos) << ops("media/wide.png", "center");
+}
+
+TEST(PdfPainterPage, WatermarkIsCentredTextAtItsAngle) {
+  if (!have_program("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  penloom::doc::Document d;
+  std::set<const penloom::fonts::FontFace*> none;
+  PdfExportContext ctx(d, none);
+  loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+  auto& c = pdf.begin_page(612, 792);
+  penloom::doc::Watermark wm;
+  wm.text = "CONFIDENTIAL";
+  wm.color = {255, 0, 0};
+  pdf_paint_watermark(ctx, c, wm, 612, 792, {72, 72, 468, 648});
+  std::string ops = c.operations();
+  EXPECT_NE(ops.find("/G0 gs"), std::string::npos);  // semitransparent
+  // The diagonal: x and y parts of the first axis are equal and opposite in a y-down frame.
+  auto cm = ops.substr(0, ops.find(" cm"));
+  cm = cm.substr(cm.rfind('\n') + 1);
+  double a, b;
+  ASSERT_EQ(std::sscanf(cm.c_str(), "%lf %lf", &a, &b), 2);
+  EXPECT_NEAR(a, -b, 1e-3);
+  EXPECT_GT(a, 0);
+  // A straight one reads back as its text.
+  wm.diagonal = false;
+  pdf_paint_watermark(ctx, pdf.begin_page(612, 792), wm, 612, 792, {72, 72, 468, 648});
+  auto bytes = pdf.serialize();
+  ASSERT_TRUE(bytes);
+  std::string text = pdf_text(*bytes);
+  EXPECT_NE(text.find("CONFIDENTIAL"), std::string::npos) << text;
+}

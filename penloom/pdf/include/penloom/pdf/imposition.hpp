@@ -3,6 +3,7 @@
 // a grid, or a folded booklet), where each sits, and the order of sheets for copies. Planning
 // works on page indices and rectangles only; the sheet writer draws the pages later.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -59,6 +60,7 @@ struct PrintSheet {
 struct PageBox {
   float width = 612, height = 792;
   float markup_width = 0;  // the column that shown markup adds on the right
+  std::array<float, 4> content_box{};  // x, y, width, height of the body area (0: unknown)
 };
 
 struct PageGeometry {

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <array>
 #include <set>
 #include <tuple>
 #include <string>
@@ -19,6 +20,7 @@
 #include <penloom/pdf/glyph_text.hpp>
 #include <penloom/pdf/metafile.hpp>
 #include <loom/pdf/writer.hpp>
+#include <penloom/doc/records.hpp>
 #include <penloom/render/display_list.hpp>
 
 namespace penloom::pdf {
@@ -68,6 +70,13 @@ void pdf_paint_item(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const rend
 // contrast (thousandths of a percent) applied; plain JPEG pictures pass through unchanged.
 std::optional<loom::Arc<loom::pdf::Image>> pdf_image_from_picture(const std::vector<uint8_t>& bytes, int32_t bright,
                                                                    int32_t contrast);
+
+// The document's page picture (tiled, centred or stretched) under a page of this size.
+void pdf_paint_page_picture(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const doc::PagePicture& picture,
+                            float width, float height);
+// The text watermark centred on the content box (x, y, w, h), straight or diagonal.
+void pdf_paint_watermark(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const doc::Watermark& watermark,
+                         float width, float height, std::array<float, 4> content_box);
 
 // The face behind a PDF font of this export, for naming a font that failed to embed.
 std::optional<fonts::FaceRef> pdf_face_of(const PdfExportContext& ctx, const loom::Arc<loom::pdf::Font>& font);
