@@ -5,6 +5,9 @@
 #include <iterator>
 #include <regex>
 
+#include <hb-subset.h>
+#include <hb.h>
+
 #include <loom/base/panic.hpp>
 
 #include <loom/testsupport/pdf_tools.hpp>
@@ -232,4 +235,75 @@ TEST(PdfExportDriver, FaultsInsideTheExportBecomeErrors) {
   auto r = pdf_export_core(d, Broken(), {});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "PDF writing failed: PDF export failed internally: layer table out of step");
+}
+
+namespace {
+
+// A small CFF-outline face cut from the CJK face with hb-subset, made distinct by `salt` bytes
+// after its tables, so that each copy is a face of its own.
+std::optional<penloom::fonts::FaceRef> small_cff_face(const std::vector<uint8_t>& cjk, int salt) {
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(cjk.data()), static_cast<unsigned>(cjk.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_subset_input_t* in = hb_subset_input_create_or_fail();
+  for (hb_codepoint_t c : {U'B', U'o', U'd', U'y', U' ', U'w', U'r', U's', U'f', U'p', U'a', U'g', U'e', U'1', U'H',
+                           U'i', U'n', U'R', U'u', U'h', U'x', U'2', U'3', U'E', U't', U'l'})
+    hb_set_add(hb_subset_input_unicode_set(in), c);
+  hb_face_t* out = hb_subset_or_fail(face, in);
+  std::vector<uint8_t> bytes;
+  if (out) {
+    hb_blob_t* b = hb_face_reference_blob(out);
+    unsigned len = 0;
+    const char* data = hb_blob_get_data(b, &len);
+    bytes.assign(data, data + len);
+    hb_blob_destroy(b);
+    hb_face_destroy(out);
+  }
+  hb_subset_input_destroy(in);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  if (bytes.empty()) return std::nullopt;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(salt >> (8 * i)));
+  return penloom::fonts::FontFace::from_data(
+      penloom::fonts::FontData::shared(loom::Arc<std::vector<uint8_t>>::make(std::move(bytes))), 0);
+}
+
+// One body line per face.
+class ManyFaces : public FakePages {
+ public:
+  explicit ManyFaces(std::vector<penloom::fonts::FaceRef> faces) : FakePages(1), faces_(std::move(faces)) {}
+  render::PageLayers page_layers(size_t) const override {
+    render::PageLayers l;
+    for (size_t i = 0; i < faces_.size(); ++i) l.body.items.push_back(run(faces_[i], "Body " + std::to_string(i), 72, 40.f + i * 20));
+    return l;
+  }
+
+ private:
+  std::vector<penloom::fonts::FaceRef> faces_;
+};
+
+}  // namespace
+
+TEST(PdfExportDriver, TheThirtyThirdFailingFaceIsNamed) {
+  std::string dir;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) dir = std::string(x) + "/penloom-fonts/";
+  else if (const char* h = std::getenv("HOME")) dir = std::string(h) + "/.cache/penloom-fonts/";
+  std::ifstream f(dir + "NotoSansCJKsc-Regular.otf", std::ios::binary);
+  if (!f) GTEST_SKIP() << "CFF font missing";
+  std::vector<uint8_t> cjk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<penloom::fonts::FaceRef> faces;
+  for (int i = 0; i < 33; ++i) {
+    auto face = small_cff_face(cjk, i);
+    ASSERT_TRUE(face);
+    faces.push_back(*face);
+  }
+  penloom::doc::Document d;
+  // 32 faces are retried as outlines and the file is written.
+  auto ok = pdf_export_core(d, ManyFaces(std::vector(faces.begin(), faces.begin() + 32)), {});
+  ASSERT_TRUE(ok) << ok.error().message();
+  // The 33rd ends the export with its name.
+  auto r = pdf_export_core(d, ManyFaces(faces), {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "PDF writing failed: font " + faces[0]->family() + " " + faces[0]->style() +
+                                     " could not be embedded (CFF outlines cannot be embedded as a CID subset)");
 }
