@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace penloom::pdf {
 
@@ -234,6 +236,117 @@ bool glyph_text_needs_mapping(std::string_view text, std::span<const PositionedG
     for (size_t i = 1; i < ranges.size(); ++i)
       if (ranges[i].start == ranges[i - 1].start && ranges[i].end == ranges[i - 1].end) return true;
   return false;
+}
+
+namespace {
+
+bool has_rtl(std::string_view s) {
+  for (auto& c : pdf_char_offsets(s, 0))
+    if (is_rtl(c.ch)) return true;
+  return false;
+}
+bool has_thai_lao(std::string_view s) {
+  for (auto& c : pdf_char_offsets(s, 0))
+    if (is_thai_lao(c.ch)) return true;
+  return false;
+}
+
+// IEEE total order of 32-bit floats as a signed integer key.
+int32_t total_order_key(float f) {
+  int32_t i;
+  std::memcpy(&i, &f, 4);
+  return i < 0 ? static_cast<int32_t>(i ^ 0x7FFFFFFF) : i;
+}
+
+}  // namespace
+
+std::vector<size_t> visual_glyph_order(std::string_view text, std::span<const PositionedGlyph> glyphs,
+                                       std::span<const GlyphTextRange> original, std::span<const GlyphTextRange> mapped) {
+  struct Group {
+    float x = 0;
+    int64_t key = 0;
+    std::vector<size_t> glyphs;
+  };
+  std::vector<Group> groups;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    bool joins = i > 0 && i < original.size() && original[i].start == original[i - 1].start &&
+                 original[i].end == original[i - 1].end;
+    if (!joins) groups.push_back({glyphs[i].x, 0, {}});
+    Group& g = groups.back();
+    if (std::isnan(g.x)) g.x = glyphs[i].x;
+    else if (!std::isnan(glyphs[i].x)) g.x = std::min(g.x, glyphs[i].x);
+    g.glyphs.push_back(i);
+  }
+  for (Group& g : groups) {
+    size_t first = g.glyphs.front();
+    if (first >= original.size()) continue;
+    const GlyphTextRange& r = original[first];
+    int64_t start = static_cast<int64_t>(std::min<uint64_t>(r.start, INT64_MAX));
+    bool rtl = usable(text, r) && has_rtl(text.substr(r.start, r.end - r.start));
+    g.key = rtl ? -start : start;
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    int32_t xa = total_order_key(a.x), xb = total_order_key(b.x);
+    return xa != xb ? xa < xb : a.key < b.key;
+  });
+  std::vector<size_t> order;
+  for (Group& g : groups) {
+    size_t first = g.glyphs.front();
+    if (g.glyphs.size() > 1 && first < original.size() && usable(text, original[first])) {
+      std::string_view t = text.substr(original[first].start, original[first].end - original[first].start);
+      auto start_of = [&](size_t i, uint64_t missing) { return i < mapped.size() ? mapped[i].start : missing; };
+      if (has_rtl(t))
+        std::stable_sort(g.glyphs.begin(), g.glyphs.end(), [&](size_t a, size_t b) { return start_of(a, 0) > start_of(b, 0); });
+      else if (has_thai_lao(t))
+        std::stable_sort(g.glyphs.begin(), g.glyphs.end(),
+                         [&](size_t a, size_t b) { return start_of(a, UINT64_MAX) < start_of(b, UINT64_MAX); });
+    }
+    order.insert(order.end(), g.glyphs.begin(), g.glyphs.end());
+  }
+  return order;
+}
+
+std::vector<size_t> glyph_order_by_text(size_t glyph_count, std::span<const GlyphTextRange> mapped) {
+  std::vector<size_t> order(glyph_count);
+  for (size_t i = 0; i < glyph_count; ++i) order[i] = i;
+  auto start_of = [&](size_t i) { return i < mapped.size() ? mapped[i].start : UINT64_MAX; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return start_of(a) < start_of(b); });
+  return order;
+}
+
+std::vector<size_t> pdf_glyph_write_order(std::string_view text, std::span<const PositionedGlyph> glyphs,
+                                          std::span<const GlyphTextRange> original,
+                                          std::span<const GlyphTextRange> mapped) {
+  bool rtl = has_rtl(text);
+  bool decreasing = false;
+  for (size_t i = 1; i < glyphs.size(); ++i)
+    if (glyphs[i].x < glyphs[i - 1].x) decreasing = true;
+  if (rtl && decreasing) return visual_glyph_order(text, glyphs, original, mapped);
+  if (!rtl && has_thai_lao(text) && original.size() > 1) {
+    for (size_t i = 1; i < original.size() && i < glyphs.size(); ++i)
+      if (original[i].start == original[i - 1].start && original[i].end == original[i - 1].end)
+        return glyph_order_by_text(glyphs.size(), mapped);
+  }
+  std::vector<size_t> order(glyphs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  return order;
+}
+
+std::optional<float> dominant_baseline(std::span<const PositionedGlyph> glyphs) {
+  if (glyphs.empty()) return std::nullopt;
+  std::map<uint32_t, size_t> counts;
+  for (auto& g : glyphs) {
+    uint32_t bits;
+    std::memcpy(&bits, &g.y, 4);
+    ++counts[bits];
+  }
+  uint32_t best = counts.begin()->first;
+  size_t most = 0;
+  for (auto& [bits, n] : counts)
+    if (n > most) most = n, best = bits;  // map order: the smaller pattern wins ties
+  float y;
+  std::memcpy(&y, &best, 4);
+  return y;
 }
 
 void pdf_glyph_run_text(std::span<const PositionedGlyph> glyphs, const GlyphCharMap& map, std::string& text,

@@ -430,11 +430,24 @@ void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
     pdf_glyph_run_text(glyphs, char_map_of(ctx, *g.face), text, ranges);
   } else if (ranges.size() == glyphs.size() && glyph_text_needs_mapping(text, glyphs, ranges)) {
     GlyphTextMapping m = map_glyph_text(text, glyphs, ranges, char_map_of(ctx, *g.face), ctx.tagged);
-    ranges = std::move(m.ranges);
+    // Written in the order text extraction reads: visual for right-to-left, by text for Thai.
+    std::vector<size_t> order = pdf_glyph_write_order(g.text, glyphs, ranges, m.ranges);
+    std::vector<loom::pdf::PositionedGlyph> ordered_glyphs;
+    std::vector<loom::pdf::GlyphTextRange> ordered_ranges;
+    for (size_t i : order) {
+      ordered_glyphs.push_back(glyphs[i]);
+      ordered_ranges.push_back(i < m.ranges.size() ? m.ranges[i] : loom::pdf::GlyphTextRange{});
+    }
+    glyphs = std::move(ordered_glyphs);
+    ranges = std::move(ordered_ranges);
     if (m.text) text = std::move(*m.text);
     spans = std::move(m.spans);
   }
-  const float skew = g.synthetic_italic ? 0.2f : 0.0f;
+  // Synthetic oblique leans the glyphs about the line most of them sit on.
+  const float skew = g.synthetic_italic ? 0.21f : 0.0f;
+  if (g.synthetic_italic)
+    if (auto y0 = dominant_baseline(glyphs))
+      for (auto& p : glyphs) p.x += 0.21f * (*y0 - p.y);
   const float bold = g.synthetic_bold ? g.size * 0.03f : 0.0f;
   float a = unit_or_one(g.opacity);
   c.save();

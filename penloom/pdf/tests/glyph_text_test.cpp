@@ -128,3 +128,37 @@ TEST(PdfGlyphText, GroupsBySpan) {
   EXPECT_EQ(group_glyphs_by_span(g({{0, 1}, {1, 2}}), {}), (G{{0, 2, std::nullopt}}));
   EXPECT_EQ(group_glyphs_by_span(g({}), spans), (G{{0, 0, std::nullopt}}));
 }
+
+TEST(PdfGlyphText, WriteOrderForExtraction) {
+  // Hebrew in logical order drawn right to left: visual order.
+  const std::string hebrew = "\u05D0\u05D1\u05D2";
+  std::vector<PositionedGlyph> rtl = {{1, 30, 0}, {2, 20, 0}, {3, 10, 0}};
+  std::vector<GlyphTextRange> r = {{0, 2}, {2, 4}, {4, 6}};
+  EXPECT_EQ(pdf_glyph_write_order(hebrew, rtl, r, r), (std::vector<size_t>{2, 1, 0}));
+  // Same x: the Hebrew cluster (key -4) before the Latin one (key 2).
+  const std::string mixed = "ab\u05D0\u05D1";
+  std::vector<PositionedGlyph> same_x = {{1, 5, 0}, {2, 5, 0}, {3, 1, 0}};
+  std::vector<GlyphTextRange> mr = {{2, 4}, {4, 6}, {0, 1}};
+  EXPECT_EQ(visual_glyph_order(mixed, same_x, mr, mr), (std::vector<size_t>{2, 1, 0}));
+  // An Arabic cluster split into its characters comes out latest first; unsplit, in shaping order.
+  const std::string arabic = "\u0628\u062A\u062B";
+  std::vector<PositionedGlyph> three = {{1, 10, 0}, {2, 5, 0}, {3, 0, 0}};
+  std::vector<GlyphTextRange> shared = same(3, 0, 6), split = {{0, 2}, {2, 4}, {4, 6}};
+  EXPECT_EQ(visual_glyph_order(arabic, three, shared, split), (std::vector<size_t>{2, 1, 0}));
+  EXPECT_EQ(visual_glyph_order(arabic, three, shared, shared), (std::vector<size_t>{0, 1, 2}));
+  // Thai by mapped text.
+  std::vector<GlyphTextRange> thai_mapped = {{0, 3}, {6, 9}, {3, 6}, {9, 12}};
+  EXPECT_EQ(glyph_order_by_text(4, thai_mapped), (std::vector<size_t>{0, 2, 1, 3}));
+  // Latin keeps shaping order.
+  EXPECT_EQ(pdf_glyph_write_order("ab", rtl, r, r), (std::vector<size_t>{0, 1, 2}));
+
+  auto ys = [](std::initializer_list<float> y) {
+    std::vector<PositionedGlyph> g;
+    for (float v : y) g.push_back({0, 0, v});
+    return g;
+  };
+  EXPECT_EQ(dominant_baseline(ys({700, 700, 702})), 700);
+  EXPECT_EQ(dominant_baseline(ys({702, 700})), 700);
+  EXPECT_EQ(dominant_baseline(ys({700})), 700);
+  EXPECT_FALSE(dominant_baseline(ys({})));
+}

@@ -55,6 +55,19 @@ GlyphTextMapping map_glyph_text(std::string_view text, std::span<const Positione
 bool glyph_text_needs_mapping(std::string_view text, std::span<const PositionedGlyph> glyphs,
                               std::span<const GlyphTextRange> ranges);
 
+// The order in which a run's glyphs are written, for text extraction: right-to-left runs drawn
+// out of x order in visual order (clusters grouped), and Thai or Lao runs with shared clusters by
+// their mapped text. `original` are the ranges the glyphs came with, `mapped` those of the mapping.
+std::vector<size_t> visual_glyph_order(std::string_view text, std::span<const PositionedGlyph> glyphs,
+                                       std::span<const GlyphTextRange> original, std::span<const GlyphTextRange> mapped);
+std::vector<size_t> glyph_order_by_text(size_t glyph_count, std::span<const GlyphTextRange> mapped);
+// The order a run is written in (shaping order when neither rule applies).
+std::vector<size_t> pdf_glyph_write_order(std::string_view text, std::span<const PositionedGlyph> glyphs,
+                                          std::span<const GlyphTextRange> original,
+                                          std::span<const GlyphTextRange> mapped);
+// The y on which most glyphs sit (the smaller bit pattern among equal counts); nothing when empty.
+std::optional<float> dominant_baseline(std::span<const PositionedGlyph> glyphs);
+
 // A text for glyphs that came without one: each glyph's character (a space when unknown).
 void pdf_glyph_run_text(std::span<const PositionedGlyph> glyphs, const GlyphCharMap& map, std::string& text,
                         std::vector<GlyphTextRange>& ranges);
