@@ -349,6 +349,63 @@ std::optional<float> dominant_baseline(std::span<const PositionedGlyph> glyphs) 
   return y;
 }
 
+bool pdf_ranges_usable(std::string_view text, size_t glyph_count, std::span<const GlyphTextRange> ranges) {
+  if (ranges.size() != glyph_count) return false;
+  for (auto& r : ranges)
+    if (!(r.start < r.end) || !usable(text, r)) return false;
+  return true;
+}
+
+std::vector<GlyphTextRange> pdf_align_glyph_ranges(std::string_view text, std::span<const PositionedGlyph> glyphs,
+                                                   const GlyphCharMap& map) {
+  auto chars = pdf_char_offsets(text, 0);
+  const size_t n = chars.size();
+  auto offset_at = [&](size_t k) { return k < n ? chars[k].offset : text.size(); };
+  std::vector<GlyphTextRange> out;
+  size_t cursor = 0;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const size_t G = glyphs.size() - i, C = n - std::min(cursor, n);
+    auto previous = [&] { return out.empty() ? GlyphTextRange{0, 0} : out.back(); };
+    if (C == 0) {
+      out.push_back(previous());
+      continue;
+    }
+    if (G == 1) {
+      out.push_back({offset_at(cursor), text.size()});
+      cursor = n;
+      continue;
+    }
+    auto mapped = map_of(map, glyphs[i].id);
+    bool at_cursor = mapped && *mapped == chars[cursor].ch;
+    size_t take = 0;
+    if (C <= G) {
+      take = (C == G || i == 0 || at_cursor) ? 1 : 0;
+    } else if (at_cursor) {
+      take = 1;
+    } else {
+      const size_t U = C - G + 1;
+      auto next = map_of(map, glyphs[i + 1].id);
+      if (!next) {
+        take = U;
+      } else {
+        take = 1;
+        for (size_t p = cursor + 1; p <= cursor + U && p < n; ++p)
+          if (chars[p].ch == *next) {
+            take = p - cursor;
+            break;
+          }
+      }
+    }
+    if (take == 0) {
+      out.push_back(previous());
+      continue;
+    }
+    out.push_back({offset_at(cursor), offset_at(cursor + take)});
+    cursor += take;
+  }
+  return out;
+}
+
 void pdf_glyph_run_text(std::span<const PositionedGlyph> glyphs, const GlyphCharMap& map, std::string& text,
                         std::vector<GlyphTextRange>& ranges) {
   for (auto& g : glyphs) {

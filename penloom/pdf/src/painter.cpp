@@ -415,8 +415,21 @@ const GlyphCharMap& char_map_of(PdfExportContext& ctx, const fonts::FaceRef& fac
   return it->second;
 }
 
+// The largest font size a run is drawn at.
+constexpr float MAX_RUN_FONT_SIZE = 5000;
+
 void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
-  if (g.glyphs.empty() || !g.face || !std::isfinite(g.size) || g.size <= 0) return;
+  if (g.glyphs.empty() || !g.face || !std::isfinite(g.size) || g.size <= 0 || g.size > MAX_RUN_FONT_SIZE) return;
+  for (auto& p : g.glyphs)
+    if (!usable(p.x) || !usable(p.y)) return;
+  // A face without a PDF font is drawn as outlines only once the driver asked for it; until then
+  // the run waits for the export's retry.
+  auto font = pdf_font_for(ctx, *g.face);
+  if (!font && !ctx.outline_faces.contains(g.face->get())) {
+    loom::log::warn("penloom_pdf::exporter::text",
+                    "PDF: font " + (*g.face)->family() + " " + (*g.face)->style() + " could not be embedded");
+    return;
+  }
   std::vector<loom::pdf::PositionedGlyph> glyphs;
   glyphs.reserve(g.glyphs.size());
   for (auto& p : g.glyphs) glyphs.push_back({p.id, p.x, p.y});
@@ -428,7 +441,10 @@ void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
   if (text.empty()) {
     ranges.clear();
     pdf_glyph_run_text(glyphs, char_map_of(ctx, *g.face), text, ranges);
-  } else if (ranges.size() == glyphs.size() && glyph_text_needs_mapping(text, glyphs, ranges)) {
+  } else if (!pdf_ranges_usable(text, glyphs.size(), ranges)) {
+    ranges = pdf_align_glyph_ranges(text, glyphs, char_map_of(ctx, *g.face));
+  }
+  if (!g.text.empty() && glyph_text_needs_mapping(text, glyphs, ranges)) {
     GlyphTextMapping m = map_glyph_text(text, glyphs, ranges, char_map_of(ctx, *g.face), ctx.tagged);
     // Written in the order text extraction reads: visual for right-to-left, by text for Thai.
     std::vector<size_t> order = pdf_glyph_write_order(g.text, glyphs, ranges, m.ranges);
@@ -453,7 +469,7 @@ void paint_glyphs(PdfExportContext& ctx, Canvas& c, const render::Glyphs& g) {
   c.save();
   if (a < 1) c.set_opacity(a, a);
   if (g.actual_text) c.begin_actual_text(*g.actual_text);
-  if (auto font = pdf_font_for(ctx, *g.face)) {
+  if (font) {
     // Each group of glyphs that a rewritten span covers carries the span's original text.
     for (const GlyphGroup& grp : group_glyphs_by_span(ranges, spans)) {
       if (grp.first >= grp.end) continue;

@@ -162,3 +162,19 @@ TEST(PdfGlyphText, WriteOrderForExtraction) {
   EXPECT_EQ(dominant_baseline(ys({700})), 700);
   EXPECT_FALSE(dominant_baseline(ys({})));
 }
+
+TEST(PdfGlyphText, GlyphsAlignWithCharactersWhenRangesAreMissing) {
+  // An "ffi" ligature the map does not know, then x: the ligature takes the characters up to x.
+  const GlyphCharMap map = {{1, U'f'}, {2, U'x'}, {3, U'a'}, {4, U'b'}, {5, U'c'}, {6, U'd'}};
+  EXPECT_EQ(pairs(pdf_align_glyph_ranges("ffix", ids({9, 2}), map)), (R{{0, 3}, {3, 4}}));
+  // Four characters, six glyphs, glyphs 2 and 3 mapping elsewhere: they repeat the previous
+  // range while the cursor waits.
+  EXPECT_EQ(pairs(pdf_align_glyph_ranges("abcd", ids({3, 4, 1, 1, 5, 6}), map)),
+            (R{{0, 1}, {1, 2}, {1, 2}, {1, 2}, {2, 3}, {3, 4}}));
+  // More glyphs than characters at the end repeat the last range; the last glyph takes the rest.
+  EXPECT_EQ(pairs(pdf_align_glyph_ranges("ab", ids({3, 4, 9}), map)), (R{{0, 1}, {1, 2}, {1, 2}}));
+  EXPECT_EQ(pairs(pdf_align_glyph_ranges("abc", ids({3, 4}), map)), (R{{0, 1}, {1, 3}}));
+  EXPECT_TRUE(pdf_ranges_usable("ab", 2, std::vector<GlyphTextRange>{{0, 1}, {1, 2}}));
+  EXPECT_FALSE(pdf_ranges_usable("ab", 2, std::vector<GlyphTextRange>{{0, 1}, {1, 1}}));
+  EXPECT_FALSE(pdf_ranges_usable("é", 1, std::vector<GlyphTextRange>{{0, 1}}));
+}

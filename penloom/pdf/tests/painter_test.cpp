@@ -399,3 +399,23 @@ TEST(PdfPainterPage, WatermarkIsCentredTextAtItsAngle) {
   std::string text = pdf_text(*bytes);
   EXPECT_NE(text.find("CONFIDENTIAL"), std::string::npos) << text;
 }
+
+TEST(PdfPainterText, RunsOutsideTheLimitsAreDropped) {
+  penloom::doc::Document d;
+  std::set<const penloom::fonts::FontFace*> none;
+  auto ops = [&](float size, float x) {
+    PdfExportContext ctx(d, none);
+    loom::pdf::Document pdf(loom::pdf::Settings{}, loom::pdf::Metadata{});
+    auto& c = pdf.begin_page(300, 300);
+    auto run = text_run("ab", 10, 10);
+    run.size = size;
+    run.glyphs[1].x = x;
+    pdf_paint_item(ctx, c, run);
+    return c.operations();
+  };
+  EXPECT_NE(ops(5000, 20).find("TJ"), std::string::npos);
+  EXPECT_EQ(ops(5000.5f, 20).find("TJ"), std::string::npos);
+  EXPECT_NE(ops(12, 999999.9f).find("TJ"), std::string::npos);
+  EXPECT_EQ(ops(12, 1'000'000).find("TJ"), std::string::npos);
+  EXPECT_EQ(ops(12, nan_f).find("TJ"), std::string::npos);
+}

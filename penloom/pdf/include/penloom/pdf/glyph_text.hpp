@@ -68,6 +68,14 @@ std::vector<size_t> pdf_glyph_write_order(std::string_view text, std::span<const
 // The y on which most glyphs sit (the smaller bit pattern among equal counts); nothing when empty.
 std::optional<float> dominant_baseline(std::span<const PositionedGlyph> glyphs);
 
+// One range per glyph when layout's are missing or unusable: glyphs are aligned with the text's
+// characters by the face's character map (a ligature takes the characters up to the next
+// glyph's character, a glyph that maps elsewhere repeats the previous range).
+std::vector<GlyphTextRange> pdf_align_glyph_ranges(std::string_view text, std::span<const PositionedGlyph> glyphs,
+                                                   const GlyphCharMap& map);
+// Whether layout's ranges can be used as they are: one per glyph, non-empty, on boundaries.
+bool pdf_ranges_usable(std::string_view text, size_t glyph_count, std::span<const GlyphTextRange> ranges);
+
 // A text for glyphs that came without one: each glyph's character (a space when unknown).
 void pdf_glyph_run_text(std::span<const PositionedGlyph> glyphs, const GlyphCharMap& map, std::string& text,
                         std::vector<GlyphTextRange>& ranges);
