@@ -1,0 +1,153 @@
+// Cached paragraph layout: the key of everything a paragraph's layout depends on, and the
+// entry points that go through the context's tables before building.
+
+#include <penloom/layout/lines.hpp>
+
+#include <bit>
+#include <cmath>
+
+#include <loom/json/record.hpp>
+#include <loom/wordmodel/fingerprint.hpp>
+#include <penloom/doc/document_json.hpp>
+
+namespace penloom::layout {
+
+namespace {
+
+void put(std::string& s, uint64_t v) {
+  for (int i = 0; i < 8; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+void put_f(std::string& s, float v) { put(s, std::bit_cast<uint32_t>(v)); }
+
+uint64_t exclusions_fingerprint(const std::vector<WrapArea>& ex) {
+  if (ex.empty()) return 0;
+  std::string s;
+  put(s, ex.size());
+  for (const auto& e : ex) {
+    put_f(s, e.left);
+    put_f(s, e.right);
+    put_f(s, e.top);
+    put_f(s, e.bottom);
+    put(s, uint64_t(e.top_and_bottom) | uint64_t(e.wrap_side) << 8 | uint64_t(e.kind) << 16 | uint64_t(e.wide_gap) << 24);
+  }
+  return loom::wordmodel::siphash13(s);
+}
+
+uint64_t object_sizes_fingerprint(const std::vector<std::pair<uint64_t, float>>& sizes) {
+  if (sizes.empty()) return 0;
+  std::string s;
+  put(s, sizes.size());
+  for (const auto& [i, v] : sizes) {
+    put(s, i);
+    put_f(s, v);
+  }
+  return loom::wordmodel::siphash13(s);
+}
+
+uint64_t cell_text_fingerprint(const doc::ParaProps* para, const doc::CharProps* chr) {
+  if (!para && !chr) return 0;
+  std::string s;
+  if (para) s += loom::json::to_compact(*para);
+  s.push_back(char(0xFF));
+  if (chr) s += loom::json::to_compact(*chr);
+  s.push_back(char(0xFF));
+  return loom::wordmodel::siphash13(s);
+}
+
+std::string label_key_text(const ListLabel& l) {
+  std::string s = l.text;
+  s.push_back(char(0xFF));
+  s += loom::json::to_compact(l.props.font);
+  put_f(s, l.props.size);
+  put(s, uint64_t(l.props.bold) | uint64_t(l.props.italic) << 1 | uint64_t(l.align) << 8 | uint64_t(l.suffix) << 16);
+  put_f(s, l.tab ? *l.tab : std::numeric_limits<float>::quiet_NaN());
+  put_f(s, l.indent);
+  put_f(s, l.hanging);
+  return s;
+}
+
+}  // namespace
+
+LayoutMeasureKey layout_para_cache_key(const doc::Paragraph& para, const LineBuildParams& params) {
+  LayoutMeasureKey k;
+  k.para_stamp = para.stamp;
+  if (const auto& hint = params.options.typing_hint; hint && hint->first == para.stamp) {
+    k.typing_hint = true;
+    k.hint_a = hint->second.first;
+    k.hint_b = hint->second.second;
+  }
+  k.width_bits = std::bit_cast<uint32_t>(params.width);
+  if (params.label) k.label_key = label_key_text(*params.label);
+  k.cell_text_fp = cell_text_fingerprint(params.table_para, params.table_chr);
+  k.exclusions_fp = exclusions_fingerprint(params.exclusions);
+  k.start_bits = std::bit_cast<uint32_t>(params.start_y);
+  k.object_sizes_fp = object_sizes_fingerprint(params.object_sizes);
+  k.hide_insertions = params.options.hide_insertions;
+  k.hide_deletions = params.options.hide_deletions;
+  k.section_break = para.section.has_value();
+  k.frame_state = params.in_frame_group ? 1 : 2;
+  // The view flags the builder reads beside the pass state's.
+  k.field_value = uint64_t(params.options.show_hidden) | uint64_t(params.options.fit_pictures) << 1 |
+                  uint64_t(params.options.numerals) << 8 | uint64_t(params.auto_hyphenation) << 16 |
+                  uint64_t(params.grid.type) << 24 | uint64_t(std::bit_cast<uint32_t>(params.grid.line_pitch)) << 32;
+  if (params.line_spacing_override) k.web_width_bits = std::bit_cast<uint32_t>(*params.line_spacing_override);
+  return k;
+}
+
+SharedParaLayout layout_para_cached_with(LayoutContext& ctx, const doc::Paragraph& para, const LineBuildParams& params) {
+  LayoutMeasureKey key = layout_para_cache_key(para, params);
+  if (auto hit = ctx.find_layout(key)) return *hit;
+  auto built = SharedParaLayout::make(layout_para_lines(para, params, ctx.fonts()));
+  ctx.insert_layout(key, built);
+  return built;
+}
+
+SharedParaLayout layout_para_cached(LayoutContext& ctx, const doc::Document& doc, const doc::Paragraph& para,
+                                    float width, std::optional<ListLabel> label) {
+  LineBuildParams params;
+  params.document = &doc;
+  params.width = width;
+  params.label = std::move(label);
+  params.auto_hyphenation = doc.settings.autoHyphenation;
+  return layout_para_cached_with(ctx, para, params);
+}
+
+std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragraph& para,
+                                           const LineBuildParams& params) {
+  LayoutMeasureKey key = layout_para_cache_key(para, params);
+  key.kind = 1;
+  if (auto hit = ctx.find_widths(key)) return *hit;
+  // The preferred width is the widest line with no limit; the minimum the widest glued run.
+  LineBuildParams wide = params;
+  wide.width = 1e6f;
+  wide.exclusions.clear();
+  ParaLayout pl = layout_para_lines(para, wide, ctx.fonts());
+  float indents = std::max(pl.props.indentLeft, 0.0f) + std::max(pl.props.indentRight, 0.0f);
+  auto glued = layout_glued_run_widths(pl.items, pl.hyphen_points);
+  float min_w = 0;
+  for (size_t i = 0; i < pl.items.size(); ++i)
+    if (i == 0 || pl.items[i - 1].break_after) min_w = std::max(min_w, glued[i]);
+  float label = pl.label ? pl.label->width : 0;
+  std::pair<float, float> widths{min_w + indents + label, pl.max_line_width + indents};
+  ctx.insert_widths(key, widths);
+  return widths;
+}
+
+std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,
+                                                const std::string& label_text) {
+  auto pf = doc.styles->effective_para_props(para.props, nullptr);
+  if (!pf.numbering || pf.numbering->num == 0) return std::nullopt;
+  const doc::Level* level = doc.numbering->effective_level(pf.numbering->num, pf.numbering->level);
+  if (!level) return std::nullopt;
+  ListLabel l;
+  l.text = label_text;
+  l.props = doc.styles->effective_char_props(para.props.style, nullptr, para.mark->applied(level->chr));
+  l.align = level->align;
+  l.suffix = uint8_t(level->suffix);
+  l.tab = level->tab;
+  l.indent = level->indent;
+  l.hanging = level->hanging;
+  return l;
+}
+
+}  // namespace penloom::layout

@@ -1,0 +1,102 @@
+// The shaping entry: clusters, direction runs, regrouping, the run's character mapping.
+
+#include <gtest/gtest.h>
+
+#include <penloom/fonts/resolve.hpp>
+#include <penloom/layout/shaping.hpp>
+
+#include "layout_fixture.hpp"
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+fonts::FaceRef face(std::string_view family) { return fonts::fontdb_resolve_family(test_db(), family, false, false).face; }
+
+std::vector<uint64_t> clusters(const std::vector<ShapedGlyph>& g) {
+  std::vector<uint64_t> out;
+  for (const auto& x : g) out.push_back(x.cluster);
+  return out;
+}
+
+TEST(LayoutShaping, ClustersAndDirectionRuns) {
+  struct Case {
+    std::string family;
+    std::string text;
+    std::vector<uint64_t> clusters;
+  };
+  const std::vector<Case> cases = {
+      {"Source Sans 3", "", {}},
+      {"Source Sans 3", "abc", {0, 1, 2}},
+      // Three Hebrew letters: the shaper returns 4, 2, 0; the entry gives logical order.
+      {"Noto Sans Hebrew", "\u05D0\u05D1\u05D2", {0, 2, 4}},
+      // Latin then Hebrew: the space stays with the Latin run.
+      {"Noto Sans Hebrew", "abc \u05D0\u05D1\u05D2", {0, 1, 2, 3, 4, 6, 8}},
+      // Digits are weak: one right-to-left run over Hebrew, space and digits.
+      {"Noto Sans Hebrew", "\u05D0\u05D1\u05D2 12", {0, 2, 4, 6, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    auto g = shape_text(face(c.family), c.text, {}, {}, {});
+    auto got = clusters(g);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.clusters) << c.text;
+    EXPECT_EQ(clusters(g), got) << "clusters in ascending order for " << c.text;
+  }
+}
+
+TEST(LayoutShaping, RightToLeftRunComesBackInLogicalOrderWithTheShapersGlyphs) {
+  auto f = face("Noto Sans Hebrew");
+  std::string text = "\u05D0\u05D1\u05D2";
+  auto directed = shape_run_directed(f, text, {}, nullptr, false, true, {}, {});
+  auto logical = shape_font_run(f, text, {}, nullptr, false, true, {}, {});
+  ASSERT_EQ(directed.size(), 3u);
+  EXPECT_EQ(clusters(directed), (std::vector<uint64_t>{4, 2, 0}));
+  EXPECT_EQ(clusters(logical), (std::vector<uint64_t>{0, 2, 4}));
+  EXPECT_EQ(logical[0].glyph, directed[2].glyph);
+  for (const auto& g : logical) EXPECT_NE(g.glyph, 0u);
+}
+
+TEST(LayoutShaping, RunMappingOfCapitalsAndNoBreakSpace) {
+  struct Case {
+    uint32_t in;
+    bool upper;
+    uint32_t out;
+  };
+  const Case cases[] = {{0x61, true, 0x41},  {0xFF, true, 0x178}, {0xB5, true, 0x39C}, {0xDF, true, 0x53},
+                        {0xF7, true, 0xF7},  {0xA0, false, 0x20}, {0xA0, true, 0x20},  {0x3B1, true, 0x391},
+                        {0x61, false, 0x61}, {0xE9, true, 0xC9}};
+  for (const auto& c : cases) EXPECT_EQ(shaping_map_char(c.in, nullptr, c.upper), c.out) << std::hex << c.in;
+  // The mapped entry shapes U+00A0 as a space; the plain entry leaves it alone.
+  auto f = face("Source Sans 3");
+  auto space = shape_text(f, " ", {}, {}, {});
+  auto mapped = shape_text_mapped(f, "\u00A0", {}, nullptr, false, {}, {});
+  ASSERT_EQ(space.size(), 1u);
+  ASSERT_EQ(mapped.size(), 1u);
+  EXPECT_EQ(mapped[0].glyph, space[0].glyph);
+  auto upper = shape_text_mapped(f, "a", {}, nullptr, true, {}, {});
+  auto cap = shape_text(f, "A", {}, {}, {});
+  EXPECT_EQ(upper[0].glyph, cap[0].glyph);
+}
+
+TEST(LayoutShaping, ArabicContextChoosesJoiningFormsWithoutGlyphs) {
+  auto f = face("Noto Sans Arabic");
+  std::string beh = "\u0628";
+  auto alone = shape_font_run(f, beh, {}, nullptr, false, true, {}, {});
+  auto joined = shape_font_run(f, beh, {}, nullptr, false, true, "\u0628", {});
+  ASSERT_EQ(alone.size(), 1u);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_NE(alone[0].glyph, joined[0].glyph);  // final form after a joining letter
+  EXPECT_EQ(joined[0].cluster, 0u);
+}
+
+TEST(LayoutShaping, ShaperFontsAreKeptPerFace) {
+  auto f = face("Source Serif 4");
+  shape_text(f, "warm", {}, {}, {});
+  uint64_t built = shaper_fonts_built();
+  for (int i = 0; i < 10; ++i) shape_text(f, "again", {}, {}, {});
+  EXPECT_EQ(shaper_fonts_built(), built);
+}
+
+}  // namespace
+}  // namespace penloom::layout
