@@ -66,7 +66,9 @@ class Attempt {
       ++page_ordinal_;
       paint_decorations(c, box);
       paint_layer(c, layers.header_footer, side_index, true);
-      paint_layer(c, layers.body, side_index, false);
+      std::optional<std::vector<TaggedContent>> pieces = tagging_ ? src_.tagged_body(cell.page) : std::nullopt;
+      if (pieces) paint_tagged(c, *pieces, layers.body.opacity, side_index);
+      else paint_layer(c, layers.body, side_index, false);
       c.restore();
       if (opt_.links) add_links(pdf, cell.page, s, tx, ty, side_index);
     }
@@ -114,6 +116,32 @@ class Attempt {
     if (s.pagePicture) pdf_paint_page_picture(ctx_, c, *s.pagePicture, box.width, box.height);
     if (s.watermark) pdf_paint_watermark(ctx_, c, *s.watermark, box.width, box.height, box.content_box);
     if (tagging_) c.end_marked();
+  }
+
+  // The body piece by piece: each piece is one marked sequence read as its structure type.
+  void paint_tagged(loom::pdf::Canvas& c, const std::vector<TaggedContent>& pieces, float opacity, uint32_t side) {
+    c.save();
+    float a = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
+    if (a < 1) c.set_opacity(a, a);
+    uint64_t place = 0;
+    for (const TaggedContent& piece : pieces) {
+      ++place;
+      if (piece.items.empty()) continue;
+      if (piece.tag.empty()) {
+        c.begin_artifact();
+        for (const auto& op : piece.items) pdf_paint_item(ctx_, c, op);
+        c.end_marked();
+        continue;
+      }
+      auto element = std::make_unique<loom::pdf::StructElement>();
+      element->type = piece.tag;
+      uint32_t mcid = c.begin_tagged(piece.tag);
+      for (const auto& op : piece.items) pdf_paint_item(ctx_, c, op);
+      c.end_marked();
+      element->children.emplace_back(loom::pdf::MarkedContentRef{side, mcid});
+      entries_.push_back(StructureEntry{std::move(element), piece.story, piece.path, page_ordinal_, place});
+    }
+    c.restore();
   }
 
   void paint_layer(loom::pdf::Canvas& c, const render::PageLayer& layer, uint32_t side, bool artifact) {

@@ -18,6 +18,8 @@
 #include <loom/base/result.hpp>
 #include <penloom/pdf/guard.hpp>
 #include <penloom/pdf/imposition.hpp>
+#include <penloom/doc/error.hpp>
+#include <penloom/doc/position.hpp>
 #include <penloom/render/display_list.hpp>
 
 namespace penloom::doc {
@@ -61,6 +63,16 @@ struct OutlineHeading {
   float y = 0;
 };
 
+// One piece of a page's body for tagged output: the operations one page item draws, the
+// structure type they are read as ("P", "H1" ... "H6"; empty for decoration, written as an
+// artifact) and where their content sits in the document (for table grouping).
+struct TaggedContent {
+  render::DrawList items;
+  std::string tag;
+  doc::StoryRef story;
+  std::optional<doc::BlockPath> path;
+};
+
 class PdfPageSource {
  public:
   virtual ~PdfPageSource() = default;
@@ -71,6 +83,9 @@ class PdfPageSource {
   // Where a bookmark starts: page and top; nothing when the document has no such bookmark.
   virtual std::optional<std::pair<uint64_t, float>> bookmark_position(const std::string& name) const = 0;
   virtual std::vector<OutlineHeading> headings() const = 0;
+  // The body cut into tagged pieces; nothing when the source cannot tell its pieces apart (the
+  // body layer is then tagged operation by operation).
+  virtual std::optional<std::vector<TaggedContent>> tagged_body(size_t) const { return std::nullopt; }
 };
 
 // The export proper, with every fault inside it reported as "PDF export failed internally: ...".
