@@ -1,6 +1,9 @@
 #include "penloom/pdf/export_document.hpp"
 
+#include <cmath>
+
 #include <loom/base/white_space.hpp>
+#include <penloom/layout/para_layout.hpp>
 #include <penloom/doc/document.hpp>
 #include <penloom/layout/context.hpp>
 #include <penloom/layout/layout.hpp>
@@ -50,10 +53,86 @@ render::PageLayers LaidOutPdfPages::page_layers(size_t page) const {
   return render::page_display_layers(doc_, laid_.pages[page], options_);
 }
 
-std::vector<PageLink> LaidOutPdfPages::page_links(size_t) const { return {}; }
+namespace {
 
-std::optional<std::pair<uint64_t, float>> LaidOutPdfPages::bookmark_position(const std::string&) const {
-  return std::nullopt;
+// The link areas of a paragraph piece: per line, the items of one hyperlink side by side as one
+// rectangle of the line's height.
+void paragraph_links(const layout::item::Paragraph& item, std::vector<PageLink>& out) {
+  const layout::ParaLines& pl = *item.layout;
+  if (!pl.layout || pl.lines.empty() || item.first_line >= pl.lines.size()) return;
+  const layout::ParaLayout& p = **pl.layout;
+  const float first_top = pl.lines[item.first_line].top;
+  for (uint64_t li = item.first_line; li < std::min<uint64_t>(item.end_line, p.lines.size()); ++li) {
+    const layout::ParaLine& line = p.lines[li];
+    const float top = item.y + (line.top - first_top);
+    const std::string* open = nullptr;
+    for (uint32_t k = line.first_item; k < std::min<uint32_t>(line.end_item, p.items.size()); ++k) {
+      const layout::LayoutItem& it = p.items[k];
+      uint32_t rel = k - line.first_item;
+      const std::string* link = nullptr;
+      if (rel < line.item_xs.size() && it.font < p.fonts.size() && it.width > 0) {
+        uint32_t style = p.fonts[it.font].run_style;
+        if (style < p.run_styles.size() && p.run_styles[style]->link && !p.run_styles[style]->link->empty())
+          link = &*p.run_styles[style]->link;
+      }
+      if (!link) {
+        open = nullptr;
+        continue;
+      }
+      const float left = item.x + line.item_xs[rel];
+      if (open && *open == *link && !out.empty() && std::fabs(out.back().x + out.back().w - left) < 0.5f) {
+        out.back().w = left + it.width - out.back().x;
+        continue;
+      }
+      PageLink l{left, top, it.width, line.height, std::string(), std::string(), std::nullopt};
+      if (link->front() == '#') l.bookmark = link->substr(1);
+      else l.target = *link;
+      out.push_back(std::move(l));
+      open = link;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<PageLink> LaidOutPdfPages::page_links(size_t page) const {
+  std::vector<PageLink> out;
+  const auto& pg = laid_.pages[page];
+  for (const auto* list : {&pg.header_items, &pg.footer_items, &pg.items})
+    for (const auto& item : *list)
+      if (auto* p = item.get<layout::item::Paragraph>()) paragraph_links(*p, out);
+  return out;
+}
+
+std::optional<std::pair<uint64_t, float>> LaidOutPdfPages::bookmark_position(const std::string& name) const {
+  if (!bookmarks_) {
+    bookmarks_.emplace();
+    for (const auto& [mark, pos] : doc_.bookmarks()) {
+      if (bookmarks_->contains(mark)) continue;
+      auto found = laid_.block_index.find(layout::StoryPathKey{pos.story, pos.path});
+      if (found == laid_.block_index.end() || found->second.empty()) continue;
+      // The piece of the paragraph whose lines hold the marker's offset; else its first piece.
+      std::optional<std::pair<uint64_t, float>> place;
+      for (auto [page, index] : found->second) {
+        if (page >= laid_.pages.size() || index >= laid_.pages[page].items.size()) continue;
+        auto* p = laid_.pages[page].items[index].get<layout::item::Paragraph>();
+        if (!p || p->first_line >= p->layout->lines.size()) continue;
+        const auto& lines = p->layout->lines;
+        if (!place) place = std::pair{page, p->y};
+        bool here = false;
+        for (uint64_t li = p->first_line; li < std::min<uint64_t>(p->end_line, lines.size()) && !here; ++li)
+          if (pos.off >= lines[li].start && pos.off < lines[li].end) {
+            place = std::pair{page, p->y + (lines[li].top - lines[p->first_line].top)};
+            here = true;
+          }
+        if (here) break;
+      }
+      if (place) bookmarks_->emplace(mark, *place);
+    }
+  }
+  auto it = bookmarks_->find(name);
+  if (it == bookmarks_->end()) return std::nullopt;
+  return it->second;
 }
 
 std::vector<OutlineHeading> LaidOutPdfPages::headings() const {

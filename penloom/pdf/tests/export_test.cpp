@@ -14,6 +14,7 @@
 #include <penloom/doc/document.hpp>
 #include <penloom/fonts/font_face.hpp>
 #include <penloom/pdf/export.hpp>
+#include <penloom/pdf/export_document.hpp>
 
 using namespace penloom::pdf;
 namespace render = penloom::render;
@@ -306,4 +307,25 @@ TEST(PdfExportDriver, TheThirtyThirdFailingFaceIsNamed) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "PDF writing failed: font " + faces[0]->family() + " " + faces[0]->style() +
                                      " could not be embedded (CFF outlines cannot be embedded as a CID subset)");
+}
+
+TEST(PdfExportDocument, LaidOutPagesGiveLinksHeadingsAndTags) {
+  if (!tools()) GTEST_SKIP() << "PDF tools missing";
+  penloom::doc::Document d;
+  d.body = penloom::doc::Blocks{};
+  penloom::doc::CharProps linked;
+  linked.link = "https://example.org/";
+  d.body.push_back(penloom::doc::share(penloom::doc::Paragraph::from_text("Visit the example site", linked)));
+  d.body.push_back(penloom::doc::share(penloom::doc::Paragraph::from_text("Plain closing words", {})));
+  d.core.created = "2020-01-02T03:04:05Z";
+  auto bytes = pdf_export_document(d, {});
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  EXPECT_EQ(run_on_pdf("qpdf --check", *bytes).status, 0);
+  std::string s(bytes->begin(), bytes->end());
+  EXPECT_EQ(count(s, "/Subtype /Link"), 1u);
+  EXPECT_NE(s.find("/URI (https://example.org/)"), std::string::npos);
+  EXPECT_EQ(count(s, "/S /P "), 2u);  // one element per paragraph
+  EXPECT_NE(s.find("/CreationDate (D:20200102030405Z)"), std::string::npos);
+  std::string text = pdf_text(*bytes);
+  EXPECT_NE(text.find("Visit the example site"), std::string::npos) << text;
 }

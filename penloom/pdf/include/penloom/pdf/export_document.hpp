@@ -3,6 +3,8 @@
 // pages drawn from their display lists, headings for the outline and page items for the tags.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ class LaidOutPdfPages : public PdfPageSource {
   const doc::Document& doc_;
   const layout::LaidOutDocument& laid_;
   render::PaintOptions options_;
+  // Where each bookmark of the body starts, built when a link first asks.
+  mutable std::optional<std::map<std::string, std::pair<uint64_t, float>>> bookmarks_;
 };
 
 // Lays the document out for print and exports it; a fault anywhere becomes an error.
