@@ -118,7 +118,9 @@ class Attempt {
     if (tagging_) c.end_marked();
   }
 
-  // The body piece by piece: each piece is one marked sequence read as its structure type.
+  // The body piece by piece. In a paragraph, text (and turned text) is marked content of the
+  // paragraph's element, every picture and figure an element of its own (Div > Figure with its
+  // alternative text), and everything else (rules, fills, shapes) an artifact.
   void paint_tagged(loom::pdf::Canvas& c, const std::vector<TaggedContent>& pieces, float opacity, uint32_t side) {
     c.save();
     float a = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
@@ -135,13 +137,64 @@ class Attempt {
       }
       auto element = std::make_unique<loom::pdf::StructElement>();
       element->type = piece.tag;
-      uint32_t mcid = c.begin_tagged(piece.tag);
-      for (const auto& op : piece.items) pdf_paint_item(ctx_, c, op);
-      c.end_marked();
-      element->children.emplace_back(loom::pdf::MarkedContentRef{side, mcid});
+      loom::pdf::StructElement* para = element.get();
       entries_.push_back(StructureEntry{std::move(element), piece.story, piece.path, page_ordinal_, place});
+      for (const auto& op : piece.items) {
+        const bool text = std::holds_alternative<render::Glyphs>(op.value) ||
+                          std::holds_alternative<render::VerticalText>(op.value) ||
+                          ((std::holds_alternative<render::Transform>(op.value) ||
+                            std::holds_alternative<render::Clip>(op.value)) &&
+                           display_items_have_text(render::DrawList{op}) && !display_items_have_picture(render::DrawList{op}));
+        if (text) {
+          uint32_t mcid = c.begin_tagged("Span");
+          pdf_paint_item(ctx_, c, op);
+          c.end_marked();
+          para->children.emplace_back(loom::pdf::MarkedContentRef{side, mcid});
+          continue;
+        }
+        std::optional<std::string> alt = figure_alt(op);
+        if (!alt) {
+          c.begin_artifact();
+          pdf_paint_item(ctx_, c, op);
+          c.end_marked();
+          continue;
+        }
+        uint32_t mcid = c.begin_tagged("Figure");
+        pdf_paint_item(ctx_, c, op);
+        c.end_marked();
+        auto figure = std::make_unique<loom::pdf::StructElement>();
+        figure->type = "Figure";
+        figure->alt = *alt;
+        figure->children.emplace_back(loom::pdf::MarkedContentRef{side, mcid});
+        auto div = std::make_unique<loom::pdf::StructElement>();
+        div->type = "Div";
+        div->children.emplace_back(std::move(figure));
+        std::optional<doc::BlockPath> path;
+        if (piece.path && piece.path->size() >= 4) path = piece.path;
+        entries_.push_back(StructureEntry{std::move(div), piece.story, path, page_ordinal_, place});
+      }
     }
     c.restore();
+  }
+
+  // The alternative text of a picture or figure operation; nothing for what is decoration
+  // (a decorative picture, shapes, rules).
+  static std::optional<std::string> figure_alt(const render::DrawOp& op) {
+    auto text_or = [](const std::string& alt, const char* fallback) {
+      return loom::utf8::trim_white_space(alt).empty() ? std::string(fallback) : alt;
+    };
+    if (auto* im = std::get_if<render::Image>(&op.value)) {
+      if (im->decorative) return std::nullopt;
+      return text_or(im->alt_text, "picture");
+    }
+    if (auto* f = std::get_if<render::Figure>(&op.value)) {
+      const char* kind = f->graphic_kind == 0 ? "chart" : f->graphic_kind == 1 ? "diagram" : f->graphic_kind == 2 ? "ink" : "picture";
+      return text_or(f->alt_text, kind);
+    }
+    if ((std::holds_alternative<render::Transform>(op.value) || std::holds_alternative<render::Clip>(op.value)) &&
+        display_items_have_picture(render::DrawList{op}))
+      return std::string("picture");
+    return std::nullopt;
   }
 
   void paint_layer(loom::pdf::Canvas& c, const render::PageLayer& layer, uint32_t side, bool artifact) {

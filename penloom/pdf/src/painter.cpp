@@ -963,6 +963,27 @@ void pdf_paint_watermark(PdfExportContext& ctx, Canvas& c, const doc::Watermark&
   c.restore();
 }
 
+namespace {
+template <class Match> bool items_have(const render::DrawList& items, Match match) {
+  for (const auto& op : items) {
+    if (match(op)) return true;
+    if (auto* t = std::get_if<render::Transform>(&op.value); t && items_have(t->items, match)) return true;
+    if (auto* k = std::get_if<render::Clip>(&op.value); k && items_have(k->items, match)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool display_items_have_text(const render::DrawList& items) {
+  return items_have(items, [](const render::DrawOp& op) {
+    return std::holds_alternative<render::Glyphs>(op.value) || std::holds_alternative<render::VerticalText>(op.value);
+  });
+}
+
+bool display_items_have_picture(const render::DrawList& items) {
+  return items_have(items, [](const render::DrawOp& op) { return std::holds_alternative<render::Image>(op.value); });
+}
+
 void pdf_paint_items(PdfExportContext& ctx, Canvas& c, const render::DrawList& items) {
   for (auto& item : items) pdf_paint_item(ctx, c, item, 0);
 }

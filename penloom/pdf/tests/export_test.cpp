@@ -329,3 +329,48 @@ TEST(PdfExportDocument, LaidOutPagesGiveLinksHeadingsAndTags) {
   std::string text = pdf_text(*bytes);
   EXPECT_NE(text.find("Visit the example site"), std::string::npos) << text;
 }
+
+TEST(PdfExportDriver, PicturesAndFiguresInParagraphsBecomeFigures) {
+  class WithPictures : public FakePages {
+   public:
+    WithPictures() : FakePages(1) {}
+    std::optional<std::vector<TaggedContent>> tagged_body(size_t) const override {
+      auto face = penloom::fonts::compiled_in_fallback_face();
+      TaggedContent p;
+      p.tag = "P";
+      p.items.push_back(run(face, "Caption words", 72, 100));
+      render::Image described;
+      described.media = "none";
+      described.x = 72, described.y = 120, described.w = 50, described.h = 50;
+      described.alt_text = "A red square";
+      p.items.push_back(described);
+      render::Image plain = described;
+      plain.alt_text = "  ";
+      p.items.push_back(plain);
+      render::Image decorative = described;
+      decorative.decorative = 1;
+      p.items.push_back(decorative);
+      p.items.push_back(render::Figure{"", {}, 0});
+      p.items.push_back(render::FillRect{72, 200, 100, 1, 1, {0, 0, 0}, 0});
+      std::vector<TaggedContent> out;
+      out.push_back(std::move(p));
+      return out;
+    }
+  };
+  penloom::doc::Document d;
+  PdfExportOptions o;
+  o.compress = false;
+  auto bytes = pdf_export_core(d, WithPictures(), o);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  std::string s(bytes->begin(), bytes->end());
+  EXPECT_EQ(count(s, "/S /Figure"), 3u);
+  EXPECT_EQ(count(s, "/S /Div"), 3u);
+  EXPECT_NE(s.find("/Alt (A red square)"), std::string::npos);
+  EXPECT_NE(s.find("/Alt (picture)"), std::string::npos);
+  EXPECT_NE(s.find("/Alt (chart)"), std::string::npos);
+  EXPECT_EQ(count(s, "/S /P "), 1u);
+  EXPECT_EQ(count(s, "/Span <</MCID"), 1u);  // the caption's text
+  if (tools()) {
+    EXPECT_EQ(run_on_pdf("qpdf --check", *bytes).status, 0);
+  }
+}

@@ -81,6 +81,11 @@ void pdf_paint_watermark(PdfExportContext& ctx, loom::pdf::Canvas& canvas, const
 // The face behind a PDF font of this export, for naming a font that failed to embed.
 std::optional<fonts::FaceRef> pdf_face_of(const PdfExportContext& ctx, const loom::Arc<loom::pdf::Font>& font);
 
+// Whether some operation of the list draws text (a glyph run or turned text), or a picture,
+// looking into rotated and clipped groups (not into figures).
+bool display_items_have_text(const render::DrawList& items);
+bool display_items_have_picture(const render::DrawList& items);
+
 // ---- geometry kit ----
 
 // The outline of a preset shape in its box; nothing when the box is unusable.
