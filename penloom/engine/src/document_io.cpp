@@ -305,7 +305,9 @@ loom::Result<std::string, std::string> document_bytes_for_path(const doc::Docume
       // The refusal is reported as it stands, so that callers recognise it.
       if (report.failed()) return loom::fail(render::strict_refusal_message(report));
     }
-    auto bytes = pdf::pdf_export_document(source, pdf::PdfExportOptions{});
+    pdf::PdfExportOptions export_options;
+    export_options.markup = options.markup;
+    auto bytes = pdf::pdf_export_document(source, export_options);
     if (!bytes) return loom::fail(path + ": " + bytes.error().message());
     plain = std::string(bytes->begin(), bytes->end());
   } else {

@@ -214,6 +214,7 @@ loom::Result<PrintResult, CmdError> print_document(Session& session, const Tree&
   o.sheetCount = per_sheet->second;
   o.sheetSize = *sheet;
   o.tagged = seq->copies <= 1;
+  o.markup = markup;
   (void)print;
   pdf::LaidOutPdfPages pages(document, *laid);
   auto bytes = pdf::pdf_export_core(document, pages, o);

@@ -169,8 +169,11 @@ loom::Result<std::vector<uint8_t>, PdfWriteError> pdf_export_document(const doc:
     layout::LayoutContext ctx = layout::layout_context_new();
     layout::LayoutOptions lo;
     lo.view = 0;  // print layout
+    lo.markup_balloons = options.markup;
     layout::LaidOutDocument laid = layout::layout_document(document, ctx, lo);
-    LaidOutPdfPages pages(document, laid);
+    render::PaintOptions paint;
+    paint.show_markup = options.markup;
+    LaidOutPdfPages pages(document, laid, paint);
     return pdf_export_core(document, pages, options);
   } catch (...) {
     return loom::fail(PdfWriteError{PdfWriteError::Failed{"PDF export failed internally: " +

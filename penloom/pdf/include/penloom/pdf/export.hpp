@@ -43,6 +43,7 @@ struct PdfExportOptions {
   uint8_t sheetCount = 0;  // N-up: pages per side; booklet: 1 = reversed
   bool collate = true;
   bool tagged = true;
+  bool markup = false;  // comments and tracked changes shown beside the pages
   bool compress = true;
   bool links = true;
 };
