@@ -1,6 +1,6 @@
 #pragma once
-// Font subsets through hb-subset, which is loaded with dlopen on the first subset: HarfBuzz has
-// no static archive and brings glib, so programs that write no PDF never load it.
+// Font subsets through hb-subset, reached through `loom/harfbuzz`'s table, which loads the
+// subsetter on the first subset: programs that write no PDF never load it.
 
 #include <cstdint>
 #include <span>

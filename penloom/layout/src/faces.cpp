@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -15,6 +16,7 @@
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/names.hpp>
 #include <penloom/fonts/resolve.hpp>
+#include <penloom/layout/run_fonts.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -56,9 +58,13 @@ struct RunFont {
   bool substituted = false;
 };
 
-RunFont resolve(fonts::FontDatabase& db, const std::string& name, bool bold, bool italic) {
-  auto r = fonts::fontdb_resolve_family(db, name, bold, italic);
-  return RunFont{name, r.face, r.substituted};
+// A run font: the family layout asks for, its face, and whether another face stands in for the
+// requested name (a fallback, or a family other than the one requested).
+RunFont resolve(ShapingContext& ctx, const std::string& name, bool bold, bool italic, bool substitute) {
+  std::string family = layout_family_for_run(ctx.db, ctx.document, name, substitute);
+  auto r = fonts::fontdb_resolve_family(ctx.db, family, bold, italic);
+  bool differs = !loom::ascii_iequals(family, name);
+  return RunFont{name, r.face, r.substituted || differs};
 }
 
 bool face_eq(const std::optional<fonts::FaceRef>& a, const std::optional<fonts::FaceRef>& b) {
@@ -164,31 +170,58 @@ uint32_t run_font_index(ShapingContext& ctx, const loom::Arc<EffectiveCharProps>
                  uint64_t(complex);
   if (auto it = ctx.font_index.find(key); it != ctx.font_index.end()) return it->second;
   const auto& p = *props;
-  std::string family = complex ? p.fontCs : p.font;
+  const std::string& family = complex ? p.fontCs : p.font;
   bool bold = complex ? p.boldCs : p.bold, italic = complex ? p.italicCs : p.italic;
-  float size = complex ? p.sizeCs : p.size;
-  if (!std::isfinite(size) || size <= 0) size = 11;
-  size = std::clamp(size, 1.0f, 1638.0f);
-  std::optional<fonts::ResolvedFont> resolved;
-  if (!face) resolved = fonts::fontdb_resolve_family(ctx.db, family, bold, italic);
-  ItemFont f{face ? *face : resolved->face};
-  if (resolved) {
-    f.synthetic_bold = resolved->synthetic_bold;
-    f.synthetic_italic = resolved->synthetic_italic;
-  }
+  float s = complex ? p.sizeCs : p.size;
+  if (!std::isfinite(s) || s <= 0) s = 11;
+  s = std::clamp(s, 1.0f, 1638.0f);
+  // The run face, then the drawing face (an override when the segment has one).
+  auto run = fonts::fontdb_resolve_family(ctx.db, layout_family_for_run(ctx.db, ctx.document, family, true), bold, italic);
+  ItemFont f{face ? *face : run.face};
+  auto half_points = [](float v) { return std::round(v * 2.0f) / 2.0f; };
+  bool shifted = p.vertAlign != doc::VertAlign::baseline;
+  float metric = shifted ? half_points(s * 0.65f) : s;
+  float drawing = metric;
+  if (small_caps) drawing = half_points(drawing * 0.8f);
+  // Line metrics in font units of the drawing face: a serif run drawn by a fallback face keeps
+  // the serif face's proportions, unless the fallback is an East Asian face.
+  double draw_upem = std::max(f.face->units_per_em(), 1.0);
   auto [asc, desc] = fonts::fontdb_face_metrics_cached(ctx.db, *f.face);
-  double upem = std::max(f.face->units_per_em(), 1.0);
-  // Line metrics stay those of the full size: a reduced superscript still claims its run's
-  // line height, as the line placement expects.
-  f.ascent = float(asc * size / upem);
-  f.descent = float(desc * size / upem);
-  float used = size;
-  if (p.vertAlign != doc::VertAlign::baseline) used = std::round(size * 0.65f * 2.0f) / 2.0f;
-  // Small capitals draw lowercase letters as capitals at four fifths of the size.
-  if (small_caps) used = used * 0.8f;
-  f.size = used;
+  auto symbol_em = fonts::symbol_family_line_metrics(family);
+  double run_upem = run.face->units_per_em();
+  auto [run_asc, run_desc] = fonts::fontdb_face_metrics_cached(ctx.db, *run.face);
+  bool em_tall = run_upem > 0 && std::abs((run_asc + run_desc) / run_upem - 1) < 0.005;
+  if (symbol_em && (run.substituted || em_tall)) {
+    asc = symbol_em->first * draw_upem;
+    desc = symbol_em->second * draw_upem;
+  } else if (face) {
+    const auto& rf = run.face->family();
+    bool serif_family = loom::ascii_iequals(rf, "Tinos") || loom::ascii_iequals(rf, "Times New Roman") ||
+                        loom::ascii_iequals(rf, "Liberation Serif");
+    if (serif_family && !(*face)->is_cjk()) {
+      auto [ra, rd] = fonts::fontdb_face_metrics_cached(ctx.db, *run.face);
+      double k = draw_upem / std::max(run.face->units_per_em(), 1.0);
+      asc = ra * k;
+      desc = rd * k;
+    }
+  }
+  f.ascent = float(asc * metric / draw_upem);
+  f.descent = float(desc * metric / draw_upem);
+  float position = std::isfinite(p.position) ? p.position : 0.0f;
+  f.baseline_shift = position + (p.vertAlign == doc::VertAlign::superscript ? 0.33f * s
+                                 : p.vertAlign == doc::VertAlign::subscript ? -0.14f * s
+                                                                            : 0.0f);
+  f.size = drawing;
   f.bold = bold;
   f.italic = italic;
+  if (face) {
+    f.synthetic_bold = bold && (*face)->weight() < 600;
+    f.synthetic_italic = italic && !(*face)->italic();
+  } else {
+    f.synthetic_bold = run.synthetic_bold;
+    f.synthetic_italic = run.synthetic_italic;
+  }
+  f.lowered = small_caps;
   f.run_style = style;
   ctx.fonts.push_back(std::move(f));
   uint32_t index = uint32_t(ctx.fonts.size() - 1);
@@ -211,19 +244,21 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
   }
   if (need_variant) variant = loom::Arc<EffectiveCharProps>::make(p.complex_script());
 
-  RunFont primary = resolve(ctx.db, p.font, p.bold, p.italic);
+  RunFont primary = resolve(ctx, p.font, p.bold, p.italic, true);
   std::optional<SymbolInfo> symbol;
-  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted};
+  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted, &ctx.db};
   std::optional<RunFont> complex_font;
-  if (variant) complex_font = resolve(ctx.db, (*variant)->font, (*variant)->bold, (*variant)->italic);
+  if (variant) complex_font = resolve(ctx, (*variant)->font, (*variant)->bold, (*variant)->italic, false);
   std::optional<RunFont> ea_font;
   bool ea_takes_part = false;
-  if (p.fontEa && !p.fontEa->empty() && !same_name(*p.fontEa, p.font) && !ascii) {
+  std::optional<std::string> ea_name;
+  if (!ascii) ea_name = layout_east_asian_font_name(ctx.document, p);
+  if (ea_name && !same_name(*ea_name, p.font)) {
     bool has_cjk = false;
     size_t i = 0;
     while (i < text.size() && !has_cjk) has_cjk = is_cjk_or_hangul(loom::utf8::decode(text, i));
     if (has_cjk) {
-      ea_font = resolve(ctx.db, *p.fontEa, p.bold, p.italic);
+      ea_font = resolve(ctx, *ea_name, p.bold, p.italic, false);
       ea_takes_part = !ea_font->substituted;
     }
   }
@@ -347,13 +382,11 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
             decided = true;
           } else {
             std::vector<uint32_t> cl(chars.begin() + long(b), chars.begin() + long(e));
-            std::optional<fonts::FaceRef> found;
-            if (thai_face && std::all_of(cl.begin(), cl.end(), [&](uint32_t x) { return (*thai_face)->has_char(x); }))
-              found = thai_face;
-            else if (std::all_of(cl.begin(), cl.end(), [&](uint32_t x) { return base_face->has_char(x); }))
-              found = base_face;
-            else if (auto f = fonts::fontdb_face_for_chars(ctx.db, cl, base_face->id(), bold, italic))
-              found = fonts::fontdb_face_by_index(ctx.db, *f);
+            CoveringCandidates candidates{thai_face, base_face};
+            std::optional<fonts::FaceRef> found = layout_next_covering_face(candidates, current, cluster);
+            if (!found)
+              if (auto f = fonts::fontdb_face_for_chars(ctx.db, cl, base_face->id(), bold, italic))
+                found = fonts::fontdb_face_by_index(ctx.db, *f);
             if (found) {
               std::optional<fonts::FaceRef> seg_face;
               if ((*found)->id() != base_face->id()) seg_face = found;
@@ -466,9 +499,20 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
     std::string_view seg_pre = seg.start == 0 ? pre : text.substr(0, seg.start);
     std::string_view seg_post = seg.end == text.size() ? post : text.substr(seg.end);
     const SymbolInfo* sym = symbol ? &*symbol : nullptr;
-    std::vector<ShapedGlyph> glyphs =
-        have_levels ? shape_font_run(font.face, shaped_text, features, sym, upper && !rewrite, seg.rtl, seg_pre, seg_post)
-                    : shape_text_mapped(font.face, shaped_text, features, sym, upper && !rewrite, seg_pre, seg_post);
+    std::vector<ShapedGlyph> glyphs;
+    if (ctx.glyph_budget == 0) {
+      // Past the glyph budget the text is only measured, one advance per character.
+      size_t i = 0;
+      while (i < shaped_text.size()) {
+        size_t at = i;
+        uint32_t c = shaping_map_char(loom::utf8::decode(shaped_text, i), sym, upper && !rewrite);
+        glyphs.push_back({at, 0, int32_t(std::lround(font.face->glyph_advance(font.face->glyph_index(c)))), 0, 0});
+      }
+    } else if (have_levels) {
+      glyphs = shape_font_run(font.face, shaped_text, features, sym, upper && !rewrite, seg.rtl, seg_pre, seg_post);
+    } else {
+      glyphs = shape_text_mapped(font.face, shaped_text, features, sym, upper && !rewrite, seg_pre, seg_post);
+    }
     // Cluster boundaries of the shaped text, mapped back to the segment after a rewrite.
     std::vector<uint32_t> bounds = grapheme_boundaries(shaped_text);
     auto map_back = [&](uint32_t off) -> uint32_t {
@@ -481,6 +525,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
     // Substitution notes of the segment's fonts.
     bool any_sub = primary.substituted || (complex_font && complex_font->substituted) || (ea_font && ea_font->substituted);
     size_t seg_first_item = ctx.items.size();
+    std::optional<fonts::AdvanceMeasurer> measurer;
     size_t g = 0;
     for (size_t b = 0; b + 1 < bounds.size(); ++b) {
       uint32_t cp = bounds[b], cq = bounds[b + 1];
@@ -516,7 +561,20 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
       if (source == LevelSource::paragraph && kerning && !seg.rtl && item.kind == LayoutItemKind::text &&
           glyph_count == 1) {
         const auto& sg = glyphs[g - 1];
-        double nominal = font.face->glyph_advance(sg.glyph);
+        // Nominal advances through one reader handle per segment, set up on first need, and
+        // remembered per face for the rest of the paragraph.
+        double nominal;
+        auto& known = ctx.nominal_advances[font.face->id()];
+        if (sg.glyph < known.size() && !std::isnan(known[sg.glyph])) {
+          nominal = known[sg.glyph];
+        } else {
+          if (!measurer) measurer.emplace(font.face->advance_measurer());
+          nominal = measurer->advance(sg.glyph);
+          if (sg.glyph < 65536) {
+            if (known.size() <= sg.glyph) known.resize(sg.glyph + 1, std::numeric_limits<double>::quiet_NaN());
+            known[sg.glyph] = nominal;
+          }
+        }
         double d = sg.x_advance - nominal;
         item.kern_adjust = float((d - (d != 0 ? sg.x_offset : 0)) * k * s);
       }
@@ -530,9 +588,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
         size_t i = 0;
         while (i < orig.size()) {
           uint32_t ch = loom::utf8::decode(orig, i);
-          bool vis = !is_white_space(ch) && !is_control(ch) && ch != 0xFFFC && ch != 0xAD &&
-                     !u_hasBinaryProperty(UChar32(ch), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-          if (!vis) continue;
+          if (!char_has_ink(ch)) continue;
           visible_any = true;
           if (is_cjk_or_hangul(ch)) cjk = true;
           else non_cjk = true;
@@ -558,6 +614,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
         item.substitute_faces = intern_substitute_faces(ctx, rec);
       }
       item.trailing_punct = (item.end - item.start == 1 && (orig_char_is_punct(text, size_t(item.start - para_start))));
+      item.decimal_mark = item.trailing_punct;
       ctx.items.push_back(item);
     }
     // Ligatures: clusters whose glyphs the shaper merged into the one before share its advance.
@@ -588,6 +645,64 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
       }
     }
   }
+}
+
+void layout_text_piece_item(ShapingContext& ctx, std::string_view text, uint32_t start, uint32_t end,
+                            const loom::Arc<EffectiveCharProps>& format) {
+  // Direction: the paragraph's at the piece, unless the piece's first strong character says
+  // otherwise.
+  bool rtl = start < ctx.levels.size() && (ctx.levels[start] & 1);
+  for (char32_t c : loom::utf8::CodePoints(text)) {
+    auto d = u_charDirection(UChar32(c));
+    if ((c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || d == U_LEFT_TO_RIGHT) {
+      rtl = false;
+      break;
+    }
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) {
+      rtl = true;
+      break;
+    }
+  }
+  std::vector<uint8_t> levels = paragraph_bidi_levels(text, rtl);
+  size_t before = ctx.items.size();
+  shape_text_segment(ctx, text, 0, format, levels.empty() ? LevelSource::none : LevelSource::given, levels, {}, {});
+  std::vector<LayoutItem> items(ctx.items.begin() + long(before), ctx.items.end());
+  ctx.items.resize(before);
+  LayoutItem piece;
+  piece.start = start;
+  piece.end = end;
+  if (items.empty()) {
+    piece.kind = LayoutItemKind::ignored;
+    piece.font = run_font_index(ctx, format, std::nullopt, false, false);
+    piece.glyph_start = piece.glyph_end = uint32_t(ctx.glyphs.size());
+    ctx.items.push_back(piece);
+    return;
+  }
+  std::vector<uint32_t> order(items.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = uint32_t(k);
+  if (!levels.empty()) {
+    std::vector<uint8_t> lv;
+    for (const auto& it : items) lv.push_back(it.start < levels.size() ? levels[it.start] : uint8_t(rtl));
+    order = visual_order(lv);
+  }
+  float x = 0;
+  SubstituteFaces merged;
+  for (uint32_t k : order) {
+    const auto& it = items[k];
+    for (uint32_t g = it.glyph_start; g < it.glyph_end; ++g) ctx.glyphs[g].x += x;
+    x += it.width;
+    if (it.substitute_faces)
+      for (int slot = 0; slot < 5; ++slot)
+        if (!merged.faces[slot]) merged.faces[slot] = ctx.substitute_faces[it.substitute_faces - 1].faces[slot];
+  }
+  piece.kind = LayoutItemKind::text;
+  for (const auto& it : items) piece.flags |= it.flags;
+  piece.width = x;
+  piece.font = items.front().font;
+  piece.glyph_start = items.front().glyph_start;
+  piece.glyph_end = items.back().glyph_end;
+  piece.substitute_faces = intern_substitute_faces(ctx, merged);
+  ctx.items.push_back(piece);
 }
 
 }  // namespace penloom::layout::detail

@@ -9,6 +9,8 @@
 #include <penloom/layout/lines.hpp>
 #include <penloom/layout/text_rules.hpp>
 
+#include <penloom/layout/shaping.hpp>
+
 #include "internal.hpp"
 
 namespace penloom::layout {
@@ -32,13 +34,26 @@ bool is_content(const LayoutItem& it) {
 
 float finite_or(float v, float d) { return std::isfinite(v) ? v : d; }
 
-// The hyphen a line shows in a font: its glyph and advance in points.
+// The hyphen a line shows in a run style: the first glyph of "-" shaped with its face, at its
+// size and character scale; glyph 0 and width 0 for a style that does not exist.
 LineHyphen hyphen_of(const ParaLayout& pl, uint32_t font) {
-  if (font >= pl.fonts.size()) return {font, 0, 3.0f};
+  if (font >= pl.fonts.size()) return {font, 0, 0.0f};
   const auto& f = pl.fonts[font];
-  uint32_t g = f.face->glyph_index('-');
-  double upem = std::max(f.face->units_per_em(), 1.0);
-  return {font, g, float(f.face->glyph_advance(g) * f.size / upem)};
+  auto glyphs = shape_text(f.face, "-", {}, {}, {});
+  uint32_t g = 0;
+  double advance = 0;
+  if (!glyphs.empty()) {
+    g = glyphs[0].glyph;
+    advance = glyphs[0].x_advance;
+  } else {
+    g = f.face->glyph_index('-');
+    advance = f.face->glyph_advance(g);
+    if (!(advance > 0)) advance = std::round(f.face->units_per_em() * 0.5);
+  }
+  if (g == 0) return {font, 0, 0.0f};
+  const auto& style = *pl.run_styles[f.run_style];
+  double scale = std::isfinite(style.scale) && style.scale > 0 ? style.scale / 100.0 : 1.0;
+  return {font, g, float(advance * (f.size / std::max(f.face->units_per_em(), 1.0)) * scale)};
 }
 
 struct Segment {
@@ -109,6 +124,29 @@ std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, st
   return g;
 }
 
+void line_squeeze_spaces(std::span<const LayoutItem> items, std::vector<float>& xs, uint64_t first_item, uint64_t from,
+                         uint64_t end, float limit_x, float delta) {
+  uint64_t a = std::max(first_item, from);
+  end = std::min<uint64_t>(end, items.size());
+  auto x_of = [&](uint64_t i) {
+    uint64_t k = i - first_item;
+    return k < xs.size() ? xs[k] : std::numeric_limits<float>::max();
+  };
+  double total = 0;
+  for (uint64_t i = a; i < end; ++i)
+    if (items[i].kind == LayoutItemKind::space && x_of(i) < limit_x - 0.01f) total += items[i].width;
+  if (!std::isfinite(delta) || !(total > 0) || !std::isfinite(total)) return;
+  double f = std::min(0.25, std::max(0.0, -double(delta) / total));
+  double sum = 0;
+  for (uint64_t i = a; i < end; ++i) {
+    uint64_t k = i - first_item;
+    bool collected = items[i].kind == LayoutItemKind::space && x_of(i) < limit_x - 0.01f;
+    if (k < xs.size()) xs[k] -= float(sum);
+    if (collected) sum += items[i].width * f;
+  }
+  if (!xs.empty()) xs.back() -= float(sum);
+}
+
 TabStopHit next_tab_stop(float x, std::span<const doc::TabStop> stops, float default_interval, bool hanging,
                          float hanging_pos, float default_origin) {
   float t = x + 0.01f;
@@ -138,7 +176,8 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
   if (!std::isfinite(default_tab)) default_tab = 72.0f;
   bool hanging = ind_first < 0;
   uint8_t align = uint8_t(pp.align);
-  bool grid = params.grid.type != 0 && params.grid.type != 2 && pp.snapToGrid && params.grid.line_pitch > 0;
+  bool grid = params.grid.on && params.grid.type != 0 && params.grid.type != 2 && pp.snapToGrid &&
+              params.grid.line_pitch > 0;
   int compat = params.document ? int(params.document->settings.compatMode) : 15;
   auto glued = layout_glued_run_widths(items, pl.hyphen_points);
   const ItemFont* mark = mark_font < pl.fonts.size() ? &pl.fonts[mark_font] : nullptr;
@@ -159,14 +198,23 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     }
     const ItemFont* f = it.font < pl.fonts.size() ? &pl.fonts[it.font] : nullptr;
     if (!f) return;
-    float a = f->ascent, d = f->descent;
     const auto& style = *pl.run_styles[f->run_style];
-    float pos = finite_or(style.position, 0);
-    if (pos > 0) a += pos;
-    else d -= pos;
-    float s = std::clamp(finite_or(style.size, 0.0f), 0.0f, 1638.0f);
-    if (style.emphasis == doc::EmphasisMark::underDot) d = std::max(d, std::max(-pos, 0.0f) + 0.42f * s);
-    else if (style.emphasis != doc::EmphasisMark::none) a = std::max(a, std::max(pos, 0.0f) + 1.32f * s);
+    float s = std::clamp(finite_or(style.size, 11.0f), 1.0f, 1638.0f);
+    float a = f->ascent, d = f->descent;
+    // A superscript or subscript claims the line height of its full size.
+    if (style.vertAlign != doc::VertAlign::baseline) {
+      float r = std::round(s * 0.65f * 2.0f) / 2.0f;
+      if (r > 0) {
+        a *= s / r;
+        d *= s / r;
+      }
+    }
+    float shift = finite_or(f->baseline_shift, 0);
+    if (shift > 0) a += shift;
+    else d -= shift;
+    float es = std::clamp(finite_or(style.size, 0.0f), 0.0f, 1638.0f);
+    if (style.emphasis == doc::EmphasisMark::underDot) d = std::max(d, std::max(-shift, 0.0f) + 0.42f * es);
+    else if (style.emphasis != doc::EmphasisMark::none) a = std::max(a, std::max(shift, 0.0f) + 1.32f * es);
     asc = std::max({asc, a, it.ascent});
     desc = std::max({desc, d, it.descent});
   };
@@ -179,10 +227,11 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     ParaLine line;
     line.first_item = uint32_t(i);
     float area_left = ind_left + (first ? ind_first : 0);
+    // The lines a drop cap spans start after the room it reserves.
+    if (pl.drop_cap.present && pl.lines.size() < pl.drop_cap.lines) area_left = std::max(area_left, ind_left) + pl.drop_cap.reserved;
     float area_right = width - ind_right;
     float test_h = std::max(mark_h * rule_factor, 1.0f);
-    Segment seg = line_segment(params.exclusions, y, test_h, std::min(ind_left, area_left), area_right);
-    if (!params.exclusions.empty() && seg.left < area_left) seg.left = area_left;
+    Segment seg = line_segment(params.exclusions, y, test_h, area_left, area_right);
     line.left = seg.left;
     line.right = std::max(seg.right, seg.left + 1);
     float x = line.left;
@@ -207,6 +256,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       x = after;
     }
     std::vector<float> xs;
+    xs.reserve(std::min<size_t>(n - i, 256) + 1);
     size_t j = i;
     size_t last_break = SIZE_MAX;  // line may end after this item
     bool content = false;
@@ -215,12 +265,14 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     std::optional<size_t> pending_tab;
     TabStopHit pending_stop;
     float pending_x = 0;
+    std::optional<float> decimal_x;  // left of the first decimal mark after a pending decimal tab
     auto settle_tab = [&](size_t end) {
       if (!pending_tab) return;
       size_t t = *pending_tab;
       float text_w = x - pending_x;
       float w = 0;
       if (pending_stop.align == doc::TabAlign::center) w = std::max(0.0f, pending_stop.pos - pending_x - text_w / 2);
+      else if (pending_stop.align == doc::TabAlign::decimal && decimal_x) w = std::max(0.0f, pending_stop.pos - *decimal_x);
       else w = std::max(0.0f, pending_stop.pos - pending_x - text_w);
       pl.items[t].width = w;
       float shift = w;
@@ -229,6 +281,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       x += shift;
       (void)end;
       pending_tab.reset();
+      decimal_x.reset();
     };
     LineEnd end_kind = LineEnd::wrapped;
     bool ended = false;
@@ -300,6 +353,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
         break;
       }
       xs.push_back(x);
+      if (pending_tab && it.decimal_mark && !decimal_x) decimal_x = x;
       x += it.width;
       if (it.kind == LayoutItemKind::space) space_total += it.width;
       else since_break += it.width;
@@ -322,6 +376,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     xs.resize(j - i);
     float end_x = xs.empty() ? x : xs.back() + pl.items[j - 1].width;
     xs.push_back(end_x);
+    if (xs.capacity() > xs.size() + xs.size() / 4) xs.shrink_to_fit();
     line.item_xs = std::move(xs);
     line.start_offset = i < n ? pl.items[i].start : uint32_t(pl.text_len);
     line.end_offset = j > i ? pl.items[j - 1].end : line.start_offset;
@@ -343,6 +398,10 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     if (!any) {
       asc = mark ? mark->ascent : 10;
       desc = mark ? mark->descent : 3;
+    }
+    if (first && pl.label) {
+      asc = std::max(asc, pl.label->ascent);
+      if (pl.label->font < pl.fonts.size()) desc = std::max(desc, pl.fonts[pl.label->font].descent);
     }
     float natural = asc + desc;
     float h;
@@ -383,29 +442,36 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     else if (eff_align == 2 && free > 0) shift_from(0, free);
     else if (eff_align == 3) {
       bool expand = end_kind == LineEnd::wrapped || end_kind == LineEnd::lineBreak;
-      std::vector<size_t> points;
-      for (size_t k = i; k < last_vis; ++k)
-        if (pl.items[k].kind == LayoutItemKind::space) points.push_back(k);
-      if (!points.empty() && ((free > 0 && expand) || free < 0)) {
-        float total_space = 0;
-        for (size_t k : points) total_space += pl.items[k].width;
-        for (size_t p = 0; p < points.size(); ++p) {
-          float dx = free > 0 ? free / float(points.size()) : std::max(free / float(points.size()), -pl.items[points[p]].width);
-          shift_from(points[p] + 1 - i, dx);
+      size_t points = 0;
+      for (size_t k = i; k < last_vis; ++k) points += pl.items[k].kind == LayoutItemKind::space;
+      if (points > 0 && ((free > 0 && expand) || free < 0)) {
+        // One pass: every item after the k-th expansion point moves by the sum of the first k.
+        if (free > 0) {
+          float shift = 0, each = free / float(points);
+          for (size_t k = i; k < j; ++k) {
+            line.item_xs[k - i] += shift;
+            if (k < last_vis && pl.items[k].kind == LayoutItemKind::space) shift += each;
+          }
+          line.item_xs[j - i] += shift;
+        } else {
+          line_squeeze_spaces(pl.items, line.item_xs, i, i, last_vis, line.right, free);
         }
-        (void)total_space;
       }
     } else if (eff_align == 4 && free > 0) {
-      std::vector<size_t> vis;
-      for (size_t k = i; k < last_vis; ++k)
-        if (is_content(pl.items[k])) vis.push_back(k);
-      size_t gaps = vis.size() > 1 ? vis.size() - 1 : 0;
-      if (gaps > 0)
-        for (size_t g = 1; g < vis.size(); ++g) {
-          float dx = free / float(gaps);
-          shift_from(vis[g] - i, dx);
-          // later gaps add on top: each shift applies to everything after it
+      size_t vis = 0;
+      for (size_t k = i; k < last_vis; ++k) vis += is_content(pl.items[k]);
+      if (vis > 1) {
+        float shift = 0, each = free / float(vis - 1);
+        bool seen = false;
+        for (size_t k = i; k < j; ++k) {
+          if (k < last_vis && is_content(pl.items[k])) {
+            if (seen) shift += each;
+            seen = true;
+          }
+          line.item_xs[k - i] += shift;
         }
+        line.item_xs[j - i] += shift;
+      }
     }
     // Visual order of a line holding right-to-left items (trailing white space at the base level).
     if (!pl.levels.empty() || rtl_para) {
@@ -420,15 +486,10 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
         auto kind = pl.items[i + k].kind;
         if (kind == LayoutItemKind::tab || kind == LayoutItemKind::lineBreak) lv[k] = base;
         else if (kind == LayoutItemKind::space || kind == LayoutItemKind::pageBreak ||
-                 kind == LayoutItemKind::columnBreak || kind == LayoutItemKind::ignored) {
-          bool all_after = true;
-          for (size_t q = k + 1; q < count; ++q)
-            if (lv[q] != base) all_after = false;
-          if (all_after) lv[k] = base;
-          else break;
-        } else {
+                 kind == LayoutItemKind::columnBreak || kind == LayoutItemKind::ignored)
+          lv[k] = base;  // every item after it in the trailing stretch took the base level
+        else
           break;
-        }
       }
       bool all_zero = base == 0 && std::all_of(lv.begin(), lv.end(), [](uint8_t l) { return l == 0; });
       if (!all_zero && count > 0) {

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <limits>
 
-#include <hb.h>
 #include <unicode/uchar.h>
 
 #include <loom/base/utf8.hpp>
+#include <loom/harfbuzz/harfbuzz.hpp>
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/font_database.hpp>
 #include <penloom/fonts/script_classes.hpp>
@@ -23,6 +23,9 @@ namespace {
 // Faces whose shaper font a thread keeps. Paragraphs use a handful of faces; a document with
 // many more only rebuilds the font (microseconds) for the ones evicted.
 constexpr size_t kShaperFontsPerThread = 64;
+// Bytes of text one shaper buffer takes at most; HarfBuzz lets a buffer grow to 64 glyphs per
+// character, so a piece costs at most a few megabytes whatever the font does.
+constexpr size_t kMaxShapedPiece = 16384;
 
 struct ShaperFont {
   fonts::FaceRef face;  // keeps the bytes the blob points into alive
@@ -35,7 +38,8 @@ struct ShaperFonts {
   uint64_t clock = 0;
   uint64_t built = 0;
   ~ShaperFonts() {
-    for (auto& f : fonts) hb_font_destroy(f.font);
+    // Fonts exist only once the shaper is loaded.
+    for (auto& f : fonts) loom::harfbuzz::api()->font_destroy(f.font);
   }
 };
 
@@ -44,7 +48,23 @@ ShaperFonts& thread_fonts() {
   return s;
 }
 
-hb_font_t* shaper_font(const fonts::FaceRef& face) {
+// One shaping buffer per thread, cleared for every run; a buffer that failed to grow is
+// replaced so the next run starts sound.
+hb_buffer_t* thread_buffer(const loom::harfbuzz::Api& hb) {
+  struct Holder {
+    const loom::harfbuzz::Api& hb;
+    hb_buffer_t* buf = hb.buffer_create();
+    ~Holder() { hb.buffer_destroy(buf); }
+  };
+  thread_local Holder h{hb};
+  if (!hb.buffer_allocation_successful(h.buf)) {
+    hb.buffer_destroy(h.buf);
+    h.buf = hb.buffer_create();
+  }
+  return h.buf;
+}
+
+hb_font_t* shaper_font(const loom::harfbuzz::Api& hb, const fonts::FaceRef& face) {
   auto& s = thread_fonts();
   ++s.clock;
   for (auto& f : s.fonts)
@@ -53,22 +73,22 @@ hb_font_t* shaper_font(const fonts::FaceRef& face) {
       return f.font;
     }
   const auto& bytes = face->data().bytes;
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+  hb_blob_t* blob = hb.blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  hb_face_t* hb_face = hb_face_create(blob, face->face_index());
-  hb_blob_destroy(blob);
-  hb_font_t* font = hb_font_create(hb_face);
-  hb_face_destroy(hb_face);
+  hb_face_t* hb_face = hb.face_create(blob, face->face_index());
+  hb.blob_destroy(blob);
+  hb_font_t* font = hb.font_create(hb_face);
+  hb.face_destroy(hb_face);
   const auto& coords = face->coords();
   if (!coords.empty()) {
     std::vector<int> c(coords.begin(), coords.end());
-    hb_font_set_var_coords_normalized(font, c.data(), unsigned(c.size()));
+    hb.font_set_var_coords_normalized(font, c.data(), unsigned(c.size()));
   }
   ++s.built;
   if (s.fonts.size() >= kShaperFontsPerThread) {
     auto oldest = std::min_element(s.fonts.begin(), s.fonts.end(),
                                    [](const ShaperFont& a, const ShaperFont& b) { return a.used < b.used; });
-    hb_font_destroy(oldest->font);
+    hb.font_destroy(oldest->font);
     *oldest = ShaperFont{face, font, s.clock};
   } else {
     s.fonts.push_back(ShaperFont{face, font, s.clock});
@@ -91,6 +111,28 @@ Decoded decode(std::string_view text) {
     d.chars.push_back(loom::utf8::decode(text, i));
   }
   return d;
+}
+
+// The shaper looks at a few characters of context on each side; more is never read.
+constexpr size_t kContextChars = 8;
+
+std::string_view last_chars(std::string_view text, size_t n) {
+  size_t i = text.size();
+  while (i > 0 && n > 0) {
+    --i;
+    while (i > 0 && (uint8_t(text[i]) & 0xC0) == 0x80) --i;
+    --n;
+  }
+  return text.substr(i);
+}
+
+std::string_view first_chars(std::string_view text, size_t n) {
+  size_t i = 0;
+  while (i < text.size() && n > 0) {
+    loom::utf8::decode(text, i);
+    --n;
+  }
+  return text.substr(0, i);
 }
 
 std::vector<uint32_t> decode_chars(std::string_view text) {
@@ -149,7 +191,27 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
   bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return uint8_t(ch) < 0x80; });
   if (ascii) runs.push_back({0, t.size()});
   else runs = fonts::script_runs(t);
-  hb_font_t* font = shaper_font(face);
+  // The shaper may make many glyphs of one character; a long run is shaped in pieces cut after
+  // a space (or at a character boundary) so that one buffer stays bounded.
+  if (t.size() > kMaxShapedPiece) {
+    std::vector<fonts::ScriptRun> cut;
+    for (const auto& r : runs) {
+      size_t a = r.start;
+      while (r.end > a && r.end - a > kMaxShapedPiece) {
+        size_t limit = a + kMaxShapedPiece;
+        size_t sp = t.rfind(' ', limit - 1);
+        size_t b = (sp != std::string_view::npos && sp > a) ? sp + 1 : loom::utf8::floor_char_boundary(t, limit);
+        if (b <= a) b = loom::utf8::ceil_char_boundary(t, a + 1);
+        cut.push_back({a, b});
+        a = b;
+      }
+      if (a < r.end) cut.push_back({a, r.end});
+    }
+    runs = std::move(cut);
+  }
+  // Without the shaper every run takes the fallback, as a face the shaper fails on does.
+  const loom::harfbuzz::Api* hb = loom::harfbuzz::api();
+  hb_font_t* font = hb ? shaper_font(*hb, face) : nullptr;
   std::vector<hb_feature_t> hb_features;
   hb_features.reserve(features.size());
   for (const auto& f : features)
@@ -161,31 +223,36 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
       continue;
     size_t ca = size_t(std::lower_bound(d.offsets.begin(), d.offsets.end(), uint32_t(run.start)) - d.offsets.begin());
     size_t cb = size_t(std::lower_bound(d.offsets.begin(), d.offsets.end(), uint32_t(run.end)) - d.offsets.begin());
+    if (!hb) {
+      fallback_glyphs(face, d, ca, cb, symbol, mapped, uppercase, out);
+      continue;
+    }
     std::vector<uint32_t> cps;
     bool with_pre = run.start == 0 && !pre.empty();
     bool with_post = run.end == t.size() && !post.empty();
     if (with_pre) {
-      pre_chars = decode_chars(pre);
+      pre_chars = decode_chars(last_chars(pre, kContextChars));
       cps.insert(cps.end(), pre_chars.begin(), pre_chars.end());
     }
     size_t item_offset = cps.size();
     for (size_t k = ca; k < cb; ++k) cps.push_back(mapped ? shaping_map_char(d.chars[k], symbol, uppercase) : d.chars[k]);
     size_t item_length = cb - ca;
     if (with_post) {
-      post_chars = decode_chars(post);
+      post_chars = decode_chars(first_chars(post, kContextChars));
       cps.insert(cps.end(), post_chars.begin(), post_chars.end());
     }
-    hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_codepoints(buf, cps.data(), int(cps.size()), unsigned(item_offset), int(item_length));
-    hb_buffer_guess_segment_properties(buf);
-    hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    bool ok = hb_buffer_allocation_successful(buf) &&
-              hb_shape_full(font, buf, hb_features.data(), unsigned(hb_features.size()), nullptr) &&
-              hb_buffer_allocation_successful(buf);
+    hb_buffer_t* buf = thread_buffer(*hb);
+    hb->buffer_clear_contents(buf);
+    hb->buffer_add_codepoints(buf, cps.data(), int(cps.size()), unsigned(item_offset), int(item_length));
+    hb->buffer_guess_segment_properties(buf);
+    hb->buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    bool ok = hb->buffer_allocation_successful(buf) &&
+              hb->shape_full(font, buf, hb_features.data(), unsigned(hb_features.size()), nullptr) &&
+              hb->buffer_allocation_successful(buf);
     if (ok) {
       unsigned n = 0;
-      hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-      hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+      hb_glyph_info_t* info = hb->buffer_get_glyph_infos(buf, &n);
+      hb_glyph_position_t* pos = hb->buffer_get_glyph_positions(buf, nullptr);
       out.reserve(out.size() + n);
       for (unsigned g = 0; g < n; ++g) {
         size_t idx = info[g].cluster - item_offset;  // clusters count from the item's first character
@@ -195,7 +262,6 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
     } else {
       fallback_glyphs(face, d, ca, cb, symbol, mapped, uppercase, out);
     }
-    hb_buffer_destroy(buf);
   }
 }
 
@@ -243,6 +309,20 @@ std::vector<ShapedGlyph> shape_by_directions(const fonts::FaceRef& face, std::st
   return out;
 }
 
+// A few symbol characters have a plainer twin that more faces draw: the twin is used when
+// neither the run's face nor any face of the database draws the character itself.
+uint32_t symbol_alternative(uint32_t m, const SymbolInfo& symbol) {
+  uint32_t alt = m == 0x25FC ? 0x25A0 : m == 0x26AB ? 0x25CF : m == 0x2B9A ? 0x27A2 : 0;
+  if (!alt) return m;
+  auto drawable = [&](uint32_t c) {
+    return symbol.face->has_char(c) ||
+           (symbol.db && fonts::fontdb_face_for_char(*symbol.db, c, symbol.face->id(), false, false).has_value());
+  };
+  if (drawable(m)) return m;
+  if (drawable(alt)) return alt;
+  return m;
+}
+
 }  // namespace
 
 uint32_t shaping_map_char(uint32_t c, const SymbolInfo* symbol, bool uppercase) {
@@ -253,7 +333,7 @@ uint32_t shaping_map_char(uint32_t c, const SymbolInfo* symbol, bool uppercase) 
     }
     if (const auto* table = doc::font_list_has_symbol_font(symbol->fonts)) {
       uint32_t m = doc::map_symbol_char(*table, c);
-      if (m != c) return m;
+      if (m != c && m != 0 && m <= 0x10FFFF && !(m >= 0xD800 && m <= 0xDFFF)) return symbol_alternative(m, *symbol);
     }
   }
   if (c == 0xA0) return 0x20;
@@ -300,5 +380,25 @@ std::vector<ShapedGlyph> shape_font_run(const fonts::FaceRef& face, std::string_
 }
 
 uint64_t shaper_fonts_built() { return thread_fonts().built; }
+
+std::optional<fonts::FaceRef> layout_next_covering_face(CoveringCandidates& candidates, const fonts::FaceRef& current,
+                                                       std::string_view text) {
+  for (auto* slot : {&candidates.first, &candidates.second}) {
+    if (!*slot) continue;
+    fonts::FaceRef face = **slot;
+    slot->reset();  // each candidate is taken at most once
+    if (face->id() == current->id()) continue;
+    auto glyphs = shape_text(face, text, {}, {}, {});
+    if (std::none_of(glyphs.begin(), glyphs.end(), [](const ShapedGlyph& g) { return g.glyph == 0; })) return face;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<float>> layout_positive_widths(std::optional<std::vector<float>> widths) {
+  if (!widths) return std::nullopt;
+  for (float w : *widths)
+    if (!(w > 0)) return std::nullopt;
+  return widths;
+}
 
 }  // namespace penloom::layout

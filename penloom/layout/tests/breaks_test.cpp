@@ -143,3 +143,45 @@ TEST(LayoutBidi, LatinPhraseInsideHebrewKeepsOneLevel) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+TEST(LayoutBreaks, SqueezingTheSpacesOfALineTooLong) {
+  auto item = [](LayoutItemKind k, float w) {
+    LayoutItem i;
+    i.kind = k;
+    i.width = w;
+    return i;
+  };
+  using K = LayoutItemKind;
+  struct Case {
+    float space;    // width of each of the two spaces
+    float delta;
+    float end;      // the line's end after squeezing (from 50 + 2 spaces)
+  };
+  // Text 10, space, text 20, space, text 20: end at 50 + 2 × space.
+  const Case cases[] = {
+      {10, -2, 68},     // 20 pt of spaces, 2 pt too long: 10 % each
+      {2, -2, 53},      // 4 pt of spaces: at most 25 %, 1 pt in all
+      {10, 0, 70},      // nothing to do
+      {10, 3, 70},
+  };
+  for (const auto& c : cases) {
+    std::vector<LayoutItem> items = {item(K::text, 10), item(K::space, c.space), item(K::text, 20),
+                                     item(K::space, c.space), item(K::text, 20)};
+    std::vector<float> xs;
+    float x = 0;
+    for (const auto& it : items) {
+      xs.push_back(x);
+      x += it.width;
+    }
+    xs.push_back(x);
+    line_squeeze_spaces(items, xs, 0, 0, items.size(), 1000, c.delta);
+    EXPECT_NEAR(xs.back(), c.end, 0.001) << c.space << " " << c.delta;
+    EXPECT_NEAR(xs[2], 10 + c.space - (c.end < 50 + 2 * c.space ? (50 + 2 * c.space - c.end) / 2 : 0), 0.001);
+  }
+}
+
+}  // namespace
+}  // namespace penloom::layout

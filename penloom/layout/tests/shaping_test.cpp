@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+
+#include <loom/base/shared_library.hpp>
+#include <loom/testsupport/preloaded.hpp>
 #include <penloom/fonts/resolve.hpp>
+#include <penloom/fonts/shaping.hpp>
 #include <penloom/layout/shaping.hpp>
 
 #include "layout_fixture.hpp"
@@ -43,6 +49,47 @@ TEST(LayoutShaping, ClustersAndDirectionRuns) {
     EXPECT_EQ(got, c.clusters) << c.text;
     EXPECT_EQ(clusters(g), got) << "clusters in ascending order for " << c.text;
   }
+}
+
+// The shaper is loaded by the first text shaped, not when a program linking layout starts or
+// resolves its fonts; run in a freshly started copy of this program to see its start.
+TEST(LayoutShaping, TheShaperIsLoadedByTheFirstTextShaped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int step = 0;
+        if (loom::library_loaded("libharfbuzz.so.0") || loom::library_loaded("libglib-2.0.so.0")) step = 1;
+        auto f = face("Source Sans 3");
+        if (!step && loom::library_loaded("libharfbuzz.so.0")) step = 2;
+        // "ffi" is one ligature in this face: fewer glyphs than characters means it was shaped.
+        if (!step && shape_text(f, "office", {}, {}, {}).size() >= 6) step = 3;
+        if (!step && !loom::library_loaded("libharfbuzz.so.0")) step = 4;
+        std::exit(step);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Where the shaper library is broken (here a preloaded stand-in with its name and none of its
+// functions), text still lays out: every run takes the font's own glyphs and advances, and no
+// shaping plan is made.
+TEST(LayoutShaping, WithoutAUsableShaperRunsTakeTheFontsOwnGlyphs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  loom::testsupport::Preloaded stand_in(LOOM_HARFBUZZ_STAND_IN);
+  EXPECT_EXIT(
+      {
+        int step = 0;
+        auto f = face("Source Sans 3");
+        std::string text = "office";
+        auto g = shape_text(f, text, {}, {}, {});
+        if (g.size() != text.size()) step = 1;
+        for (size_t i = 0; !step && i < g.size(); ++i) {
+          uint32_t glyph = f->glyph_index(uint8_t(text[i]));
+          if (g[i].cluster != i || g[i].glyph != glyph || glyph == 0 || g[i].x_advance <= 0) step = 2;
+        }
+        if (!step && fonts::shaping_plan_for({f, fonts::TextDirection::LeftToRight, {}, {}, {}})) step = 3;
+        std::exit(step);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LayoutShaping, RightToLeftRunComesBackInLogicalOrderWithTheShapersGlyphs) {
@@ -96,6 +143,32 @@ TEST(LayoutShaping, ShaperFontsAreKeptPerFace) {
   uint64_t built = shaper_fonts_built();
   for (int i = 0; i < 10; ++i) shape_text(f, "again", {}, {}, {});
   EXPECT_EQ(shaper_fonts_built(), built);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+TEST(LayoutShaping, NextCoveringFaceAndPositiveWidths) {
+  using namespace testing;
+  auto latin = face("Source Sans 3");
+  auto hebrew = face("Noto Sans Hebrew");
+  // The first candidate is the current face: the second is tried.
+  CoveringCandidates c{latin, hebrew};
+  auto found = layout_next_covering_face(c, latin, "\u05D0\u05D1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ((*found)->id(), hebrew->id());
+  // A candidate lacking one glyph does not qualify; each is taken once.
+  CoveringCandidates d{latin, std::nullopt};
+  EXPECT_FALSE(layout_next_covering_face(d, hebrew, "a\u05D0"));
+  EXPECT_FALSE(d.first);
+  EXPECT_FALSE(layout_positive_widths(std::vector<float>{10, 0, 5}));
+  EXPECT_EQ(layout_positive_widths(std::vector<float>{10, 5}), (std::vector<float>{10, 5}));
+  EXPECT_EQ(layout_positive_widths(std::vector<float>{}), std::vector<float>{});
+  EXPECT_FALSE(layout_positive_widths(std::nullopt));
+  EXPECT_FALSE(layout_positive_widths(std::vector<float>{std::numeric_limits<float>::quiet_NaN()}));
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <iterator>
 #include <regex>
 
-#include <hb-subset.h>
-#include <hb.h>
+#include <loom/harfbuzz/harfbuzz.hpp>
 
 #include <loom/base/panic.hpp>
 
@@ -240,29 +239,37 @@ TEST(PdfExportDriver, FaultsInsideTheExportBecomeErrors) {
 
 namespace {
 
-// A small CFF-outline face cut from the CJK face with hb-subset, made distinct by `salt` bytes
-// after its tables, so that each copy is a face of its own.
+// A small CFF-outline face cut from the CJK face with hb-subset (through the project's loader),
+// made distinct by `salt` bytes after its tables, so that each copy is a face of its own.
 std::optional<penloom::fonts::FaceRef> small_cff_face(const std::vector<uint8_t>& cjk, int salt) {
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(cjk.data()), static_cast<unsigned>(cjk.size()),
+  const loom::harfbuzz::Api* h = loom::harfbuzz::api();
+  const loom::harfbuzz::SubsetApi* u = loom::harfbuzz::subset_api();
+  if (!h || !u) return std::nullopt;
+  auto whole = penloom::fonts::FontFace::from_data(
+      penloom::fonts::FontData::shared(loom::Arc<std::vector<uint8_t>>::make(cjk)), 0);
+  if (!whole) return std::nullopt;
+  hb_blob_t* blob = h->blob_create(reinterpret_cast<const char*>(cjk.data()), static_cast<unsigned>(cjk.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_subset_input_t* in = hb_subset_input_create_or_fail();
-  for (hb_codepoint_t c : {U'B', U'o', U'd', U'y', U' ', U'w', U'r', U's', U'f', U'p', U'a', U'g', U'e', U'1', U'H',
-                           U'i', U'n', U'R', U'u', U'h', U'x', U'2', U'3', U'E', U't', U'l'})
-    hb_set_add(hb_subset_input_unicode_set(in), c);
-  hb_face_t* out = hb_subset_or_fail(face, in);
+  hb_face_t* face = h->face_create(blob, 0);
+  hb_subset_input_t* in = u->input_create_or_fail();
+  u->set_add(u->input_glyph_set(in), 0);
+  for (char32_t c : std::u32string_view(U"Body wrsfpagei1230HnRuhxEtl"))
+    u->set_add(u->input_glyph_set(in), (*whole)->glyph_index(c));
+  hb_subset_plan_t* plan = u->plan_create_or_fail(face, in);
+  hb_face_t* out = plan ? u->plan_execute_or_fail(plan) : nullptr;
   std::vector<uint8_t> bytes;
   if (out) {
-    hb_blob_t* b = hb_face_reference_blob(out);
+    hb_blob_t* b = u->face_reference_blob(out);
     unsigned len = 0;
-    const char* data = hb_blob_get_data(b, &len);
+    const char* data = u->blob_get_data(b, &len);
     bytes.assign(data, data + len);
-    hb_blob_destroy(b);
-    hb_face_destroy(out);
+    h->blob_destroy(b);
+    h->face_destroy(out);
   }
-  hb_subset_input_destroy(in);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
+  if (plan) u->plan_destroy(plan);
+  u->input_destroy(in);
+  h->face_destroy(face);
+  h->blob_destroy(blob);
   if (bytes.empty()) return std::nullopt;
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(salt >> (8 * i)));
   return penloom::fonts::FontFace::from_data(

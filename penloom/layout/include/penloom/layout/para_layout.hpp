@@ -7,9 +7,9 @@
 // never changed afterwards and shared by reference (the paragraph cache of `LayoutContext` hands
 // out the same record on every hit).
 //
-// Costs: an item is 56 bytes and a glyph 12; offsets are 32-bit because a paragraph is capped at
-// `kMaxParagraphBytes` before it reaches the builder (text beyond the cap is laid out as one
-// ignored item), so every result equals what 64-bit offsets would give.
+// Costs: an item is 56 bytes and a glyph 12; offsets are 32-bit because the builder measures at
+// most `LayoutLimits::max_paragraph_bytes` of a paragraph (the rest is one ignored item), so every
+// result equals what 64-bit offsets would give.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,7 @@
 #include <loom/base/arc.hpp>
 #include <penloom/doc/formats.hpp>
 #include <penloom/fonts/font_face.hpp>
+#include <penloom/layout/equation_box.hpp>
 
 namespace penloom::layout {
 
@@ -28,14 +29,16 @@ using EffectiveCharProps = doc::CharFormat;
 // A paragraph's properties with every value present, as the builder adjusted them.
 using ResolvedParaProps = doc::ParaFormat;
 
-// The longest paragraph text the builder measures item by item (bytes). Beyond it the remaining
-// text becomes one ignored item: 16 MB of one word lays out in well under a second, and offsets
-// stay within 32 bits.
-inline constexpr uint32_t kMaxParagraphBytes = 16u << 20;
-// Glyphs one shaping call may add to a paragraph. A hostile font can make one character into
-// thousands of glyphs; past this budget the remaining text is measured with the fallback advance
-// and draws nothing.
-inline constexpr uint32_t kMaxParagraphGlyphs = 4u << 20;
+// Limits of one paragraph's layout. Text beyond `max_paragraph_bytes` is laid out as one
+// ignored item (a warning is logged): a paragraph of 1 MB is about 150,000 words, far past any
+// real document, and bounds the items (56 bytes each) and glyphs (12 bytes) of one paragraph to
+// about 70 MB. A hostile font can turn one character into thousands of glyphs; once a paragraph
+// holds `max_glyphs` glyphs, further text is measured from the face's own advances and draws
+// nothing, so memory stays bounded whatever the font does.
+struct LayoutLimits {
+  uint32_t max_paragraph_bytes = 1u << 20;
+  uint32_t max_glyphs = 2u << 20;
+};
 
 enum class LayoutItemKind : uint8_t { text, space, tab, lineBreak, pageBreak, columnBreak, object, ignored };
 
@@ -46,17 +49,20 @@ struct GlyphRecord {
   float y = 0;
 };
 
-// One entry of the paragraph's font table: a face at a size with the style it was asked for.
+// One entry of the paragraph's font table (a run style): the face glyphs are drawn with, the
+// size they are drawn at, the line metrics the run claims and its baseline shift.
 struct ItemFont {
   fonts::FaceRef face;
-  float size = 11;     // points, after small-capitals and super/subscript reduction
+  float size = 11;     // drawing size (points) after super/subscript and small-capitals reduction
   bool bold = false;
   bool italic = false;
   bool synthetic_bold = false;
   bool synthetic_italic = false;
-  float ascent = 0;    // points at `size`
-  float descent = 0;   // points at `size`, positive below the baseline
-  uint32_t run_style = 0;  // the run's entry in `ParaLayout::run_styles`
+  float ascent = 0;    // points at the metric size (the run's size, reduced for super/subscript)
+  float descent = 0;   // the same, positive below the baseline
+  float baseline_shift = 0;  // points, positive raises the text
+  bool lowered = false;      // the small-capitals part of a run
+  uint32_t run_style = 0;    // the run's format in `ParaLayout::run_styles`
 };
 
 // A requested family that another face drew.
@@ -125,6 +131,8 @@ using LineBox = ParaLine;
 struct ListLabel {
   std::string text;
   EffectiveCharProps props;
+  bool bullet = false;           // the level's number format is a bullet
+  std::optional<uint8_t> level;  // the paragraph's list level; none without resolved numbering
   doc::Align align = doc::Align::left;
   uint8_t suffix = 0;            // 0 tab, 1 space, 2 nothing
   std::optional<float> tab;      // the level's explicit tab position
@@ -132,12 +140,24 @@ struct ListLabel {
   float hanging = 0;             // the level's hanging indent
 };
 
+// A stretch of the label drawn with one font.
+struct LabelRun {
+  std::string text;
+  uint32_t glyph_start = 0, glyph_end = 0;  // within the paragraph's glyphs
+  uint32_t font = 0;
+};
+
 // The label after measuring: its glyphs are a range of the paragraph's glyphs, x from its left.
 struct PlacedLabel {
   ListLabel label;
+  std::string text;     // as drawn (a bullet no face draws becomes a plain one)
+  std::vector<LabelRun> runs;
   float width = 0;
+  float ascent = 0;
   float x = 0;          // left edge on the first line
-  uint32_t font = 0;    // font record of the label
+  uint32_t font = 0;    // font record of the last label item
+  uint64_t flags = 0;   // font-substitution bits of its items
+  uint32_t substitute_faces = 0;
   uint32_t glyph_start = 0, glyph_end = 0;
 };
 
@@ -149,6 +169,18 @@ struct RubyRecord {
   float base_width = 0;
   float raise = 0;     // baseline of the ruby text above the base baseline
   float x = 0;         // left of the ruby text relative to the base item's left edge
+};
+
+// An equation laid out inside the paragraph: its object and box.
+struct InlineEquation {
+  uint32_t object_index = 0;
+  loom::Arc<MathBox> box;
+};
+
+// A display equation among the items, with the equation's justification.
+struct DisplayEquation {
+  uint32_t item = 0;
+  uint8_t justification = 0;
 };
 
 struct DropCapInfo {
@@ -173,6 +205,10 @@ struct ParaLayout {
   std::vector<std::pair<uint64_t, uint32_t>> note_refs;
   std::vector<uint32_t> hyphen_points;
   std::vector<RubyRecord> rubies;
+  std::vector<InlineEquation> equations;
+  std::vector<uint32_t> check_boxes;  // object indices of form check boxes
+  std::vector<DisplayEquation> display_equations;
+  uint32_t equation_number_end = 0;  // the running equation number after this paragraph
   std::vector<std::pair<uint32_t, uint32_t>> hidden_ranges;
   std::vector<std::pair<uint32_t, float>> auto_space;  // item index, extra width
   std::vector<uint8_t> levels;  // bidi embedding level per byte; empty when all left to right

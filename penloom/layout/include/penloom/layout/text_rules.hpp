@@ -33,5 +33,7 @@ std::vector<uint32_t> visual_order(std::span<const uint8_t> levels);
 bool is_cjk(uint32_t c);
 bool is_cjk_or_hangul(uint32_t c);
 bool is_word_char(uint32_t c);
+bool is_east_asian_alnum(uint32_t c);
+bool is_non_east_asian_letter(uint32_t c);
 
 }  // namespace penloom::layout
