@@ -124,7 +124,6 @@ TEST_F(CliDocumentFlows, RunFailuresWriteNothing) {
       {{"--cmd", "no.such"}, "no.such: unknown command `no.such`"},
       {{"--save", "missing/x.json"}, "missing/x.json: folder missing does not exist"},
       {{"--save", "folder"}, "folder: is a folder, not a file"},
-      {{"--save", "x.pdf"}, "x.pdf: saving as .pdf is not available yet"},
       {{"--cmd"}, "--cmd needs a value"},
       {{"--save", ""}, "run: --save requires a path"},
       {{"--page", "0"}, "run: invalid --page `0`: page numbers start at 1"},

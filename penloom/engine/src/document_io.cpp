@@ -20,6 +20,12 @@
 #include "penloom/formats/dispatch.hpp"
 #include "penloom/formats/model_bridge.hpp"
 #include "penloom/formats/plain_text.hpp"
+#include "penloom/layout/context.hpp"
+#include "penloom/layout/layout.hpp"
+#include "penloom/pdf/export_document.hpp"
+#include "penloom/pdf/metadata.hpp"
+#include "penloom/render/page_display.hpp"
+#include "penloom/render/strict.hpp"
 
 namespace penloom::engine {
 
@@ -284,7 +290,26 @@ loom::Result<std::string, std::string> document_bytes_for_path(const doc::Docume
     if (!png) return loom::fail(path + ": " + png.error());
     plain = std::string(png->begin(), png->end());
   } else if (ext == "pdf") {
-    return loom::fail(path + ": saving as ." + ext + " is not available yet");
+    // A document without a readable creation date is exported as a copy dated now (or at
+    // SOURCE_DATE_EPOCH), so that the file always carries one.
+    auto dated = pdf::document_with_creation_date(document);
+    const doc::Document& source = dated ? *dated : document;
+    if (options.strict) {
+      layout::LayoutContext ctx = layout::layout_context_new();
+      layout::LaidOutDocument laid = layout::layout_document(source, ctx, layout::LayoutOptions{});
+      std::vector<render::RenderPage> pages;
+      for (const auto& page : laid.pages) pages.push_back(render::render_page_of(source, page, {}));
+      std::vector<const render::RenderPage*> views;
+      for (const auto& page : pages) views.push_back(&page);
+      render::StrictReport report = render::strict_report_build(source, views);
+      // The refusal is reported as it stands, so that callers recognise it.
+      if (report.failed()) return loom::fail(render::strict_refusal_message(report));
+    }
+    pdf::PdfExportOptions export_options;
+    export_options.markup = options.markup;
+    auto bytes = pdf::pdf_export_document(source, export_options);
+    if (!bytes) return loom::fail(path + ": " + bytes.error().message());
+    plain = std::string(bytes->begin(), bytes->end());
   } else {
     auto bytes = word_save_bytes(ext, document, options);
     if (!bytes) return loom::fail(path + ": can't save as `." + ext + "`");

@@ -218,6 +218,7 @@ CmdResult file_save(Session& s, const Tree& params) {
   s.stamp_for_save();
   SaveOptions options;
   options.markup = params_bool(params, "markup").value_or(false);
+  options.strict = params_bool(params, "strict").value_or(false);
   if (auto f = params_str(params, "format")) options.wordml2003 = *f == "wordml2003";
   if (s.cur.password) options.password = std::string_view(s.cur.password->text());
   auto written = save_document(s.cur.doc, target, s.scope, options);

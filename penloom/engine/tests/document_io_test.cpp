@@ -92,7 +92,6 @@ TEST(EngineDocumentIo, SavingPicksTheWriterByExtension) {
       {"out.xyz", "out.xyz: can't save as `.xyz`"},
       {"out.mhtml", "out.mhtml: can't save as `.mhtml`"},
       {"out.md", "out.md: saving as .md is not available yet"},
-      {"out.pdf", "out.pdf: saving as .pdf is not available yet"},
   };
   for (const Case& c : cases) {
     auto bytes = document_bytes_for_path(d, c.path);
@@ -102,6 +101,9 @@ TEST(EngineDocumentIo, SavingPicksTheWriterByExtension) {
   auto json = document_bytes_for_path(d, "OUT.JSON");
   ASSERT_TRUE(json);
   EXPECT_TRUE(json->starts_with("{"));
+  auto pdf = document_bytes_for_path(d, "out.PDF");
+  ASSERT_TRUE(pdf) << pdf.error();
+  EXPECT_TRUE(pdf->starts_with("%PDF-1.7\n"));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct SaveOptions {
   bool markup = false;      // comments appended to text, HTML and Markdown copies
   bool wordml2003 = false;  // an .xml target as Word 2003 XML instead of Flat OPC
   std::optional<std::string_view> password;  // encrypts the formats that carry one (DOCX family); borrowed
+  bool strict = false;  // a .pdf target: refuse ("strict: ...") when a character or picture cannot be shown
 };
 // The document in the format the path's extension selects, in memory, encrypted where the
 // options' password applies.
