@@ -279,7 +279,10 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
   loom::Arc<ParaLines> lines = lines_for(st, para, start_width, label);
   uint32_t laid_page = pb.page_number;
   uint32_t page_relayouts = 0;
-  const doc::ParaFormat& pf = lines->props;
+  // `lines` is replaced when the paragraph is laid out again for a new page or width; the first
+  // layout stays alive so that its format can be read throughout.
+  const loom::Arc<ParaLines> first_layout = lines;
+  const doc::ParaFormat& pf = first_layout->props;
   const bool compat15 = st.doc.settings.compatMode >= 15;
   const bool sum = st.doc.settings.sumParagraphSpacing;
   // Page break before.
@@ -328,8 +331,6 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
   st.prev_para.reset();
   if (pf.spaceBeforeAuto && block == 0) space = 0;
   pb.y += space;
-  const float box_top = pb.y - space;
-  (void)box_top;
   // Keep rules.
   const std::size_t pages_before = pb.pages.size(), column_before = pb.column_index;
   fit_check(st, para, *lines, block);
