@@ -30,6 +30,12 @@ struct ImportContext {
 struct ExportContext {
   // Shared run formats by their JSON text, so equal formats are one shared record.
   std::unordered_map<std::string, loom::Shared<wm::CharProps>> formats;
+  // The same answers by the source's shared record, as a run's and as a mark's (a mark crosses
+  // as it stands, a run with finite sizes): a format shared by thousands of runs is written as
+  // JSON once. The source document outlives the conversion, so the addresses stay its records'.
+  std::unordered_map<const doc::CharProps*, loom::Shared<wm::CharProps>> run_formats, mark_formats;
+  // Paragraph properties by their JSON text: documents repeat a few.
+  std::unordered_map<std::string, wm::ParaProps> para_props;
   std::string scratch;
 };
 
