@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <fmt/format.h>
 
@@ -84,11 +85,20 @@ Result<void, ArchiveError> check_entry(std::string_view name, std::size_t size, 
   return {};
 }
 
-// Raw deflate of `data` at the archive's level, appended to `out` from `data_at` on (the vector
-// is cut to the end of the stream). `deflater` is reset and reused, so a writer of many entries
-// starts zlib once.
-Result<void, ArchiveError> deflate_into(ArchiveWriter::Deflater& deflater, std::string_view name,
-                                        std::span<const uint8_t> data, std::vector<uint8_t>& out, std::size_t data_at) {
+// An entry's data is deflated in blocks of this size (the last may be shorter), each primed with
+// the window before it and ended on a byte boundary, so that the blocks of one large part can
+// be compressed side by side and their outputs joined into one deflate stream. The blocks never
+// depend on how many threads made them: the archive's bytes are the same on every run. Priming
+// keeps the loss in compression to a few bytes per block.
+constexpr std::size_t kDeflateBlock = std::size_t{256} << 10;
+constexpr std::size_t kWindow = std::size_t{32} << 10;
+
+std::size_t block_count(std::size_t size) { return size == 0 ? 1 : (size + kDeflateBlock - 1) / kDeflateBlock; }
+
+// Raw deflate of block `b` of `data` at the archive's level, appended to `out`. `deflater` is
+// reset and reused, so a writer of many entries starts zlib once.
+Result<void, ArchiveError> deflate_block(ArchiveWriter::Deflater& deflater, std::string_view name,
+                                         std::span<const uint8_t> data, std::size_t b, std::vector<uint8_t>& out) {
   z_stream& z = deflater.z;
   if (!deflater.ready) {
     if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -97,35 +107,41 @@ Result<void, ArchiveError> deflate_into(ArchiveWriter::Deflater& deflater, std::
   } else {
     deflateReset(&z);
   }
-  const uint8_t* in = data.data();
-  uint64_t in_left = data.size();
+  const std::size_t from = b * kDeflateBlock;
+  const std::size_t to = std::min(data.size(), from + kDeflateBlock);
+  const bool last = to == data.size();
+  if (from > 0) {
+    const std::size_t window = std::min(from, kWindow);
+    if (deflateSetDictionary(&z, data.data() + from - window, static_cast<uInt>(window)) != Z_OK)
+      return fail(write_error(std::string(name) + ": the compressor could not start"));
+  }
+  const std::size_t data_at = out.size();
   std::size_t produced = 0;
-  out.resize(data_at + std::max<std::size_t>(64, deflateBound(&z, static_cast<uLong>(std::min<uint64_t>(data.size(), ULONG_MAX)))));
-  z.avail_in = 0;
+  out.resize(data_at + std::max<std::size_t>(64, deflateBound(&z, static_cast<uLong>(to - from)) + 16));
+  z.next_in = const_cast<Bytef*>(data.data() + from);
+  z.avail_in = static_cast<uInt>(to - from);
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
   for (;;) {
-    if (z.avail_in == 0 && in_left > 0) {
-      z.next_in = const_cast<Bytef*>(in);
-      z.avail_in = static_cast<uInt>(std::min<uint64_t>(in_left, UINT_MAX));
-      in += z.avail_in;
-      in_left -= z.avail_in;
-    }
     if (data_at + produced == out.size()) out.resize(out.size() + out.size() / 2 + 64);
     z.next_out = out.data() + data_at + produced;
     z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - data_at - produced, UINT_MAX));
-    const int ret = deflate(&z, in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    const int ret = deflate(&z, flush);
     produced = static_cast<std::size_t>(z.next_out - (out.data() + data_at));
     if (ret == Z_STREAM_END) break;
     if (ret != Z_OK && ret != Z_BUF_ERROR)
       return fail(write_error(std::string(name) + fmt::format(": compression failed ({})", ret)));
+    // A sync flush is complete once it leaves room in the output.
+    if (!last && z.avail_in == 0 && z.avail_out != 0) break;
   }
   out.resize(data_at + produced);
   return {};
 }
 
-// An entry whose data was compressed ahead (by `zip_add_entries`' workers): its CRC and bytes.
+// An entry whose data was compressed ahead (by `zip_add_entries`' workers): its CRC and the
+// bytes of each block.
 struct Compressed {
   uint32_t crc = 0;
-  std::vector<uint8_t> bytes;
+  std::vector<std::vector<uint8_t>> blocks;
 };
 
 // Writes the local header and the data of one checked entry: `ahead` holds its CRC and
@@ -170,10 +186,11 @@ Result<void, ArchiveError> append_entry(std::vector<ArchiveWriter::Central>& cen
   if (c.method == 0) {
     out.insert(out.end(), data.begin(), data.end());
   } else if (ahead) {
-    out.insert(out.end(), ahead->bytes.begin(), ahead->bytes.end());
+    for (const std::vector<uint8_t>& block : ahead->blocks) out.insert(out.end(), block.begin(), block.end());
   } else {
     if (!deflater) deflater = std::make_unique<ArchiveWriter::Deflater>();
-    if (auto r = deflate_into(*deflater, name, data, out, data_at); !r) return r;
+    for (std::size_t b = 0; b < block_count(data.size()); ++b)
+      if (auto r = deflate_block(*deflater, name, data, b, out); !r) return r;
   }
   c.compressed = out.size() - data_at;
   if (!large_file && c.compressed >= k32)
@@ -198,7 +215,12 @@ Result<void, ArchiveError> zip_add_entry(ArchiveWriter& w, std::string_view name
 Result<void, ArchiveError> zip_add_entries(ArchiveWriter& w, std::span<const EntryToWrite> entries, unsigned threads) {
   for (const EntryToWrite& e : entries)
     if (auto r = check_entry(e.name, e.data.size(), e.large_file); !r) return r;
-  // The entries worth a thread: compressed ones, largest first so that the longest starts first.
+  // The work worth a thread: each block of the larger compressed entries, and each of their
+  // CRCs, the largest entries first so that the longest work starts first.
+  struct Job {
+    std::size_t entry;
+    std::size_t block;  // SIZE_MAX: the entry's CRC
+  };
   std::vector<std::size_t> order;
   uint64_t deflated_bytes = 0;
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -206,12 +228,18 @@ Result<void, ArchiveError> zip_add_entries(ArchiveWriter& w, std::span<const Ent
       order.push_back(i);
       deflated_bytes += entries[i].data.size();
     }
+  std::ranges::stable_sort(order, std::greater{}, [&](std::size_t i) { return entries[i].data.size(); });
+  std::vector<Job> jobs;
+  for (std::size_t i : order) {
+    jobs.push_back({i, SIZE_MAX});
+    for (std::size_t b = 0; b < block_count(entries[i].data.size()); ++b) jobs.push_back({i, b});
+  }
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>({threads, order.size(), kMaxWriterThreads}));
+  threads = static_cast<unsigned>(std::min<std::size_t>({threads, jobs.size(), kMaxWriterThreads}));
   std::vector<std::optional<Compressed>> ahead(entries.size());
   if (threads >= 2 && deflated_bytes >= kParallelArchiveMinBytes) {
-    std::ranges::stable_sort(order, std::greater{}, [&](std::size_t i) { return entries[i].data.size(); });
-    std::vector<std::optional<ArchiveError>> errors(entries.size());
+    for (std::size_t i : order) ahead[i].emplace().blocks.resize(block_count(entries[i].data.size()));
+    std::vector<std::optional<ArchiveError>> errors(jobs.size());
     std::atomic<std::size_t> next{0};
     {
       std::vector<std::jthread> workers;
@@ -219,17 +247,16 @@ Result<void, ArchiveError> zip_add_entries(ArchiveWriter& w, std::span<const Ent
       for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&] {
           ArchiveWriter::Deflater deflater;
-          // Each worker claims entries from the one counter: each is compressed once, and its
-          // bytes do not depend on which worker made them.
-          for (std::size_t k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1)) {
-            const EntryToWrite& e = entries[order[k]];
-            Compressed c;
-            c.crc = crc32_update(0, e.data.data(), e.data.size());
-            if (auto r = deflate_into(deflater, e.name, e.data, c.bytes, 0); !r) {
-              errors[order[k]] = std::move(r.error());
+          // Each worker claims jobs from the one counter: each is done once, into its own slot.
+          for (std::size_t k = next.fetch_add(1); k < jobs.size(); k = next.fetch_add(1)) {
+            const EntryToWrite& e = entries[jobs[k].entry];
+            Compressed& c = *ahead[jobs[k].entry];
+            if (jobs[k].block == SIZE_MAX) {
+              c.crc = crc32_update(0, e.data.data(), e.data.size());
               continue;
             }
-            ahead[order[k]] = std::move(c);
+            if (auto r = deflate_block(deflater, e.name, e.data, jobs[k].block, c.blocks[jobs[k].block]); !r)
+              errors[k] = std::move(r.error());
           }
         });
     }

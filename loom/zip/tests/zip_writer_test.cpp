@@ -90,13 +90,14 @@ TEST(ZipWriter, UnsafeNamesAreRefused) {
   EXPECT_FALSE(zip_add_entry(w, std::string(70000, 'n'), bytes_of("x"), EntryCompression::Stored, false));
 }
 
-// Entries added together are deflated side by side on several threads, and must give the bytes
-// of adding them one by one, whatever the thread count: parts large enough to get a thread,
-// small and empty ones, stored ones, a large-file entry and a name outside ASCII, in an order
-// that is not the order of their sizes.
+// Entries added together are deflated side by side on several threads (a large one in blocks),
+// and must give the bytes of adding them one by one, whatever the thread count: a part of three
+// blocks, parts large enough to get a thread, small and empty ones, stored ones, a large-file
+// entry and a name outside ASCII, in an order that is not the order of their sizes. The large
+// part reads back whole.
 TEST(ZipWriter, EntriesAddedTogetherGiveTheBytesOfOneByOne) {
   std::string text;
-  for (int i = 0; text.size() < 300'000; ++i) text += "<w:p><w:r><w:t>paragraph " + std::to_string(i * 7919 % 10007) + "</w:t></w:r></w:p>";
+  for (int i = 0; text.size() < 700'000; ++i) text += "<w:p><w:r><w:t>paragraph " + std::to_string(i * 7919 % 10007) + "</w:t></w:r></w:p>";
   std::string noise(40'000, '\0');
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
   const std::vector<uint8_t> big = bytes_of(text), mid = bytes_of(text.substr(0, 70'000)), rough = bytes_of(noise),
@@ -124,7 +125,7 @@ TEST(ZipWriter, EntriesAddedTogetherGiveTheBytesOfOneByOne) {
   }
   auto a = zip_open_archive(ArchiveBytes::borrowed(*expected), 100, kNoExpansionLimit);
   ASSERT_TRUE(a) << a.error().message();
-  auto doc = zip_read_entry_at(*a, 2, 1'000'000);
+  auto doc = zip_read_entry_at(*a, 2, 10'000'000);
   ASSERT_TRUE(doc && *doc);
   EXPECT_EQ(**doc, big);
 }

@@ -5,7 +5,9 @@
 // another), no encryption, no permissions and no alignment padding, and the central directory
 // lists the entries in the order they were added, so the same entries give the same bytes on
 // every run. Names that could escape a folder when unpacked are refused. Data is compressed
-// straight from the caller's buffer into the archive buffer.
+// straight from the caller's buffer into the archive buffer, in blocks of 256 KiB each primed
+// with the 32 KiB before it and ended on a byte boundary (one deflate stream per entry), so that
+// a large entry can be compressed on several threads with the same bytes.
 
 #include <cstdint>
 #include <memory>
@@ -81,14 +83,14 @@ struct EntryToWrite {
 // (starting threads costs more than it saves).
 inline constexpr std::size_t kParallelEntryMinBytes = 16 * 1024;
 inline constexpr uint64_t kParallelArchiveMinBytes = 256 * 1024;
-// At most this many threads compress at once: a package has few large parts.
+// At most this many threads compress at once.
 inline constexpr std::size_t kMaxWriterThreads = 8;
 
 // Adds the entries in order, exactly as `zip_add_entry` would one after the other (the same
-// bytes for any thread count), the larger compressed ones deflated on up to `threads` threads
-// (0: one per processor). Every entry is checked before any is written; after an error the
-// writer must be abandoned. Costs the compressed bytes of the entries once more in memory
-// while they wait for their place.
+// bytes for any thread count): the larger compressed entries are deflated on up to `threads`
+// threads (0: one per processor), a large one in blocks side by side. Every entry is checked
+// before any is written; after an error the writer must be abandoned. Costs the compressed bytes
+// of those entries once more in memory while they wait for their place.
 Result<void, ArchiveError> zip_add_entries(ArchiveWriter& writer, std::span<const EntryToWrite> entries,
                                            unsigned threads = 0);
 
