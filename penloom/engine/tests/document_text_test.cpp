@@ -69,9 +69,12 @@ TEST(EngineDocumentText, SameTextAsTheProductRoadOverTheCorpus) {
     if (!entry.is_regular_file()) continue;
     ++files;
     const std::string path = entry.path().filename().string();
-    expect_same_text(path, read_file(entry.path()));
+    const std::string bytes = read_file(entry.path());
+    expect_same_text(path, bytes);
     // Without its extension the file opens by its content.
-    expect_same_text(entry.path().stem().string(), read_file(entry.path()));
+    expect_same_text(entry.path().stem().string(), bytes);
+    // An encrypted package opens with its password.
+    if (path.find("password-is-pass") != std::string::npos) expect_same_text(path, bytes, "pass");
   }
   EXPECT_GT(files, 50u);
 }
