@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <climits>
 #include <cstdint>
@@ -241,24 +242,32 @@ Result<void, ArchiveError> zip_add_entries(ArchiveWriter& w, std::span<const Ent
     for (std::size_t i : order) ahead[i].emplace().blocks.resize(block_count(entries[i].data.size()));
     std::vector<std::optional<ArchiveError>> errors(jobs.size());
     std::atomic<std::size_t> next{0};
+    // Each worker claims jobs from the one counter: each is done once, into its own slot. The
+    // calling thread works too, so the jobs are done even when no thread can be started.
+    auto work = [&] {
+      ArchiveWriter::Deflater deflater;
+      for (std::size_t k = next.fetch_add(1); k < jobs.size(); k = next.fetch_add(1)) {
+        const EntryToWrite& e = entries[jobs[k].entry];
+        Compressed& c = *ahead[jobs[k].entry];
+        if (jobs[k].block == SIZE_MAX) {
+          c.crc = crc32_update(0, e.data.data(), e.data.size());
+          continue;
+        }
+        if (auto r = deflate_block(deflater, e.name, e.data, jobs[k].block, c.blocks[jobs[k].block]); !r)
+          errors[k] = std::move(r.error());
+      }
+    };
     {
       std::vector<std::jthread> workers;
-      workers.reserve(threads);
-      for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-          ArchiveWriter::Deflater deflater;
-          // Each worker claims jobs from the one counter: each is done once, into its own slot.
-          for (std::size_t k = next.fetch_add(1); k < jobs.size(); k = next.fetch_add(1)) {
-            const EntryToWrite& e = entries[jobs[k].entry];
-            Compressed& c = *ahead[jobs[k].entry];
-            if (jobs[k].block == SIZE_MAX) {
-              c.crc = crc32_update(0, e.data.data(), e.data.size());
-              continue;
-            }
-            if (auto r = deflate_block(deflater, e.name, e.data, jobs[k].block, c.blocks[jobs[k].block]); !r)
-              errors[k] = std::move(r.error());
-          }
-        });
+      workers.reserve(threads - 1);
+      for (unsigned t = 1; t < threads; ++t) {
+        try {
+          workers.emplace_back(work);
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones started and this one finish the jobs
+        }
+      }
+      work();
     }
     for (auto& e : errors)
       if (e) return fail(std::move(*e));
