@@ -44,7 +44,9 @@ loom_static_library(loom::webpdemux libwebpdemux.a loom::webp)
 loom_static_library(loom::zstd libzstd.a)
 loom_static_library(loom::lzma liblzma.a pthread)
 loom_static_library(loom::jbig libjbig.a)
-loom_static_library(loom::lerc libLerc.a stdc++ m)
+# LERC is C++: the compiler driver already links the C++ runtime, statically into the program. An
+# explicit `stdc++` here named the shared runtime and brought it back into the program's start-up.
+loom_static_library(loom::lerc libLerc.a m)
 loom_static_library(loom::deflate libdeflate.a)
 loom_static_library(loom::tiff libtiff.a loom::webp loom::lerc loom::jbig loom::zstd loom::lzma loom::jpeg loom::deflate
                     ZLIB::ZLIB m pthread)

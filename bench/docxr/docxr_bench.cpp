@@ -5,6 +5,11 @@
 // every XML part. Two inputs: every package of the development corpus that reads (skipped when
 // the corpus is absent), and one generated package of about 180 pages. The ratios printed at the
 // end take the fastest repetition of each; the goal is at most 3x the bare work.
+//
+// The plain text of the same packages as `penloom-cli text` takes it (read into the shared model,
+// walked to its text) against reading them: the goal is at most 1.3x. The product road it
+// replaced (into the product model, back to the shared model for the `.txt` writer) runs beside
+// it for comparison.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include "loom/opc/package.hpp"
 #include "loom/opc/package_writer.hpp"
 #include "loom/xml/tree.hpp"
+#include "penloom/engine/document_io.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -125,6 +131,32 @@ void BM_InflateParseCorpus(benchmark::State& state) { inflate_and_parse(state, c
 void BM_ReadGenerated(benchmark::State& state) { read_model(state, generated()); }
 void BM_InflateParseGenerated(benchmark::State& state) { inflate_and_parse(state, generated()); }
 
+std::string_view chars_of(const std::vector<uint8_t>& f) { return {reinterpret_cast<const char*>(f.data()), f.size()}; }
+
+void plain_text(benchmark::State& state, const std::vector<std::vector<uint8_t>>& files) {
+  if (files.empty()) return state.SkipWithError("no input (corpus absent)");
+  for (auto _ : state)
+    for (const auto& f : files) benchmark::DoNotOptimize(penloom::engine::document_plain_text_bytes("in.docx", chars_of(f)));
+}
+
+void product_road_text(benchmark::State& state, const std::vector<std::vector<uint8_t>>& files) {
+  if (files.empty()) return state.SkipWithError("no input (corpus absent)");
+  for (auto _ : state)
+    for (const auto& f : files) {
+      auto opened = penloom::engine::open_document_bytes("in.docx", chars_of(f));
+      if (opened) benchmark::DoNotOptimize(penloom::engine::document_bytes_for_path(opened->doc, "out.txt"));
+    }
+}
+
+void BM_TextCorpus(benchmark::State& state) { plain_text(state, corpus()); }
+void BM_TextGenerated(benchmark::State& state) { plain_text(state, generated()); }
+void BM_ProductRoadTextCorpus(benchmark::State& state) { product_road_text(state, corpus()); }
+void BM_ProductRoadTextGenerated(benchmark::State& state) { product_road_text(state, generated()); }
+BENCHMARK(BM_TextCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextGenerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductRoadTextCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductRoadTextGenerated)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ReadCorpus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateParseCorpus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGenerated)->Unit(benchmark::kMillisecond);
@@ -139,5 +171,10 @@ int main(int argc, char** argv) {
     reporter.ratio("BM_ReadGenerated", "BM_InflateParseGenerated");
     reporter.ratio("BM_InflateTreeCorpus", "BM_InflateParseCorpus");
     reporter.ratio("BM_InflateTreeGenerated", "BM_InflateParseGenerated");
+    // Above 1/1.3 meets the goal of the text at most 1.3x the read.
+    reporter.ratio("BM_TextCorpus", "BM_ReadCorpus");
+    reporter.ratio("BM_TextGenerated", "BM_ReadGenerated");
+    reporter.ratio("BM_ProductRoadTextCorpus", "BM_ReadCorpus");
+    reporter.ratio("BM_ProductRoadTextGenerated", "BM_ReadGenerated");
   });
 }

@@ -33,9 +33,9 @@ Session cli_new_session(doc::Document document) {
   return s;
 }
 
-loom::Result<Session, CliError> cli_open_document(const std::string& path, const std::optional<std::string>& password) {
-  // Formats without a page setup of their own start on the paper of the user's region, as a new
-  // document of the session would.
+// Formats without a page setup of their own start on the paper of the user's region, as a new
+// document of the session would.
+doc::SectionProps cli_import_section() {
   const engine::RegionSettings region = cli_paper_region();
   const bool letter = region.paper == engine::RegionSettings::Paper::Letter ||
                       (region.paper == engine::RegionSettings::Paper::FollowRegion &&
@@ -45,7 +45,11 @@ loom::Result<Session, CliError> cli_open_document(const std::string& path, const
     page.pageW = 595.3f;
     page.pageH = 841.9f;
   }
-  auto opened = engine::open_document(path, std::nullopt, password, page);
+  return page;
+}
+
+loom::Result<Session, CliError> cli_open_document(const std::string& path, const std::optional<std::string>& password) {
+  auto opened = engine::open_document(path, std::nullopt, password, cli_import_section());
   if (!opened) return loom::fail(cli_error_from_text(opened.error()));
   Session s = cli_new_session(std::move(opened->doc));
   s.cur.path = path;
@@ -78,18 +82,6 @@ CliOutcome report_result(std::string_view id, const Tree& result, bool print) {
 }
 
 }  // namespace
-
-loom::Result<std::string, std::string> cli_document_text(const doc::Document& document) {
-  // The name only selects the plain-text writer; nothing is written, and no comments are added.
-  auto bytes = engine::document_bytes_for_path(document, "out.txt");
-  if (!bytes) return loom::fail(std::move(bytes.error()));
-  std::string text = loom::utf8::to_valid(*bytes);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
-  return out;
-}
 
 namespace {
 
@@ -206,13 +198,13 @@ CliOutcome opening_flow(Subcommand subcommand, const CommandLine& line) {
     scale = sc->value_or(2);
   }
   const std::string& path = line.raw_document_path ? *line.raw_document_path : line.arguments[files[0]];
-  auto session = cli_open_document(path, *password);
-  if (!session) return loom::fail(std::move(session.error()));
   if (subcommand == Subcommand::Text) {
-    auto text = cli_document_text(session->cur.doc);
+    auto text = engine::document_plain_text(path, std::nullopt, *password, cli_import_section());
     if (!text) return loom::fail(cli_error_from_text(text.error()));
     return print_line(*text);
   }
+  auto session = cli_open_document(path, *password);
+  if (!session) return loom::fail(std::move(session.error()));
   if (subcommand == Subcommand::Info || subcommand == Subcommand::Inspect) {
     auto r = session->execute(subcommand == Subcommand::Info ? "file.info" : "document.inspect", Tree::object());
     if (!r) return loom::fail(cli_error_from_text(r.error().display()));

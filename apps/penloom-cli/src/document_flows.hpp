@@ -11,8 +11,6 @@
 namespace penloom::cli {
 
 CliOutcome convert_flow(const CommandLine& line);
-// The document's plain text as `text` prints it: line feeds between lines, invalid UTF-8 replaced.
-loom::Result<std::string, std::string> cli_document_text(const penloom::doc::Document& document);
 // info, text, inspect and render: their checks, then the document is opened; `text` prints its
 // plain text, the others need page layout, which this build lacks.
 CliOutcome opening_flow(Subcommand subcommand, const CommandLine& line);

@@ -428,6 +428,42 @@ TEST(CliProgram, ClosedStandardOutputEndsQuietly) {
   EXPECT_EQ(failed.err, missing_argument());
 }
 
+// Every shared library costs the program's start-up its loading and relocations, and the C++
+// runtime alone cost more than the rest of `--version`: the program loads only the C library's
+// own (libc, libm), the loader and the vDSO. A sanitizer build needs its runtimes, so it is not
+// held to this.
+TEST(CliProgram, LoadsOnlyTheCLibrary) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build loads the sanitizer runtimes";
+#else
+  const std::string command = std::string("ldd ") + PENLOOM_CLI_PATH + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listing;
+  char buffer[512];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) listing.append(buffer, n);
+  ASSERT_EQ(::pclose(pipe), 0) << listing;
+  std::vector<std::string> loaded;
+  for (std::size_t at = 0; at < listing.size();) {
+    std::size_t end = listing.find('\n', at);
+    if (end == std::string::npos) end = listing.size();
+    const std::string line = listing.substr(at, end - at);
+    at = end + 1;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    std::string name = line.substr(first, line.find_first_of(" \t", first) - first);
+    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    loaded.push_back(name);
+  }
+  EXPECT_FALSE(loaded.empty()) << listing;
+  for (const std::string& name : loaded) {
+    const bool allowed = name == "libc.so.6" || name == "libm.so.6" || name.starts_with("ld-linux") ||
+                         name.starts_with("linux-vdso");
+    EXPECT_TRUE(allowed) << name << " in\n" << listing;
+  }
+#endif
+}
+
 TEST(CliProgram, OtherWriteFailuresAreErrors) {
   const ProgramRun run = run_cli({"--version"}, {}, StdoutTo::DevFull);
   EXPECT_EQ(run.exit_code, 1);

@@ -654,15 +654,19 @@ Result<std::vector<uint8_t>, DocxError> write_docx_package(const wm::WordDocumen
   if (!parts) return std::unexpected(parts.error());
   // Parts this large are written with ZIP64 sizes.
   constexpr uint64_t kLargeFileFrom = 2'147'483'647;
-  // Each part is compressed straight from its text: no copy of the package's bytes is made.
-  auto writer = zip::zip_writer_new();
+  // Each part is compressed straight from its text, the large ones side by side on several
+  // threads; the package's bytes are the same for any thread count.
+  std::vector<zip::EntryToWrite> entries;
+  entries.reserve(parts->size());
   for (const auto& p : *parts) {
     const auto compression =
         opc::opc_is_precompressed_name(p.name) ? zip::EntryCompression::Stored : zip::EntryCompression::Deflate;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(p.data.data()), p.data.size());
-    if (auto r = zip::zip_add_entry(writer, p.name, bytes, compression, p.data.size() >= kLargeFileFrom); !r)
-      return std::unexpected(DocxError{DocxError::Kind::Package, opc::OpcError::from_archive(r.error()).message()});
+    entries.push_back({p.name, bytes, compression, p.data.size() >= kLargeFileFrom});
   }
+  auto writer = zip::zip_writer_new();
+  if (auto r = zip::zip_add_entries(writer, entries); !r)
+    return std::unexpected(DocxError{DocxError::Kind::Package, opc::OpcError::from_archive(r.error()).message()});
   auto zip = zip::zip_finish(std::move(writer));
   if (!zip) return std::unexpected(DocxError{DocxError::Kind::Package, opc::OpcError::from_archive(zip.error()).message()});
   return std::move(*zip);

@@ -67,6 +67,9 @@ FlowBlocks flow_export_blocks(const wm::WordDocument& doc, const wm::BlockList& 
   // Runs of unchanged paragraphs read from OpenDocument text would take their kept source markup
   // here; the shared model keeps no such store yet, so every block is converted.
   FlowBlocks out;
+  // One flow block per block, but for the rare form-feed splits and flattened tables: growing
+  // the list would move every paragraph converted so far several times.
+  out.reserve(blocks.size());
   FlowListIndents indents;
   for (const auto& ref : blocks) {
     const wm::Block& b = *ref;

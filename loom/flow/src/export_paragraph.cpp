@@ -219,14 +219,10 @@ class ParagraphConverter {
       std::size_t i = 0;
       while (i < range.size()) {
         std::size_t j = i;
-        for (;;) {
-          j = range.find_first_of("\x0C\xEF", j);
-          if (j == std::string_view::npos) {
-            j = range.size();
-            break;
-          }
-          if (range[j] == '\x0C' || range.substr(j, 3) == wm::kObjectMarker) break;
-          ++j;
+        // A byte loop: the library's find_first_of looks each byte up in the set with a call.
+        for (; j < range.size(); ++j) {
+          const char c = range[j];
+          if (c == '\x0C' || (c == '\xEF' && range.substr(j, 3) == wm::kObjectMarker)) break;
         }
         if (text_kept_) pending.append(range.substr(i, j - i));
         if (j == range.size()) break;

@@ -27,13 +27,14 @@ bool opc_is_precompressed_name(std::string_view name) {
 
 Result<std::vector<uint8_t>, OpcError> opc_write_package(std::span<const OpcPartToWrite> parts,
                                                          zip::WriterOptions options) {
-  auto writer = zip::zip_writer_new(options);
+  std::vector<zip::EntryToWrite> entries;
+  entries.reserve(parts.size());
   for (const OpcPartToWrite& part : parts) {
     const auto compression = opc_is_precompressed_name(part.name) ? zip::EntryCompression::Stored : zip::EntryCompression::Deflate;
-    const bool large = part.bytes.size() >= kLargeFileFrom;
-    if (auto r = zip::zip_add_entry(writer, part.name, part.bytes, compression, large); !r)
-      return fail(OpcError::from_archive(r.error()));
+    entries.push_back({part.name, part.bytes, compression, part.bytes.size() >= kLargeFileFrom});
   }
+  auto writer = zip::zip_writer_new(options);
+  if (auto r = zip::zip_add_entries(writer, entries); !r) return fail(OpcError::from_archive(r.error()));
   auto bytes = zip::zip_finish(std::move(writer));
   if (!bytes) return fail(OpcError::from_archive(bytes.error()));
   return std::move(*bytes);

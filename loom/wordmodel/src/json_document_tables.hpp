@@ -7,7 +7,12 @@
 // root) and its durable id, UTC date and extensions only when present; settings leave out what
 // is unset, false or empty, except the members every reader expects.
 
-#include "json_content_tables.hpp"
+// The content records are reached through their compiled entry points (json/content.hpp), not
+// their tables: instantiating those here too made this the slowest unit of the component.
+#include "json_props_tables.hpp"
+#include "loom/wordmodel/document.hpp"
+#include "loom/wordmodel/json/content.hpp"
+#include "loom/wordmodel/style.hpp"
 #include "loom/wordmodel/document_keys.hpp"
 #include "loom/wordmodel/json/document.hpp"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 // The record tables, for the array form (first, so that every record is seen described).
+#include "../src/json_content_tables.hpp"
 #include "../src/json_document_tables.hpp"
 #include "json_samples.hpp"
 #include "loom/json/value.hpp"

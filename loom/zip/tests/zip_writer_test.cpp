@@ -90,6 +90,61 @@ TEST(ZipWriter, UnsafeNamesAreRefused) {
   EXPECT_FALSE(zip_add_entry(w, std::string(70000, 'n'), bytes_of("x"), EntryCompression::Stored, false));
 }
 
+// Entries added together are deflated side by side on several threads (a large one in blocks),
+// and must give the bytes of adding them one by one, whatever the thread count: a part of three
+// blocks, parts large enough to get a thread, small and empty ones, stored ones, a large-file
+// entry and a name outside ASCII, in an order that is not the order of their sizes. The large
+// part reads back whole.
+TEST(ZipWriter, EntriesAddedTogetherGiveTheBytesOfOneByOne) {
+  std::string text;
+  for (int i = 0; text.size() < 700'000; ++i) text += "<w:p><w:r><w:t>paragraph " + std::to_string(i * 7919 % 10007) + "</w:t></w:r></w:p>";
+  std::string noise(40'000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::vector<uint8_t> big = bytes_of(text), mid = bytes_of(text.substr(0, 70'000)), rough = bytes_of(noise),
+                             small = bytes_of("<Types/>"), picture = bytes_of(noise.substr(0, 20'000));
+  const std::vector<EntryToWrite> entries{
+      {"[Content_Types].xml", small, EntryCompression::Deflate, false},
+      {"word/styles.xml", mid, EntryCompression::Deflate, false},
+      {"word/document.xml", big, EntryCompression::Deflate, false},
+      {"word/media/image1.png", picture, EntryCompression::Stored, false},
+      {"empty.txt", {}, EntryCompression::Deflate, false},
+      {"docs/r\xc3\xa9sum\xc3\xa9.bin", rough, EntryCompression::Deflate, false},
+      {"large.bin", mid, EntryCompression::Deflate, true},
+  };
+  auto one_by_one = zip_writer_new();
+  for (const EntryToWrite& e : entries)
+    ASSERT_TRUE(zip_add_entry(one_by_one, e.name, e.data, e.compression, e.large_file));
+  const auto expected = zip_finish(std::move(one_by_one));
+  ASSERT_TRUE(expected);
+  for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+    auto w = zip_writer_new();
+    ASSERT_TRUE(zip_add_entries(w, entries, threads)) << threads;
+    auto out = zip_finish(std::move(w));
+    ASSERT_TRUE(out) << threads;
+    EXPECT_EQ(*out, *expected) << threads << " threads";
+  }
+  auto a = zip_open_archive(ArchiveBytes::borrowed(*expected), 100, kNoExpansionLimit);
+  ASSERT_TRUE(a) << a.error().message();
+  auto doc = zip_read_entry_at(*a, 2, 10'000'000);
+  ASSERT_TRUE(doc && *doc);
+  EXPECT_EQ(**doc, big);
+}
+
+// Every entry is checked before any is compressed: a bad name anywhere writes nothing.
+TEST(ZipWriter, EntriesAddedTogetherAreCheckedFirst) {
+  const std::vector<uint8_t> data = bytes_of(std::string(300'000, 'x'));
+  const std::vector<EntryToWrite> entries{{"word/document.xml", data, EntryCompression::Deflate, false},
+                                          {"word/other.xml", data, EntryCompression::Deflate, false},
+                                          {"../escape.xml", data, EntryCompression::Deflate, false}};
+  auto w = zip_writer_new();
+  auto r = zip_add_entries(w, entries, 4);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "the ZIP archive could not be written: ../escape.xml: path traversal components are not permitted");
+  auto out = zip_finish(std::move(w));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->size(), 22u);
+}
+
 TEST(ZipWriter, EmptyArchive) {
   auto out = zip_finish(zip_writer_new());
   ASSERT_TRUE(out);

@@ -1,5 +1,6 @@
-// The document records' JSON forms, compiled once, the whole-document entry points and the
-// few value forms that are not records.
+// The document records' JSON forms, compiled once, and the whole-document entry points; the
+// style sheet's, the numbering's and the settings' records are compiled in json_sheets.cpp (one
+// unit for all took over 15 s of CPU to compile).
 
 #include "json_document_tables.hpp"
 #include "read_repair.hpp"
@@ -7,22 +8,6 @@
 
 namespace penloom::doc {
 
-LOOM_JSON_DEFINE(TableRegion)
-LOOM_JSON_DEFINE(TableStyleParts)
-LOOM_JSON_DEFINE(Style)
-LOOM_JSON_DEFINE(Level)
-LOOM_JSON_DEFINE(StyleSheet)
-LOOM_JSON_DEFINE(AbstractNum)
-LOOM_JSON_DEFINE(Num)
-LOOM_JSON_DEFINE(Numbering)
-LOOM_JSON_DEFINE(Comment)
-LOOM_JSON_DEFINE(Revision)
-LOOM_JSON_DEFINE(MathProps)
-LOOM_JSON_DEFINE(PagePicture)
-LOOM_JSON_DEFINE(Watermark)
-LOOM_JSON_DEFINE(Zoom)
-LOOM_JSON_DEFINE(OdfLayout)
-LOOM_JSON_DEFINE(Settings)
 LOOM_JSON_DEFINE(CoreProps)
 LOOM_JSON_DEFINE(Source)
 LOOM_JSON_DEFINE(CustomProp)

@@ -1,5 +1,6 @@
 // The content records' JSON forms, compiled once: every reader and writer of the family is
-// instantiated here from its tables.
+// instantiated here from its tables, but the tables' and the inline objects', which are in
+// json_objects.cpp (one unit for all took over 15 s of CPU to compile).
 #include "json_content_tables.hpp"
 #include "read_repair.hpp"
 
@@ -8,36 +9,9 @@
 
 namespace penloom::doc {
 
-LOOM_JSON_DEFINE(PicFx)
-LOOM_JSON_DEFINE(Graphic)
 LOOM_JSON_DEFINE(Run)
 LOOM_JSON_DEFINE(Paragraph)
-LOOM_JSON_DEFINE(Cell)
-LOOM_JSON_DEFINE(Row)
-LOOM_JSON_DEFINE(Table)
-LOOM_JSON_DEFINE(InlineObject)
 LOOM_JSON_DEFINE(Block)
-namespace object {
-LOOM_JSON_DEFINE(Image)
-LOOM_JSON_DEFINE(Graphic)
-LOOM_JSON_DEFINE(Shape)
-LOOM_JSON_DEFINE(Group)
-LOOM_JSON_DEFINE(Field)
-LOOM_JSON_DEFINE(FieldStart)
-LOOM_JSON_DEFINE(ControlStart)
-LOOM_JSON_DEFINE(NoteRef)
-LOOM_JSON_DEFINE(BookmarkStart)
-LOOM_JSON_DEFINE(BookmarkEnd)
-LOOM_JSON_DEFINE(CommentStart)
-LOOM_JSON_DEFINE(CommentEnd)
-LOOM_JSON_DEFINE(PermStart)
-LOOM_JSON_DEFINE(PermEnd)
-LOOM_JSON_DEFINE(Equation)
-LOOM_JSON_DEFINE(Ruby)
-LOOM_JSON_DEFINE(PositionalTab)
-LOOM_JSON_DEFINE(Opaque)
-LOOM_JSON_DEFINE(GroupChild)
-}  // namespace object
 
 namespace {
 thread_local bool repairing = false;

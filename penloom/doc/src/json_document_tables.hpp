@@ -10,8 +10,11 @@
 #include <string_view>
 
 #include "json_color.hpp"
-#include "json_content_tables.hpp"
+// The content records are reached through their compiled entry points (content_json.hpp), not
+// their tables: instantiating those here too made this the slowest unit to compile.
+#include "json_props_tables.hpp"
 #include "loom/wordmodel/document_keys.hpp"
+#include "penloom/doc/content_json.hpp"
 #include "penloom/doc/document_json.hpp"
 #include "penloom/doc/document.hpp"
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,8 +31,50 @@ struct ImportContext {
 struct ExportContext {
   // Shared run formats by their JSON text, so equal formats are one shared record.
   std::unordered_map<std::string, loom::Shared<wm::CharProps>> formats;
+  // The same answers by the source's shared record, as a run's and as a mark's (a mark crosses
+  // as it stands, a run with finite sizes): a format shared by thousands of runs is written as
+  // JSON once. The source document outlives the conversion, so the addresses stay its records'.
+  std::unordered_map<const doc::CharProps*, loom::Shared<wm::CharProps>> run_formats, mark_formats;
+  // Paragraph properties by their JSON text: documents repeat a few.
+  std::unordered_map<std::string, wm::ParaProps> para_props;
   std::string scratch;
 };
+
+// Converts one whole record into `out`; the first failure is kept in `err` and later calls do
+// nothing, so a road reads as its list of steps.
+struct Steps {
+  std::optional<DocxError> err;
+  template <class To, class From> void whole(const From& from, To& out) {
+    if (err) return;
+    auto r = shared_model_convert<To>(from);
+    if (r)
+      out = std::move(*r);
+    else
+      err = std::move(r.error());
+  }
+  template <class T> void take(Res<T> r, T& out) {
+    if (err) return;
+    if (r)
+      out = std::move(*r);
+    else
+      err = std::move(r.error());
+  }
+};
+
+// The missing-picture record: entries one by one through their JSON form, the count and the cut
+// flag copied.
+template <class To, class From> void picture_issues(Steps& s, const From& from, To& to) {
+  if (s.err) return;
+  decltype(to.entries) entries;
+  entries.reserve(from.entries.size());
+  for (const auto& e : from.entries) {
+    s.whole(e, entries.emplace_back());
+    if (s.err) return;
+  }
+  to.entries = std::move(entries);
+  to.total = from.total;
+  to.truncated = from.truncated;
+}
 
 // Groups nested deeper than this are refused on import (the JSON form refuses them sooner).
 inline constexpr uint32_t kMaxGroupNesting = 127;

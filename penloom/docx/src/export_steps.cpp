@@ -16,6 +16,7 @@ bool non_finite(const std::optional<float>& v) { return v && !std::isfinite(*v);
 // A run's properties: a set but non-finite size or spacing is written as 0 (the shared form
 // refuses null there); equal formats become one shared record.
 Res<loom::Shared<wm::CharProps>> char_props(const doc::CharProps& src, ExportContext& cx) {
+  if (auto it = cx.run_formats.find(&src); it != cx.run_formats.end()) return it->second;
   const doc::CharProps* props = &src;
   doc::CharProps sane;
   if (non_finite(src.size) || non_finite(src.spacing)) {
@@ -26,12 +27,45 @@ Res<loom::Shared<wm::CharProps>> char_props(const doc::CharProps& src, ExportCon
   }
   cx.scratch.clear();
   loom::json::to_compact(*props, cx.scratch);
-  if (auto it = cx.formats.find(cx.scratch); it != cx.formats.end()) return it->second;
+  if (auto it = cx.formats.find(cx.scratch); it != cx.formats.end()) {
+    cx.run_formats.emplace(&src, it->second);
+    return it->second;
+  }
   auto r = loom::json::from_text<wm::CharProps>(cx.scratch);
   if (!r) return std::unexpected(conversion_error(r.error()));
   loom::Shared<wm::CharProps> shared(std::move(*r));
   cx.formats.emplace(cx.scratch, shared);
+  cx.run_formats.emplace(&src, shared);
   return shared;
+}
+
+// A paragraph mark's properties: they cross as they stand (only run formats are made finite).
+Res<loom::Shared<wm::CharProps>> mark_props(const doc::CharProps& src, ExportContext& cx) {
+  if (auto it = cx.mark_formats.find(&src); it != cx.mark_formats.end()) return it->second;
+  cx.scratch.clear();
+  loom::json::to_compact(src, cx.scratch);
+  loom::Shared<wm::CharProps> shared;
+  if (auto it = cx.formats.find(cx.scratch); it != cx.formats.end()) {
+    shared = it->second;
+  } else {
+    auto r = loom::json::from_text<wm::CharProps>(cx.scratch);
+    if (!r) return std::unexpected(conversion_error(r.error()));
+    shared = loom::Shared<wm::CharProps>(std::move(*r));
+    cx.formats.emplace(cx.scratch, shared);
+  }
+  cx.mark_formats.emplace(&src, shared);
+  return shared;
+}
+
+// A paragraph's properties, converted once per distinct JSON text.
+Res<wm::ParaProps> para_props(const doc::ParaProps& src, ExportContext& cx) {
+  cx.scratch.clear();
+  loom::json::to_compact(src, cx.scratch);
+  if (auto it = cx.para_props.find(cx.scratch); it != cx.para_props.end()) return it->second;
+  auto r = loom::json::from_text<wm::ParaProps>(cx.scratch);
+  if (!r) return std::unexpected(conversion_error(r.error()));
+  cx.para_props.emplace(cx.scratch, *r);
+  return std::move(*r);
 }
 
 Res<wm::Paragraph> paragraph(const doc::Paragraph& src, ExportContext& cx) {
@@ -39,24 +73,16 @@ Res<wm::Paragraph> paragraph(const doc::Paragraph& src, ExportContext& cx) {
   out.text = src.text;
   out.runs.reserve(src.runs.size());
   for (const doc::Run& run : src.runs) {
-    auto props = char_props(run.props, cx);
+    auto props = char_props(run.props.get(), cx);
     if (!props) return std::unexpected(std::move(props.error()));
     out.runs.push_back(wm::Run{run.len, std::move(*props)});
   }
-  auto props = shared_model_convert<wm::ParaProps>(src.props);
+  auto props = para_props(src.props, cx);
   if (!props) return std::unexpected(std::move(props.error()));
   out.props = std::move(*props);
-  // The mark crosses as it stands: only run formats are made finite.
-  cx.scratch.clear();
-  loom::json::to_compact(src.mark, cx.scratch);
-  if (auto it = cx.formats.find(cx.scratch); it != cx.formats.end()) {
-    out.mark = it->second;
-  } else {
-    auto mark = loom::json::from_text<wm::CharProps>(cx.scratch);
-    if (!mark) return std::unexpected(conversion_error(mark.error()));
-    out.mark = loom::Shared<wm::CharProps>(std::move(*mark));
-    cx.formats.emplace(cx.scratch, out.mark);
-  }
+  auto mark = mark_props(src.mark.get(), cx);
+  if (!mark) return std::unexpected(std::move(mark.error()));
+  out.mark = std::move(*mark);
   auto objects = collect_objects_export(src.objects, cx);
   if (!objects) return std::unexpected(std::move(objects.error()));
   out.objects = std::move(*objects);

@@ -1,6 +1,7 @@
 #include "penloom/engine/document_io.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 
 #include "loom/crypto/encrypted_package.hpp"
 #include "loom/docx/read_entry.hpp"
+#include "loom/base/utf8.hpp"
 #include "loom/docx/reader.hpp"
 #include "loom/msdoc/reader.hpp"
 #include "loom/msdoc/streams.hpp"
@@ -43,9 +45,6 @@ std::string extension_of(const std::string& path) {
 namespace {
 
 using Bytes = std::span<const uint8_t>;
-using Opened = loom::Result<OpenedDocument, std::string>;
-// A reader's answer: a document, an error text, or "not handled" (nullopt).
-using Answer = std::optional<loom::Result<doc::Document, std::string>>;
 
 Bytes as_bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 std::span<const char> as_chars(std::string_view s) { return {s.data(), s.size()}; }
@@ -85,15 +84,36 @@ std::string offcrypto_text(const loom::crypto::OffcryptoError& e) {
   }
 }
 
+// What the opening roads produce: a product document, or, for a caller that only walks the
+// document (its plain text), the shared model a Word-family reader made, kept as it is.
+using Read = std::variant<doc::Document, loom::wordmodel::WordDocument>;
+using ReadResult = loom::Result<Read, std::string>;
+
+// Whether the Word-family readers' shared model is brought into the product model (opening a
+// document) or kept (taking its text: the product model and the way back are never needed).
+enum class Road : uint8_t { Document, KeepShared };
+
+ReadResult arrive(Road road, loom::wordmodel::WordDocument shared) {
+  if (road == Road::KeepShared) return Read(std::move(shared));
+  auto d = docx::doc_from_wordmodel(std::move(shared));
+  if (!d) return loom::fail(std::move(d.error()));
+  return Read(std::move(*d));
+}
+
+ReadResult product(loom::Result<doc::Document, std::string> d) {
+  if (!d) return loom::fail(std::move(d.error()));
+  return Read(std::move(*d));
+}
+
 // A DOCX-family package, plain or encrypted (the password is used only for an encrypted one),
 // through the DOCX library's one read entry.
-loom::Result<doc::Document, std::string> read_docx(Bytes bytes, const std::optional<std::string>& password = std::nullopt) {
+ReadResult read_docx(Road road, Bytes bytes, const std::optional<std::string>& password = std::nullopt) {
   loom::docx::DocxReadOptions options;
   if (password) options.password = *password;
   options.alt_chunk_importer = &engine_alt_chunk_importer();
   auto shared = loom::docx::read_docx_bytes(bytes, options);
   if (!shared) return loom::fail(shared.error().message());
-  return formats::wordmodel_to_document(std::move(*shared));
+  return arrive(road, std::move(*shared));
 }
 
 loom::Result<doc::Document, std::string> read_word_xml(Bytes bytes) {
@@ -102,31 +122,40 @@ loom::Result<doc::Document, std::string> read_word_xml(Bytes bytes) {
   return std::move(*d);
 }
 
+struct OpenedRead {
+  Read read;
+  bool encrypted = false;
+};
+
 // A legacy binary document with the password, when one was given.
-Opened open_legacy(Bytes bytes, const std::optional<std::string>& password) {
+loom::Result<OpenedRead, std::string> open_legacy(Road road, Bytes bytes, const std::optional<std::string>& password) {
   std::optional<std::string_view> pw;
   if (password) pw = *password;
   auto shared = loom::msdoc::doc_binary_read(bytes, pw);
   if (!shared) return loom::fail(shared.error().message());
   const bool encrypted = loom::msdoc::doc_is_encrypted(bytes);
-  auto d = docx::doc_from_wordmodel(std::move(*shared));
+  auto d = arrive(road, std::move(*shared));
   if (!d) return loom::fail(std::move(d.error()));
-  return OpenedDocument{std::move(*d), encrypted};
+  return OpenedRead{std::move(*d), encrypted};
 }
 
+// A reader's answer: a document, an error text, or "not handled" (nullopt).
+using Answer = std::optional<ReadResult>;
+
 // The Word family without a password; every other kind goes to the format dispatcher.
-Answer word_open_bytes(std::string_view ext, Bytes bytes, const doc::SectionProps& section) {
+Answer word_open_bytes(Road road, std::string_view ext, Bytes bytes, const doc::SectionProps& section) {
   if (legacy_family(ext)) {
     auto shared = loom::msdoc::doc_binary_read(bytes, std::nullopt);
-    if (!shared) return loom::fail(shared.error().message());
-    return docx::doc_from_wordmodel(std::move(*shared));
+    if (!shared) return ReadResult(loom::fail(shared.error().message()));
+    return arrive(road, std::move(*shared));
   }
-  if (ext == "xml") return read_word_xml(bytes);
-  if (docx_family(ext)) return read_docx(bytes);
+  if (ext == "xml") return product(read_word_xml(bytes));
+  if (docx_family(ext)) return read_docx(road, bytes);
   if (!formats::formats_routes_import(ext)) return std::nullopt;
   auto imported = formats::formats_import_document(ext, bytes, section);
   if (imported && *imported && ext != "odt" && ext != "ott" && ext != "fodt") fit_inline_pictures(**imported);
-  return imported;
+  if (!imported) return std::nullopt;
+  return product(std::move(*imported));
 }
 
 bool is_compound_file(Bytes b) {
@@ -134,20 +163,27 @@ bool is_compound_file(Bytes b) {
   return b.size() >= 8 && std::equal(std::begin(kSig), std::end(kSig), b.begin());
 }
 
-Opened finish(loom::Result<doc::Document, std::string> d, bool encrypted = false) {
+// The last step of every road: a product document is brought into normal form (a kept shared
+// model is, when its text is taken).
+loom::Result<OpenedRead, std::string> finish_read(ReadResult d, bool encrypted = false) {
   if (!d) return loom::fail(std::move(d.error()));
-  d->ensure_final_paragraphs();
-  return OpenedDocument{std::move(*d), encrypted};
+  if (auto* product_doc = std::get_if<doc::Document>(&*d)) product_doc->ensure_final_paragraphs();
+  return OpenedRead{std::move(*d), encrypted};
+}
+loom::Result<OpenedRead, std::string> finish(loom::Result<doc::Document, std::string> d, bool encrypted = false) {
+  return finish_read(product(std::move(d)), encrypted);
 }
 
 // The content-first road: signatures in the bytes decide before the format name does.
-Opened import_by_format_name(const std::string& path, std::string_view format, std::string_view text,
-                             const std::optional<std::string>& password, const doc::SectionProps& section) {
+loom::Result<OpenedRead, std::string> import_by_format_name(Road road, const std::string& path, std::string_view format,
+                                                            std::string_view text,
+                                                            const std::optional<std::string>& password,
+                                                            const doc::SectionProps& section) {
   const Bytes bytes = as_bytes(text);
   if (is_compound_file(bytes)) {
-    if (loom::crypto::is_encrypted_package(bytes)) return finish(read_docx(bytes, password), true);
-    auto legacy = open_legacy(bytes, password);
-    if (legacy) return finish(std::move(legacy->doc), legacy->encrypted);
+    if (loom::crypto::is_encrypted_package(bytes)) return finish_read(read_docx(road, bytes, password), true);
+    auto legacy = open_legacy(road, bytes, password);
+    if (legacy) return finish_read(std::move(legacy->read), legacy->encrypted);
     const std::string& e = legacy.error();
     if (e.find("this document is protected with a password") != std::string::npos ||
         e.find("the password is incorrect") != std::string::npos)
@@ -155,9 +191,9 @@ Opened import_by_format_name(const std::string& path, std::string_view format, s
     return loom::fail(path + ": not a document Penloom can open (" + e + ")");
   }
   if (bytes.size() >= 4 && text.starts_with(std::string_view("PK\x03\x04", 4))) {
-    auto d = read_docx(bytes);
+    auto d = read_docx(road, bytes);
     if (!d) return loom::fail(path + ": not a document Penloom can open (" + d.error() + ")");
-    return finish(std::move(d));
+    return finish_read(std::move(d));
   }
   if (text.starts_with("{\\rtf")) {
     if (!formats::formats_can_import("rtf")) return loom::fail(path + ": opening RTF documents is not available yet");
@@ -171,11 +207,11 @@ Opened import_by_format_name(const std::string& path, std::string_view format, s
   if (word_family(format)) {
     if (looks_like_html(as_chars(text))) {
       if (!formats::formats_can_import("html")) return loom::fail(path + ": can't open web pages");
-      return finish(*word_open_bytes("html", bytes, section));
+      return finish_read(*word_open_bytes(road, "html", bytes, section));
     }
     if (looks_like_mime(as_chars(text))) {
       if (!formats::formats_can_import("mht")) return loom::fail(path + ": can't open web archives");
-      return finish(*word_open_bytes("mht", bytes, section));
+      return finish_read(*word_open_bytes(road, "mht", bytes, section));
     }
   }
   const bool utf32 = bytes.size() >= 4 && (text.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
@@ -184,6 +220,47 @@ Opened import_by_format_name(const std::string& path, std::string_view format, s
   if (!format.empty())
     return loom::fail(path + ": unsupported format `." + std::string(format) + "` (not a document or text file)");
   return loom::fail(path + ": not a document or text file Penloom can open");
+}
+
+loom::Result<OpenedRead, std::string> open_read(Road road, const std::string& path, std::string_view text,
+                                                const std::optional<std::string>& password,
+                                                const std::optional<doc::SectionProps>& import_section) {
+  const doc::SectionProps section = import_section.value_or(doc::SectionProps{});
+  const std::string ext = extension_of(path);
+  const Bytes bytes = as_bytes(text);
+  if (ext.empty()) return import_by_format_name(road, path, "", text, password, section);
+
+  // An encrypted DOCX-family package, whatever Word extension it has.
+  if ((docx_family(ext) || legacy_family(ext)) && is_compound_file(bytes) && loom::crypto::is_encrypted_package(bytes))
+    return finish_read(read_docx(road, bytes, password), true);
+
+  // A Word extension over another format's content opens by the content.
+  std::string_view expected;
+  if (docx_family(ext)) expected = "zip";
+  else if (legacy_family(ext)) expected = "ole";
+  else if (ext == "rtf") expected = "rtf";
+  if (!expected.empty()) {
+    const std::string_view found = sniff_kind(as_chars(text));
+    if (found == "html" || (!found.empty() && found != expected))
+      return import_by_format_name(road, path, ext, text, password, section);
+  }
+
+  if (ext == "txt" || ext == "text") return finish(formats::text_import_with_section(bytes, section));
+  if (ext == "json") {
+    auto d = doc::read_document_json(text);
+    if (!d) return loom::fail(path + ": " + d.error());
+    return finish(std::move(*d));
+  }
+  if (legacy_family(ext)) {
+    auto legacy = open_legacy(road, bytes, password);
+    if (!legacy) return loom::fail(std::move(legacy.error()));
+    return finish_read(std::move(legacy->read), legacy->encrypted);
+  }
+  Answer answer = word_open_bytes(road, ext, bytes, section);
+  if (!answer) return import_by_format_name(road, path, ext, text, password, section);
+  if (!*answer && !formats::formats_can_import(ext) && !docx_family(ext) && ext != "xml")
+    return loom::fail(path + ": " + answer->error());
+  return finish_read(std::move(*answer));
 }
 
 }  // namespace
@@ -201,42 +278,37 @@ loom::Result<OpenedDocument, std::string> open_document(const std::string& path,
 loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string& path, std::string_view text,
                                                               const std::optional<std::string>& password,
                                                               const std::optional<doc::SectionProps>& import_section) {
-  const doc::SectionProps section = import_section.value_or(doc::SectionProps{});
-  const std::string ext = extension_of(path);
-  const Bytes bytes = as_bytes(text);
-  if (ext.empty()) return import_by_format_name(path, "", text, password, section);
+  auto opened = open_read(Road::Document, path, text, password, import_section);
+  if (!opened) return loom::fail(std::move(opened.error()));
+  return OpenedDocument{std::move(std::get<doc::Document>(opened->read)), opened->encrypted};
+}
 
-  // An encrypted DOCX-family package, whatever Word extension it has.
-  if ((docx_family(ext) || legacy_family(ext)) && is_compound_file(bytes) && loom::crypto::is_encrypted_package(bytes))
-    return finish(read_docx(bytes, password), true);
+loom::Result<std::string, std::string> document_plain_text(const std::string& path,
+                                                           const std::optional<AutomationScope>& scope,
+                                                           const std::optional<std::string>& password,
+                                                           const std::optional<doc::SectionProps>& import_section) {
+  if (auto refused = check_confined(scope, path, Access::Read)) return loom::fail(refused->text);
+  auto bytes = read_input(path);
+  if (!bytes) return loom::fail(std::move(bytes.error()));
+  return document_plain_text_bytes(path, *bytes, password, import_section);
+}
 
-  // A Word extension over another format's content opens by the content.
-  std::string_view expected;
-  if (docx_family(ext)) expected = "zip";
-  else if (legacy_family(ext)) expected = "ole";
-  else if (ext == "rtf") expected = "rtf";
-  if (!expected.empty()) {
-    const std::string_view found = sniff_kind(as_chars(text));
-    if (found == "html" || (!found.empty() && found != expected))
-      return import_by_format_name(path, ext, text, password, section);
+loom::Result<std::string, std::string> document_plain_text_bytes(const std::string& path, std::string_view bytes,
+                                                                 const std::optional<std::string>& password,
+                                                                 const std::optional<doc::SectionProps>& import_section) {
+  auto opened = open_read(Road::KeepShared, path, bytes, password, import_section);
+  if (!opened) return loom::fail(std::move(opened.error()));
+  std::string text;
+  if (auto* shared = std::get_if<loom::wordmodel::WordDocument>(&opened->read)) {
+    text = formats::wordmodel_document_text(std::move(*shared), formats::TextLineEnd::Lf);
+  } else {
+    // The name only selects the plain-text writer in messages, as saving a copy would.
+    auto t = formats::document_text(std::get<doc::Document>(opened->read), formats::TextLineEnd::Lf);
+    if (!t) return loom::fail("out.txt: " + t.error());
+    text = std::move(*t);
   }
-
-  if (ext == "txt" || ext == "text") return finish(formats::text_import_with_section(bytes, section));
-  if (ext == "json") {
-    auto d = doc::read_document_json(text);
-    if (!d) return loom::fail(path + ": " + d.error());
-    return finish(std::move(*d));
-  }
-  if (legacy_family(ext)) {
-    auto legacy = open_legacy(bytes, password);
-    if (!legacy) return loom::fail(std::move(legacy.error()));
-    return finish(std::move(legacy->doc), legacy->encrypted);
-  }
-  Answer answer = word_open_bytes(ext, bytes, section);
-  if (!answer) return import_by_format_name(path, ext, text, password, section);
-  if (!*answer && !formats::formats_can_import(ext) && !docx_family(ext) && ext != "xml")
-    return loom::fail(path + ": " + answer->error());
-  return finish(std::move(*answer));
+  if (loom::utf8::first_invalid(text)) text = loom::utf8::to_valid(text);
+  return text;
 }
 
 namespace {

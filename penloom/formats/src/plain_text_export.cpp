@@ -11,22 +11,30 @@ namespace fl = loom::flow;
 
 namespace {
 
-// Appends the paragraph text to the line: at the top level a line feed becomes CR LF and page
-// breaks (FF) and SO go; inside tables only page breaks go (the cell text turns the rest into
-// spaces).
-void append_paragraph_text(std::string& line, std::string_view text, bool top_level) {
+std::string_view line_end(TextLineEnd eol) { return eol == TextLineEnd::Lf ? "\n" : "\r\n"; }
+
+// Appends the paragraph text to the line: at the top level a line feed becomes the line end and
+// page breaks (FF) and SO go; inside tables only page breaks go (the cell text turns the rest
+// into spaces). In the LF form a CR written just before a line end goes, as in the whole text.
+void append_paragraph_text(std::string& line, std::string_view text, bool top_level, TextLineEnd eol) {
   line.reserve(line.size() + text.size() + 8);
   for (char c : text) {
     if (c == '\x0C') continue;
     if (top_level) {
       if (c == '\x0E') continue;
       if (c == '\n') {
-        line += "\r\n";
+        line += line_end(eol);
         continue;
       }
     }
     line.push_back(c);
   }
+}
+
+// The LF form of text written as it stands: each CR before an LF goes.
+void append_without_cr_before_lf(std::string& line, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) line.push_back(text[i]);
 }
 
 // Replaces each of the given characters (ASCII bytes or whole UTF-8 sequences) by one space.
@@ -108,7 +116,7 @@ void table_lines(const fl::FlowTable& table, std::vector<std::string>& lines, st
 }  // namespace
 
 void flow_blocks_to_text_lines(const fl::FlowBlocks& blocks, std::vector<std::string>& lines,
-                               fl::FlowListCounters& counters, std::size_t depth) {
+                               fl::FlowListCounters& counters, std::size_t depth, TextLineEnd eol) {
   for (const fl::FlowBlock& b : blocks) {
     if (const fl::FlowTable* t = b.table()) {
       table_lines(*t, lines, depth);
@@ -118,34 +126,47 @@ void flow_blocks_to_text_lines(const fl::FlowBlocks& blocks, std::vector<std::st
     std::string line;
     if (p.list) {
       line.append(p.list->level, '\t');
-      line += fl::flow_list_marker_text(counters, *p.list);
+      const std::string marker = fl::flow_list_marker_text(counters, *p.list);
+      if (eol == TextLineEnd::Lf) append_without_cr_before_lf(line, marker);
+      else line += marker;
       line.push_back('\t');
     }
-    append_paragraph_text(line, fl::flow_paragraph_plain_text(p), depth == 0);
+    append_paragraph_text(line, fl::flow_paragraph_plain_text(p), depth == 0, eol);
     lines.push_back(std::move(line));
   }
 }
 
-std::string flow_document_text(const fl::FlowDocument& flow) {
+std::string flow_document_text(const fl::FlowDocument& flow, TextLineEnd eol) {
   std::vector<std::string> lines;
   fl::FlowListCounters counters;
-  flow_blocks_to_text_lines(flow.blocks, lines, counters, 0);
+  flow_blocks_to_text_lines(flow.blocks, lines, counters, 0, eol);
+  const std::string_view end = line_end(eol);
   std::size_t size = 0;
-  for (const std::string& l : lines) size += l.size() + 2;
+  for (const std::string& l : lines) size += l.size() + end.size();
   std::string out;
   out.reserve(size);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += "\r\n";
+    if (i) out += end;
     out += lines[i];
   }
   return out;
 }
 
-loom::Result<Bytes, std::string> text_export(const doc::Document& document) {
+loom::Result<std::string, std::string> document_text(const doc::Document& document, TextLineEnd eol) {
   auto shared = document_to_wordmodel(document);
   if (!shared) return loom::fail(std::move(shared.error()));
-  const std::string text = flow_document_text(fl::wordmodel_to_flow(*shared, fl::FlowExportOptions{}));
-  return Bytes(text.begin(), text.end());
+  return flow_document_text(fl::wordmodel_to_flow(*shared, fl::FlowExportOptions{}), eol);
+}
+
+loom::Result<Bytes, std::string> text_export(const doc::Document& document) {
+  auto text = document_text(document, TextLineEnd::CrLf);
+  if (!text) return loom::fail(std::move(text.error()));
+  return Bytes(text->begin(), text->end());
+}
+
+std::string wordmodel_document_text(loom::wordmodel::WordDocument shared, TextLineEnd eol) {
+  shared.ensure_trailing_paragraphs();
+  return flow_document_text(fl::wordmodel_to_flow(shared, fl::FlowExportOptions{}), eol);
 }
 
 }  // namespace penloom::formats

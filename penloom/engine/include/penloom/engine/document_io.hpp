@@ -34,6 +34,17 @@ loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string&
                                                               const std::optional<std::string>& password = {},
                                                               const std::optional<doc::SectionProps>& import_section = {});
 
+// The document's plain text as the program prints it: the text of a `.txt` copy with LF line
+// ends, invalid UTF-8 replaced. A Word-family document's text is taken from the shared model
+// its reader made, without the product model in between; the text is the same.
+loom::Result<std::string, std::string> document_plain_text(const std::string& path,
+                                                           const std::optional<AutomationScope>& scope,
+                                                           const std::optional<std::string>& password,
+                                                           const std::optional<doc::SectionProps>& import_section = {});
+loom::Result<std::string, std::string> document_plain_text_bytes(const std::string& path, std::string_view bytes,
+                                                                 const std::optional<std::string>& password = {},
+                                                                 const std::optional<doc::SectionProps>& import_section = {});
+
 struct SaveOptions {
   bool markup = false;      // comments appended to text, HTML and Markdown copies
   bool wordml2003 = false;  // an .xml target as Word 2003 XML instead of Flat OPC

@@ -12,6 +12,7 @@
 
 #include "loom/flow/lists.hpp"
 #include "loom/flow/types.hpp"
+#include "loom/wordmodel/document.hpp"
 #include "penloom/doc/document.hpp"
 #include "penloom/formats/outcome.hpp"
 
@@ -34,14 +35,27 @@ struct TextImportLimits {
 doc::Document text_import(std::span<const uint8_t> bytes, const TextImportLimits& limits = {});
 doc::Document text_import_with_section(std::span<const uint8_t> bytes, const doc::SectionProps& section);
 
+// How the lines of a text end: CR LF in saved files, LF where the program prints to a terminal.
+enum class TextLineEnd : uint8_t { CrLf, Lf };
+
 // The lines of flow blocks, appended to `lines`; `counters` is the list state of this walk.
+// Line breaks inside a top-level paragraph end with `eol`.
 void flow_blocks_to_text_lines(const loom::flow::FlowBlocks& blocks, std::vector<std::string>& lines,
-                               loom::flow::FlowListCounters& counters, std::size_t depth);
-// The flow document as text: lines joined by CR LF, no line end after the last.
-std::string flow_document_text(const loom::flow::FlowDocument& flow);
+                               loom::flow::FlowListCounters& counters, std::size_t depth,
+                               TextLineEnd eol = TextLineEnd::CrLf);
+// The flow document as text: lines joined by `eol`, no line end after the last. The LF form is
+// the CR LF form with every CR that stands before an LF taken out.
+std::string flow_document_text(const loom::flow::FlowDocument& flow, TextLineEnd eol = TextLineEnd::CrLf);
 
 // The document as text. The conversion to the shared model is the one step that can refuse a
 // document; its message is passed on, as the other export routes do.
 loom::Result<Bytes, std::string> text_export(const doc::Document& document);
+// The same text as a string, lines ended by `eol`.
+loom::Result<std::string, std::string> document_text(const doc::Document& document, TextLineEnd eol);
+// The text of a document read into the shared model by a Word-family reader, taken from it
+// directly: the same text as that document brought into the product model and exported, without
+// the two conversions. The document is consumed (a body that ends with a table gets the empty
+// last paragraph the product model would give it).
+std::string wordmodel_document_text(loom::wordmodel::WordDocument shared, TextLineEnd eol);
 
 }  // namespace penloom::formats
