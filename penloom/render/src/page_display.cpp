@@ -288,7 +288,20 @@ void paint_lines(const doc::Document& document, const lay::item::Paragraph& item
       if (it.kind == lay::LayoutItemKind::tab && props)
         tab_leader(p.props, f, *props, line.item_xs[rel], left - line.item_xs[rel], it.width, baseline, opacity,
                    decorations);
-      if (it.glyph_start >= it.glyph_end) continue;
+      if (it.glyph_start >= it.glyph_end) {
+        // A character that shares the glyph before it (the "i" of an "fi" ligature) adds its text
+        // to that glyph's cluster, so the run still carries every character it shows.
+        if (it.kind == lay::LayoutItemKind::text && run_font == it.font && !run.clusters.empty() &&
+            run.clusters.back().second == run.text.size()) {
+          const uint32_t from = std::min<uint32_t>(it.start, uint32_t(source.size()));
+          const uint32_t to = std::min<uint32_t>(std::max(it.end, it.start), uint32_t(source.size()));
+          const uint32_t end = uint32_t(run.text.size()) + (to - from);
+          const uint32_t old_end = run.clusters.back().second;
+          run.text.append(source, from, to - from);
+          for (auto c = run.clusters.rbegin(); c != run.clusters.rend() && c->second == old_end; ++c) c->second = end;
+        }
+        continue;
+      }
       if (run_font != it.font) {
         flush();
         start_run(it.font);

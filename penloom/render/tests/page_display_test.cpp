@@ -287,3 +287,32 @@ TEST(RenderPageDisplay, FontsUsedOnThePagesInOrderOfFirstUse) {
   auto subs = pr::page_substitute_faces(laid.pages);
   for (size_t i = 1; i < subs.size(); ++i) EXPECT_LT(subs[i - 1].first, subs[i].first);
 }
+
+TEST(RenderPageDisplay, LigaturesKeepEveryCharacterOfTheirText) {
+  // "fi", "ffi" and "ti" become one glyph each in faces with ligatures; the run's text must still
+  // hold every character, with the ligature's cluster covering all of them.
+  for (const char* family : {"Carlito", "Source Sans 3", "Liberation Serif"}) {
+    SCOPED_TRACE(family);
+    pd::CharProps props;
+    props.font = family;
+    const std::string source = "office fit station";
+    pd::Document d = doc_of({pd::Paragraph::from_text(source, props)});
+    auto laid = lay_out(d);
+    ASSERT_FALSE(laid.pages.empty());
+    pr::PageLayers layers = pr::page_display_layers(d, laid.pages[0], {});
+    auto glyph_runs = runs(layers.body.items);
+    std::string text;
+    for (const pr::Glyphs* run : glyph_runs) {
+      ASSERT_EQ(run->clusters.size(), run->glyphs.size());
+      // Clusters tile the run's text from its start to its end.
+      uint32_t at = 0;
+      for (const auto& [from, to] : run->clusters) {
+        EXPECT_TRUE(from == at || to == at) << from << ".." << to << " after " << at;
+        at = to;
+      }
+      EXPECT_EQ(at, run->text.size());
+      text += run->text;
+    }
+    EXPECT_EQ(text, source);
+  }
+}
