@@ -3,7 +3,9 @@
 #include "loom/math/linear.hpp"
 #include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
+#include "loom/rtf/reader.hpp"
 #include "penloom/formats/mhtml.hpp"
+#include "penloom/formats/model_bridge.hpp"
 #include "penloom/formats/plain_text.hpp"
 #include "penloom/formats/text_decoding.hpp"
 
@@ -35,6 +37,12 @@ ImportOutcome finished(loom::Result<doc::Document, std::string> r) {
 
 ImportOutcome unavailable(std::string_view k) { return loom::fail(reading_not_available(k)); }
 
+loom::Result<doc::Document, std::string> rtf_import(std::span<const uint8_t> bytes) {
+  auto shared = loom::rtf::rtf_read_document(bytes);
+  if (!shared) return loom::fail(std::move(shared.error()));
+  return wordmodel_to_document(std::move(*shared));
+}
+
 }  // namespace
 
 std::string normalize_kind(std::string_view kind) {
@@ -47,7 +55,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k);
+  return is_text(k) || is_mhtml(k) || k == "rtf";
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -61,9 +69,10 @@ ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const u
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return finished(text_import(bytes));
   if (is_mhtml(k)) return finished(formats_read_mhtml_default_page(bytes));
-  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML, RTF, LaTeX and
+  if (k == "rtf") return finished(rtf_import(bytes));
+  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML, LaTeX and
   // OpenDocument join here as their readers land.
-  if (is_markdown(k) || is_html(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
+  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
   return std::nullopt;
 }
 

@@ -39,7 +39,7 @@ TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
 }
 
 TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
-  for (std::string_view k : {"md", "html", "xhtml", "rtf", "odt", "ott", "fodt", "tex", "latex"}) {
+  for (std::string_view k : {"md", "html", "xhtml", "odt", "ott", "fodt", "tex", "latex"}) {
     auto r = fmt::formats_import_document(k, bytes("x"), {});
     ASSERT_TRUE(r) << k;
     ASSERT_FALSE(*r) << k;
@@ -51,6 +51,18 @@ TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
   EXPECT_FALSE(fmt::formats_export_document("mht", doc::Document()));
   EXPECT_TRUE(fmt::formats_can_import("MHT"));
   EXPECT_FALSE(fmt::formats_can_export("mht"));
+}
+
+TEST(FormatsDispatch, RtfReadsThroughItsOwnReader) {
+  EXPECT_TRUE(fmt::formats_can_import(".RTF"));
+  auto ok = fmt::formats_import_by_kind("rtf", bytes("{\\rtf1\\ansi {\\b Bold} words\\par second}"));
+  ASSERT_TRUE(ok && *ok) << (ok ? ok->error() : "");
+  ASSERT_GE((*ok)->body.size(), 2u);
+  auto bad = fmt::formats_import_document("rtf", bytes("plain words"), {});
+  ASSERT_TRUE(bad && !*bad);
+  EXPECT_EQ(bad->error(), "not an RTF document (it doesn't start with {\\rtf)");
+  auto w = fmt::formats_save_as("rtf", doc::Document(), false);
+  ASSERT_TRUE(w && !*w);
 }
 
 TEST(FormatsDispatch, MhtmlRoutesUseTheirSections) {
