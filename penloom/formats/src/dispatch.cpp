@@ -4,6 +4,7 @@
 #include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "loom/rtf/reader.hpp"
+#include "loom/rtf/writer.hpp"
 #include "penloom/formats/mhtml.hpp"
 #include "penloom/formats/model_bridge.hpp"
 #include "penloom/formats/plain_text.hpp"
@@ -63,7 +64,10 @@ bool formats_routes_import(std::string_view kind_in) {
   return is_text(k) || is_mhtml(k) || is_markdown(k) || is_html(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k);
 }
 
-bool formats_can_export(std::string_view kind_in) { return is_text(normalize_kind(kind_in)); }
+bool formats_can_export(std::string_view kind_in) {
+  const std::string k = normalize_kind(kind_in);
+  return is_text(k) || k == "rtf";
+}
 
 ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const uint8_t> bytes) {
   const std::string k = normalize_kind(kind_in);
@@ -88,7 +92,13 @@ ImportOutcome formats_import_document(std::string_view kind_in, std::span<const 
 ExportOutcome formats_export_document(std::string_view kind_in, const doc::Document& document) {
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return text_export(document);
-  if (is_markdown(k) || is_html(k) || k == "rtf" || is_latex(k) || is_odt(k) || k == "fodt")
+  if (k == "rtf") {
+    auto shared = document_to_wordmodel(document);
+    if (!shared) return loom::fail(std::move(shared.error()));
+    const std::string rtf = loom::rtf::rtf_writer_entry(*shared, "Penloom");
+    return Bytes(rtf.begin(), rtf.end());
+  }
+  if (is_markdown(k) || is_html(k) || is_latex(k) || is_odt(k) || k == "fodt")
     return loom::fail(writing_not_available(k));
   return std::nullopt;
 }

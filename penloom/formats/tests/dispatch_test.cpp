@@ -61,8 +61,14 @@ TEST(FormatsDispatch, RtfReadsThroughItsOwnReader) {
   auto bad = fmt::formats_import_document("rtf", bytes("plain words"), {});
   ASSERT_TRUE(bad && !*bad);
   EXPECT_EQ(bad->error(), "not an RTF document (it doesn't start with {\\rtf)");
-  auto w = fmt::formats_save_as("rtf", doc::Document(), false);
-  ASSERT_TRUE(w && !*w);
+  // Saving writes RTF that reads back with the same paragraphs.
+  auto w = fmt::formats_save_as("rtf", **ok, false);
+  ASSERT_TRUE(w && *w) << (w ? w->error() : "");
+  const std::string text((*w)->begin(), (*w)->end());
+  ASSERT_TRUE(text.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+  auto back = fmt::formats_import_by_kind("rtf", bytes(text));
+  ASSERT_TRUE(back && *back);
+  EXPECT_EQ((*back)->body.size(), (*ok)->body.size());
 }
 
 TEST(FormatsDispatch, MhtmlRoutesUseTheirSections) {
