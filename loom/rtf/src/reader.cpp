@@ -46,6 +46,7 @@ struct CharState {
   FlowRunStyle style;
   bool hidden = false;
   std::optional<uint16_t> code_page;  // of the font chosen by the last \f
+  int32_t ins_author = 0, del_author = 0;  // revision-table entries of \revauth and \revauthdel
 };
 
 struct Group {
@@ -438,7 +439,7 @@ class Reader {
         "mmathPr", "filetbl", "objdata", "fontemb", "htmltag", "listtext", "operator", "category", "nofpages",
         "nofwords", "nofchars", "xmlnstbl", "pgdsctbl", "fontfile", "mhtmltag", "pnseclvl", "hlinkbase",
         "themedata", "datastore", "generator", "userprops", "nonshppict", "background", "listpicture",
-        "latentstyles", "colorschememapping", "revtbl", "oldcprops", "oldpprops", "oldsprops", "oldtprops",
+        "latentstyles", "colorschememapping", "oldcprops", "oldpprops", "oldsprops", "oldtprops",
         "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn"};
     if (g_.dest == Dest::Skip) return true;
     if (w == "fonttbl") return set_dest(Dest::FontTable), true;
@@ -447,6 +448,10 @@ class Reader {
     if (w == "info") return set_dest(Dest::Info), true;
     if (w == "listtable") return set_dest(Dest::ListTable), true;
     if (w == "listoverridetable") return set_dest(Dest::ListOverrideTable), true;
+    if (w == "revtbl") {
+      style_name_.clear();
+      return set_dest(Dest::RevisionTable), true;
+    }
     if (w == "leveltext" && g_.dest == Dest::ListTable) return set_dest(Dest::Skip), true;
     if (g_.dest == Dest::Info) {
       static const std::pair<std::string_view, uint8_t> infos[] = {
@@ -624,6 +629,18 @@ class Reader {
     if (w == "ulnone") return void(s.underline = false);
     if (w.starts_with("ul") && w.size() <= 8 && w != "ulc") return void(s.underline = toggle != 0);
     if (w == "v") return void(g_.ch.hidden = toggle != 0);
+    if (w == "revised") return void(s.inserted = toggle != 0 ? std::optional(revision_mark(g_.ch.ins_author)) : std::nullopt);
+    if (w == "deleted") return void(s.deleted = toggle != 0 ? std::optional(revision_mark(g_.ch.del_author)) : std::nullopt);
+    if (w == "revauth") {
+      g_.ch.ins_author = p;
+      if (s.inserted) s.inserted = revision_mark(p);
+      return;
+    }
+    if (w == "revauthdel") {
+      g_.ch.del_author = p;
+      if (s.deleted) s.deleted = revision_mark(p);
+      return;
+    }
     if (w == "super") return void((s.superscript = true, s.subscript = false));
     if (w == "sub") return void((s.subscript = true, s.superscript = false));
     if (w == "nosupersub") return void((s.subscript = false, s.superscript = false));
@@ -695,6 +712,12 @@ class Reader {
     if (auto it = font_names_.find(f); it != font_names_.end()) g_.ch.style.font = it->second;
     if (auto it = font_cps_.find(f); it != font_cps_.end()) g_.ch.code_page = it->second;
     else g_.ch.code_page.reset();
+  }
+
+  FlowRevisionMark revision_mark(int32_t author) const {
+    FlowRevisionMark m;
+    if (author >= 0 && static_cast<std::size_t>(author) < authors_.size()) m.author = authors_[static_cast<std::size_t>(author)];
+    return m;
   }
 
   std::optional<Rgb> color_at(int32_t index) const {
@@ -832,6 +855,16 @@ class Reader {
       case Dest::InfoText:
         if (info_text_.size() < kInfoLimit) info_text_.append(text);
         return;
+      case Dest::RevisionTable:
+        for (char c : text) {
+          if (c == ';') {
+            if (authors_.size() < kMaxTableEntries) authors_.push_back(utf8::to_valid(trim(style_name_)));
+            style_name_.clear();
+          } else if (style_name_.size() < 255) {
+            style_name_.push_back(c);
+          }
+        }
+        return;
       case Dest::FieldInstruction:
         if (!fields_.empty() && fields_.back().instr.size() <= kMaxFieldInstructionBytes)
           fields_.back().instr.append(text);
@@ -963,6 +996,8 @@ class Reader {
       else if (pa.slmult) p.line_spacing = wm::LineSpacing{wm::LineSpacingRule::Multiple, std::clamp(v / 240, 0.06f, 132.0f)};
       else p.line_spacing = wm::LineSpacing{wm::LineSpacingRule::AtLeast, std::min(v / 20, kMaxLength)};
     }
+    if (g_.ch.style.inserted) p.mark_insert = Owned<FlowRevisionMark>(*g_.ch.style.inserted);
+    if (g_.ch.style.deleted) p.mark_delete = Owned<FlowRevisionMark>(*g_.ch.style.deleted);
     p.rtl = pa.rtl;
     p.keep_next = pa.keep_next;
     if (pa.page_break_before || st.page_break_pending) p.page_break_before = true;
@@ -1235,6 +1270,7 @@ class Reader {
   int32_t style_id_ = 0;
   std::string style_name_;
   std::map<int32_t, std::string> style_names_;
+  std::vector<std::string> authors_;  // the revision table
   // lists
   std::vector<ListLevel> levels_;
   std::map<int32_t, std::vector<ListLevel>> lists_;

@@ -209,3 +209,23 @@ TEST(RtfReaderHostile, PictureCap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfReaderRevisions, MarksTakeTheirAuthorsFromTheRevisionTable) {
+  auto r = parse("{\\rtf1{\\*\\revtbl {Unknown;}{Ann;}{Bob;}}"
+                 "a{\\revised\\revauth1 new}{\\deleted\\revauthdel2 old}{\\revised\\revauth2 \\par}b\\par}");
+  ASSERT_EQ(r.flow.blocks.size(), 2u);
+  const FlowParagraph& p = *r.flow.blocks[0].para();
+  ASSERT_EQ(p.inlines.size(), 3u);
+  const auto& ins = p.inlines[1].get_if<inl::Text>()->style.inserted;
+  const auto& del = p.inlines[2].get_if<inl::Text>()->style.deleted;
+  ASSERT_TRUE(ins && del);
+  EXPECT_EQ(ins->author, "Ann");
+  EXPECT_EQ(del->author, "Bob");
+  ASSERT_TRUE(p.mark_insert);
+  EXPECT_EQ(p.mark_insert->author, "Bob");
+  EXPECT_FALSE(r.flow.blocks[1].para()->mark_insert);
+}
+
+}  // namespace
