@@ -3,6 +3,7 @@
 #include "loom/math/linear.hpp"
 #include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
+#include "loom/latex/reader.hpp"
 #include "loom/rtf/reader.hpp"
 #include "loom/rtf/writer.hpp"
 #include "penloom/formats/mhtml.hpp"
@@ -56,7 +57,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k) || k == "rtf";
+  return is_text(k) || is_mhtml(k) || k == "rtf" || is_latex(k);
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -74,9 +75,13 @@ ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const u
   if (is_text(k)) return finished(text_import(bytes));
   if (is_mhtml(k)) return finished(formats_read_mhtml_default_page(bytes));
   if (k == "rtf") return finished(rtf_import(bytes));
-  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML, LaTeX and
-  // OpenDocument join here as their readers land.
-  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
+  if (is_latex(k)) {
+    const std::string source = decode_text_bytes(bytes.first(std::min(bytes.size(), loom::latex::kMaxInputBytes)));
+    return finished(wordmodel_to_document(loom::latex::latex_import_text(source)));
+  }
+  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML and OpenDocument
+  // join here as their readers land.
+  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt") return unavailable(k);
   return std::nullopt;
 }
 

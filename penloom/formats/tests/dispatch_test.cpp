@@ -39,13 +39,18 @@ TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
 }
 
 TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
-  for (std::string_view k : {"md", "html", "xhtml", "odt", "ott", "fodt", "tex", "latex"}) {
+  for (std::string_view k : {"md", "html", "xhtml", "odt", "ott", "fodt"}) {
     auto r = fmt::formats_import_document(k, bytes("x"), {});
     ASSERT_TRUE(r) << k;
     ASSERT_FALSE(*r) << k;
     EXPECT_TRUE(r->error().ends_with("is not available yet")) << r->error();
     auto w = fmt::formats_save_as(k, doc::Document(), true);
     ASSERT_TRUE(w && !*w) << k;
+  }
+  for (std::string_view k : {"tex", "latex"}) {
+    auto w = fmt::formats_save_as(k, doc::Document(), true);
+    ASSERT_TRUE(w && !*w) << k;
+    EXPECT_TRUE(w->error().ends_with("is not available yet")) << w->error();
   }
   EXPECT_FALSE(fmt::formats_export_document("mhtml", doc::Document()));
   EXPECT_FALSE(fmt::formats_export_document("mht", doc::Document()));
@@ -69,6 +74,14 @@ TEST(FormatsDispatch, RtfReadsThroughItsOwnReader) {
   auto back = fmt::formats_import_by_kind("rtf", bytes(text));
   ASSERT_TRUE(back && *back);
   EXPECT_EQ((*back)->body.size(), (*ok)->body.size());
+}
+
+TEST(FormatsDispatch, LatexReadsThroughItsOwnReader) {
+  for (std::string_view k : {"tex", ".LTX", "latex"}) {
+    auto r = fmt::formats_import_by_kind(k, bytes("\\section{Head}\nSome \\textbf{bold} text.\n\nNext"));
+    ASSERT_TRUE(r && *r) << k;
+    EXPECT_EQ((*r)->body.size(), 3u) << k;
+  }
 }
 
 TEST(FormatsDispatch, MhtmlRoutesUseTheirSections) {
