@@ -491,8 +491,10 @@ class Parser {
     if (n == "textrm" || n == "textsf" || n == "textup" || n == "textnormal" || n == "textsc" || n == "textmd" ||
         n == "mbox" || n == "hbox" || n == "text" || n == "caption" || n == "textcolor" || n == "colorbox") {
       if (n == "textcolor" || n == "colorbox") {
-        optional_arg();
-        next_arg();
+        const std::string model = optional_arg().value_or("");
+        const std::optional<Rgb> c = named_color(model, arg_text(next_arg()));
+        if (n == "textcolor") st.color = c;
+        else st.background = c;
       }
       if (n == "caption") {
         optional_arg();

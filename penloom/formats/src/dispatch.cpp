@@ -4,6 +4,7 @@
 #include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "loom/latex/reader.hpp"
+#include "loom/latex/writer.hpp"
 #include "loom/rtf/reader.hpp"
 #include "loom/rtf/writer.hpp"
 #include "penloom/formats/mhtml.hpp"
@@ -67,7 +68,7 @@ bool formats_routes_import(std::string_view kind_in) {
 
 bool formats_can_export(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || k == "rtf";
+  return is_text(k) || k == "rtf" || is_latex(k);
 }
 
 ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const uint8_t> bytes) {
@@ -103,7 +104,13 @@ ExportOutcome formats_export_document(std::string_view kind_in, const doc::Docum
     const std::string rtf = loom::rtf::rtf_writer_entry(*shared, "Penloom");
     return Bytes(rtf.begin(), rtf.end());
   }
-  if (is_markdown(k) || is_html(k) || is_latex(k) || is_odt(k) || k == "fodt")
+  if (is_latex(k)) {
+    auto shared = document_to_wordmodel(document);
+    if (!shared) return loom::fail(std::move(shared.error()));
+    const std::string tex = loom::latex::latex_export(*shared);
+    return Bytes(tex.begin(), tex.end());
+  }
+  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt")
     return loom::fail(writing_not_available(k));
   return std::nullopt;
 }

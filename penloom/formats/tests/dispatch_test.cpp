@@ -47,11 +47,7 @@ TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
     auto w = fmt::formats_save_as(k, doc::Document(), true);
     ASSERT_TRUE(w && !*w) << k;
   }
-  for (std::string_view k : {"tex", "latex"}) {
-    auto w = fmt::formats_save_as(k, doc::Document(), true);
-    ASSERT_TRUE(w && !*w) << k;
-    EXPECT_TRUE(w->error().ends_with("is not available yet")) << w->error();
-  }
+
   EXPECT_FALSE(fmt::formats_export_document("mhtml", doc::Document()));
   EXPECT_FALSE(fmt::formats_export_document("mht", doc::Document()));
   EXPECT_TRUE(fmt::formats_can_import("MHT"));
@@ -81,6 +77,10 @@ TEST(FormatsDispatch, LatexReadsThroughItsOwnReader) {
     auto r = fmt::formats_import_by_kind(k, bytes("\\section{Head}\nSome \\textbf{bold} text.\n\nNext"));
     ASSERT_TRUE(r && *r) << k;
     EXPECT_EQ((*r)->body.size(), 3u) << k;
+    auto w = fmt::formats_save_as(k, **r, false);
+    ASSERT_TRUE(w && *w) << k;
+    const std::string tex((*w)->begin(), (*w)->end());
+    EXPECT_NE(tex.find("\\section*{Head}"), std::string::npos) << tex;
   }
 }
 
