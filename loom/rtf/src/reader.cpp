@@ -581,7 +581,14 @@ class Reader {
     ParaState& pa = g_.pa;
     auto tri = [&](FlowTri& t) { t = toggle != 0 ? FlowTri::On : FlowTri::Off; };
     if (w == "par") return end_paragraph();
-    if (w == "sect") return end_paragraph();
+    if (w == "sect") {
+      // The paragraph that ends a section carries that section's page setup.
+      end_paragraph();
+      Story& st = story();
+      if (stories_.size() == 1 && !st.table_open && !st.blocks.empty())
+        if (FlowParagraph* last = st.blocks.back().para()) last->section = Owned<wm::SectionProps>(section_props());
+      return;
+    }
     if (w == "page") {
       story().page_break_pending = true;
       return;

@@ -212,6 +212,19 @@ TEST(RtfReaderHostile, PictureCap) {
 
 namespace {
 
+TEST(RtfReaderDocument, SectionsKeepTheirPageSetup) {
+  auto r = parse("{\\rtf1\\paperw12240\\paperh15840 \\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240 wide\\sect"
+                 "\\sectd tall\\par}");
+  ASSERT_EQ(r.flow.blocks.size(), 2u);
+  const FlowParagraph& first = *r.flow.blocks[0].para();
+  ASSERT_TRUE(first.section);
+  EXPECT_EQ(first.section->pageW, 792);
+  EXPECT_TRUE(first.section->landscape);
+  EXPECT_FALSE(r.flow.blocks[1].para()->section);
+  EXPECT_EQ(r.section.pageW, 612);
+  EXPECT_FALSE(r.section.landscape);
+}
+
 TEST(RtfReaderRevisions, MarksTakeTheirAuthorsFromTheRevisionTable) {
   auto r = parse("{\\rtf1{\\*\\revtbl {Unknown;}{Ann;}{Bob;}}"
                  "a{\\revised\\revauth1 new}{\\deleted\\revauthdel2 old}{\\revised\\revauth2 \\par}b\\par}");
