@@ -468,7 +468,7 @@ class Reader {
       picture_.clear();
       nibble_ = -1;
       pict_format_ = 0;
-      goal_w_ = goal_h_ = 0;
+      goal_w_ = goal_h_ = pic_w_ = pic_h_ = 0;
       scale_x_ = scale_y_ = 100;
       return set_dest(Dest::Picture), true;
     }
@@ -550,7 +550,9 @@ class Reader {
         else if (w == "ls" && overrides_.size() < kMaxTableEntries) overrides_[p] = override_list_;
         return true;
       case Dest::Picture:
-        if (w == "picwgoal") goal_w_ = std::clamp(p, 1, 31680);
+        if (w == "picw") pic_w_ = p;
+        else if (w == "pich") pic_h_ = p;
+        else if (w == "picwgoal") goal_w_ = std::clamp(p, 1, 31680);
         else if (w == "pichgoal") goal_h_ = std::clamp(p, 1, 31680);
         else if (w == "picscalex") scale_x_ = std::clamp(p, 1, 1000);
         else if (w == "picscaley") scale_y_ = std::clamp(p, 1, 1000);
@@ -927,6 +929,29 @@ class Reader {
     else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) format = "jpeg";
     else if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0)) format = "gif";
     else if (bytes.size() >= 44 && pict_format_ == 4 && bytes[0] == 1 && bytes[40] == ' ' && bytes[41] == 'E') format = "emf";
+    else if (bytes.size() >= 18 && pict_format_ == 3 && (bytes[0] == 1 || bytes[0] == 2) && bytes[1] == 0 &&
+             bytes[2] == 9 && bytes[3] == 0) {
+      // A bare Windows metafile: the placeable header in front makes it a file of its own, with
+      // its frame in twips from the goal size (or the HIMETRIC size).
+      const auto twips_of = [](int32_t goal, int32_t himetric) {
+        const int64_t t = goal > 0 ? goal : static_cast<int64_t>(himetric) * 1440 / 2540;
+        return static_cast<uint16_t>(std::clamp<int64_t>(t, 1, 32767));
+      };
+      const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, twips_of(goal_w_, pic_w_), twips_of(goal_h_, pic_h_), 1440, 0, 0};
+      uint16_t sum = 0;
+      std::vector<uint8_t> file;
+      file.reserve(bytes.size() + 22);
+      for (uint16_t v : words) {
+        sum ^= v;
+        file.push_back(static_cast<uint8_t>(v & 0xFF));
+        file.push_back(static_cast<uint8_t>(v >> 8));
+      }
+      file.push_back(static_cast<uint8_t>(sum & 0xFF));
+      file.push_back(static_cast<uint8_t>(sum >> 8));
+      file.insert(file.end(), bytes.begin(), bytes.end());
+      bytes = std::move(file);
+      format = "wmf";
+    }
     if (format.empty()) return;
     std::optional<float> w, h;
     if (goal_w_ > 0) w = static_cast<float>(goal_w_) / 20.0f * static_cast<float>(scale_x_) / 100.0f;
@@ -1293,7 +1318,7 @@ class Reader {
   std::vector<uint8_t> picture_;
   int nibble_ = -1;
   uint8_t pict_format_ = 0;
-  int32_t goal_w_ = 0, goal_h_ = 0, scale_x_ = 100, scale_y_ = 100;
+  int32_t goal_w_ = 0, goal_h_ = 0, scale_x_ = 100, scale_y_ = 100, pic_w_ = 0, pic_h_ = 0;
   // bookmarks and annotations
   std::string bookmark_, annotation_text_, atn_author_, atn_initials_;
   uint32_t comment_count_ = 0;

@@ -122,13 +122,22 @@ std::string hex_of(const std::vector<uint8_t>& bytes) {
 }
 
 void write_picture(const inl::Image& img, std::string& out) {
-  const std::string_view word = img.format == "png" ? "\\pngblip" : (img.format == "jpeg" || img.format == "jpg") ? "\\jpegblip" : "";
-  if (word.empty() || img.media->empty()) return;
+  std::string word = img.format == "png" ? "\\pngblip" : (img.format == "jpeg" || img.format == "jpg") ? "\\jpegblip"
+                     : img.format == "emf" ? "\\emfblip" : "";
+  std::vector<uint8_t> wmf;
+  const std::vector<uint8_t>* data = &*img.media;
+  // A Windows metafile goes without its placeable header, which RTF does not carry.
+  if (img.format == "wmf" && img.media->size() > 22 && (*img.media)[0] == 0xD7 && (*img.media)[1] == 0xCD) {
+    wmf.assign(img.media->begin() + 22, img.media->end());
+    data = &wmf;
+    word = "\\wmetafile8";
+  }
+  if (word.empty() || data->empty()) return;
   const float wpt = std::isfinite(img.size[0]) && img.size[0] > 0 ? img.size[0] : 72;
   const float hpt = std::isfinite(img.size[1]) && img.size[1] > 0 ? img.size[1] : 72;
   out += "{\\pict" + std::string(word) + "\\picw" + num(std::llround(wpt / 0.75f)) + "\\pich" +
          num(std::llround(hpt / 0.75f)) + "\\picwgoal" + num(tw(wpt)) + "\\pichgoal" + num(tw(hpt)) +
-         hex_of(*img.media) + "\n}";
+         hex_of(*data) + "\n}";
 }
 
 void write_inlines(Writer& w, const std::vector<FlowInline>& inlines, std::string& out, std::size_t depth) {

@@ -101,6 +101,25 @@ TEST(RtfWriterInlines, RunsLinksFieldsNotesAndPictures) {
       << out;
 }
 
+TEST(RtfWriterRoundTrip, BareWindowsMetafilesGainAndLoseTheirPlaceableHeader) {
+  const std::string wmf = "010009000003" "0c0000000000" "030000000000" "030000000000";
+  auto first = rtf_reader_entry(bytes_of("{\\rtf1 {\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf + "}\\par}"));
+  ASSERT_TRUE(first);
+  const auto* img = first->flow.blocks.at(0).para()->inlines.at(0).get_if<loom::flow::inl::Image>();
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->format, "wmf");
+  const std::vector<uint8_t>& b = *img->media;
+  ASSERT_EQ(b.size(), 22u + wmf.size() / 2);
+  // Key, frame 1440 x 720 twips at 1440 per inch, and the XOR checksum of the first ten words.
+  const std::vector<uint8_t> head(b.begin(), b.begin() + 22);
+  EXPECT_EQ(head, (std::vector<uint8_t>{0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xA0, 0x05, 0xD0, 0x02, 0xA0, 0x05, 0,
+                                        0, 0, 0, 0xC1, 0x55}));
+  const std::string written =
+      rtf_writer_entry(read("{\\rtf1 {\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf + "}\\par}"), "");
+  EXPECT_NE(written.find("{\\pict\\wmetafile8"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n" + wmf + "\n}"), std::string::npos) << written;
+}
+
 TEST(RtfWriterRoundTrip, ReadWriteReadKeepsTextTablesAndNotes) {
   const std::string src =
       "{\\rtf1{\\info{\\title T}{\\author A}}\\pard\\qr Right {\\b bold}\\par"
