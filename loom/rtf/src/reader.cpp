@@ -67,7 +67,8 @@ struct CellDef {
 // One text flow being filled: the body, or a note or annotation while it is read.
 struct Story {
   std::size_t owner_depth = 0;  // the group depth that opened it; closing below ends it
-  enum Kind : uint8_t { Body, Footnote, Endnote, Annotation } kind = Body;
+  enum Kind : uint8_t { Body, Footnote, Endnote, Annotation, Header, Footer } kind = Body;
+  uint8_t slot = 0;  // headers and footers: 0 default, 1 first page, 2 even pages
   FlowBlocks blocks;
   FlowParagraph para;
   bool para_content = false;
@@ -226,6 +227,8 @@ class Reader {
     if (created_seen_) out.flow.created = format_date(created_);
     out.section = section_props();
     out.dropped_groups = dropped_total_;
+    out.headers = std::move(headers_);
+    if (title_page_) out.section.titlePage = true;
     return out;
   }
 
@@ -493,6 +496,15 @@ class Reader {
       bookmark_.clear();
       return set_dest(Dest::BookmarkEnd), true;
     }
+    if (g_.dest == Dest::Body && stories_.size() == 1 && (w.starts_with("header") || w.starts_with("footer")) &&
+        w.size() <= 7) {
+      const char last = w.size() == 7 ? w[6] : 0;
+      if (last == 0 || last == 'l' || last == 'r' || last == 'f') {
+        open_story(w.starts_with("header") ? Story::Header : Story::Footer);
+        stories_.back().slot = last == 'f' ? 1 : last == 'l' ? 2 : 0;
+        return true;
+      }
+    }
     if ((w == "footnote" || w == "annotation") && g_.dest == Dest::Body) {
       open_story(w == "annotation" ? Story::Annotation : Story::Footnote);
       return true;
@@ -707,6 +719,7 @@ class Reader {
     for (std::size_t k = 0; k < std::size(page_words); ++k)
       if (w == page_words[k] && has_param) return void(page_[k] = p);
     if (w == "landscape") return void(landscape_doc_ = true);
+    if (w == "titlepg") return void(title_page_ = toggle != 0);
     if (w == "lndscpsxn") return void(landscape_sect_ = true);
     if (w == "sectd") {
       for (std::size_t k = 6; k < 12; ++k) page_[k].reset();
@@ -988,8 +1001,19 @@ class Reader {
     FlowBlocks blocks = std::move(st.blocks);
     if (blocks.empty()) blocks.emplace_back(FlowParagraph{});
     const Story::Kind kind = st.kind;
+    const uint8_t slot = st.slot;
     stories_.pop_back();
     Story& outer = stories_.back();
+    if (kind == Story::Header || kind == Story::Footer) {
+      RtfHeaderFooter hf{kind == Story::Header, slot, std::move(blocks)};
+      // A later definition of the same slot replaces the earlier one.
+      auto same = std::find_if(headers_.begin(), headers_.end(), [&](const RtfHeaderFooter& x) {
+        return x.header == hf.header && x.slot == hf.slot;
+      });
+      if (same != headers_.end()) *same = std::move(hf);
+      else headers_.push_back(std::move(hf));
+      return;
+    }
     if (kind == Story::Annotation) {
       FlowComment c;
       c.author = utf8::to_valid(atn_author_);
@@ -1331,7 +1355,8 @@ class Reader {
   // page setup: paperw, paperh, margl, margr, margt, margb, then the section's six, then
   // headery, footery, cols, colsx
   std::array<std::optional<int32_t>, 16> page_{};
-  bool landscape_doc_ = false, landscape_sect_ = false;
+  bool landscape_doc_ = false, landscape_sect_ = false, title_page_ = false;
+  std::vector<RtfHeaderFooter> headers_;
 };
 
 }  // namespace
@@ -1350,7 +1375,15 @@ Result<RtfParseResult, std::string> rtf_reader_entry(std::span<const uint8_t> by
 Result<wordmodel::WordDocument, std::string> rtf_read_document(std::span<const uint8_t> bytes) {
   auto parsed = rtf_reader_entry(bytes);
   if (!parsed) return fail(std::move(parsed.error()));
-  return flow_import_blocks(parsed->flow, parsed->section);
+  wordmodel::WordDocument doc = flow_import_blocks(parsed->flow, parsed->section);
+  for (const RtfHeaderFooter& hf : parsed->headers) {
+    std::vector<wordmodel::BlockRef> blocks = flow_blocks_for_document(doc, hf.blocks);
+    const uint32_t id = doc.add_part_id(hf.header ? wordmodel::PartKind::Header : wordmodel::PartKind::Footer,
+                                        wordmodel::BlockList(blocks.begin(), blocks.end()));
+    wordmodel::HeaderSet& set = hf.header ? doc.last_section.headers : doc.last_section.footers;
+    (hf.slot == 1 ? set.first : hf.slot == 2 ? set.even : set.default_) = id;
+  }
+  return doc;
 }
 
 }  // namespace loom::rtf

@@ -242,3 +242,27 @@ TEST(RtfReaderRevisions, MarksTakeTheirAuthorsFromTheRevisionTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfReaderDocument, HeadersAndFootersGoToTheFinalSection) {
+  const std::string rtf =
+      "{\\rtf1\\titlepg{\\header\\pard old}{\\header\\pard Running head\\par}{\\headerf\\pard First head\\par}"
+      "{\\footerl\\pard Even foot\\par}\\pard Body\\par}";
+  auto r = parse(rtf);
+  ASSERT_EQ(r.headers.size(), 3u);
+  EXPECT_TRUE(r.headers[0].header);
+  EXPECT_EQ(flow_blocks_text(r.headers[0].blocks), "Running head");
+  EXPECT_EQ(r.headers[1].slot, 1);
+  EXPECT_FALSE(r.headers[2].header);
+  EXPECT_EQ(r.headers[2].slot, 2);
+  EXPECT_EQ(flow_blocks_text(r.flow.blocks), "Body") << "header text stays out of the body";
+  auto doc = loom::rtf::rtf_read_document(bytes_of(rtf));
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->last_section.titlePage);
+  EXPECT_TRUE(doc->last_section.headers.default_ && doc->last_section.headers.first);
+  EXPECT_TRUE(doc->last_section.footers.even);
+  EXPECT_FALSE(doc->last_section.footers.default_);
+}
+
+}  // namespace

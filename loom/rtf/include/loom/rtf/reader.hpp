@@ -13,8 +13,9 @@
 //
 // Read: body paragraphs with character and paragraph formatting, lists, tables with merged
 // cells, fields (links become linked runs), footnotes and endnotes, annotations, bookmarks,
-// document information and the page setup of the last section. Headers and footers, drawing
-// shapes and revision marks are passed over.
+// revision marks, document information, the page setup of each section, and headers and footers
+// (the last definition of each slot, given to the final section). Drawing shapes and embedded
+// objects are passed over.
 
 #include <cstdint>
 #include <span>
@@ -34,9 +35,18 @@ inline constexpr std::size_t kMaxFieldInstructionBytes = 4095;
 inline constexpr std::size_t kMaxTableEntries = 4096;  // fonts, colours, lists, overrides
 inline constexpr std::size_t kMaxCellsPerRow = 63;
 
+// A header or footer story: slot 0 default, 1 first page, 2 even pages.
+struct RtfHeaderFooter {
+  bool header = true;
+  uint8_t slot = 0;
+  flow::FlowBlocks blocks;
+};
+
 struct RtfParseResult {
   flow::FlowDocument flow;
   wordmodel::SectionProps section;
+  // The last definition of each slot; they belong to the final section.
+  std::vector<RtfHeaderFooter> headers;
   uint64_t dropped_groups = 0;  // braces opened past the depth limit
 };
 
