@@ -281,32 +281,28 @@ class Parser {
     return {cur_ - 1, cur_, std::nullopt};
   }
 
-  // An optional [..] argument at the cursor, as text.
+  // An optional [..] argument at the cursor, as text. It must close within the text runs that
+  // follow; a "[" that is not closed there is plain text.
   std::optional<std::string> optional_arg() {
     if (cur_ >= t_.size()) return std::nullopt;
     auto* c = std::get_if<tok::Chars>(&t_[cur_]);
     if (!c || c->text.empty() || c->text.front() != '[') return std::nullopt;
-    std::string out;
-    while (cur_ < t_.size()) {
-      auto* ch = std::get_if<tok::Chars>(&t_[cur_]);
-      if (!ch) {
-        if (auto* g = std::get_if<tok::GroupOpen>(&t_[cur_])) (void)g;
-        ++cur_;
-        continue;
-      }
-      const std::size_t close = ch->text.find(']');
-      if (close == std::string::npos) {
-        out += ch->text;
-        ++cur_;
-        continue;
-      }
-      out += ch->text.substr(0, close + 1);
-      ch->text.erase(0, close + 1);
-      if (ch->text.empty()) ++cur_;
-      break;
+    std::size_t end = cur_;
+    while (end < t_.size()) {
+      auto* ch = std::get_if<tok::Chars>(&t_[end]);
+      if (!ch) return std::nullopt;
+      if (ch->text.find(']') != std::string::npos) break;
+      ++end;
     }
-    if (!out.empty()) out = out.substr(1, out.size() >= 2 && out.back() == ']' ? out.size() - 2 : out.size() - 1);
-    return out;
+    if (end >= t_.size()) return std::nullopt;
+    std::string out;
+    for (; cur_ < end; ++cur_) out += std::get<tok::Chars>(t_[cur_]).text;
+    std::string& last = std::get<tok::Chars>(t_[end]).text;
+    const std::size_t close = last.find(']');
+    out += last.substr(0, close);
+    last.erase(0, close + 1);
+    if (last.empty()) ++cur_;
+    return out.substr(1);
   }
 
   // The plain text of a token range (math as its source, commands left out but symbols kept).

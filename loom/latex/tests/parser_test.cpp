@@ -89,6 +89,9 @@ TEST(LatexParser, HostileInputEndsAsDocuments) {
     auto d = latex_parse_flow(src);
     EXPECT_FALSE(d.blocks.empty()) << src;
   }
+  // A "[" after \item that never closes stays text instead of swallowing the document.
+  auto open = latex_parse_flow("\\begin{itemize}\\item [not closed\n\n\\item b\\end{itemize}");
+  EXPECT_EQ(flow_blocks_text(open.blocks), "[not closed\nb");
   std::string wide = "\\begin{tabular}{" + std::string(10000, 'c') + "}";
   for (int i = 0; i < 100; ++i) wide += "a&";
   wide += "z\\end{tabular}";
