@@ -36,6 +36,54 @@ int64_t tw(float points) {
 
 std::string num(int64_t v) { return std::to_string(v); }
 
+void escape_into(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 8);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Plain printable ASCII is copied as it stands, a run at a time.
+    std::size_t j = i;
+    while (j < text.size()) {
+      const auto b = static_cast<unsigned char>(text[j]);
+      if (b < 0x20 || b >= 0x7F || b == '{' || b == '}' || b == '\\') break;
+      ++j;
+    }
+    if (j > i) {
+      out.append(text.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    const char32_t c = utf8::decode(text, i);
+    switch (c) {
+      case '{': out += "\\{"; continue;
+      case '}': out += "\\}"; continue;
+      case '\\': out += "\\\\"; continue;
+      case 0xA0: out += "\\~"; continue;
+      case 0xAD: out += "\\-"; continue;
+      case 0x2011: out += "\\_"; continue;
+      case '\t': out += "\\tab "; continue;
+      case '\n': case 0x0B: case 0x2028: out += "\\line "; continue;
+      case 0x0C: out += "\\page "; continue;
+      case 0x0E: out += "\\column "; continue;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7F) continue;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    auto unit = [&](uint32_t u) { out += "\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(u))) + "?"; };
+    if (c >= 0x10000) {
+      const uint32_t v = c - 0x10000;
+      unit(0xD800 + (v >> 10));
+      unit(0xDC00 + (v & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+}
+
+
+
 struct Writer {
   std::vector<std::string> fonts;
   std::unordered_map<std::string, std::size_t> font_index;
@@ -99,14 +147,24 @@ void write_run(Writer& w, std::string_view text, const FlowRunStyle& st, std::st
   if (st.color) f += "\\cf" + num(static_cast<int64_t>(w.color(*st.color) + 1));
   if (st.background) f += "\\chcbpat" + num(static_cast<int64_t>(w.color(*st.background) + 1));
   f += revision_marks(w, st.inserted, st.deleted);
-  std::string body = f.empty() ? rtf_escape_text(text) : "{" + f + " " + rtf_escape_text(text) + "}";
-  if (st.link && !(*st.link)->empty()) {
+  const bool link = st.link && !(*st.link)->empty();
+  if (link) {
     std::string target;
     for (char c : **st.link) target += c == '"' ? std::string("%22") : std::string(1, c);
-    out += "{\\field{\\*\\fldinst HYPERLINK \"" + rtf_escape_text(target) + "\"}{\\fldrslt " + body + "}}";
-  } else {
-    out += body;
+    out += "{\\field{\\*\\fldinst HYPERLINK \"";
+    escape_into(out, target);
+    out += "\"}{\\fldrslt ";
   }
+  if (f.empty()) {
+    escape_into(out, text);
+  } else {
+    out += '{';
+    out += f;
+    out += ' ';
+    escape_into(out, text);
+    out += '}';
+  }
+  if (link) out += "}}";
 }
 
 std::string hex_of(const std::vector<uint8_t>& bytes) {
@@ -372,37 +430,7 @@ std::optional<std::string> creation_time(std::string_view text) {
 
 std::string rtf_escape_text(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + 8);
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char32_t c = utf8::decode(text, i);
-    switch (c) {
-      case '{': out += "\\{"; continue;
-      case '}': out += "\\}"; continue;
-      case '\\': out += "\\\\"; continue;
-      case 0xA0: out += "\\~"; continue;
-      case 0xAD: out += "\\-"; continue;
-      case 0x2011: out += "\\_"; continue;
-      case '\t': out += "\\tab "; continue;
-      case '\n': case 0x0B: case 0x2028: out += "\\line "; continue;
-      case 0x0C: out += "\\page "; continue;
-      case 0x0E: out += "\\column "; continue;
-      default: break;
-    }
-    if (c < 0x20 || c == 0x7F) continue;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    auto unit = [&](uint32_t u) { out += "\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(u))) + "?"; };
-    if (c >= 0x10000) {
-      const uint32_t v = c - 0x10000;
-      unit(0xD800 + (v >> 10));
-      unit(0xDC00 + (v & 0x3FF));
-    } else {
-      unit(c);
-    }
-  }
+  escape_into(out, text);
   return out;
 }
 
