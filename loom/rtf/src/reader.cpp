@@ -29,7 +29,7 @@ enum class Dest : uint8_t {
 
 // Information strings (sub-kinds of InfoText) and annotation parts (sub-kinds of Annotation).
 enum InfoKind : uint8_t { InfoTitle = 1, InfoAuthor, InfoSubject, InfoKeywords, InfoComment };
-enum AnnotationPart : uint8_t { AtnId = 3, AtnAuthor = 4 };
+enum AnnotationPart : uint8_t { AtrfStart = 1, AtrfEnd = 2, AtnId = 3, AtnAuthor = 4, AtnRef = 6 };
 
 struct ParaState {
   std::optional<uint8_t> align;
@@ -372,11 +372,20 @@ class Reader {
         }
         break;
       }
-      case Dest::Annotation:
-        if (g_.sub == AtnId) atn_initials_ = std::string(trim(annotation_text_));
-        else if (g_.sub == AtnAuthor) atn_author_ = std::string(trim(annotation_text_));
+      case Dest::Annotation: {
+        std::string text(trim(annotation_text_));
         annotation_text_.clear();
+        if (g_.sub == AtnId) atn_initials_ = std::move(text);
+        else if (g_.sub == AtnAuthor) atn_author_ = std::move(text);
+        else if (g_.sub == AtnRef) atn_ref_ = std::move(text);
+        else if ((g_.sub == AtrfStart || g_.sub == AtrfEnd) && anchors_.size() < kMaxTableEntries) {
+          // Where a commented range starts or ends: the paragraph and the inline position.
+          const Story& st = story();
+          anchors_[{g_.sub, std::move(text)}] = Anchor{stories_.size(), st.blocks.size(), st.para.inlines.size()};
+          split_next_run_ = true;
+        }
         break;
+      }
       default: break;
     }
   }
@@ -517,9 +526,21 @@ class Reader {
         set_dest(Dest::Skip);
       return true;
     }
-    if (w == "atnref" || w == "atndate" || w == "atntime" || w == "atrfstart" || w == "atrfend") {
-      return set_dest(Dest::Skip), true;
+    if (w == "atrfstart" || w == "atrfend") {
+      annotation_text_.clear();
+      if (g_.dest == Dest::Body && story().kind != Story::Annotation)
+        set_dest(Dest::Annotation, w == "atrfstart" ? AtrfStart : AtrfEnd);
+      else
+        set_dest(Dest::Skip);
+      return true;
     }
+    if (w == "atnref") {
+      annotation_text_.clear();
+      if (g_.dest == Dest::Body && story().kind == Story::Annotation) set_dest(Dest::Annotation, AtnRef);
+      else set_dest(Dest::Skip);
+      return true;
+    }
+    if (w == "atndate" || w == "atntime") return set_dest(Dest::Skip), true;
     for (std::string_view s : skipped)
       if (w == s) return set_dest(Dest::Skip), true;
     if (ignorable && first_in_group && w != "shppict") return set_dest(Dest::Skip), true;
@@ -1020,10 +1041,31 @@ class Reader {
       c.initials = utf8::to_valid(atn_initials_);
       c.blocks = std::move(blocks);
       const uint32_t id = ++comment_count_;
-      outer.para.inlines.emplace_back(inl::Comment{id, Owned<FlowComment>(std::move(c))});
-      outer.para.inlines.emplace_back(inl::CommentEnd{id});
+      auto& inl = outer.para.inlines;
+      // The comment covers its range when the range lies in the paragraph being read; otherwise
+      // it marks the place of its reference.
+      const auto start = anchors_.find({AtrfStart, atn_ref_});
+      const auto end = anchors_.find({AtrfEnd, atn_ref_});
+      const auto here = [&](const Anchor& a) {
+        return a.story == stories_.size() && a.blocks == outer.blocks.size() && a.inline_ <= inl.size();
+      };
+      if (!atn_ref_.empty() && start != anchors_.end() && here(start->second)) {
+        const std::size_t from = start->second.inline_;
+        std::size_t to = end != anchors_.end() && here(end->second) && end->second.inline_ >= from ? end->second.inline_ : inl.size();
+        inl.insert(inl.begin() + static_cast<std::ptrdiff_t>(to), inl::CommentEnd{id});
+        inl.insert(inl.begin() + static_cast<std::ptrdiff_t>(from), inl::Comment{id, Owned<FlowComment>(std::move(c))});
+        // Later anchors of this paragraph move with the two inserted items.
+        for (auto& [key, a] : anchors_)
+          if (here(a) && &a != &start->second) a.inline_ += (a.inline_ >= from) + (a.inline_ >= to);
+        anchors_.erase(start);
+        if (end != anchors_.end()) anchors_.erase(end);
+      } else {
+        inl.emplace_back(inl::Comment{id, Owned<FlowComment>(std::move(c))});
+        inl.emplace_back(inl::CommentEnd{id});
+      }
       atn_author_.clear();
       atn_initials_.clear();
+      atn_ref_.clear();
     } else {
       inl::NoteRef ref;
       ref.note_kind = kind == Story::Endnote ? 1 : 0;
@@ -1344,7 +1386,11 @@ class Reader {
   uint8_t pict_format_ = 0;
   int32_t goal_w_ = 0, goal_h_ = 0, scale_x_ = 100, scale_y_ = 100, pic_w_ = 0, pic_h_ = 0;
   // bookmarks and annotations
-  std::string bookmark_, annotation_text_, atn_author_, atn_initials_;
+  std::string bookmark_, annotation_text_, atn_author_, atn_initials_, atn_ref_;
+  struct Anchor {
+    std::size_t story = 0, blocks = 0, inline_ = 0;
+  };
+  std::map<std::pair<uint8_t, std::string>, Anchor> anchors_;
   uint32_t comment_count_ = 0;
   // stories, tables and fields
   std::vector<Story> stories_;

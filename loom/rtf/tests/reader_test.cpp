@@ -266,3 +266,24 @@ TEST(RtfReaderDocument, HeadersAndFootersGoToTheFinalSection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfReaderFields, AnnotationsCoverTheirRange) {
+  auto r = parse("{\\rtf1 Before {\\*\\atrfstart 77}covered text{\\*\\atrfend 77} after"
+                 "{\\*\\atnid MM}{\\*\\atnauthor Mia}\\chatn{\\*\\annotation{\\*\\atnref 77} the comment}\\par}");
+  const auto& inl = r.flow.blocks.at(0).para()->inlines;
+  std::vector<std::string> shape;
+  for (const auto& i : inl) {
+    if (auto* t = i.get_if<inl::Text>()) shape.push_back(t->text);
+    else if (i.get_if<inl::Comment>()) shape.push_back("<c>");
+    else if (i.get_if<inl::CommentEnd>()) shape.push_back("</c>");
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"Before ", "<c>", "covered text", "</c>", " after"}));
+  const auto* c = inl.at(1).get_if<inl::Comment>();
+  ASSERT_TRUE(c && c->comment);
+  EXPECT_EQ(c->comment->author, "Mia");
+  EXPECT_EQ(flow_blocks_text(c->comment->blocks), " the comment");
+}
+
+}  // namespace
