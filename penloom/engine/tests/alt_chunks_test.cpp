@@ -32,7 +32,7 @@ TEST(EngineAltChunk, ReaderByMediaTypeExtensionAndContent) {
       {"image/png", "/word/media/x.png", "\x89PNG", std::nullopt},
       // RTF is recognised by its first bytes before the plain-text type is looked at, and its
       // failure is final.
-      {"text/plain", "/word/chunk.txt", "{\\rtf1 x}", std::nullopt},
+      {"text/plain", "/word/chunk.txt", "{\\rtf1 x}", "x"},
       {"application/rtf", "/word/chunk.txt", "text", std::nullopt},
   };
   for (const Row& r : rows) {

@@ -130,8 +130,8 @@ TEST(EngineDocumentIoWord, PackagesOpenByContentWhateverWordNameTheyHave) {
     EXPECT_FALSE(opened->encrypted);
   }
   auto rtf = open_document_bytes("b.docx", "{\\rtf1 hello}");
-  ASSERT_FALSE(rtf);
-  EXPECT_EQ(rtf.error(), "b.docx: opening RTF documents is not available yet");
+  ASSERT_TRUE(rtf) << rtf.error();
+  EXPECT_EQ(texts(rtf->doc), (std::vector<std::string>{"hello"}));
 }
 
 TEST(EngineDocumentIoWord, FlatOpcRoundTrip) {

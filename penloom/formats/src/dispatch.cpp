@@ -3,7 +3,12 @@
 #include "loom/math/linear.hpp"
 #include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
+#include "loom/latex/reader.hpp"
+#include "loom/latex/writer.hpp"
+#include "loom/rtf/reader.hpp"
+#include "loom/rtf/writer.hpp"
 #include "penloom/formats/mhtml.hpp"
+#include "penloom/formats/model_bridge.hpp"
 #include "penloom/formats/plain_text.hpp"
 #include "penloom/formats/text_decoding.hpp"
 
@@ -35,6 +40,12 @@ ImportOutcome finished(loom::Result<doc::Document, std::string> r) {
 
 ImportOutcome unavailable(std::string_view k) { return loom::fail(reading_not_available(k)); }
 
+loom::Result<doc::Document, std::string> rtf_import(std::span<const uint8_t> bytes) {
+  auto shared = loom::rtf::rtf_read_document(bytes);
+  if (!shared) return loom::fail(std::move(shared.error()));
+  return wordmodel_to_document(std::move(*shared));
+}
+
 }  // namespace
 
 std::string normalize_kind(std::string_view kind) {
@@ -47,7 +58,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k);
+  return is_text(k) || is_mhtml(k) || k == "rtf" || is_latex(k);
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -55,15 +66,23 @@ bool formats_routes_import(std::string_view kind_in) {
   return is_text(k) || is_mhtml(k) || is_markdown(k) || is_html(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k);
 }
 
-bool formats_can_export(std::string_view kind_in) { return is_text(normalize_kind(kind_in)); }
+bool formats_can_export(std::string_view kind_in) {
+  const std::string k = normalize_kind(kind_in);
+  return is_text(k) || k == "rtf" || is_latex(k);
+}
 
 ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const uint8_t> bytes) {
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return finished(text_import(bytes));
   if (is_mhtml(k)) return finished(formats_read_mhtml_default_page(bytes));
-  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML, RTF, LaTeX and
-  // OpenDocument join here as their readers land.
-  if (is_markdown(k) || is_html(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
+  if (k == "rtf") return finished(rtf_import(bytes));
+  if (is_latex(k)) {
+    const std::string source = decode_text_bytes(bytes.first(std::min(bytes.size(), loom::latex::kMaxInputBytes)));
+    return finished(wordmodel_to_document(loom::latex::latex_import_text(source)));
+  }
+  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML and OpenDocument
+  // join here as their readers land.
+  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt") return unavailable(k);
   return std::nullopt;
 }
 
@@ -79,7 +98,19 @@ ImportOutcome formats_import_document(std::string_view kind_in, std::span<const 
 ExportOutcome formats_export_document(std::string_view kind_in, const doc::Document& document) {
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return text_export(document);
-  if (is_markdown(k) || is_html(k) || k == "rtf" || is_latex(k) || is_odt(k) || k == "fodt")
+  if (k == "rtf") {
+    auto shared = document_to_wordmodel(document);
+    if (!shared) return loom::fail(std::move(shared.error()));
+    const std::string rtf = loom::rtf::rtf_writer_entry(*shared, "Penloom");
+    return Bytes(rtf.begin(), rtf.end());
+  }
+  if (is_latex(k)) {
+    auto shared = document_to_wordmodel(document);
+    if (!shared) return loom::fail(std::move(shared.error()));
+    const std::string tex = loom::latex::latex_export(*shared);
+    return Bytes(tex.begin(), tex.end());
+  }
+  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt")
     return loom::fail(writing_not_available(k));
   return std::nullopt;
 }

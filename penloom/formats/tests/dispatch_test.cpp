@@ -39,7 +39,7 @@ TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
 }
 
 TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
-  for (std::string_view k : {"md", "html", "xhtml", "rtf", "odt", "ott", "fodt", "tex", "latex"}) {
+  for (std::string_view k : {"md", "html", "xhtml", "odt", "ott", "fodt"}) {
     auto r = fmt::formats_import_document(k, bytes("x"), {});
     ASSERT_TRUE(r) << k;
     ASSERT_FALSE(*r) << k;
@@ -47,10 +47,41 @@ TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
     auto w = fmt::formats_save_as(k, doc::Document(), true);
     ASSERT_TRUE(w && !*w) << k;
   }
+
   EXPECT_FALSE(fmt::formats_export_document("mhtml", doc::Document()));
   EXPECT_FALSE(fmt::formats_export_document("mht", doc::Document()));
   EXPECT_TRUE(fmt::formats_can_import("MHT"));
   EXPECT_FALSE(fmt::formats_can_export("mht"));
+}
+
+TEST(FormatsDispatch, RtfReadsThroughItsOwnReader) {
+  EXPECT_TRUE(fmt::formats_can_import(".RTF"));
+  auto ok = fmt::formats_import_by_kind("rtf", bytes("{\\rtf1\\ansi {\\b Bold} words\\par second}"));
+  ASSERT_TRUE(ok && *ok) << (ok ? ok->error() : "");
+  ASSERT_GE((*ok)->body.size(), 2u);
+  auto bad = fmt::formats_import_document("rtf", bytes("plain words"), {});
+  ASSERT_TRUE(bad && !*bad);
+  EXPECT_EQ(bad->error(), "not an RTF document (it doesn't start with {\\rtf)");
+  // Saving writes RTF that reads back with the same paragraphs.
+  auto w = fmt::formats_save_as("rtf", **ok, false);
+  ASSERT_TRUE(w && *w) << (w ? w->error() : "");
+  const std::string text((*w)->begin(), (*w)->end());
+  ASSERT_TRUE(text.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+  auto back = fmt::formats_import_by_kind("rtf", bytes(text));
+  ASSERT_TRUE(back && *back);
+  EXPECT_EQ((*back)->body.size(), (*ok)->body.size());
+}
+
+TEST(FormatsDispatch, LatexReadsThroughItsOwnReader) {
+  for (std::string_view k : {"tex", ".LTX", "latex"}) {
+    auto r = fmt::formats_import_by_kind(k, bytes("\\section{Head}\nSome \\textbf{bold} text.\n\nNext"));
+    ASSERT_TRUE(r && *r) << k;
+    EXPECT_EQ((*r)->body.size(), 3u) << k;
+    auto w = fmt::formats_save_as(k, **r, false);
+    ASSERT_TRUE(w && *w) << k;
+    const std::string tex((*w)->begin(), (*w)->end());
+    EXPECT_NE(tex.find("\\section*{Head}"), std::string::npos) << tex;
+  }
 }
 
 TEST(FormatsDispatch, MhtmlRoutesUseTheirSections) {
