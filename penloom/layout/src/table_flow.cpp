@@ -1,0 +1,167 @@
+// Body tables through the page pass: the table laid out once at the column's width, its rows
+// placed top to bottom, cut when they may be and do not fit, moved on when they may not, with
+// header rows repeated at the top of every further column or page.
+
+#include <algorithm>
+#include <cmath>
+
+#include "table_layout.hpp"
+
+namespace penloom::layout {
+
+namespace {
+
+constexpr uint32_t kMaxRowAttempts = 1000;
+// Header rows are repeated until the repetitions have placed this many items.
+constexpr uint64_t kHeaderItemBudget = 500000;
+
+float fin(float v) { return std::isfinite(v) ? v : 0.f; }
+
+float column_width(const PassState& st) {
+  const PageBuilder& pb = st.pb;
+  if (pb.column_index < pb.columns.size()) return std::max(pb.columns[pb.column_index].second, 18.f);
+  return std::max(text_width(*pb.section), 18.f);
+}
+
+bool exact_height(const doc::Row& r) {
+  return r.props.heightRule == doc::HeightRule::exact && r.props.height && *r.props.height > 0;
+}
+
+class Flow {
+ public:
+  Flow(PassState& st, const doc::Table& t, std::size_t block) : st_(st), t_(t), block_(block), path_{static_cast<uint32_t>(block)} {}
+
+  void run() {
+    PageBuilder& pb = st_.pb;
+    st_.current_block = block_;
+    st_.prev_para.reset();
+    if (!t_.props.float_ && !pb.endless && !at_top() && first_paragraph_breaks_page()) page_begin(st_, block_, st_.fresh_top);
+    layout_ = layout_table(st_, doc::StoryRef::body(), t_, path_, column_width(st_), 1);
+    if (t_.props.spaceBefore && std::isfinite(*t_.props.spaceBefore) && *t_.props.spaceBefore > 0 && !at_top())
+      pb.y += std::min(*t_.props.spaceBefore, 1584.f);
+    while (headers_ < layout_.rows.size() && headers_ < t_.rows.size() && t_.rows[headers_].props.header) ++headers_;
+    for (std::size_t h = 0; h < headers_; ++h) header_cost_ += layout_.rows[h].items.size() + 1;
+    for (std::size_t r = 0; r < layout_.rows.size(); ++r) place_row(r);
+    if (t_.props.spaceAfter && std::isfinite(*t_.props.spaceAfter) && *t_.props.spaceAfter > 0)
+      pb.y += std::min(*t_.props.spaceAfter, 1584.f);
+  }
+
+ private:
+  bool at_top() const { return st_.pb.y <= st_.pb.column_top + kFit; }
+
+  bool first_paragraph_breaks_page() {
+    if (t_.rows.empty() || t_.rows.front().cells.empty() || t_.rows.front().cells.front().blocks.empty()) return false;
+    const doc::Paragraph* p = t_.rows.front().cells.front().blocks.front()->para();
+    if (!p) return false;
+    return para_lines(st_.ctx, st_.doc, *p, column_width(st_), st_.fields, st_.line_options)->props.pageBreakBefore;
+  }
+
+  void place_row(std::size_t r) {
+    PageBuilder& pb = st_.pb;
+    const bool header = r < headers_;
+    const doc::Row* model = r < t_.rows.size() ? &t_.rows[r] : nullptr;
+    bool may_split = !header;
+    bool plain_or_exact = true;
+    bool at_least_tall = false;  // an at-least row whose minimum exceeds the room
+    if (model) {
+      if (!header && (model->props.cantSplit || exact_height(*model))) may_split = false;
+      if (model->props.cantSplit) plain_or_exact = exact_height(*model);
+    }
+    const bool first_body_at_top = at_top() && r == headers_;
+    std::optional<TableRowLayout> rest;
+    bool moved = false;
+    for (uint32_t attempt = 0;; ++attempt) {
+      const TableRowLayout& piece = rest ? *rest : layout_.rows[r];
+      const float room = pb.content_limit - pb.y;
+      if (model && model->props.heightRule == doc::HeightRule::atLeast && model->props.height)
+        at_least_tall = *model->props.height > room + 0.01f;
+      if (attempt >= kMaxRowAttempts || pb.y + piece.height <= pb.content_limit + kFit) {
+        commit(piece);
+        return;
+      }
+      std::optional<std::pair<TableRowLayout, TableRowLayout>> cut;
+      if (!rest && !at_top() && !moved && !first_body_at_top) {
+        if (may_split && !at_least_tall) cut = layout_table_row_split(piece, room, true);
+      } else if (plain_or_exact ? may_split : true) {
+        cut = layout_table_row_split(piece, room, false);
+      }
+      if (cut) {
+        commit(cut->first);
+        rest = std::move(cut->second);
+      } else {
+        if (at_top()) moved = true;
+        if (moved) {
+          commit(piece);
+          return;
+        }
+      }
+      advance(header);
+      moved = true;
+    }
+  }
+
+  void commit(const TableRowLayout& piece) {
+    PageBuilder& pb = st_.pb;
+    const doc::SectionProps& s = *pb.section;
+    const float col_x = pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f;
+    const float x0 = fin(s.marginLeft) + fin(s.gutter) + col_x + layout_.x;
+    LaidOutPage& page = pb.pages.back();
+    if (marked_page_ != pb.pages.size() - 1) {
+      page.tables.push_back(path_);
+      marked_page_ = pb.pages.size() - 1;
+    }
+    if (!started_) {
+      const std::size_t base = pb.section_item_starts.empty() ? 0 : pb.section_item_starts.back();
+      pb.block_starts.push_back(page.items.size() - base);
+      started_ = true;
+    }
+    auto put = [&](const PageItem& it) {
+      PageItem moved = it;
+      layout_item_translate(moved, x0, pb.y);
+      page.items.push_back(std::move(moved));
+    };
+    if (first_in_column_)
+      for (const PageItem& it : piece.backgrounds) put(it);
+    for (const PageItem& it : piece.items) put(it);
+    st_.layout_count += piece.items.size();
+    pending_rules_.clear();
+    for (const PageItem& it : piece.bottom_rules) {
+      PageItem moved = it;
+      layout_item_translate(moved, x0, pb.y);
+      pending_rules_.push_back(std::move(moved));
+    }
+    pb.y += piece.height;
+    first_in_column_ = false;
+  }
+
+  void advance(bool header_row) {
+    PageBuilder& pb = st_.pb;
+    for (PageItem& it : pending_rules_) pb.pages.back().items.push_back(std::move(it));
+    pending_rules_.clear();
+    page_next_column(st_, block_, st_.fresh_top);
+    first_in_column_ = true;
+    if (header_row || headers_ == 0) return;
+    if (header_spent_ + header_cost_ >= kHeaderItemBudget) return;
+    header_spent_ += header_cost_;
+    for (std::size_t h = 0; h < headers_; ++h) commit(layout_.rows[h]);
+  }
+
+  PassState& st_;
+  const doc::Table& t_;
+  std::size_t block_;
+  doc::BlockPath path_;
+  TableLayout layout_;
+  std::size_t headers_ = 0;
+  uint64_t header_cost_ = 0, header_spent_ = 0;
+  std::size_t marked_page_ = SIZE_MAX;
+  bool started_ = false, first_in_column_ = true;
+  std::vector<PageItem> pending_rules_;
+};
+
+}  // namespace
+
+void table_flow_place(PassState& st, const doc::Table& table, std::size_t block) { Flow(st, table, block).run(); }
+
+void layout_body_table(PassState& st, const doc::Table& t, std::size_t block) { table_flow_place(st, t, block); }
+
+}  // namespace penloom::layout
