@@ -217,6 +217,11 @@ bool border_drawn(const std::optional<doc::Border>& b) {
 }
 
 std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& t, std::size_t r, std::size_t c) {
+  return layout_cell_borders(t, r, c, table_grid_count(t), t.column_of_cell(r, c));
+}
+
+std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& t, std::size_t r, std::size_t c,
+                                                                uint32_t n, uint32_t start) {
   std::array<std::optional<doc::Border>, 4> out;
   if (r >= t.rows.size()) return out;
   const doc::Row& row = t.rows[r];
@@ -224,8 +229,6 @@ std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& 
   const doc::Borders& own = c < row.cells.size() && row.cells[c].props.borders ? *row.cells[c].props.borders : kNone;
   const doc::Borders& ex = row.props.exceptions && row.props.exceptions->borders ? *row.props.exceptions->borders : kNone;
   const doc::Borders& tb = t.props.borders ? *t.props.borders : kNone;
-  const uint32_t n = table_grid_count(t);
-  const uint32_t start = t.column_of_cell(r, c);
   const uint32_t span = c < row.cells.size() ? clamp_span(row.cells[c].props.span) : 1;
   const bool first = start == clamp_grid(row.props.gridBefore);
   const uint32_t after = clamp_grid(row.props.gridAfter);

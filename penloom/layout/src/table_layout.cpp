@@ -55,15 +55,27 @@ bool any_preferred_width(const doc::Table& t) {
   return false;
 }
 
-// (least, natural) width of a paragraph: its widest unbreakable piece and its widest unwrapped
-// line, both with the right indent (the left one is in the line positions).
+// (least, natural) width of a paragraph: its widest run of text and objects between break
+// opportunities, and its widest unwrapped line, both with the paragraph's positive indents.
 ColumnContent para_content(PassState& st, const doc::Paragraph& p) {
   const loom::Arc<ParaLines> wide = para_lines(st.ctx, st.doc, p, 100000.f, st.fields, st.line_options);
-  const loom::Arc<ParaLines> narrow = para_lines(st.ctx, st.doc, p, 1.f, st.fields, st.line_options);
   float mx = 0, mn = 0;
-  for (const PageLine& l : wide->lines) mx = std::max(mx, l.right);
-  for (const PageLine& l : narrow->lines) mn = std::max(mn, l.right);
-  const float extra = std::max(0.f, std::isfinite(wide->props.indentRight) ? wide->props.indentRight : 0.f);
+  for (const PageLine& l : wide->lines) mx = std::max(mx, l.right - std::max(l.left, 0.f));
+  if (wide->layout) {
+    float run = 0;
+    for (const LayoutItem& it : (*wide->layout)->items) {
+      if (it.kind == LayoutItemKind::text || it.kind == LayoutItemKind::object) {
+        run += std::max(it.width, 0.f);
+        mn = std::max(mn, run);
+        if (it.break_after) run = 0;
+      } else if (it.kind != LayoutItemKind::ignored) {
+        run = 0;
+      }
+    }
+  }
+  auto pos = [](float v) { return std::isfinite(v) ? std::max(v, 0.f) : 0.f; };
+  const doc::ParaFormat& pf = wide->props;
+  const float extra = pos(pf.indentLeft) + pos(pf.indentRight) + pos(pf.indentFirst);
   return {mn + extra, std::max(mx, mn) + extra};
 }
 
@@ -325,10 +337,21 @@ bool has_continue_at(const std::vector<LaidCell>& cells, uint32_t column) {
   return it != cells.end() && it->column == column && it->vmerge == doc::VMerge::continue_;
 }
 
-bool row_has_continue_at(const doc::Table& t, std::size_t r, uint32_t column) {
-  if (r >= t.rows.size()) return false;
-  auto c = t.cell_at_column(r, column);
-  return c && t.column_of_cell(r, *c) == column && t.rows[r].cells[*c].props.vmerge == doc::VMerge::continue_;
+// (first grid column, continues a merge) of every cell of a model row, in order.
+std::vector<std::pair<uint32_t, bool>> row_starts(const doc::Table& t, std::size_t r) {
+  std::vector<std::pair<uint32_t, bool>> out;
+  if (r >= t.rows.size()) return out;
+  uint32_t col = clamp_grid(t.rows[r].props.gridBefore);
+  for (const doc::Cell& c : t.rows[r].cells) {
+    out.emplace_back(col, c.props.vmerge == doc::VMerge::continue_);
+    col = sat_add(col, clamp_span(c.props.span));
+  }
+  return out;
+}
+
+bool starts_continue_at(const std::vector<std::pair<uint32_t, bool>>& starts, uint32_t column) {
+  auto it = std::lower_bound(starts.begin(), starts.end(), std::pair<uint32_t, bool>{column, false});
+  return it != starts.end() && it->first == column && it->second;
 }
 
 doc::Rgb rgb_or_black(const std::optional<doc::Rgb>& c) { return c.value_or(doc::Rgb{0, 0, 0}); }
@@ -362,8 +385,11 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
   const std::size_t R = t.rows.size();
   const std::size_t laid = sel.kind == RowSelection::Kind::first_rows ? std::min<uint64_t>(sel.count, R) : R;
   std::vector<LaidRow> rows(laid);
+  // The merges that go on past the laid-out rows.
+  const std::vector<std::pair<uint32_t, bool>> beyond = row_starts(t, laid);
   for (std::size_t r = 0; r < laid; ++r) {
     const doc::Row& row = t.rows[r];
+    const std::vector<std::pair<uint32_t, bool>> starts = row_starts(t, r);
     LaidRow& lr = rows[r];
     float mt = 0, mb = 0;
     for (const doc::Cell& c : row.cells) {
@@ -392,7 +418,7 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
       lc.left_margin = m[1];
       lc.right_margin = m[3];
       const float cw = std::max(lc.w - m[1] - m[3], 4.f);
-      lc.borders = layout_cell_borders(t, r, ci);
+      lc.borders = layout_cell_borders(t, r, ci, n, col);
       if (t.props.bidiVisual) std::swap(lc.borders[1], lc.borders[3]);
       lc.shading = cell.props.shading ? cell.props.shading : t.props.shading;
       lc.valign = cell.props.valign.value_or(doc::CellVAlign::top);
@@ -402,10 +428,12 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
       if (border_drawn(lc.borders[0])) {
         top = border_space(lc.borders[0]);
       } else if (lc.vmerge != doc::VMerge::continue_ && r > 0) {
-        for (const LaidCell& above : rows[r - 1].cells) {
-          if (above.column >= sat_add(col, lc.span) || sat_add(above.column, above.span) <= col) continue;
-          if (above.vmerge != doc::VMerge::none && row_has_continue_at(t, r, above.column)) continue;
-          top = std::max(top, border_space(above.borders[2]));
+        const auto& prev = rows[r - 1].cells;
+        auto it = std::partition_point(prev.begin(), prev.end(),
+                                       [&](const LaidCell& a) { return sat_add(a.column, a.span) <= col; });
+        for (; it != prev.end() && it->column < sat_add(col, lc.span); ++it) {
+          if (it->vmerge != doc::VMerge::none && starts_continue_at(starts, it->column)) continue;
+          top = std::max(top, border_space(it->borders[2]));
         }
       }
       const float e = r + 1 == R ? border_space(lc.borders[2]) : 0.f;
@@ -457,7 +485,7 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
                                    [](const LaidCell& a, uint32_t col) { return a.column < col; });
         it->merge_end = j;
       }
-      const bool goes_on = j + 1 == laid && laid < R && row_has_continue_at(t, laid, c.column);
+      const bool goes_on = j + 1 == laid && laid < R && starts_continue_at(beyond, c.column);
       if (!goes_on && sum < c.height) rows[j].height += c.height - sum;
     }
   }
@@ -515,7 +543,7 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
       if (border_drawn(b[0]) && !cont) tr.items.push_back(rule(*b[0], xl, 0, xr, 0));
       bool held_back = false;
       if (restart || cont) {
-        const bool ends = c.merge_end == r && !(r + 1 == laid && laid < R && row_has_continue_at(t, laid, c.column));
+        const bool ends = c.merge_end == r && !(r + 1 == laid && laid < R && starts_continue_at(beyond, c.column));
         if (restart && c.column < n) merge_shading[c.column] = c.shading;
         if (!ends) {
           tr.continuing_merges.emplace_back(c.x, c.w);

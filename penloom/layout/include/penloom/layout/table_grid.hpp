@@ -42,5 +42,9 @@ bool border_drawn(const std::optional<doc::Border>& border);
 // else the row's exceptions, else the table's (outer edges) or its inside borders.
 std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& table, std::size_t row,
                                                                 std::size_t cell);
+// The same with the table's grid column count and the cell's first grid column already known.
+std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& table, std::size_t row,
+                                                                std::size_t cell, uint32_t grid_count,
+                                                                uint32_t start_column);
 
 }  // namespace penloom::layout

@@ -1,0 +1,202 @@
+// Tables through the page pass: rows over pages, cuts, moves, repeated headers, nesting and
+// hostile sizes.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "table_fixture.hpp"
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+// (page, row) of every cell region of the body table at block `block`, first cell only.
+std::vector<std::pair<std::size_t, uint64_t>> row_pages(const LaidOutDocument& laid, uint32_t block = 0) {
+  std::vector<std::pair<std::size_t, uint64_t>> out;
+  for (std::size_t p = 0; p < laid.pages.size(); ++p)
+    for (const PageItem& it : laid.pages[p].items)
+      if (const auto* c = it.get<item::CellRegion>(); c && c->path == doc::BlockPath{block} && c->cell == 0)
+        out.emplace_back(p, c->row);
+  return out;
+}
+
+// Lines of the paragraphs in body table cells per page.
+std::vector<uint64_t> cell_lines_per_page(const LaidOutDocument& laid) {
+  std::vector<uint64_t> out;
+  for (const LaidOutPage& page : laid.pages) {
+    uint64_t n = 0;
+    for (const PageItem& it : page.items)
+      if (const auto* p = it.get<item::Paragraph>(); p && p->path.size() > 1) n += p->end_line - p->first_line;
+    out.push_back(n);
+  }
+  return out;
+}
+
+TEST(LayoutTableFlow, HeaderRowsRepeatOnEveryPage) {
+  // One header row of 20 and 80 body rows of 20: 31 body rows fit under the header per page.
+  doc::Table t = plain_table(81, 2);
+  t.rows[0].props.header = true;
+  const LaidOutDocument laid = lay(doc_with_table(std::move(t)));
+  ASSERT_EQ(laid.pages.size(), 3u);
+  const auto rows = row_pages(laid);
+  std::vector<std::size_t> headers_at;
+  std::vector<std::size_t> per_page(3);
+  for (auto [page, row] : rows) {
+    if (row == 0) headers_at.push_back(page);
+    else ++per_page[page];
+  }
+  EXPECT_EQ(headers_at, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(per_page, (std::vector<std::size_t>{31, 31, 18}));
+  for (const LaidOutPage& page : laid.pages) {
+    const item::CellRegion* first = nullptr;
+    for (const PageItem& it : page.items)
+      if (!first) first = it.get<item::CellRegion>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->row, 0u);
+    EXPECT_FLOAT_EQ(first->y, 72) << "the header starts the page's body";
+    EXPECT_EQ(page.tables, (std::vector<doc::BlockPath>{{0}}));
+  }
+}
+
+TEST(LayoutTableFlow, RowsSplitMoveOrOverflowByTheirRules) {
+  struct Case {
+    std::string what;
+    bool cant_split;
+    std::optional<float> exact;
+    std::vector<uint64_t> want;  // table cell lines per page
+  } cases[] = {
+      {"a row that may split fills the page", false, std::nullopt, {2, 3}},
+      {"a row that may not split moves on", true, std::nullopt, {0, 5}},
+      {"an exact row moves on whole", false, 100.f, {0, 5}},
+  };
+  for (const Case& c : cases) {
+    doc::Table t = plain_table(1, 1, 300, 5);
+    t.rows[0].props.cantSplit = c.cant_split;
+    if (c.exact) {
+      t.rows[0].props.height = *c.exact;
+      t.rows[0].props.heightRule = doc::HeightRule::exact;
+    }
+    doc::Document d = doc_of({lines_para(30)});  // 600 of 648 points
+    d.body.push_back(doc::share(std::move(t)));
+    const LaidOutDocument laid = lay(d);
+    EXPECT_EQ(cell_lines_per_page(laid), c.want) << c.what;
+  }
+}
+
+TEST(LayoutTableFlow, RowTallerThanAPageRunsOverPages) {
+  for (bool cant_split : {false, true}) {
+    doc::Table t = plain_table(1, 2, 200, 100);  // 2000 points of lines
+    t.rows[0].props.cantSplit = cant_split;
+    const LaidOutDocument laid = lay(doc_with_table(std::move(t)));
+    ASSERT_EQ(laid.pages.size(), 4u) << cant_split;
+    EXPECT_EQ(cell_lines_per_page(laid), (std::vector<uint64_t>{64, 64, 64, 8})) << cant_split;
+    // Every piece of the cells starts at the page's body top.
+    for (const LaidOutPage& page : laid.pages)
+      for (const PageItem& it : page.items) {
+        if (const auto* c = it.get<item::CellRegion>()) {
+          EXPECT_FLOAT_EQ(c->y, 72);
+        }
+      }
+  }
+  // A header row is never cut: it moves once, then overflows the page it starts.
+  doc::Table h = plain_table(2, 1, 200, 40);
+  h.rows[0].props.header = true;
+  doc::Document d = doc_of({lines_para(5)});
+  d.body.push_back(doc::share(std::move(h)));
+  const LaidOutDocument laid = lay(d);
+  const auto rows = row_pages(laid, 1);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), (std::pair<std::size_t, uint64_t>{1, 0}));
+}
+
+TEST(LayoutTableFlow, SpaceAroundAndPageBreakBefore) {
+  doc::Table t = plain_table(1, 1);
+  t.props.spaceBefore = 2000;
+  t.props.spaceAfter = 10;
+  doc::Document d = doc_of({lines_para(1)});
+  d.body.push_back(doc::share(t));
+  d.body.push_back(doc::share(lines_para(1)));
+  LaidOutDocument laid = lay(d);
+  // 1584 points of space before do not fit: the row goes to the next page's top.
+  auto rows = row_pages(laid, 1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].first, 1u);
+
+  t.props.spaceBefore = 8;
+  doc::Paragraph first = lines_para(1);
+  first.props.pageBreakBefore = true;
+  t.rows[0].cells[0].blocks = {doc::share(first)};
+  d = doc_of({lines_para(1)});
+  d.body.push_back(doc::share(t));
+  d.body.push_back(doc::share(lines_para(1)));
+  laid = lay(d);
+  rows = row_pages(laid, 1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].first, 1u) << "the first cell's page break before moves the table";
+  const auto after = pieces(laid, 2);
+  ASSERT_EQ(after.size(), 1u);
+  const auto* p = laid.pages[after[0].page].items[laid.pages[after[0].page].items.size() - 1].get<item::Paragraph>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_NEAR(p->y, 72 + 20 + 10, 0.01) << "no space before at the top, the space after below";
+}
+
+TEST(LayoutTableFlow, NestedTablesFourDeep) {
+  doc::Table inner = plain_table(1, 1, 50, 2);
+  for (int level = 0; level < 3; ++level) {
+    doc::Table outer = plain_table(1, 1, 300);
+    outer.rows[0].cells[0].blocks.push_back(doc::share(std::move(inner)));
+    inner = std::move(outer);
+  }
+  const LaidOutDocument laid = lay(doc_with_table(std::move(inner)));
+  ASSERT_EQ(laid.pages.size(), 1u);
+  std::set<std::size_t> depths;
+  for (const PageItem& it : laid.pages[0].items)
+    if (const auto* c = it.get<item::CellRegion>()) depths.insert(c->path.size());
+  EXPECT_EQ(depths, (std::set<std::size_t>{1, 4, 7, 10}));
+  // Each level's cell holds one line and the next table: heights add up to 20 * 3 + 40.
+  const item::CellRegion* outer = nullptr;
+  for (const PageItem& it : laid.pages[0].items)
+    if (const auto* c = it.get<item::CellRegion>(); c && c->path.size() == 1) outer = c;
+  ASSERT_NE(outer, nullptr);
+  EXPECT_NEAR(outer->h, 100, 0.01);
+}
+
+TEST(LayoutTableFlow, HostileTablesEndWithinBounds) {
+  {
+    // 1,000 levels of nesting: levels past the region limit are left out.
+    doc::Table t = plain_table(1, 1);
+    for (int i = 0; i < 1000; ++i) {
+      doc::Table outer = plain_table(1, 1);
+      outer.rows[0].cells[0].blocks = {doc::share(std::move(t))};
+      t = std::move(outer);
+    }
+    const LaidOutDocument laid = lay(doc_with_table(std::move(t)));
+    std::size_t deepest = 0;
+    for (const PageItem& it : laid.pages.at(0).items)
+      if (const auto* c = it.get<item::CellRegion>()) deepest = std::max(deepest, c->path.size());
+    EXPECT_LE(deepest, 1u + 3u * 8u);
+  }
+  {
+    // 10,000 columns in one row: one page, every cell placed.
+    doc::Table t = plain_table(1, 10000, 1);
+    t.grid.clear();
+    const LaidOutDocument laid = lay(doc_with_table(std::move(t)));
+    std::size_t cells = 0;
+    for (const LaidOutPage& page : laid.pages)
+      for (const PageItem& it : page.items) cells += it.get<item::CellRegion>() != nullptr;
+    EXPECT_EQ(cells, 10000u);
+  }
+  {
+    // A vertical merge down 100,000 rows.
+    doc::Table t = plain_table(100000, 2, 100, 1, 2);
+    t.rows[0].cells[0].props.vmerge = doc::VMerge::restart;
+    for (std::size_t r = 1; r < t.rows.size(); ++r) t.rows[r].cells[0].props.vmerge = doc::VMerge::continue_;
+    const LaidOutDocument laid = lay(doc_with_table(std::move(t)));
+    EXPECT_GT(laid.pages.size(), 100u);
+  }
+}
+
+}  // namespace
+}  // namespace penloom::layout
