@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paragraph_items.hpp"
 #include "pass_state.hpp"
 #include "table_layout.hpp"
 
@@ -55,16 +56,24 @@ LaidStory layout_block_flow(PassState& st, const doc::Blocks& blocks, const doc:
         space = std::max(0.f, before);
       }
       const float top = cursor + space;
+      const bool join_prev = para_borders_join(st.doc, blocks, i - 1, i > 1, i - 2);
+      const bool join_next = para_borders_join(st.doc, blocks, i - 1, true, i);
+      ParaDecoration deco;
+      deco.top_space = pf.borders && !join_prev ? border_extent(pf.borders->top) : 0.f;
+      deco.bottom_space = pf.borders && !join_next ? border_extent(pf.borders->bottom) : 0.f;
+      deco.join_prev = join_prev;
+      deco.join_next = join_next;
       if (!lines->lines.empty()) {
-        const float y = top + std::max(0.f, lines->lines.front().top);
-        out.items.push_back(PageItem{item::Paragraph{path, story, lines, 0, lines->lines.size(), 0, y, 0}});
+        const float y = top + std::max(0.f, lines->lines.front().top) + deco.top_space;
+        emit_paragraph_items(out.items, story, path, lines, 0, lines->lines.size(), 0, y, width, deco);
         for (const PageLine& l : lines->lines) out.cuts.push_back(y + l.top + l.height - lines->lines.front().top);
       }
       float after = fin(pf.spaceAfter);
       if (last && pf.spaceAfterAuto) after = 0;
-      cursor = top + lines->height() + after;
+      const float bottom = top + deco.top_space + lines->height() + deco.bottom_space;
+      cursor = bottom + after;
       prev = PrevPara{pf.style, after, pf.contextualSpacing, pf.spaceAfterAuto, pf.numbering && pf.numbering->num != 0};
-      out.height = std::max(out.height, top + lines->height());
+      out.height = std::max(out.height, bottom);
     } else if (const doc::Table* t = b->table()) {
       if (depth + 1 > kMaxRegionTableDepth) continue;
       TableLayout laid = layout_table(st, story, *t, path, width, depth + 1);

@@ -15,6 +15,8 @@
 #include <penloom/doc/boundaries.hpp>
 #include <penloom/doc/caret.hpp>
 
+#include <penloom/layout/lists.hpp>
+
 #include "internal.hpp"
 
 namespace penloom::layout {
@@ -250,7 +252,7 @@ std::vector<uint64_t> break_opportunities(std::string_view para_text,
       if (s > 0 && s < text.size()) breaks.push_back(s);
     sort_unique(breaks);
   }
-  std::erase_if(breaks, [&](uint64_t p) { return p > 0 && text[p - 1] == '.' && p < text.size() && text[p] == '('; });
+  drop_dot_paren_breaks(breaks, text);
   apply_cjk_break_rules(text, breaks, kinsoku, word_wrap);
   if (table.empty() && !removed.empty()) return {};
   if (!removed.empty()) {

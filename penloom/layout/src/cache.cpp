@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 
+#include <loom/base/ascii.hpp>
 #include <loom/json/record.hpp>
 #include <loom/wordmodel/fingerprint.hpp>
 #include <penloom/doc/document_json.hpp>
@@ -86,9 +87,16 @@ LayoutMeasureKey layout_para_cache_key(const doc::Paragraph& para, const LineBui
   k.hide_insertions = params.options.hide_insertions;
   k.hide_deletions = params.options.hide_deletions;
   k.section_break = para.section.has_value();
+  // Only paragraphs holding equations depend on the running equation number.
+  for (const auto& obj : para.objects)
+    if (obj.is<doc::object::Equation>()) {
+      k.equation_number = params.equation_number;
+      break;
+    }
   k.frame_state = params.in_frame_group ? 1 : 2;
   // The view flags the builder reads beside the pass state's.
   k.field_value = uint64_t(params.options.show_hidden) | uint64_t(params.options.fit_pictures) << 1 |
+                  uint64_t(params.options.show_field_codes) << 2 |
                   uint64_t(params.options.numerals) << 8 | uint64_t(params.auto_hyphenation) << 16 |
                   uint64_t(params.grid.type) << 24 | uint64_t(params.grid.on) << 28 |
                   uint64_t(std::bit_cast<uint32_t>(params.grid.line_pitch)) << 32;
@@ -123,20 +131,70 @@ std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragr
   LayoutMeasureKey key = layout_para_cache_key(para, params);
   key.kind = 1;
   if (auto hit = ctx.find_widths(key)) return *hit;
-  // The preferred width is the widest line with no limit; the minimum the widest glued run.
-  LineBuildParams wide = params;
-  wide.width = 1e6f;
-  wide.exclusions.clear();
-  ParaLayout pl = layout_para_lines(para, wide, ctx.fonts());
-  float indents = std::max(pl.props.indentLeft, 0.0f) + std::max(pl.props.indentRight, 0.0f);
-  auto glued = layout_glued_run_widths(pl.items, pl.hyphen_points);
-  float min_w = 0;
-  for (size_t i = 0; i < pl.items.size(); ++i)
-    if (i == 0 || pl.items[i - 1].break_after) min_w = std::max(min_w, glued[i]);
-  float label = pl.label ? pl.label->width : 0;
-  std::pair<float, float> widths{min_w + indents + label, pl.max_line_width + indents};
+  ParaLayout pl = layout_para_lines(para, params, ctx.fonts());
+  auto widths = content_widths(pl.items, pl.props);
   ctx.insert_widths(key, widths);
   return widths;
+}
+
+std::pair<float, float> content_widths(std::span<const LayoutItem> items, const ResolvedParaProps& props) {
+  auto fmax = [](float a, float b) { return std::isnan(b) ? a : std::isnan(a) ? b : std::max(a, b); };
+  float widest_piece = 0, piece = 0, widest_line = 0, line = 0, pending = 0;
+  for (const auto& it : items) {
+    float w = std::isfinite(it.width) ? std::min(100000.0f, std::max(0.0f, it.width)) : 0.0f;
+    switch (it.kind) {
+      case LayoutItemKind::lineBreak: case LayoutItemKind::pageBreak: case LayoutItemKind::columnBreak:
+        widest_piece = fmax(widest_piece, piece);
+        widest_line = fmax(widest_line, line);
+        piece = line = pending = 0;
+        break;
+      case LayoutItemKind::space:
+        widest_piece = fmax(widest_piece, piece);
+        pending += w;
+        piece = 0;
+        break;
+      default:
+        piece += w;
+        line += pending + w;
+        pending = 0;
+        if (it.break_after) {
+          widest_piece = fmax(widest_piece, piece);
+          piece = 0;
+        }
+        break;
+    }
+  }
+  widest_piece = fmax(widest_piece, piece);
+  widest_line = fmax(widest_line, line);
+  auto pos = [](float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; };
+  float indents = pos(props.indentFirst) + (pos(props.indentRight) + pos(props.indentLeft));
+  return {widest_piece + indents, widest_line + indents};
+}
+
+SharedParaLayout LineNumberLabels::get(const doc::Document& doc, uint32_t number, fonts::FontDatabase& db) {
+  if (auto it = labels_.find(number); it != labels_.end()) return it->second;
+  std::optional<std::string> style;
+  if (doc.styles->get("LineNumber")) {
+    style = "LineNumber";
+  } else {
+    const doc::Style* found = doc.styles->get("line number");
+    if (!found)
+      for (const auto& s : doc.styles->styles)
+        if (loom::ascii_iequals(s.name, "line number")) {
+          found = &s;
+          break;
+        }
+    if (found && found->kind == doc::StyleKind::character) style = found->id;
+  }
+  doc::CharProps props;
+  props.style = style;
+  auto para = doc::Paragraph::from_text(std::to_string(number), doc::Shared<doc::CharProps>(props));
+  LineBuildParams params;
+  params.document = &doc;
+  params.width = 60;
+  auto layout = SharedParaLayout::make(layout_para_lines(para, params, db));
+  labels_.emplace(number, layout);
+  return layout;
 }
 
 std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -15,6 +16,7 @@
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/names.hpp>
 #include <penloom/fonts/resolve.hpp>
+#include <penloom/layout/run_fonts.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -56,9 +58,13 @@ struct RunFont {
   bool substituted = false;
 };
 
-RunFont resolve(fonts::FontDatabase& db, const std::string& name, bool bold, bool italic) {
-  auto r = fonts::fontdb_resolve_family(db, name, bold, italic);
-  return RunFont{name, r.face, r.substituted};
+// A run font: the family layout asks for, its face, and whether another face stands in for the
+// requested name (a fallback, or a family other than the one requested).
+RunFont resolve(ShapingContext& ctx, const std::string& name, bool bold, bool italic, bool substitute) {
+  std::string family = layout_family_for_run(ctx.db, ctx.document, name, substitute);
+  auto r = fonts::fontdb_resolve_family(ctx.db, family, bold, italic);
+  bool differs = !loom::ascii_iequals(family, name);
+  return RunFont{name, r.face, r.substituted || differs};
 }
 
 bool face_eq(const std::optional<fonts::FaceRef>& a, const std::optional<fonts::FaceRef>& b) {
@@ -170,7 +176,7 @@ uint32_t run_font_index(ShapingContext& ctx, const loom::Arc<EffectiveCharProps>
   if (!std::isfinite(s) || s <= 0) s = 11;
   s = std::clamp(s, 1.0f, 1638.0f);
   // The run face, then the drawing face (an override when the segment has one).
-  auto run = fonts::fontdb_resolve_family(ctx.db, family, bold, italic);
+  auto run = fonts::fontdb_resolve_family(ctx.db, layout_family_for_run(ctx.db, ctx.document, family, true), bold, italic);
   ItemFont f{face ? *face : run.face};
   auto half_points = [](float v) { return std::round(v * 2.0f) / 2.0f; };
   bool shifted = p.vertAlign != doc::VertAlign::baseline;
@@ -181,7 +187,14 @@ uint32_t run_font_index(ShapingContext& ctx, const loom::Arc<EffectiveCharProps>
   // the serif face's proportions, unless the fallback is an East Asian face.
   double draw_upem = std::max(f.face->units_per_em(), 1.0);
   auto [asc, desc] = fonts::fontdb_face_metrics_cached(ctx.db, *f.face);
-  if (face) {
+  auto symbol_em = fonts::symbol_family_line_metrics(family);
+  double run_upem = run.face->units_per_em();
+  auto [run_asc, run_desc] = fonts::fontdb_face_metrics_cached(ctx.db, *run.face);
+  bool em_tall = run_upem > 0 && std::abs((run_asc + run_desc) / run_upem - 1) < 0.005;
+  if (symbol_em && (run.substituted || em_tall)) {
+    asc = symbol_em->first * draw_upem;
+    desc = symbol_em->second * draw_upem;
+  } else if (face) {
     const auto& rf = run.face->family();
     bool serif_family = loom::ascii_iequals(rf, "Tinos") || loom::ascii_iequals(rf, "Times New Roman") ||
                         loom::ascii_iequals(rf, "Liberation Serif");
@@ -231,19 +244,21 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
   }
   if (need_variant) variant = loom::Arc<EffectiveCharProps>::make(p.complex_script());
 
-  RunFont primary = resolve(ctx.db, p.font, p.bold, p.italic);
+  RunFont primary = resolve(ctx, p.font, p.bold, p.italic, true);
   std::optional<SymbolInfo> symbol;
-  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted};
+  if (doc::font_list_has_symbol_font(p.font)) symbol = SymbolInfo{p.font, primary.face, !primary.substituted, &ctx.db};
   std::optional<RunFont> complex_font;
-  if (variant) complex_font = resolve(ctx.db, (*variant)->font, (*variant)->bold, (*variant)->italic);
+  if (variant) complex_font = resolve(ctx, (*variant)->font, (*variant)->bold, (*variant)->italic, false);
   std::optional<RunFont> ea_font;
   bool ea_takes_part = false;
-  if (p.fontEa && !p.fontEa->empty() && !same_name(*p.fontEa, p.font) && !ascii) {
+  std::optional<std::string> ea_name;
+  if (!ascii) ea_name = layout_east_asian_font_name(ctx.document, p);
+  if (ea_name && !same_name(*ea_name, p.font)) {
     bool has_cjk = false;
     size_t i = 0;
     while (i < text.size() && !has_cjk) has_cjk = is_cjk_or_hangul(loom::utf8::decode(text, i));
     if (has_cjk) {
-      ea_font = resolve(ctx.db, *p.fontEa, p.bold, p.italic);
+      ea_font = resolve(ctx, *ea_name, p.bold, p.italic, false);
       ea_takes_part = !ea_font->substituted;
     }
   }
@@ -367,13 +382,11 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
             decided = true;
           } else {
             std::vector<uint32_t> cl(chars.begin() + long(b), chars.begin() + long(e));
-            std::optional<fonts::FaceRef> found;
-            if (thai_face && std::all_of(cl.begin(), cl.end(), [&](uint32_t x) { return (*thai_face)->has_char(x); }))
-              found = thai_face;
-            else if (std::all_of(cl.begin(), cl.end(), [&](uint32_t x) { return base_face->has_char(x); }))
-              found = base_face;
-            else if (auto f = fonts::fontdb_face_for_chars(ctx.db, cl, base_face->id(), bold, italic))
-              found = fonts::fontdb_face_by_index(ctx.db, *f);
+            CoveringCandidates candidates{thai_face, base_face};
+            std::optional<fonts::FaceRef> found = layout_next_covering_face(candidates, current, cluster);
+            if (!found)
+              if (auto f = fonts::fontdb_face_for_chars(ctx.db, cl, base_face->id(), bold, italic))
+                found = fonts::fontdb_face_by_index(ctx.db, *f);
             if (found) {
               std::optional<fonts::FaceRef> seg_face;
               if ((*found)->id() != base_face->id()) seg_face = found;
@@ -512,6 +525,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
     // Substitution notes of the segment's fonts.
     bool any_sub = primary.substituted || (complex_font && complex_font->substituted) || (ea_font && ea_font->substituted);
     size_t seg_first_item = ctx.items.size();
+    std::optional<fonts::AdvanceMeasurer> measurer;
     size_t g = 0;
     for (size_t b = 0; b + 1 < bounds.size(); ++b) {
       uint32_t cp = bounds[b], cq = bounds[b + 1];
@@ -547,7 +561,20 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
       if (source == LevelSource::paragraph && kerning && !seg.rtl && item.kind == LayoutItemKind::text &&
           glyph_count == 1) {
         const auto& sg = glyphs[g - 1];
-        double nominal = font.face->glyph_advance(sg.glyph);
+        // Nominal advances through one reader handle per segment, set up on first need, and
+        // remembered per face for the rest of the paragraph.
+        double nominal;
+        auto& known = ctx.nominal_advances[font.face->id()];
+        if (sg.glyph < known.size() && !std::isnan(known[sg.glyph])) {
+          nominal = known[sg.glyph];
+        } else {
+          if (!measurer) measurer.emplace(font.face->advance_measurer());
+          nominal = measurer->advance(sg.glyph);
+          if (sg.glyph < 65536) {
+            if (known.size() <= sg.glyph) known.resize(sg.glyph + 1, std::numeric_limits<double>::quiet_NaN());
+            known[sg.glyph] = nominal;
+          }
+        }
         double d = sg.x_advance - nominal;
         item.kern_adjust = float((d - (d != 0 ? sg.x_offset : 0)) * k * s);
       }
@@ -561,9 +588,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
         size_t i = 0;
         while (i < orig.size()) {
           uint32_t ch = loom::utf8::decode(orig, i);
-          bool vis = !is_white_space(ch) && !is_control(ch) && ch != 0xFFFC && ch != 0xAD &&
-                     !u_hasBinaryProperty(UChar32(ch), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-          if (!vis) continue;
+          if (!char_has_ink(ch)) continue;
           visible_any = true;
           if (is_cjk_or_hangul(ch)) cjk = true;
           else non_cjk = true;
@@ -589,6 +614,7 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
         item.substitute_faces = intern_substitute_faces(ctx, rec);
       }
       item.trailing_punct = (item.end - item.start == 1 && (orig_char_is_punct(text, size_t(item.start - para_start))));
+      item.decimal_mark = item.trailing_punct;
       ctx.items.push_back(item);
     }
     // Ligatures: clusters whose glyphs the shaper merged into the one before share its advance.
@@ -619,6 +645,64 @@ void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t par
       }
     }
   }
+}
+
+void layout_text_piece_item(ShapingContext& ctx, std::string_view text, uint32_t start, uint32_t end,
+                            const loom::Arc<EffectiveCharProps>& format) {
+  // Direction: the paragraph's at the piece, unless the piece's first strong character says
+  // otherwise.
+  bool rtl = start < ctx.levels.size() && (ctx.levels[start] & 1);
+  for (char32_t c : loom::utf8::CodePoints(text)) {
+    auto d = u_charDirection(UChar32(c));
+    if ((c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || d == U_LEFT_TO_RIGHT) {
+      rtl = false;
+      break;
+    }
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) {
+      rtl = true;
+      break;
+    }
+  }
+  std::vector<uint8_t> levels = paragraph_bidi_levels(text, rtl);
+  size_t before = ctx.items.size();
+  shape_text_segment(ctx, text, 0, format, levels.empty() ? LevelSource::none : LevelSource::given, levels, {}, {});
+  std::vector<LayoutItem> items(ctx.items.begin() + long(before), ctx.items.end());
+  ctx.items.resize(before);
+  LayoutItem piece;
+  piece.start = start;
+  piece.end = end;
+  if (items.empty()) {
+    piece.kind = LayoutItemKind::ignored;
+    piece.font = run_font_index(ctx, format, std::nullopt, false, false);
+    piece.glyph_start = piece.glyph_end = uint32_t(ctx.glyphs.size());
+    ctx.items.push_back(piece);
+    return;
+  }
+  std::vector<uint32_t> order(items.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = uint32_t(k);
+  if (!levels.empty()) {
+    std::vector<uint8_t> lv;
+    for (const auto& it : items) lv.push_back(it.start < levels.size() ? levels[it.start] : uint8_t(rtl));
+    order = visual_order(lv);
+  }
+  float x = 0;
+  SubstituteFaces merged;
+  for (uint32_t k : order) {
+    const auto& it = items[k];
+    for (uint32_t g = it.glyph_start; g < it.glyph_end; ++g) ctx.glyphs[g].x += x;
+    x += it.width;
+    if (it.substitute_faces)
+      for (int slot = 0; slot < 5; ++slot)
+        if (!merged.faces[slot]) merged.faces[slot] = ctx.substitute_faces[it.substitute_faces - 1].faces[slot];
+  }
+  piece.kind = LayoutItemKind::text;
+  for (const auto& it : items) piece.flags |= it.flags;
+  piece.width = x;
+  piece.font = items.front().font;
+  piece.glyph_start = items.front().glyph_start;
+  piece.glyph_end = items.back().glyph_end;
+  piece.substitute_faces = intern_substitute_faces(ctx, merged);
+  ctx.items.push_back(piece);
 }
 
 }  // namespace penloom::layout::detail

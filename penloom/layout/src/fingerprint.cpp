@@ -62,9 +62,19 @@ uint64_t layout_styles_fingerprint(const doc::Document& doc, LayoutContext& ctx,
   put_u64(s, fp.value);
   put_text(s, doc.settings.majorFont);
   put_text(s, doc.settings.minorFont);
+  // The kept theme fonts and source settings choose East Asian theme typefaces.
+  for (const char* key : {"penloom:theme.fonts", "penloom:settings.orig"}) {
+    auto it = doc.passthrough.find(key);
+    put_u64(s, it != doc.passthrough.end());
+    if (it != doc.passthrough.end()) {
+      put_u64(s, it->second->size());
+      s.append(reinterpret_cast<const char*>(it->second->data()), it->second->size());
+    }
+  }
   put_u64(s, doc.settings.compatMode);
   put_u64(s, uint64_t(options.show_hidden) | uint64_t(options.hide_insertions) << 1 |
                  uint64_t(options.hide_deletions) << 2 | uint64_t(options.fit_pictures) << 3 |
+                 uint64_t(options.show_field_codes) << 4 |
                  uint64_t(options.numerals) << 8);
   s.push_back(char(doc.settings.autoHyphenation));
   put_u64(s, std::bit_cast<uint32_t>(doc.settings.hyphenationZone));

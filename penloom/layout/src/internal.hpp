@@ -24,6 +24,7 @@ enum class LevelSource : uint8_t { paragraph, given, none };
 
 struct ShapingContext {
   fonts::FontDatabase& db;
+  const doc::Document* document = nullptr;  // settings and kept theme data of font choice
   std::span<const uint8_t> levels;  // the paragraph's, one per byte; empty: all left to right
   uint8_t numerals = 0;
   std::vector<LayoutItem> items;
@@ -34,6 +35,8 @@ struct ShapingContext {
   std::vector<SubstituteFaces> substitute_faces;
   // Font index by (run style, face id or 0, small capitals, complex script).
   std::unordered_map<uint64_t, uint32_t> font_index;
+  // Nominal advances (font units) of the glyphs seen so far, per face; NaN for not yet read.
+  std::unordered_map<uint32_t, std::vector<double>> nominal_advances;
   // Glyphs still allowed for this paragraph.
   uint64_t glyph_budget = LayoutLimits{}.max_glyphs;
 
@@ -49,6 +52,11 @@ uint32_t run_font_index(ShapingContext& ctx, const loom::Arc<EffectiveCharProps>
 void shape_text_segment(ShapingContext& ctx, std::string_view text, uint64_t para_start,
                         const loom::Arc<EffectiveCharProps>& props, LevelSource source,
                         std::span<const uint8_t> given_levels, std::string_view pre, std::string_view post);
+
+// One unbreakable piece of text (a field result) measured into a single item covering
+// [start, end) of the paragraph, in its own direction; an empty piece is an ignored item.
+void layout_text_piece_item(ShapingContext& ctx, std::string_view text, uint32_t start, uint32_t end,
+                            const loom::Arc<EffectiveCharProps>& format);
 
 // Grid snapping of East Asian items, then automatic spacing between East Asian and Latin text.
 void snap_to_grid(ParaLayout& pl, std::string_view text, const DocGrid& grid, bool snap_para);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 
@@ -16,8 +17,10 @@
 
 #include <loom/base/log.hpp>
 #include <loom/base/utf8.hpp>
+#include <penloom/doc/form_fields.hpp>
 #include <penloom/doc/symbol_fonts.hpp>
 #include <penloom/fonts/resolve.hpp>
+#include <penloom/layout/equation_object.hpp>
 #include <penloom/layout/text_rules.hpp>
 
 #include "internal.hpp"
@@ -198,7 +201,153 @@ PlacedLabel measure_label(ShapingContext& ctx, const ListLabel& label, bool bidi
   return placed;
 }
 
+// Points (paragraph offsets) at which a hyphenated break may happen, as item indices: just after
+// a soft hyphen always; inside words of five or more characters where the hyphenator splits
+// them, when hyphenation is on.
+template <class FormatOf>
+std::vector<uint32_t> hyphenation_points(std::string_view text, const std::vector<std::pair<uint32_t, uint32_t>>& removed,
+                                         const std::vector<LayoutItem>& items, const doc::Paragraph& para,
+                                         const LineBuildParams& params, const ResolvedParaProps& props,
+                                         FormatOf& format_of) {
+  std::vector<uint64_t> points;
+  for (size_t p = text.find("\xC2\xAD"); p != std::string_view::npos; p = text.find("\xC2\xAD", p + 2)) {
+    bool hidden = false;
+    for (const auto& [a, b] : removed)
+      if (p >= a && p < b) hidden = true;
+    if (!hidden) points.push_back(p + 2);
+  }
+  if (params.auto_hyphenation && !props.suppressHyphens && params.hyphenator) {
+    // Words: letters, apostrophes and right single quotes; each in the language of its run.
+    std::vector<std::pair<uint64_t, std::optional<std::string>>> run_langs;
+    uint64_t end = 0;
+    for (const auto& run : para.runs) {
+      end += run.len;
+      run_langs.push_back({end, format_of(run.props)->lang});
+    }
+    auto lang_at = [&](uint64_t pos) -> std::optional<std::string> {
+      for (const auto& [e, l] : run_langs)
+        if (pos < e) return l;
+      return std::nullopt;
+    };
+    HyphenationOptions options;
+    auto in_word = [](char32_t c) {
+      return (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || c == '\'' || c == 0x2019 ||
+             (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t at = i;
+      char32_t c = loom::utf8::decode(text, i);
+      if (!in_word(c)) continue;
+      std::u32string word(1, c);
+      std::vector<uint64_t> offsets(1, at);
+      while (i < text.size()) {
+        size_t j = i;
+        char32_t d = loom::utf8::decode(text, j);
+        if (!in_word(d)) break;
+        word.push_back(d);
+        offsets.push_back(i);
+        i = j;
+      }
+      if (word.size() < options.min_word) continue;
+      bool rtl = std::any_of(word.begin(), word.end(), [](char32_t c) {
+        auto d = u_charDirection(UChar32(c));
+        return c >= 0x590 && (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC);
+      });
+      if (rtl) continue;
+      if (!params.hyphenate_caps && word_is_all_capitals(word)) continue;
+      for (uint32_t k : params.hyphenator(word, options, lang_at(offsets.front())))
+        if (k > 0 && k < word.size()) points.push_back(offsets[k]);
+    }
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::vector<uint32_t> out;
+  for (uint32_t k = 0; k < items.size(); ++k) {
+    const auto& it = items[k];
+    if ((it.kind == LayoutItemKind::text || it.kind == LayoutItemKind::ignored) &&
+        std::binary_search(points.begin(), points.end(), uint64_t(it.end)) && (out.empty() || out.back() != k))
+      out.push_back(k);
+  }
+  return out;
+}
+
+std::string field_keyword(std::string_view instr) {
+  size_t i = 0;
+  while (i < instr.size() && std::isspace(uint8_t(instr[i]))) ++i;
+  size_t j = i;
+  while (j < instr.size() && !std::isspace(uint8_t(instr[j]))) ++j;
+  std::string k(instr.substr(i, j - i));
+  for (char& c : k) c = char(std::toupper(uint8_t(c)));
+  return k;
+}
+
+bool has_field(const doc::Paragraph& para, std::initializer_list<std::string_view> keywords) {
+  for (const auto& obj : para.objects) {
+    std::string_view instr;
+    if (const auto* f = obj.get<doc::object::Field>()) instr = f->instr;
+    else if (const auto* s = obj.get<doc::object::FieldStart>()) instr = s->instr;
+    else continue;
+    auto k = field_keyword(instr);
+    for (auto w : keywords)
+      if (k == w) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> field_ref_link_target(std::string_view instr) {
+  // REF or PAGEREF with the hyperlink switch links to its bookmark.
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < instr.size()) {
+    while (i < instr.size() && std::isspace(uint8_t(instr[i]))) ++i;
+    size_t j = i;
+    if (j < instr.size() && instr[j] == '"') {
+      size_t e = instr.find('"', j + 1);
+      if (e == std::string_view::npos) e = instr.size();
+      words.push_back(instr.substr(j + 1, e - j - 1));
+      i = e + 1;
+      continue;
+    }
+    while (j < instr.size() && !std::isspace(uint8_t(instr[j]))) ++j;
+    if (j > i) words.push_back(instr.substr(i, j - i));
+    i = j;
+  }
+  if (words.size() < 2) return std::nullopt;
+  std::string key = field_keyword(words[0]);
+  if (key != "REF" && key != "PAGEREF") return std::nullopt;
+  bool link = false;
+  for (size_t k = 2; k < words.size(); ++k)
+    if (words[k] == "\\h" || words[k] == "\\H") link = true;
+  if (!link || words[1].empty() || words[1][0] == '\\') return std::nullopt;
+  return "#" + std::string(words[1]);
+}
+
+loom::Arc<EffectiveCharProps> layout_field_link_style(const loom::Arc<EffectiveCharProps>& format, std::string_view instr) {
+  auto target = field_ref_link_target(instr);
+  if (!target || format->link) return format;
+  auto copy = *format;
+  copy.link = std::move(*target);
+  return loom::Arc<EffectiveCharProps>::make(std::move(copy));
+}
+
+bool word_is_all_capitals(std::u32string_view word) {
+  for (char32_t c : word) {
+    bool alpha = (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) ||
+                 (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
+    if (!alpha) continue;
+    bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_UPPERCASE));
+    if (!upper) return false;
+  }
+  return true;
+}
+
+bool para_has_page_field(const doc::Paragraph& para) {
+  return has_field(para, {"PAGE", "SECTION", "PAGEREF", "NUMPAGES", "SECTIONPAGES"});
+}
+bool para_has_page_count_field(const doc::Paragraph& para) { return has_field(para, {"NUMPAGES", "SECTIONPAGES"}); }
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db) {
   static const doc::StyleSheet builtin = doc::StyleSheet::builtin();
@@ -230,6 +379,7 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
 
   pl.levels = paragraph_bidi_levels(mtext, pl.props.bidi);
   ShapingContext ctx(db);
+  ctx.document = params.document;
   ctx.levels = pl.levels;
   ctx.numerals = params.options.numerals;
   ctx.glyph_budget = params.limits.max_glyphs;
@@ -279,6 +429,15 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
   }
 
+  // A drop cap needs lines to span, a first character that draws, and text after it.
+  bool drop_cap_pending = false;
+  if (pl.props.dropCap != 0 && !mtext.empty()) {
+    size_t i = 0;
+    uint32_t c = loom::utf8::decode(mtext, i);
+    drop_cap_pending = !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0E || c == ' ' || c == 0xFFFC) &&
+                       i < mtext.size();
+  }
+  uint32_t equation_counter = params.equation_number;
   size_t off = 0;
   size_t run_index = 0;
   for (const auto& run : para.runs) {
@@ -308,6 +467,37 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
     }
     // Pieces between cut characters.
     size_t piece = 0;
+    // The drop cap: the paragraph's first character, shaped alone at the size that spans its
+    // lines, taking no width on the line (its room is reserved beside the lines it spans).
+    if (drop_cap_pending && off == 0 && !rtext.empty()) {
+      drop_cap_pending = false;
+      size_t first_len = 0;
+      loom::utf8::decode(rtext, first_len);
+      const auto& rf = *fmt;
+      float s = std::isfinite(rf.size) ? rf.size : 11.0f;
+      float l = std::max(1.2f * s, 1.0f);
+      uint8_t n = pl.props.dropCap;
+      auto big = rf;
+      big.size = std::max(s, std::min(1000.0f, (l * float(n - 1) + 0.7f * s) / 0.7f));
+      big.sizeCs = big.size;
+      if (pl.props.dropCapFont && !pl.props.dropCapFont->empty()) {
+        big.font = *pl.props.dropCapFont;
+        big.fontCs = *pl.props.dropCapFont;
+        big.fontEa = *pl.props.dropCapFont;
+      }
+      size_t before = ctx.items.size();
+      detail::shape_text_segment(ctx, rtext.substr(0, first_len), off, loom::Arc<EffectiveCharProps>::make(std::move(big)),
+                                 LevelSource::paragraph, {}, {}, {});
+      float w = 0;
+      for (size_t k = before; k < ctx.items.size(); ++k) {
+        w += ctx.items[k].width;
+        ctx.items[k].width = 0;
+      }
+      pl.drop_cap = DropCapInfo{true, uint32_t(ctx.items.size() - before), n,
+                                pl.props.dropCapMargin ? 0.0f : w + std::max(0.0f, pl.props.dropCapDistance)};
+      pl.drop_cap_width = w;
+      piece = first_len;
+    }
     bool after_cut = false;
     auto flush = [&](size_t end, bool before_cut) {
       if (end > piece) {
@@ -477,6 +667,69 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
             pl.rubies.push_back(rec);
             pushed = true;
             break;
+          } else if (const auto* eq = obj.get<doc::object::Equation>()) {
+            // The equation's box sits on the baseline like a large glyph; the run's own font
+            // still claims its line height.
+            EquationRunStyle run_style;
+            run_style.fontFamily = fmt->font;
+            run_style.fontSize = fmt->size;
+            if (const auto* rgb = std::get_if<doc::ColorRgb>(&fmt->color)) run_style.colour = rgb->value;
+            run_style.reducedScript = fmt->vertAlign != doc::VertAlign::baseline;
+            float eq_width = std::max(params.width, 1.0f) - std::max(pl.props.indentLeft, 0.0f) -
+                             std::max(pl.props.indentRight, 0.0f);
+            if (!(eq_width > 12)) eq_width = 12;
+            loom::math::MathProps math_props;
+            if (params.document && params.document->settings.math) {
+              const auto& m = *params.document->settings.math;
+              math_props.brkBin = loom::math::BrkBin(uint8_t(m.brkBin));
+              math_props.brkBinSub = loom::math::BrkBinSub(uint8_t(m.brkBinSub));
+              math_props.wrapIndent = m.wrapIndent;
+              math_props.wrapRight = m.wrapRight;
+            }
+            auto box = loom::Arc<MathBox>::make(
+                layout_equation_object(db, *eq, run_style, eq_width, math_props, equation_counter));
+            const auto& rf = ctx.fonts[font];
+            item.kind = LayoutItemKind::object;
+            item.width = box->width;
+            item.ascent = std::max(std::max(rf.ascent, box->ascent), 0.01f);
+            item.descent = std::max(rf.descent, box->descent);
+            if (eq->display) pl.display_equations.push_back({uint32_t(ctx.items.size()), uint8_t(eq->math.jc)});
+            pl.equations.push_back({item.object_index, std::move(box)});
+          } else if (const auto* fld = obj.get<doc::object::Field>()) {
+            // A field shows its code when its own flag differs from the view's, else its result.
+            if (fld->code != params.options.show_field_codes) {
+              std::string_view instr = fld->instr;
+              while (!instr.empty() && std::isspace(uint8_t(instr.front()))) instr.remove_prefix(1);
+              while (!instr.empty() && std::isspace(uint8_t(instr.back()))) instr.remove_suffix(1);
+              auto shown = *fmt;
+              if (!shown.shading) shown.shading = doc::Rgb{0xD9, 0xD9, 0xD9};
+              detail::layout_text_piece_item(ctx, "{ " + std::string(instr) + " }", item.start, item.end,
+                                             loom::Arc<EffectiveCharProps>::make(std::move(shown)));
+            } else if (auto form = fld->form.empty() ? std::nullopt : doc::parse_legacy_form_field(fld->form);
+                       form && std::holds_alternative<doc::form::CheckBox>(*form)) {
+              // A check box is a square box as tall as the run's text, scaled to its own size.
+              const auto& box = std::get<doc::form::CheckBox>(*form);
+              float size = std::isfinite(fmt->size) ? std::max(fmt->size, 0.5f) : 11.0f;
+              float k = box.size && std::isfinite(*box.size) && *box.size > 0 ? *box.size / size : 1.0f;
+              const auto& rf = ctx.fonts[font];
+              float a = k * (rf.ascent > 0 ? rf.ascent : 0.8f * size);
+              float d = k * (rf.descent > 0 ? rf.descent : 0.2f * size);
+              item.kind = LayoutItemKind::object;
+              item.width = a + d;
+              item.ascent = std::max(a, 0.01f);
+              item.descent = d;
+              pl.check_boxes.push_back(item.object_index);
+              break;
+            } else if (form && std::holds_alternative<doc::form::DropDown>(*form)) {
+              const auto& dd = std::get<doc::form::DropDown>(*form);
+              std::string shown = dd.selected < dd.entries.size() ? dd.entries[size_t(dd.selected)] : std::string();
+              detail::layout_text_piece_item(ctx, shown, item.start, item.end, fmt);
+            } else {
+              detail::layout_text_piece_item(ctx, fld->result, item.start, item.end,
+                                             layout_field_link_style(fmt, fld->instr));
+            }
+            pushed = true;
+            break;
           } else if (const auto* nr = obj.get<doc::object::NoteRef>()) {
             // The mark is shaped as superscript; the note number itself is the page pass's.
             pl.note_refs.push_back({ctx.items.size(), nr->id});
@@ -549,13 +802,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   }) && std::any_of(ctx.items.begin(), ctx.items.end(), [](const LayoutItem& i) { return i.kind == LayoutItemKind::pageBreak; });
   if (params.label && !params.label->text.empty() && !params.in_frame_group && !only_page_breaks)
     pl.label = measure_label(ctx, *params.label, pl.props.bidi);
-  // Soft hyphens: a line may end after one, showing a hyphen.
-  for (uint32_t k = 0; k < ctx.items.size(); ++k) {
-    const auto& item = ctx.items[k];
-    if (item.kind == LayoutItemKind::ignored && item.end - item.start == 2 && item.end <= mtext.size() &&
-        mtext.substr(item.start, 2) == "\xC2\xAD")
-      pl.hyphen_points.push_back(k);
-  }
+  // Hyphenation points: after every soft hyphen, and where the hyphenator splits words.
+  pl.hyphen_points = hyphenation_points(mtext, removed, ctx.items, para, params, pl.props, format_of);
   // No line ends inside a grapheme cluster; hyphenation points are breaks.
   if (!pl.continuation_offsets.empty())
     for (auto& item : ctx.items)
@@ -574,6 +822,8 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
   pl.text_len = text.size();
   pl.end_offset = text.size();
   pl.in_frame_group = params.in_frame_group;
+  pl.page_dependent_fields = para_has_page_field(para);
+  pl.equation_number_end = equation_counter;
 
   // Grid snapping, then automatic spacing (none where the paragraph snaps to a character grid
   // that snaps characters).

@@ -227,10 +227,11 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     ParaLine line;
     line.first_item = uint32_t(i);
     float area_left = ind_left + (first ? ind_first : 0);
+    // The lines a drop cap spans start after the room it reserves.
+    if (pl.drop_cap.present && pl.lines.size() < pl.drop_cap.lines) area_left = std::max(area_left, ind_left) + pl.drop_cap.reserved;
     float area_right = width - ind_right;
     float test_h = std::max(mark_h * rule_factor, 1.0f);
-    Segment seg = line_segment(params.exclusions, y, test_h, std::min(ind_left, area_left), area_right);
-    if (!params.exclusions.empty() && seg.left < area_left) seg.left = area_left;
+    Segment seg = line_segment(params.exclusions, y, test_h, area_left, area_right);
     line.left = seg.left;
     line.right = std::max(seg.right, seg.left + 1);
     float x = line.left;
@@ -264,12 +265,14 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
     std::optional<size_t> pending_tab;
     TabStopHit pending_stop;
     float pending_x = 0;
+    std::optional<float> decimal_x;  // left of the first decimal mark after a pending decimal tab
     auto settle_tab = [&](size_t end) {
       if (!pending_tab) return;
       size_t t = *pending_tab;
       float text_w = x - pending_x;
       float w = 0;
       if (pending_stop.align == doc::TabAlign::center) w = std::max(0.0f, pending_stop.pos - pending_x - text_w / 2);
+      else if (pending_stop.align == doc::TabAlign::decimal && decimal_x) w = std::max(0.0f, pending_stop.pos - *decimal_x);
       else w = std::max(0.0f, pending_stop.pos - pending_x - text_w);
       pl.items[t].width = w;
       float shift = w;
@@ -278,6 +281,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
       x += shift;
       (void)end;
       pending_tab.reset();
+      decimal_x.reset();
     };
     LineEnd end_kind = LineEnd::wrapped;
     bool ended = false;
@@ -349,6 +353,7 @@ void place_lines(ParaLayout& pl, const LineBuildParams& params, uint32_t mark_fo
         break;
       }
       xs.push_back(x);
+      if (pending_tab && it.decimal_mark && !decimal_x) decimal_x = x;
       x += it.width;
       if (it.kind == LayoutItemKind::space) space_total += it.width;
       else since_break += it.width;

@@ -211,9 +211,38 @@ std::vector<uint32_t> endnotes_of_section(const PassState& st, std::size_t first
   return out;
 }
 
+// A note separator story: laid out as text, each separator mark kept from the source drawn as a
+// rule as wide as the mark.
 std::optional<LaidStory> separator_story(PassState& st, const std::optional<doc::Blocks>& blocks, float width) {
   if (!blocks) return std::nullopt;
-  return layout_block_flow(st, *blocks, doc::StoryRef::part(0xFFFFFFFEu), {}, width, 0);
+  LaidStory laid = layout_block_flow(st, *blocks, doc::StoryRef::part(0xFFFFFFFFu), {}, width, 0);
+  std::vector<PageItem> rules;
+  for (const PageItem& it : laid.items) {
+    const auto* p = it.get<item::Paragraph>();
+    if (!p || p->rotation != 0 || p->path.size() != 1 || p->path[0] >= blocks->size() || !p->layout->layout) continue;
+    const doc::Paragraph* para = (*blocks)[p->path[0]]->para();
+    if (!para) continue;
+    const ParaLayout& pl = **p->layout->layout;
+    const auto& lines = p->layout->lines;
+    for (uint64_t k = p->first_line; k < p->end_line && k < pl.lines.size(); ++k) {
+      const ParaLine& line = pl.lines[k];
+      for (uint32_t i = line.first_item; i < line.end_item && i < pl.items.size(); ++i) {
+        const LayoutItem& item = pl.items[i];
+        if (item.kind != LayoutItemKind::object || item.object_index >= para->objects.size()) continue;
+        const auto* op = para->objects[item.object_index].get<doc::object::Opaque>();
+        if (!op || op->format != "docx" ||
+            (op->xml != "<w:r><w:separator/></w:r>" && op->xml != "<w:r><w:continuationSeparator/></w:r>"))
+          continue;
+        const std::size_t at = i - line.first_item;
+        if (at + 1 >= line.item_xs.size()) continue;
+        const float a = line.left + line.item_xs[at], b = line.left + line.item_xs[at + 1];
+        const float y = (lines[k].top - lines[p->first_line].top) + p->y + lines[k].height / 2;
+        rules.push_back(PageItem{item::Line{0.5f, p->x + std::min(a, b), y, p->x + std::max(a, b), y}});
+      }
+    }
+  }
+  for (PageItem& r : rules) laid.items.push_back(std::move(r));
+  return laid;
 }
 
 // What a balancing trial restores: the page builder's state at a block's start.

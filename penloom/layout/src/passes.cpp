@@ -76,6 +76,45 @@ std::pair<float, float> layout_item_vertical_span(const PageItem& it) {
   return {c->y, c->y + c->h};
 }
 
+std::vector<PageItem> layout_items_clip_at(std::vector<PageItem> items, float limit) {
+  const float L = limit + 0.5f;
+  bool split_seen = false;
+  std::vector<PageItem> kept;
+  kept.reserve(items.size());
+  for (PageItem& it : items) {
+    if (auto* p = it.get<item::Paragraph>()) {
+      const auto& lines = p->layout->lines;
+      const uint64_t e = std::min<uint64_t>(p->end_line, lines.size());
+      if (p->first_line >= e) continue;
+      if (p->rotation != 0) {
+        if (L > p->y) kept.push_back(std::move(it));
+        continue;
+      }
+      const float base = lines[p->first_line].top;
+      const auto bottom = [&](uint64_t k) { return p->y + (lines[k].top - base) + lines[k].height; };
+      if (split_seen && bottom(p->first_line) > L) continue;
+      uint64_t o = p->first_line + 1;
+      while (o < e && bottom(o) <= L) ++o;
+      p->end_line = o;
+      split_seen = true;
+      kept.push_back(std::move(it));
+    } else if (auto* r = it.get<item::Rect>()) {
+      if (!(std::isfinite(r->x) && std::isfinite(r->y) && std::isfinite(r->w) && std::isfinite(r->h))) *r = item::Rect{};
+      if (!(r->y < L)) continue;
+      r->h = std::max(0.f, std::min(r->h, L - r->y));
+      kept.push_back(std::move(it));
+    } else if (auto* l = it.get<item::Line>()) {
+      if (!(L > std::min(l->y1, l->y2))) continue;
+      l->y1 = std::min(l->y1, L);
+      l->y2 = std::min(l->y2, L);
+      kept.push_back(std::move(it));
+    } else if (layout_item_vertical_span(it).first < L) {
+      kept.push_back(std::move(it));
+    }
+  }
+  return kept;
+}
+
 uint64_t items_line_count(const PageItem& it) {
   if (const auto* p = it.get<item::Paragraph>()) return std::max<uint64_t>(1, p->end_line > p->first_line ? p->end_line - p->first_line : 0);
   return 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paragraph_items.hpp"
 #include "pass_state.hpp"
 
 namespace penloom::layout {
@@ -336,6 +337,14 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
       laid_page = pb.page_number;
     }
   }
+  // Border boxes shared with the neighbours leave out the sides between them.
+  const bool joined_prev = para_borders_join(st.doc, st.doc.body, block, block != 0, block - 1);
+  const bool joined_next = para_borders_join(st.doc, st.doc.body, block, true, block + 1);
+  const auto border_spaces = [&](const ParaLines& l) {
+    const std::optional<doc::Borders>& b = l.props.borders;
+    return std::make_pair(joined_prev || !b ? 0.f : border_extent(b->top), joined_next || !b ? 0.f : border_extent(b->bottom));
+  };
+  float bottom_applied = border_spaces(*lines).second;
   std::size_t next = 0;
   float carried = 0;
   while (next < lines->lines.size()) {
@@ -353,7 +362,9 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
       laid_page = pb.page_number;
     }
     const ParaLines& L = *lines;
-    const float first_offset = next == 0 ? std::max(0.f, L.lines[0].top) : 0.f;
+    const auto [top_applied, bottom_space] = border_spaces(L);
+    bottom_applied = bottom_space;
+    const float first_offset = next == 0 ? std::max(0.f, L.lines[0].top) + top_applied : 0.f;
     Fit f = fit_lines(st, para, L, next, first_offset);
     std::size_t end = choose_break(st, L, next, f);
     if (end < f.end) {
@@ -393,7 +404,13 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     LaidOutPage& page = pb.pages.back();
     const std::size_t base = pb.section_item_starts.empty() ? 0 : pb.section_item_starts.back();
     if (next == 0) pb.block_starts.push_back(page.items.size() - base);
-    page.items.push_back(PageItem{item::Paragraph{{static_cast<uint32_t>(block)}, doc::StoryRef::body(), lines, next, end, x0, y0, 0}});
+    ParaDecoration deco;
+    deco.top_space = next == 0 ? top_applied : 0.f;
+    deco.bottom_space = end == L.lines.size() ? bottom_applied : 0.f;
+    deco.join_prev = next == 0 && joined_prev;
+    deco.join_next = end == L.lines.size() && joined_next;
+    emit_paragraph_items(page.items, doc::StoryRef::body(), {static_cast<uint32_t>(block)}, lines, next, end, x0, y0,
+                         start_width, deco);
     ++st.layout_count;
     add_line_numbers(st, L, next, end, y0);
     pb.y = L.lines[end - 1].top + L.lines[end - 1].height - L.lines[next].top + y0;
@@ -426,7 +443,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     }
   }
   const float after = fin(lines->props.spaceAfter);
-  if (!st.top_space_suppressed) pb.y += after;
+  if (!st.top_space_suppressed) pb.y += bottom_applied + after;
   st.prev_para = PrevPara{lines->props.style, after, lines->props.contextualSpacing, lines->props.spaceAfterAuto,
                           is_list_item(*lines)};
 }

@@ -47,6 +47,21 @@ ShaperFonts& thread_fonts() {
   return s;
 }
 
+// One shaping buffer per thread, cleared for every run; a buffer that failed to grow is
+// replaced so the next run starts sound.
+hb_buffer_t* thread_buffer() {
+  struct Holder {
+    hb_buffer_t* buf = hb_buffer_create();
+    ~Holder() { hb_buffer_destroy(buf); }
+  };
+  thread_local Holder h;
+  if (!hb_buffer_allocation_successful(h.buf)) {
+    hb_buffer_destroy(h.buf);
+    h.buf = hb_buffer_create();
+  }
+  return h.buf;
+}
+
 hb_font_t* shaper_font(const fonts::FaceRef& face) {
   auto& s = thread_fonts();
   ++s.clock;
@@ -218,7 +233,8 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
       post_chars = decode_chars(first_chars(post, kContextChars));
       cps.insert(cps.end(), post_chars.begin(), post_chars.end());
     }
-    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_t* buf = thread_buffer();
+    hb_buffer_clear_contents(buf);
     hb_buffer_add_codepoints(buf, cps.data(), int(cps.size()), unsigned(item_offset), int(item_length));
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -238,7 +254,6 @@ void shape_directed(const fonts::FaceRef& face, std::string_view t, const Decode
     } else {
       fallback_glyphs(face, d, ca, cb, symbol, mapped, uppercase, out);
     }
-    hb_buffer_destroy(buf);
   }
 }
 
@@ -286,6 +301,20 @@ std::vector<ShapedGlyph> shape_by_directions(const fonts::FaceRef& face, std::st
   return out;
 }
 
+// A few symbol characters have a plainer twin that more faces draw: the twin is used when
+// neither the run's face nor any face of the database draws the character itself.
+uint32_t symbol_alternative(uint32_t m, const SymbolInfo& symbol) {
+  uint32_t alt = m == 0x25FC ? 0x25A0 : m == 0x26AB ? 0x25CF : m == 0x2B9A ? 0x27A2 : 0;
+  if (!alt) return m;
+  auto drawable = [&](uint32_t c) {
+    return symbol.face->has_char(c) ||
+           (symbol.db && fonts::fontdb_face_for_char(*symbol.db, c, symbol.face->id(), false, false).has_value());
+  };
+  if (drawable(m)) return m;
+  if (drawable(alt)) return alt;
+  return m;
+}
+
 }  // namespace
 
 uint32_t shaping_map_char(uint32_t c, const SymbolInfo* symbol, bool uppercase) {
@@ -296,7 +325,7 @@ uint32_t shaping_map_char(uint32_t c, const SymbolInfo* symbol, bool uppercase) 
     }
     if (const auto* table = doc::font_list_has_symbol_font(symbol->fonts)) {
       uint32_t m = doc::map_symbol_char(*table, c);
-      if (m != c) return m;
+      if (m != c && m != 0 && m <= 0x10FFFF && !(m >= 0xD800 && m <= 0xDFFF)) return symbol_alternative(m, *symbol);
     }
   }
   if (c == 0xA0) return 0x20;
@@ -343,5 +372,25 @@ std::vector<ShapedGlyph> shape_font_run(const fonts::FaceRef& face, std::string_
 }
 
 uint64_t shaper_fonts_built() { return thread_fonts().built; }
+
+std::optional<fonts::FaceRef> layout_next_covering_face(CoveringCandidates& candidates, const fonts::FaceRef& current,
+                                                       std::string_view text) {
+  for (auto* slot : {&candidates.first, &candidates.second}) {
+    if (!*slot) continue;
+    fonts::FaceRef face = **slot;
+    slot->reset();  // each candidate is taken at most once
+    if (face->id() == current->id()) continue;
+    auto glyphs = shape_text(face, text, {}, {}, {});
+    if (std::none_of(glyphs.begin(), glyphs.end(), [](const ShapedGlyph& g) { return g.glyph == 0; })) return face;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<float>> layout_positive_widths(std::optional<std::vector<float>> widths) {
+  if (!widths) return std::nullopt;
+  for (float w : *widths)
+    if (!(w > 0)) return std::nullopt;
+  return widths;
+}
 
 }  // namespace penloom::layout

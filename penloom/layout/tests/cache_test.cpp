@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <penloom/layout/context.hpp>
 #include <penloom/layout/lines.hpp>
 
@@ -176,6 +178,40 @@ TEST(LayoutCache, KeysTellWidthsAndLabelsApart) {
   EXPECT_EQ(ctx.hits(), 1u);
 }
 
+TEST(LayoutCache, ContentWidthWalk) {
+  auto item = [](LayoutItemKind k, float w, uint8_t br = 0) {
+    LayoutItem i;
+    i.kind = k;
+    i.width = w;
+    i.break_after = br;
+    return i;
+  };
+  using K = LayoutItemKind;
+  ResolvedParaProps props;
+  struct Case {
+    std::vector<LayoutItem> items;
+    float min_w, max_w;
+  };
+  const std::vector<Case> cases = {
+      {{item(K::text, 5), item(K::text, 7, 1)}, 12, 12},                                    // one word
+      {{item(K::text, 5, 1), item(K::space, 3), item(K::text, 7, 1)}, 7, 15},               // spaces between count
+      {{item(K::text, 5, 1), item(K::space, 3)}, 5, 5},                                     // trailing spaces do not
+      {{item(K::text, 5, 1), item(K::lineBreak, 0), item(K::text, 9, 1)}, 9, 9},
+      {{item(K::text, std::numeric_limits<float>::infinity()), item(K::text, -4), item(K::text, 2e5f, 1)}, 100000, 100000},
+  };
+  for (const auto& c : cases) {
+    auto [mn, mx] = content_widths(c.items, props);
+    EXPECT_FLOAT_EQ(mn, c.min_w);
+    EXPECT_FLOAT_EQ(mx, c.max_w);
+  }
+  props.indentLeft = 36;
+  props.indentFirst = 18;
+  props.indentRight = -5;
+  EXPECT_EQ(content_widths(cases[0].items, props), (std::pair<float, float>{66, 66}));
+  props.indentFirst = -18;
+  EXPECT_EQ(content_widths(cases[0].items, props), (std::pair<float, float>{48, 48}));
+}
+
 TEST(LayoutCache, WidthsAreMeasuredOnceAndIncludeIndents) {
   auto ctx = test_context();
   auto d = sample_doc();
@@ -190,6 +226,38 @@ TEST(LayoutCache, WidthsAreMeasuredOnceAndIncludeIndents) {
   uint64_t misses = ctx.misses();
   layout_para_widths(ctx, p, params);
   EXPECT_EQ(ctx.misses(), misses);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutCache, LineNumberLabels) {
+  auto d = make_doc({});
+  LineNumberLabels labels;
+  auto zero = labels.get(d, 0, test_db());
+  auto big = labels.get(d, 1000000, test_db());
+  EXPECT_EQ(zero->text_len, 1u);
+  EXPECT_EQ(big->text_len, 7u);
+  EXPECT_TRUE(ptr_eq(labels.get(d, 0, test_db()), zero));
+  EXPECT_EQ(labels.size(), 2u);
+  // A character style named "Line Number" is used; a paragraph style of that name is not.
+  doc::Style s;
+  s.id = "LnNum";
+  s.name = "Line Number";
+  s.kind = doc::StyleKind::character;
+  s.chr.italic = true;
+  d.styles_mut().set_style(s);
+  LineNumberLabels styled;
+  EXPECT_TRUE(styled.get(d, 7, test_db())->run_styles[0]->italic);
+  s.kind = doc::StyleKind::paragraph;
+  d.styles_mut().set_style(s);
+  LineNumberLabels plain;
+  EXPECT_FALSE(plain.get(d, 7, test_db())->run_styles[0]->italic);
 }
 
 }  // namespace

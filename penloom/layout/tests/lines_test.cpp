@@ -534,3 +534,294 @@ TEST(LayoutLabels, LabelRunsFollowFontsAndAddUpToItsWidth) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, RightCentreAndDecimalTabStops) {
+  auto d = make_doc({});
+  struct Case {
+    doc::TabAlign align;
+    std::string after;
+    float expected_start;  // x where the text after the tab starts
+  };
+  float w12 = face_width("Source Sans 3", 10, "12");
+  float w125 = face_width("Source Sans 3", 10, "12.5");
+  const Case cases[] = {
+      {doc::TabAlign::right, "12.5", 200 - w125},
+      {doc::TabAlign::center, "12.5", 200 - w125 / 2},
+      {doc::TabAlign::decimal, "12.5", 200 - w12},
+      {doc::TabAlign::decimal, "125", 200 - face_width("Source Sans 3", 10, "125")},
+  };
+  for (const auto& c : cases) {
+    auto p = make_para("a\t" + c.after);
+    p.props.tabs = std::vector<doc::TabStop>{{200, c.align, doc::TabLeader::none}};
+    auto pl = lay(p, 400, &d);
+    EXPECT_NEAR(pl.lines[0].item_xs[2], c.expected_start, 0.02) << int(c.align) << " " << c.after;
+  }
+}
+
+TEST(LayoutLines, FieldsShowTheirResultOrTheirCode) {
+  auto p = make_para("Page ");
+  doc::object::Field field;
+  field.instr = " PAGE  ";
+  field.result = "12";
+  ASSERT_TRUE(p.insert_object(5, doc::InlineObject(field), p.runs[0].props).has_value());
+  auto pl = lay(p, 400);
+  ASSERT_EQ(pl.items.size(), 6u);
+  const auto& item = pl.items.back();
+  EXPECT_EQ(item.kind, LayoutItemKind::text);
+  EXPECT_EQ(item.start, 5u);
+  EXPECT_EQ(item.end, 8u);
+  EXPECT_NEAR(item.width, face_width("Source Sans 3", 10, "12"), 0.01);
+  EXPECT_TRUE(pl.page_dependent_fields);
+  EXPECT_TRUE(para_has_page_field(p));
+  EXPECT_FALSE(para_has_page_count_field(p));
+  LineBuildParams params;
+  params.width = 400;
+  params.options.show_field_codes = true;
+  auto codes = layout_para_lines(p, params, test_db());
+  EXPECT_NEAR(codes.items.back().width, face_width("Source Sans 3", 10, "{ PAGE }"), 0.01);
+  const auto& shaded = *codes.run_styles[codes.fonts[codes.items.back().font].run_style];
+  ASSERT_TRUE(shaded.shading);
+  EXPECT_EQ(*shaded.shading, (doc::Rgb{0xD9, 0xD9, 0xD9}));
+  // An empty result is an ignored item at the field's place.
+  p.objects[0].get<doc::object::Field>()->result.clear();
+  auto empty = lay(p, 400);
+  EXPECT_EQ(empty.items.back().kind, LayoutItemKind::ignored);
+  EXPECT_EQ(empty.items.back().width, 0);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, DropCapSpansItsLinesAndReservesItsWidth) {
+  auto p = make_para("Once upon a time there was a paragraph long enough to wrap over several lines of text.",
+                     run_format("Source Sans 3", 12));
+  p.props.dropCap = 3;
+  p.props.dropCapDistance = 4;
+  auto pl = lay(p, 150);
+  ASSERT_TRUE(pl.drop_cap.present);
+  EXPECT_EQ(pl.drop_cap.items, 1u);
+  EXPECT_EQ(pl.drop_cap.lines, 3);
+  const auto& font = pl.fonts[pl.items[0].font];
+  EXPECT_NEAR(font.size, (14.4f * 2 + 8.4f) / 0.7f, 0.01);  // 53.14 pt
+  EXPECT_EQ(pl.items[0].width, 0);
+  EXPECT_NEAR(pl.drop_cap.reserved, pl.drop_cap_width + 4, 0.001);
+  ASSERT_GE(pl.lines.size(), 4u);
+  for (size_t l = 0; l < 3; ++l) EXPECT_NEAR(pl.lines[l].left, pl.drop_cap.reserved, 0.001) << l;
+  EXPECT_NEAR(pl.lines[3].left, 0, 0.001);
+  // No drop cap for a paragraph of one character or one starting with a space.
+  auto one = make_para("O");
+  one.props.dropCap = 3;
+  EXPECT_FALSE(lay(one, 150).drop_cap.present);
+  auto space = make_para(" Once");
+  space.props.dropCap = 3;
+  EXPECT_FALSE(lay(space, 150).drop_cap.present);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, IndentsAndWrapExclusions) {
+  auto p = make_para("word word word word word word word word word word word word");
+  p.props.indentLeft = 20;
+  p.props.indentFirst = 15;
+  p.props.indentRight = 10;
+  auto pl = lay(p, 200);
+  ASSERT_GE(pl.lines.size(), 2u);
+  EXPECT_NEAR(pl.lines[0].left, 35, 0.001);
+  EXPECT_NEAR(pl.lines[0].item_xs[0], 35, 0.001);
+  EXPECT_NEAR(pl.lines[1].left, 20, 0.001);
+  EXPECT_NEAR(pl.lines[1].right, 190, 0.001);
+  // A square-wrapped float at the left of the first lines: they start right of it; a
+  // top-and-bottom float pushes the line below it.
+  LineBuildParams params;
+  params.width = 300;
+  params.exclusions.push_back(WrapArea{0, 100, 0, 30, false, 0, 0, false});
+  auto wrapped = layout_para_lines(make_para("word word word word word word word word word word"), params, test_db());
+  EXPECT_NEAR(wrapped.lines[0].left, 100, 0.001);
+  params.exclusions = {WrapArea{0, 300, 0, 50, true, 0, 0, false}};
+  auto below = layout_para_lines(make_para("word"), params, test_db());
+  EXPECT_NEAR(below.lines[0].top, 50, 0.001);
+  // A gap narrower than 18 points carries no text: the line moves below the float.
+  params.exclusions = {WrapArea{10, 300, 0, 40, false, 0, 0, false}};
+  auto narrow = layout_para_lines(make_para("word"), params, test_db());
+  EXPECT_NEAR(narrow.lines[0].top, 40, 0.001);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+#include <penloom/doc/form_fields.hpp>
+#include <penloom/layout/equation_object.hpp>
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, EquationsSitInLinesAsBoxes) {
+  auto p = make_para("x ");
+  doc::object::Equation eq;
+  eq.linear = "a/b";
+  ASSERT_TRUE(p.insert_object(2, doc::InlineObject(eq), p.runs[0].props).has_value());
+  auto pl = lay(p, 400);
+  ASSERT_EQ(pl.equations.size(), 1u);
+  const auto& item = pl.items.back();
+  EXPECT_EQ(item.kind, LayoutItemKind::object);
+  EXPECT_NEAR(item.width, pl.equations[0].box->width, 0.001);
+  EXPECT_GT(item.width, 0);
+  // A fraction stands taller than the text: the line grows to hold it.
+  EXPECT_GE(pl.lines[0].ascent, pl.equations[0].box->ascent - 0.001);
+  EXPECT_GE(item.ascent, pl.fonts[item.font].ascent);
+  EXPECT_TRUE(pl.display_equations.empty());
+  // The same box comes from the equation entry with the run's style and the line's width.
+  EquationRunStyle style;
+  style.fontFamily = "Source Sans 3";
+  style.fontSize = 10;
+  uint32_t counter = 0;
+  auto direct = layout_equation_object(test_db(), eq, style, 400, loom::math::MathProps{}, counter);
+  EXPECT_NEAR(direct.width, item.width, 0.001);
+}
+
+TEST(LayoutLines, NumberedEquationRowsAdvanceTheRunningNumberAndTheKey) {
+  auto p = make_para("");
+  doc::object::Equation eq;
+  eq.display = true;
+  loom::math::MEqArr arr;
+  for (const char* row : {"a=b#", "c=d#", "e=f#"}) {
+    loom::math::MRun run;
+    run.text = row;
+    arr.rows.push_back({loom::math::MNode(run)});
+  }
+  eq.math.nodes = {loom::math::MNode(arr)};
+  ASSERT_TRUE(p.insert_object(0, doc::InlineObject(eq), doc::Shared<doc::CharProps>(run_format())).has_value());
+  LineBuildParams params;
+  params.width = 400;
+  params.equation_number = 4;
+  auto pl = layout_para_lines(p, params, test_db());
+  EXPECT_EQ(pl.equation_number_end, 7u);
+  ASSERT_EQ(pl.display_equations.size(), 1u);
+  // The running number is part of the key of a paragraph with equations, and only of those.
+  auto k4 = layout_para_cache_key(p, params);
+  params.equation_number = 5;
+  EXPECT_NE(layout_para_cache_key(p, params), k4);
+  auto plain = make_para("no equations");
+  auto a = layout_para_cache_key(plain, params);
+  params.equation_number = 9;
+  EXPECT_EQ(layout_para_cache_key(plain, params), a);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, FormFieldsAndLinkedReferences) {
+  auto p = make_para("box ");
+  doc::object::Field check;
+  check.instr = "FORMCHECKBOX";
+  check.form = "<w:ffData><w:checkBox><w:size w:val=\"24\"/><w:default w:val=\"1\"/></w:checkBox></w:ffData>";
+  ASSERT_TRUE(p.insert_object(4, doc::InlineObject(check), p.runs[0].props).has_value());
+  auto pl = lay(p, 400);
+  ASSERT_EQ(pl.check_boxes.size(), 1u);
+  const auto& box = pl.items.back();
+  EXPECT_EQ(box.kind, LayoutItemKind::object);
+  if (auto form = doc::parse_legacy_form_field(check.form); form && std::get<doc::form::CheckBox>(*form).size) {
+    float k = *std::get<doc::form::CheckBox>(*form).size / 10;
+    const auto& f = pl.fonts[box.font];
+    EXPECT_NEAR(box.width, k * (f.ascent + f.descent), 0.01);
+  }
+  struct Case {
+    std::string instr;
+    std::optional<std::string> target;
+  };
+  const std::vector<Case> cases = {
+      {"PAGEREF Intro \\h", "#Intro"}, {"ref  Intro \\h \\p", "#Intro"}, {"PAGEREF Intro", std::nullopt},
+      {"HYPERLINK Intro \\h", std::nullopt}, {"REF", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(field_ref_link_target(c.instr), c.target) << c.instr;
+  auto plain = loom::Arc<EffectiveCharProps>::make(doc::CharFormat::from_props(run_format()));
+  EXPECT_TRUE(ptr_eq(layout_field_link_style(plain, "PAGEREF B"), plain));
+  auto linked = layout_field_link_style(plain, "PAGEREF B \\h");
+  EXPECT_FALSE(ptr_eq(linked, plain));
+  EXPECT_EQ(linked->link, "#B");
+  EXPECT_FALSE(plain->link);
+  auto with_link = doc::CharFormat::from_props(run_format());
+  with_link.link = "https://example.org";
+  auto kept = loom::Arc<EffectiveCharProps>::make(with_link);
+  EXPECT_TRUE(ptr_eq(layout_field_link_style(kept, "PAGEREF B \\h"), kept));
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutLines, HyphenationPointsFromSoftHyphensAndTheHyphenator) {
+  // A stand-in hyphenator: every word may split after its second character.
+  std::vector<std::u32string> asked;
+  Hyphenator after_two = [&](std::u32string_view word, const HyphenationOptions& o, const std::optional<std::string>&) {
+    asked.emplace_back(word);
+    EXPECT_EQ(o.min_word, 5u);
+    return std::vector<uint32_t>{2};
+  };
+  auto points_of = [&](std::string text, bool on, bool caps, bool suppress = false) {
+    asked.clear();
+    auto p = make_para(text);
+    p.props.suppressHyphens = suppress;
+    LineBuildParams params;
+    params.width = 400;
+    params.auto_hyphenation = on;
+    params.hyphenate_caps = caps;
+    params.hyphenator = after_two;
+    auto pl = layout_para_lines(p, params, test_db());
+    std::vector<uint32_t> ends;
+    for (uint32_t k : pl.hyphen_points) ends.push_back(pl.items[k].end);
+    return ends;
+  };
+  // Soft hyphens count whether or not hyphenation is on.
+  EXPECT_EQ(points_of("co\u00ADoperate", false, true), (std::vector<uint32_t>{4}));
+  EXPECT_TRUE(asked.empty());
+  // Words of five or more characters go to the hyphenator; "don't" is one word; "Cat" is not asked.
+  EXPECT_EQ(points_of("Cat Hyphenation don't", true, true), (std::vector<uint32_t>{6, 18}));
+  EXPECT_EQ(asked, (std::vector<std::u32string>{U"Hyphenation", U"don't"}));
+  // Capitals only when the document allows them; never with hyphens suppressed; never Hebrew.
+  EXPECT_TRUE(points_of("NATIONAL", true, false).empty());
+  EXPECT_EQ(points_of("NATIONAL", true, true), (std::vector<uint32_t>{2}));
+  EXPECT_TRUE(points_of("national", true, true, true).empty());
+  EXPECT_TRUE(points_of("\u05E9\u05DC\u05D5\u05DD\u05D9\u05DD", true, true).empty());
+  EXPECT_TRUE(word_is_all_capitals(U"ABBA-1"));
+  EXPECT_FALSE(word_is_all_capitals(U"Abba"));
+  // A hyphenated break shows a hyphen and keeps the line within its width.
+  auto p = make_para("Hyphenation");
+  LineBuildParams params;
+  params.width = face_width("Source Sans 3", 10, "Hy-") + 1;
+  params.auto_hyphenation = true;
+  params.hyphenator = after_two;
+  auto pl = layout_para_lines(p, params, test_db());
+  ASSERT_GE(pl.lines.size(), 2u);
+  EXPECT_EQ(pl.lines[0].end_offset, 2u);
+  EXPECT_TRUE(pl.lines[0].hyphen);
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -51,6 +51,28 @@ TEST(LayoutPageNotes, FootnotesSitAtTheBodyBottom) {
   EXPECT_EQ(note_pieces(lay(d).pages[0]), (std::vector<std::pair<uint32_t, float>>{{note, 72 + 20 + 12}}));
 }
 
+TEST(LayoutPageNotes, SeparatorStoriesDrawTheirMarksAsRules) {
+  doc::Document d = doc_of({});
+  const uint32_t note = add_note(d, doc::PartKind::footnote, 1);
+  d.body.push_back(doc::share(with_note(lines_para(1), doc::NoteKind::footnote, note)));
+  doc::Paragraph sep = lines_para(1);
+  sep.text.clear();
+  sep.runs.clear();
+  add_object(sep, doc::InlineObject(doc::object::Opaque{"docx", "<w:r><w:separator/></w:r>", ""}));
+  doc::Paragraph other = lines_para(1);
+  other.text.clear();
+  other.runs.clear();
+  add_object(other, doc::InlineObject(doc::object::Opaque{"docx", "<w:r><w:separator />", ""}));
+  d.footnoteSeparators.separator = doc::Blocks{doc::share(std::move(sep)), doc::share(std::move(other))};
+  const LaidOutDocument laid = lay(d);
+  // The story is 40 points high and sits above the note, which ends on the body bottom; its
+  // first paragraph's mark becomes a rule at half its line; the altered mark does not.
+  std::vector<float> rule_ys;
+  for (const PageItem& it : laid.pages[0].items)
+    if (const auto* l = it.get<item::Line>()) rule_ys.push_back(l->y1);
+  EXPECT_EQ(rule_ys, (std::vector<float>{720 - 20 - 40 + 10}));
+}
+
 TEST(LayoutPageNotes, ReferencedLinesMakeRoomForTheirNotes) {
   // A note of 5 lines referenced by line 30: lines 30.. need room for the note (100 + 12).
   doc::Document d = doc_of({lines_para(29)});
@@ -142,7 +164,14 @@ TEST(LayoutPageNotes, PageReferences) {
   add_object(target, doc::InlineObject(doc::object::BookmarkStart{"here"}));
   doc::Document d = doc_of({with_field(lines_para(1), "PAGEREF here"), lines_para(40), std::move(target)});
   LaidOutDocument laid = lay(d);
-  EXPECT_GE(laid.report.passes, 2u);
+  // The first pass knows no bookmark pages; the second, given them, finds the same.
+  EXPECT_EQ(laid.report.passes, 2u);
+  EXPECT_EQ(laid.report.pageref_passes, 1u);
+  EXPECT_TRUE(laid.report.limits.empty());
+  // Without the page-reference switch: one pass.
+  LayoutOptions no_refs;
+  no_refs.page_references = false;
+  EXPECT_EQ(lay(d, no_refs).report.passes, 1u);
   const BookmarkPageMap map = layout_bookmark_pages(d, laid.pages);
   ASSERT_TRUE(map.contains("here"));
   EXPECT_EQ(map.at("here").number, 2);
@@ -153,6 +182,27 @@ TEST(LayoutPageNotes, PageReferences) {
   doc::Paragraph lp = lines_para(1);
   add_object(lp, doc::InlineObject(locked));
   EXPECT_EQ(lay(doc_of({std::move(lp), lines_para(3)})).report.passes, 1u);
+}
+
+TEST(LayoutPageNotes, FootnoteNumbersRestartingOnEachPage) {
+  doc::Document d = doc_of({});
+  const uint32_t n1 = add_note(d, doc::PartKind::footnote, 1);
+  const uint32_t n2 = add_note(d, doc::PartKind::footnote, 1);
+  d.body.push_back(doc::share(with_note(lines_para(1), doc::NoteKind::footnote, n1)));
+  d.body.push_back(doc::share(lines_para(40)));
+  d.body.push_back(doc::share(with_note(lines_para(1), doc::NoteKind::footnote, n2)));
+  d.lastSection.footnotePr.numRestart = doc::NoteRestart::eachPage;
+  LaidOutDocument laid = lay(d);
+  // A second pass learns on which pages the notes landed; the map then holds.
+  EXPECT_EQ(laid.report.passes, 2u);
+  EXPECT_EQ(laid.report.footnote_passes, 2u);
+  const FootnotePageMap map = footnote_page_map(d, laid.pages);
+  EXPECT_EQ(map.at(n1), 0u);
+  EXPECT_EQ(map.at(n2), 1u);
+  // Outside print layout the check is skipped.
+  LayoutOptions web;
+  web.view = static_cast<uint8_t>(ViewKind::web);
+  EXPECT_EQ(lay(d, web).report.passes, 1u);
 }
 
 // A NUMPAGES field inside a footnote whose length grows with the page count: each pass finds

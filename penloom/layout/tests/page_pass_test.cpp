@@ -146,3 +146,92 @@ TEST(LayoutPagePass, EmptyHiddenParagraphsAndBreakPages) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutPagePass, ClippingItemsAtALimit) {
+  // Five lines of 12 points from y 0: a limit of 30 keeps two (bottoms 12 and 24).
+  const LaidOutDocument laid = lay(doc_of({lines_para(5, 12), lines_para(1, 12)}));
+  std::vector<PageItem> items;
+  for (const PageItem& it : laid.pages[0].items) {
+    PageItem moved = it;
+    layout_item_translate(moved, 0, -72);
+    items.push_back(moved);
+  }
+  items.push_back(PageItem{item::Rect{0, 20, 10, 50}});
+  items.push_back(PageItem{item::Rect{0, 40, 10, 5}});
+  items.push_back(PageItem{item::Line{0.5f, 0, 10, 0, 90}});
+  const std::vector<PageItem> kept = layout_items_clip_at(items, 30);
+  // The second paragraph (from 60) and the fill from 40 lie below the limit and are dropped.
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].get<item::Paragraph>()->end_line, 2u);
+  EXPECT_FLOAT_EQ(kept[1].get<item::Rect>()->h, 10.5f);
+  EXPECT_FLOAT_EQ(kept[2].get<item::Line>()->y2, 30.5f);
+  // The first paragraph keeps its first line even when it ends below the limit.
+  const std::vector<PageItem> first = layout_items_clip_at({items[0]}, 5);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].get<item::Paragraph>()->end_line, 1u);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+doc::Paragraph boxed(int lines, float indent = 0) {
+  doc::Paragraph p = lines_para(lines);
+  doc::Border b;
+  b.style = doc::BorderStyle::single;
+  b.width = 1;
+  b.space = 4;
+  p.props.borders = doc::Borders{b, b, b, b, std::nullopt, std::nullopt};
+  p.props.indentLeft = indent;
+  return p;
+}
+
+TEST(LayoutPagePass, BorderBoxesAndShading) {
+  // One boxed paragraph: its text starts 5 points lower (width 1 + space 4), and the next
+  // paragraph 5 points below its last line.
+  LaidOutDocument laid = lay(doc_of({boxed(2), lines_para(1)}));
+  const auto y_of = [&](uint32_t block) {
+    const auto& [page, index] = laid.block_index.at(StoryPathKey{doc::StoryRef::body(), {block}})[0];
+    return laid.pages[page].items[index].get<item::Paragraph>()->y;
+  };
+  EXPECT_FLOAT_EQ(y_of(0), 72 + 5);
+  EXPECT_FLOAT_EQ(y_of(1), 72 + 5 + 40 + 5);
+  int rules = 0;
+  for (const PageItem& it : laid.pages[0].items) rules += it.get<item::Line>() != nullptr;
+  EXPECT_EQ(rules, 4);
+
+  // Two paragraphs with equal borders share one box: no rule between them.
+  laid = lay(doc_of({boxed(1), boxed(1)}));
+  EXPECT_FLOAT_EQ(y_of(1), 72 + 5 + 20);
+  rules = 0;
+  for (const PageItem& it : laid.pages[0].items)
+    if (const auto* l = it.get<item::Line>(); l && l->y1 == l->y2) ++rules;
+  EXPECT_EQ(rules, 2);  // the top of the first and the bottom of the second
+  // Different indents: two boxes.
+  laid = lay(doc_of({boxed(1), boxed(1, 10)}));
+  EXPECT_FLOAT_EQ(y_of(1), 72 + 5 + 20 + 5 + 5);
+
+  // Shading without borders covers the text between the indents.
+  doc::Paragraph shaded = lines_para(2);
+  shaded.props.shading = doc::Rgb{255, 0, 0};
+  shaded.props.indentLeft = 36;
+  laid = lay(doc_of({std::move(shaded)}));
+  const auto* fill = laid.pages[0].items[0].get<item::Rect>();
+  ASSERT_NE(fill, nullptr);
+  EXPECT_FLOAT_EQ(fill->x, 72 + 36);
+  EXPECT_FLOAT_EQ(fill->w, 468 - 36);
+  EXPECT_FLOAT_EQ(fill->h, 40);
+  EXPECT_EQ(fill->fill, 0xFF0000u);
+}
+
+}  // namespace
+}  // namespace penloom::layout

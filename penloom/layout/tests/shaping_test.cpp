@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <penloom/fonts/resolve.hpp>
 #include <penloom/layout/shaping.hpp>
 
@@ -96,6 +98,32 @@ TEST(LayoutShaping, ShaperFontsAreKeptPerFace) {
   uint64_t built = shaper_fonts_built();
   for (int i = 0; i < 10; ++i) shape_text(f, "again", {}, {}, {});
   EXPECT_EQ(shaper_fonts_built(), built);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+TEST(LayoutShaping, NextCoveringFaceAndPositiveWidths) {
+  using namespace testing;
+  auto latin = face("Source Sans 3");
+  auto hebrew = face("Noto Sans Hebrew");
+  // The first candidate is the current face: the second is tried.
+  CoveringCandidates c{latin, hebrew};
+  auto found = layout_next_covering_face(c, latin, "\u05D0\u05D1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ((*found)->id(), hebrew->id());
+  // A candidate lacking one glyph does not qualify; each is taken once.
+  CoveringCandidates d{latin, std::nullopt};
+  EXPECT_FALSE(layout_next_covering_face(d, hebrew, "a\u05D0"));
+  EXPECT_FALSE(d.first);
+  EXPECT_FALSE(layout_positive_widths(std::vector<float>{10, 0, 5}));
+  EXPECT_EQ(layout_positive_widths(std::vector<float>{10, 5}), (std::vector<float>{10, 5}));
+  EXPECT_EQ(layout_positive_widths(std::vector<float>{}), std::vector<float>{});
+  EXPECT_FALSE(layout_positive_widths(std::nullopt));
+  EXPECT_FALSE(layout_positive_widths(std::vector<float>{std::numeric_limits<float>::quiet_NaN()}));
 }
 
 }  // namespace

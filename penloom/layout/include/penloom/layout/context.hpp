@@ -70,6 +70,7 @@ struct LayoutOptions {
   bool hide_insertions = false;
   bool hide_deletions = false;
   bool fit_pictures = false;
+  bool show_field_codes = false;
   uint8_t numerals = 0;  // 0 arabic, 1 hindi, 2 context, 3 system
   // The paragraph (stamp) and the two values the editor's typing hint names, when it names one.
   std::optional<std::pair<uint64_t, std::pair<uint64_t, uint64_t>>> typing_hint;

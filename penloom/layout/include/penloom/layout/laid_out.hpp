@@ -70,6 +70,10 @@ struct PageItem {
 void layout_item_translate(PageItem& item, float dx, float dy);
 // (top, bottom) of an item; a paragraph piece with no lines in range spans (y, y).
 std::pair<float, float> layout_item_vertical_span(const PageItem& item);
+// The part of the items above `limit` (widened by half a point): whole items that start above
+// it, the lines of paragraph items that end above it (the first paragraph keeps at least its
+// first line), fills and rules cut at it.
+std::vector<PageItem> layout_items_clip_at(std::vector<PageItem> items, float limit);
 // The number of shown lines of a paragraph item (at least 1), 1 for any other item.
 uint64_t items_line_count(const PageItem& item);
 

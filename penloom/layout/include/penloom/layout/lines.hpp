@@ -13,9 +13,11 @@
 // paragraph cache, keyed by everything the result depends on.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <penloom/doc/document.hpp>
@@ -47,6 +49,15 @@ struct DocGrid {
 
 DocGrid layout_doc_grid(const doc::Document& doc, const doc::SectionProps& section);
 
+// The pattern hyphenator of the proofing component: the character indices at which a word may be
+// split (before that character), for the word's language; none installed means no patterns.
+struct HyphenationOptions {
+  uint32_t min_word = 5, min_before = 2, min_after = 2;
+  bool capitals = true;
+};
+using Hyphenator = std::function<std::vector<uint32_t>(std::u32string_view word, const HyphenationOptions& options,
+                                                       const std::optional<std::string>& lang)>;
+
 struct LineBuildParams {
   const doc::Document* document = nullptr;
   float width = 468;
@@ -60,8 +71,13 @@ struct LineBuildParams {
   std::vector<std::pair<uint64_t, float>> object_sizes;
   LayoutOptions options;
   bool in_frame_group = false;
-  // Automatic hyphenation (the document's setting; points come from the proofing patterns).
+  // The running number of numbered equation rows before this paragraph.
+  uint32_t equation_number = 0;
+  // Automatic hyphenation (the document's setting) with its capitals rule; points come from
+  // the hyphenator.
   bool auto_hyphenation = false;
+  bool hyphenate_caps = true;
+  Hyphenator hyphenator;
   LayoutLimits limits;
 };
 
@@ -75,13 +91,40 @@ SharedParaLayout layout_para_cached_with(LayoutContext& ctx, const doc::Paragrap
 SharedParaLayout layout_para_cached(LayoutContext& ctx, const doc::Document& doc, const doc::Paragraph& para,
                                     float width, std::optional<ListLabel> label = std::nullopt);
 
+// The narrowest and widest width a paragraph's content needs (indents included), through the
+// width cache; `content_widths` is the walk over built items (widths clamped to 0-100000).
+std::pair<float, float> content_widths(std::span<const LayoutItem> items, const ResolvedParaProps& props);
 // Minimum and preferred widths of a paragraph (indents included), through the width cache.
 std::pair<float, float> layout_para_widths(LayoutContext& ctx, const doc::Paragraph& para,
                                            const LineBuildParams& params);
 
+// Line-number labels: the number's text in the "LineNumber" character style (or a character
+// style named "line number"), laid out 60 points wide; kept per number for one page pass.
+class LineNumberLabels {
+ public:
+  SharedParaLayout get(const doc::Document& doc, uint32_t number, fonts::FontDatabase& db);
+  size_t size() const { return labels_.size(); }
+
+ private:
+  std::unordered_map<uint32_t, SharedParaLayout> labels_;
+};
+
 // The list label of a numbered paragraph as the builder takes it, or none.
 std::optional<ListLabel> numbering_label_record(const doc::Document& doc, const doc::Paragraph& para,
                                                 const std::string& label_text);
+
+// Whether the paragraph has a field whose result depends on the page (PAGE, SECTION, PAGEREF,
+// NUMPAGES, SECTIONPAGES), and one that depends on the page count (NUMPAGES, SECTIONPAGES).
+bool para_has_page_field(const doc::Paragraph& para);
+bool para_has_page_count_field(const doc::Paragraph& para);
+// "#" and the bookmark of a REF or PAGEREF field with the hyperlink switch; none otherwise.
+std::optional<std::string> field_ref_link_target(std::string_view instr);
+// The format of a field's result: the run's own, or a copy linking to the field's bookmark when
+// the field links and the run has no link of its own.
+loom::Arc<EffectiveCharProps> layout_field_link_style(const loom::Arc<EffectiveCharProps>& format, std::string_view instr);
+
+// Whether every alphabetic character of the word is an upper-case letter (true for none).
+bool word_is_all_capitals(std::u32string_view word);
 
 // For every item, the width that cannot be separated from it (spaces count zero).
 std::vector<float> layout_glued_run_widths(std::span<const LayoutItem> items, std::span<const uint32_t> hyphen_points);

@@ -20,6 +20,7 @@
 #include <loom/base/arc.hpp>
 #include <penloom/doc/formats.hpp>
 #include <penloom/fonts/font_face.hpp>
+#include <penloom/layout/equation_box.hpp>
 
 namespace penloom::layout {
 
@@ -170,6 +171,18 @@ struct RubyRecord {
   float x = 0;         // left of the ruby text relative to the base item's left edge
 };
 
+// An equation laid out inside the paragraph: its object and box.
+struct InlineEquation {
+  uint32_t object_index = 0;
+  loom::Arc<MathBox> box;
+};
+
+// A display equation among the items, with the equation's justification.
+struct DisplayEquation {
+  uint32_t item = 0;
+  uint8_t justification = 0;
+};
+
 struct DropCapInfo {
   bool present = false;
   uint32_t items = 0;
@@ -192,6 +205,10 @@ struct ParaLayout {
   std::vector<std::pair<uint64_t, uint32_t>> note_refs;
   std::vector<uint32_t> hyphen_points;
   std::vector<RubyRecord> rubies;
+  std::vector<InlineEquation> equations;
+  std::vector<uint32_t> check_boxes;  // object indices of form check boxes
+  std::vector<DisplayEquation> display_equations;
+  uint32_t equation_number_end = 0;  // the running equation number after this paragraph
   std::vector<std::pair<uint32_t, uint32_t>> hidden_ranges;
   std::vector<std::pair<uint32_t, float>> auto_space;  // item index, extra width
   std::vector<uint8_t> levels;  // bidi embedding level per byte; empty when all left to right

@@ -17,6 +17,10 @@
 #include <penloom/fonts/font_face.hpp>
 #include <penloom/fonts/shaping.hpp>
 
+namespace penloom::fonts {
+class FontDatabase;
+}
+
 namespace penloom::layout {
 
 using fonts::ShapingFeature;
@@ -36,6 +40,7 @@ struct SymbolInfo {
   std::string fonts;
   fonts::FaceRef face;
   bool tried_first = false;
+  fonts::FontDatabase* db = nullptr;  // asked whether any face draws a mapped character
 };
 
 std::vector<ShapedGlyph> shape_text(const fonts::FaceRef& face, std::string_view text,
@@ -53,6 +58,17 @@ std::vector<ShapedGlyph> shape_run_directed(const fonts::FaceRef& face, std::str
 
 // The character a run's mapping gives (symbol font, no-break space, capitals), one for one.
 uint32_t shaping_map_char(uint32_t c, const SymbolInfo* symbol, bool uppercase);
+
+// The next of two candidate faces (the first taken at most once) that is not `current` and draws
+// every character of `text` with a real glyph; none when neither does.
+struct CoveringCandidates {
+  std::optional<fonts::FaceRef> first;
+  std::optional<fonts::FaceRef> second;
+};
+std::optional<fonts::FaceRef> layout_next_covering_face(CoveringCandidates& candidates, const fonts::FaceRef& current,
+                                                       std::string_view text);
+// None when a width is 0, negative or not a number; the widths otherwise.
+std::optional<std::vector<float>> layout_positive_widths(std::optional<std::vector<float>> widths);
 
 // Shaper fonts built on this thread so far (one per face; for tests and measurements).
 uint64_t shaper_fonts_built();
