@@ -37,6 +37,17 @@ class Flow {
     st_.prev_para.reset();
     if (!t_.props.float_ && !pb.endless && !at_top() && first_paragraph_breaks_page()) page_begin(st_, block_, st_.fresh_top);
     layout_ = layout_table(st_, doc::StoryRef::body(), t_, path_, column_width(st_), 1);
+    x_ = layout_.x;
+    if (t_.props.float_ && !pb.endless) {
+      float total = 0;
+      for (const TableRowLayout& r : layout_.rows) total += r.height;
+      if (total <= pb.content_limit - st_.fresh_top + kFit) {
+        place_floating(*t_.props.float_, total);
+        return;
+      }
+      // Taller than an empty page: it flows like an inline table at its own horizontal place.
+      x_ = float_origin_x(*t_.props.float_) - (margins().first + column_x());
+    }
     if (t_.props.spaceBefore && std::isfinite(*t_.props.spaceBefore) && *t_.props.spaceBefore > 0 && !at_top())
       pb.y += std::min(*t_.props.spaceBefore, 1584.f);
     while (headers_ < layout_.rows.size() && headers_ < t_.rows.size() && t_.rows[headers_].props.header) ++headers_;
@@ -48,6 +59,124 @@ class Flow {
 
  private:
   bool at_top() const { return st_.pb.y <= st_.pb.column_top + kFit; }
+
+  float column_x() const {
+    const PageBuilder& pb = st_.pb;
+    return pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f;
+  }
+
+  // (left edge of the text area, shift of mirrored pages).
+  std::pair<float, float> margins() const {
+    const doc::SectionProps& s = *st_.pb.section;
+    const float left = fin(s.marginLeft) + fin(s.gutter);
+    if (st_.doc.settings.mirrorMargins && st_.pb.page_number % 2 == 0) {
+      const float shift = fin(s.marginRight) - left;
+      if (std::isfinite(shift)) return {left, shift};
+    }
+    return {left, 0.f};
+  }
+
+  // The reference area a floating table's horizontal position refers to: (left edge, width).
+  std::pair<float, float> float_reference(const doc::TableFloat& f) const {
+    const doc::SectionProps& s = *st_.pb.section;
+    const auto [left, shift] = margins();
+    const float text_w = std::max(fin(s.pageW) - fin(s.marginLeft) - fin(s.marginRight) - fin(s.gutter), 18.f);
+    if (f.hRel == doc::RelativeFrom::margin) return {left, text_w};
+    if (f.hRel == doc::RelativeFrom::page) return {-shift, fin(s.pageW)};
+    const PageBuilder& pb = st_.pb;
+    if (pb.column_index < pb.columns.size()) return {left + pb.columns[pb.column_index].first, pb.columns[pb.column_index].second};
+    return {left, text_w};
+  }
+
+  // x of a floating table's left edge on the page.
+  float float_origin_x(const doc::TableFloat& f) const {
+    const auto [edge, width] = float_reference(f);
+    if (!f.hAlign)
+      return edge + (std::isfinite(f.x) ? std::clamp(f.x, -31680.f, 31680.f) : 0.f) - layout_table_edge_offset(st_, t_);
+    const bool odd = st_.pb.page_number % 2 == 1;
+    doc::PosAlign a = *f.hAlign;
+    if (a == doc::PosAlign::inside) a = odd ? doc::PosAlign::start : doc::PosAlign::end;
+    else if (a == doc::PosAlign::outside) a = odd ? doc::PosAlign::end : doc::PosAlign::start;
+    if (a == doc::PosAlign::center) return edge + (width - layout_.width) * 0.5f;
+    if (a == doc::PosAlign::end) return edge + width - layout_.width;
+    return edge;
+  }
+
+  // A floating table that fits on an empty page: placed whole at its anchors and offsets. The
+  // page pass has no side wrapping yet, so the text after it resumes below it when it reaches
+  // below the cursor (top-and-bottom wrapping); it never runs underneath the table.
+  void place_floating(const doc::TableFloat& f, float total) {
+    PageBuilder& pb = st_.pb;
+    const doc::SectionProps& s = *pb.section;
+    const float height = std::clamp(std::isfinite(total) ? total : 0.f, 0.f, 100000.f);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      float top = pb.y, area = 0;
+      if (f.vRel == doc::RelativeFrom::margin) {
+        top = std::fabs(fin(s.marginTop));
+        area = std::max(fin(s.pageH) - top - std::fabs(fin(s.marginBottom)), 18.f);
+      } else if (f.vRel == doc::RelativeFrom::page) {
+        top = 0;
+        area = fin(s.pageH);
+      }
+      float y = top + (std::isfinite(f.y) ? std::clamp(f.y, -31680.f, 31680.f) : 0.f);
+      if (f.vAlign) {
+        switch (*f.vAlign) {
+          case doc::PosAlign::start:
+          case doc::PosAlign::inside: y = top; break;
+          case doc::PosAlign::center: y = top + (area - height) * 0.5f; break;
+          case doc::PosAlign::end:
+          case doc::PosAlign::outside: y = top + area - height; break;
+        }
+      }
+      const float x = fin(float_origin_x(f));
+      y = fin(y);
+      const float bottom = f.vRel == doc::RelativeFrom::paragraph
+                               ? y + height
+                               : (collides(x, y, layout_.width, height) ? pb.y + height : 0.f);
+      if (attempt == 0 && bottom > pb.content_limit + 0.01f && !at_top()) {
+        page_next_column(st_, block_, st_.fresh_top);
+        continue;
+      }
+      LaidOutPage& page = pb.pages.back();
+      page.tables.push_back(path_);
+      float row_top = y;
+      for (const TableRowLayout& r : layout_.rows) {
+        for (const PageItem& it : r.items) {
+          PageItem moved = it;
+          layout_item_translate(moved, x, row_top);
+          page.items.push_back(std::move(moved));
+        }
+        st_.layout_count += r.items.size();
+        row_top += r.height;
+      }
+      const float far = y + height + std::clamp(std::isfinite(f.dist[3]) ? f.dist[3] : 0.f, 0.f, 1584.f);
+      if (y < pb.content_limit && far > pb.y) pb.y = std::max(pb.y, far);
+      return;
+    }
+  }
+
+  // Whether a rectangle overlaps an item already on the page.
+  bool collides(float x, float y, float w, float h) const {
+    for (const PageItem& it : st_.pb.pages.back().items) {
+      const auto [top, bottom] = layout_item_vertical_span(it);
+      if (!(top < y + h && bottom > y)) continue;
+      float left = 0, right = 0;
+      if (const auto* p = it.get<item::Paragraph>()) {
+        left = p->x;
+        right = p->x;
+        for (uint64_t k = p->first_line; k < p->end_line && k < p->layout->lines.size(); ++k)
+          right = std::max(right, p->x + p->layout->lines[k].right);
+      } else if (const auto* l = it.get<item::Line>()) {
+        left = std::min(l->x1, l->x2), right = std::max(l->x1, l->x2);
+      } else if (const auto* r = it.get<item::Rect>()) {
+        left = r->x, right = r->x + r->w;
+      } else if (const auto* c = it.get<item::CellRegion>()) {
+        left = c->x, right = c->x + c->w;
+      }
+      if (left < x + w && right > x) return true;
+    }
+    return false;
+  }
 
   bool first_paragraph_breaks_page() {
     if (t_.rows.empty() || t_.rows.front().cells.empty() || t_.rows.front().cells.front().blocks.empty()) return false;
@@ -104,7 +233,7 @@ class Flow {
     PageBuilder& pb = st_.pb;
     const doc::SectionProps& s = *pb.section;
     const float col_x = pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f;
-    const float x0 = fin(s.marginLeft) + fin(s.gutter) + col_x + layout_.x;
+    const float x0 = fin(s.marginLeft) + fin(s.gutter) + col_x + x_;
     LaidOutPage& page = pb.pages.back();
     if (marked_page_ != pb.pages.size() - 1) {
       page.tables.push_back(path_);
@@ -151,6 +280,7 @@ class Flow {
   std::size_t block_;
   doc::BlockPath path_;
   TableLayout layout_;
+  float x_ = 0;  // the table's left edge from the column's
   std::size_t headers_ = 0;
   uint64_t header_cost_ = 0, header_spent_ = 0;
   std::size_t marked_page_ = SIZE_MAX;

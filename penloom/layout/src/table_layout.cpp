@@ -266,6 +266,20 @@ std::optional<doc::Border> leading_left(const doc::Table& t) {
   return t.props.borders ? t.props.borders->left : std::nullopt;
 }
 
+// The left border of the first row's last cell, as a right-to-left table's leading edge.
+std::optional<doc::Border> rtl_leading(const doc::Table& t) {
+  if (t.rows.empty() || t.rows.front().cells.empty()) return t.props.borders ? t.props.borders->left : std::nullopt;
+  const doc::Row& r = t.rows.front();
+  const doc::Cell& lastc = r.cells.back();
+  if (lastc.props.borders && lastc.props.borders->left) return lastc.props.borders->left;
+  if (r.props.exceptions && r.props.exceptions->borders) {
+    auto b = r.cells.size() >= 2 ? r.props.exceptions->borders->inside_v : r.props.exceptions->borders->left;
+    if (b) return b;
+  }
+  if (t.props.borders) return r.cells.size() >= 2 ? t.props.borders->inside_v : t.props.borders->left;
+  return std::nullopt;
+}
+
 float table_x(PassState& st, const doc::Table& t, float W, float width, std::vector<float>& edges) {
   float x = t.props.indent && std::isfinite(*t.props.indent) ? *t.props.indent : 0.f;
   const bool rtl = t.props.bidiVisual;
@@ -276,20 +290,7 @@ float table_x(PassState& st, const doc::Table& t, float W, float width, std::vec
     x -= left;
   } else {
     x += half_border(leading_left(t));
-    if (rtl) {
-      std::optional<doc::Border> b;
-      if (!t.rows.empty() && !t.rows.front().cells.empty()) {
-        const doc::Row& r = t.rows.front();
-        const doc::Cell& lastc = r.cells.back();
-        if (lastc.props.borders && lastc.props.borders->left) b = lastc.props.borders->left;
-        else if (r.props.exceptions && r.props.exceptions->borders)
-          b = r.cells.size() >= 2 ? r.props.exceptions->borders->inside_v : r.props.exceptions->borders->left;
-        if (!b && t.props.borders) b = r.cells.size() >= 2 ? t.props.borders->inside_v : t.props.borders->left;
-      } else if (t.props.borders) {
-        b = t.props.borders->left;
-      }
-      x += half_border(b);
-    }
+    if (rtl) x += half_border(rtl_leading(t));
   }
   const bool reading = view_kind(st.options) == ViewKind::reading;
   const doc::Align align = t.props.align.value_or(doc::Align::left);
@@ -367,6 +368,22 @@ PageItem fill(float x, float y, float w, float h, const doc::Rgb& c) {
 }
 
 }  // namespace
+
+float layout_table_edge_offset(const PassState& st, const doc::Table& t) {
+  const bool compat15 = st.doc.settings.compatMode >= 15;
+  if (!t.props.bidiVisual) {
+    if (!compat15) {
+      float left = table_margins(t)[1];
+      if (!t.rows.empty() && !t.rows.front().cells.empty())
+        left = cell_margins(t.rows.front().cells.front().props, table_margins(t))[1];
+      const float indent = t.props.indent && std::isfinite(*t.props.indent) ? *t.props.indent : 0.f;
+      return left - indent;
+    }
+    return -half_border(leading_left(t));
+  }
+  if (!compat15) return 0.f;
+  return half_border(rtl_leading(t)) - (border_drawn(leading_left(t)) ? 0.f : 0.72f);
+}
 
 TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::Table& t, const doc::BlockPath& path,
                          float W, uint32_t depth, RowSelection sel) {

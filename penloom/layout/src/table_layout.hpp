@@ -62,6 +62,10 @@ inline constexpr uint32_t kMaxContentWidthDepth = 8;
 TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::Table& table,
                          const doc::BlockPath& path, float width, uint32_t depth, RowSelection rows = {});
 
+// How far a floating table's text start lies right of its grid's left edge, negated: the first
+// cell's margin less the indent, or less half the leading border.
+float layout_table_edge_offset(const PassState& st, const doc::Table& table);
+
 // (least, natural) width per grid column of the table's content, or nothing when no cell has
 // content wider than nothing.
 std::optional<std::vector<ColumnContent>> layout_table_content_widths(PassState& st, const doc::Table& table,

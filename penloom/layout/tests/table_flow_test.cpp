@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "table_fixture.hpp"
 
@@ -161,6 +162,79 @@ TEST(LayoutTableFlow, NestedTablesFourDeep) {
     if (const auto* c = it.get<item::CellRegion>(); c && c->path.size() == 1) outer = c;
   ASSERT_NE(outer, nullptr);
   EXPECT_NEAR(outer->h, 100, 0.01);
+}
+
+// The first cell region of the table at `block`: (page, x, y).
+std::optional<std::tuple<std::size_t, float, float>> first_region(const LaidOutDocument& laid, uint32_t block) {
+  for (std::size_t p = 0; p < laid.pages.size(); ++p)
+    for (const PageItem& it : laid.pages[p].items)
+      if (const auto* c = it.get<item::CellRegion>(); c && c->path == doc::BlockPath{block}) return std::tuple{p, c->x, c->y};
+  return std::nullopt;
+}
+
+TEST(LayoutTableFlow, FloatingTablesStandAtTheirAnchors) {
+  struct Case {
+    std::string what;
+    doc::RelativeFrom h, v;
+    float x, y;
+    std::optional<doc::PosAlign> halign;
+    float want_x, want_y;
+  } cases[] = {
+      {"page offsets", doc::RelativeFrom::page, doc::RelativeFrom::page, 300, 500, std::nullopt, 300, 500},
+      {"margin offsets", doc::RelativeFrom::margin, doc::RelativeFrom::margin, 10, 20, std::nullopt, 82, 92},
+      {"right of the margin area", doc::RelativeFrom::margin, doc::RelativeFrom::page, 0, 100, doc::PosAlign::end, 540 - 100, 100},
+      {"centred on the page", doc::RelativeFrom::page, doc::RelativeFrom::page, 0, 100, doc::PosAlign::center, 256, 100},
+      {"inside on an odd page is left", doc::RelativeFrom::margin, doc::RelativeFrom::page, 0, 100, doc::PosAlign::inside, 72, 100},
+      {"below the paragraph before it", doc::RelativeFrom::margin, doc::RelativeFrom::paragraph, 0, 0, std::nullopt, 72, 72 + 40},
+  };
+  for (const Case& c : cases) {
+    doc::Table t = plain_table(2, 1);
+    t.props.fixed = true;  // 100 wide
+    t.props.float_ = doc::TableFloat{};
+    t.props.float_->hRel = c.h;
+    t.props.float_->vRel = c.v;
+    t.props.float_->x = c.x;
+    t.props.float_->y = c.y;
+    t.props.float_->hAlign = c.halign;
+    doc::Document d = doc_of({lines_para(2)});
+    d.body.push_back(doc::share(std::move(t)));
+    d.body.push_back(doc::share(lines_para(1)));
+    const LaidOutDocument laid = lay(d);
+    const auto at = first_region(laid, 1);
+    ASSERT_TRUE(at) << c.what;
+    EXPECT_EQ(std::get<0>(*at), 0u) << c.what;
+    EXPECT_NEAR(std::get<1>(*at), c.want_x, 0.01) << c.what;
+    EXPECT_NEAR(std::get<2>(*at), c.want_y, 0.01) << c.what;
+    // The text after the table never runs underneath it.
+    const auto after = pieces(laid, 2);
+    ASSERT_EQ(after.size(), 1u);
+    for (const PageItem& it : laid.pages[0].items)
+      if (const auto* p = it.get<item::Paragraph>(); p && p->path == doc::BlockPath{2}) {
+        const bool below = p->y >= std::get<2>(*at) + 40 - 0.01f, above = p->y + 20 <= std::get<2>(*at) + 0.01f;
+        EXPECT_TRUE(below || above) << c.what << " text at " << p->y;
+      }
+  }
+  // A floating table taller than a page flows like any table.
+  doc::Table tall = plain_table(40, 1);
+  tall.props.float_ = doc::TableFloat{};
+  const LaidOutDocument laid = lay(doc_with_table(std::move(tall)));
+  EXPECT_EQ(laid.pages.size(), 2u);
+}
+
+TEST(LayoutTableFlow, RightToLeftTablesMirrorTheirCells) {
+  doc::Table t = plain_table(1, 3, 100);
+  t.props.fixed = true;
+  t.props.bidiVisual = true;
+  t.grid = {50, 100, 150};
+  const LaidOutDocument laid = lay(doc_with_table(std::move(t)));
+  std::vector<std::pair<float, float>> cells;
+  for (const PageItem& it : laid.pages.at(0).items)
+    if (const auto* c = it.get<item::CellRegion>()) cells.emplace_back(c->x, c->w);
+  // The first cell stands at the right edge of the 468 pt text area.
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_NEAR(cells[0].first + cells[0].second, 72 + 468, 0.01);
+  EXPECT_NEAR(cells[0].second, 50, 0.01);
+  EXPECT_NEAR(cells[2].first, 72 + 468 - 300, 0.01);
 }
 
 TEST(LayoutTableFlow, HostileTablesEndWithinBounds) {
