@@ -51,7 +51,13 @@ class Flow {
     if (t_.props.spaceBefore && std::isfinite(*t_.props.spaceBefore) && *t_.props.spaceBefore > 0 && !at_top())
       pb.y += std::min(*t_.props.spaceBefore, 1584.f);
     while (headers_ < layout_.rows.size() && headers_ < t_.rows.size() && t_.rows[headers_].props.header) ++headers_;
-    for (std::size_t h = 0; h < headers_; ++h) header_cost_ += layout_.rows[h].items.size() + 1;
+    for (std::size_t h = 0; h < headers_; ++h) {
+      header_cost_ += layout_.rows[h].items.size() + 1;
+      header_height_ += layout_.rows[h].height;
+    }
+    if (headers_ > 0 && headers_ < layout_.rows.size() && st_.doc.settings.compatMode >= 15 && !at_top() &&
+        !first_body_row_fits())
+      page_next_column(st_, block_, st_.fresh_top);
     for (std::size_t r = 0; r < layout_.rows.size(); ++r) place_row(r);
     if (t_.props.spaceAfter && std::isfinite(*t_.props.spaceAfter) && *t_.props.spaceAfter > 0)
       pb.y += std::min(*t_.props.spaceAfter, 1584.f);
@@ -185,6 +191,21 @@ class Flow {
     return para_lines(st_.ctx, st_.doc, *p, column_width(st_), st_.fields, st_.line_options)->props.pageBreakBefore;
   }
 
+  // Whether the first body row can start below the header rows in this column: whole, or by a
+  // cut that leaves something of it here.
+  bool first_body_row_fits() const {
+    const PageBuilder& pb = st_.pb;
+    const float room = pb.content_limit - pb.y - header_height_;
+    const TableRowLayout& row = layout_.rows[headers_];
+    if (row.height <= room + kFit) return true;
+    if (headers_ < t_.rows.size()) {
+      const doc::Row& m = t_.rows[headers_];
+      if (m.props.cantSplit || exact_height(m)) return false;
+      if (m.props.heightRule == doc::HeightRule::atLeast && m.props.height && *m.props.height > room + 0.01f) return false;
+    }
+    return room > 0 && layout_table_row_split(row, room, true).has_value();
+  }
+
   void place_row(std::size_t r) {
     PageBuilder& pb = st_.pb;
     const bool header = r < headers_;
@@ -283,6 +304,7 @@ class Flow {
   float x_ = 0;  // the table's left edge from the column's
   std::size_t headers_ = 0;
   uint64_t header_cost_ = 0, header_spent_ = 0;
+  float header_height_ = 0;
   std::size_t marked_page_ = SIZE_MAX;
   bool started_ = false, first_in_column_ = true;
   std::vector<PageItem> pending_rules_;

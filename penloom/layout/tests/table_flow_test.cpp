@@ -61,6 +61,24 @@ TEST(LayoutTableFlow, HeaderRowsRepeatOnEveryPage) {
   }
 }
 
+TEST(LayoutTableFlow, HeadersMoveOnWithTheFirstBodyRow) {
+  // 28 lines leave 88 points: the header (20) fits, the first body row (80, may not split) does
+  // not fit below it, so the table starts on the next page, headers included; with an older
+  // compatibility mode the header stays behind.
+  for (uint32_t compat : {15u, 14u}) {
+    doc::Table t = plain_table(2, 1, 200, 1);
+    t.rows[0].props.header = true;
+    t.rows[1].cells[0].blocks = {doc::share(lines_para(4))};
+    t.rows[1].props.cantSplit = true;
+    doc::Document d = doc_of({lines_para(28)});
+    d.body.push_back(doc::share(std::move(t)));
+    d.settings.compatMode = compat;
+    const auto rows = row_pages(lay(d), 1);
+    const std::vector<std::pair<std::size_t, uint64_t>> want15{{1, 0}, {1, 1}}, want14{{0, 0}, {1, 0}, {1, 1}};
+    EXPECT_EQ(rows, compat >= 15 ? want15 : want14) << compat;
+  }
+}
+
 TEST(LayoutTableFlow, RowsSplitMoveOrOverflowByTheirRules) {
   struct Case {
     std::string what;
