@@ -58,7 +58,16 @@ class Flow {
     if (headers_ > 0 && headers_ < layout_.rows.size() && st_.doc.settings.compatMode >= 15 && !at_top() &&
         !first_body_row_fits())
       page_next_column(st_, block_, st_.fresh_top);
-    for (std::size_t r = 0; r < layout_.rows.size(); ++r) place_row(r);
+    for (std::size_t r = 0; r < layout_.rows.size();) {
+      const std::size_t last = merged_group_end(r);
+      if (last == r) {
+        place_row(r, nullptr);
+      } else {
+        const TableRowLayout group = combine(r, last);
+        place_row(r, &group);
+      }
+      r = last + 1;
+    }
     if (t_.props.spaceAfter && std::isfinite(*t_.props.spaceAfter) && *t_.props.spaceAfter > 0)
       pb.y += std::min(*t_.props.spaceAfter, 1584.f);
   }
@@ -206,7 +215,67 @@ class Flow {
     return room > 0 && layout_table_row_split(row, room, true).has_value();
   }
 
-  void place_row(std::size_t r) {
+  // The last row of the stretch that must be placed as one piece with body row r: when cells
+  // of r merge down over rows that do not fit in the room left, the rows up to the first one that
+  // passes the bottom; otherwise r itself.
+  std::size_t merged_group_end(std::size_t r) const {
+    const PageBuilder& pb = st_.pb;
+    if (r < headers_ || r >= t_.rows.size() || layout_.rows[r].continuing_merges.empty() || at_top()) return r;
+    std::vector<uint32_t> columns;
+    for (std::size_t c = 0; c < t_.rows[r].cells.size(); ++c)
+      if (t_.rows[r].cells[c].props.vmerge == doc::VMerge::restart) columns.push_back(t_.column_of_cell(r, c));
+    if (columns.empty()) return r;
+    const float room = pb.content_limit - pb.y;
+    float sum = layout_.rows[r].height;
+    std::size_t m = r;
+    while (sum <= room + kFit && m + 1 < layout_.rows.size() && m + 1 < t_.rows.size()) {
+      bool goes_on = false;
+      for (uint32_t g : columns) {
+        auto c = t_.cell_at_column(m + 1, g);
+        goes_on |= c && t_.column_of_cell(m + 1, *c) == g && t_.rows[m + 1].cells[*c].props.vmerge == doc::VMerge::continue_;
+      }
+      if (!goes_on) return r;  // the merge ends within the room: rows go one by one
+      ++m;
+      sum += layout_.rows[m].height;
+    }
+    return sum > room + kFit ? m : r;
+  }
+
+  // Rows a..b as one piece, so that a merged cell's content is cut with the rows it spans.
+  TableRowLayout combine(std::size_t a, std::size_t b) const {
+    TableRowLayout out;
+    float top = 0;
+    for (std::size_t i = a; i <= b; ++i) {
+      const TableRowLayout& row = layout_.rows[i];
+      const uint64_t base = out.items.size();
+      for (const PageItem& it : row.items) {
+        PageItem moved = it;
+        layout_item_translate(moved, 0, top);
+        out.items.push_back(std::move(moved));
+      }
+      for (TableCellLayout c : row.cells) {
+        c.item_first += base;
+        c.item_end += base;
+        c.content_top += top;
+        if (c.content_bottom) *c.content_bottom += top;
+        if (c.alignment) c.alignment->first += base, c.alignment->end += base;
+        out.cells.push_back(c);
+      }
+      top += row.height;
+    }
+    out.backgrounds = layout_.rows[a].backgrounds;
+    const TableRowLayout& last = layout_.rows[b];
+    out.bottom_rules = last.bottom_rules;
+    for (PageItem& it : out.bottom_rules) layout_item_translate(it, 0, top - last.height);
+    out.continuing_merges = last.continuing_merges;
+    out.ending_merges = last.ending_merges;
+    out.height = top;
+    out.bottom_reserve = last.bottom_reserve;
+    out.border_below = last.border_below;
+    return out;
+  }
+
+  void place_row(std::size_t r, const TableRowLayout* group) {
     PageBuilder& pb = st_.pb;
     const bool header = r < headers_;
     const doc::Row* model = r < t_.rows.size() ? &t_.rows[r] : nullptr;
@@ -221,7 +290,7 @@ class Flow {
     std::optional<TableRowLayout> rest;
     bool moved = false;
     for (uint32_t attempt = 0;; ++attempt) {
-      const TableRowLayout& piece = rest ? *rest : layout_.rows[r];
+      const TableRowLayout& piece = rest ? *rest : group ? *group : layout_.rows[r];
       const float room = pb.content_limit - pb.y;
       if (model && model->props.heightRule == doc::HeightRule::atLeast && model->props.height)
         at_least_tall = *model->props.height > room + 0.01f;
@@ -231,7 +300,17 @@ class Flow {
       }
       std::optional<std::pair<TableRowLayout, TableRowLayout>> cut;
       if (!rest && !at_top() && !moved && !first_body_at_top) {
-        if (may_split && !at_least_tall) cut = layout_table_row_split(piece, room, true);
+        if (may_split && !at_least_tall) {
+          // A merged group is cut between its rows where it can be, so that no row but the
+          // merged cell is cut through.
+          float at = room;
+          if (group) {
+            float boundary = 0;
+            for (std::size_t i = r; boundary + layout_.rows[i].height <= room + kFit; ++i) boundary += layout_.rows[i].height;
+            if (boundary > 0) at = boundary;
+          }
+          cut = layout_table_row_split(piece, at, true);
+        }
       } else if (plain_or_exact ? may_split : true) {
         cut = layout_table_row_split(piece, room, false);
       }

@@ -104,6 +104,30 @@ TEST(LayoutTableFlow, RowsSplitMoveOrOverflowByTheirRules) {
   }
 }
 
+TEST(LayoutTableFlow, MergedCellIsCutWithTheRowsItSpans) {
+  // A merged cell of ten lines over ten one-line rows, starting with 148 points left: the rows
+  // and the merged cell's lines are cut at the same place, and nothing runs past the body.
+  doc::Table t = plain_table(10, 2);
+  t.rows[0].cells[0].props.vmerge = doc::VMerge::restart;
+  t.rows[0].cells[0].blocks = {doc::share(lines_para(10))};
+  for (std::size_t r = 1; r < 10; ++r) t.rows[r].cells[0].props.vmerge = doc::VMerge::continue_;
+  doc::Document d = doc_of({lines_para(25)});
+  d.body.push_back(doc::share(std::move(t)));
+  const LaidOutDocument laid = lay(d);
+  ASSERT_EQ(laid.pages.size(), 2u);
+  std::vector<uint64_t> merged_lines(2), rows_per_page(2);
+  for (std::size_t p = 0; p < 2; ++p)
+    for (const PageItem& it : laid.pages[p].items) {
+      if (const auto* para = it.get<item::Paragraph>(); para && para->path.size() > 1) {
+        EXPECT_LE(layout_item_vertical_span(it).second, 720.01f);
+        if (para->path == doc::BlockPath{1, 0, 0, 0}) merged_lines[p] += para->end_line - para->first_line;
+      }
+      if (const auto* c = it.get<item::CellRegion>(); c && c->cell == 1) ++rows_per_page[p];
+    }
+  EXPECT_EQ(merged_lines, (std::vector<uint64_t>{7, 3}));
+  EXPECT_EQ(rows_per_page, (std::vector<uint64_t>{7, 3}));
+}
+
 TEST(LayoutTableFlow, RowTallerThanAPageRunsOverPages) {
   for (bool cant_split : {false, true}) {
     doc::Table t = plain_table(1, 2, 200, 100);  // 2000 points of lines
