@@ -217,18 +217,20 @@ bool border_drawn(const std::optional<doc::Border>& b) {
 }
 
 std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& t, std::size_t r, std::size_t c) {
-  return layout_cell_borders(t, r, c, table_grid_count(t), t.column_of_cell(r, c));
+  static const doc::Borders kNone;
+  return layout_cell_borders(t, r, c, table_grid_count(t), t.column_of_cell(r, c),
+                             t.props.borders ? *t.props.borders : kNone, kNone);
 }
 
 std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& t, std::size_t r, std::size_t c,
-                                                                uint32_t n, uint32_t start) {
+                                                                uint32_t n, uint32_t start,
+                                                                const doc::Borders& tb, const doc::Borders& rb) {
   std::array<std::optional<doc::Border>, 4> out;
   if (r >= t.rows.size()) return out;
   const doc::Row& row = t.rows[r];
   static const doc::Borders kNone;
   const doc::Borders& own = c < row.cells.size() && row.cells[c].props.borders ? *row.cells[c].props.borders : kNone;
   const doc::Borders& ex = row.props.exceptions && row.props.exceptions->borders ? *row.props.exceptions->borders : kNone;
-  const doc::Borders& tb = t.props.borders ? *t.props.borders : kNone;
   const uint32_t span = c < row.cells.size() ? clamp_span(row.cells[c].props.span) : 1;
   const bool first = start == clamp_grid(row.props.gridBefore);
   const uint32_t after = clamp_grid(row.props.gridAfter);
@@ -239,10 +241,10 @@ std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& 
       if (*b) return **b;
     return std::optional<doc::Border>{};
   };
-  out[0] = pick({&own.top, top_row ? &ex.top : &ex.between, top_row ? &tb.top : &tb.between});
-  out[2] = pick({&own.bottom, bottom_row ? &ex.bottom : &ex.between, bottom_row ? &tb.bottom : &tb.between});
-  out[1] = first ? pick({&own.left, &ex.left, &tb.left}) : pick({&own.left, &ex.inside_v, &tb.inside_v});
-  out[3] = last ? pick({&own.right, &ex.right, &tb.right}) : pick({&own.right, &ex.inside_v, &tb.inside_v});
+  out[0] = pick({&own.top, top_row ? &ex.top : &ex.between, &rb.top, top_row ? &tb.top : &tb.between});
+  out[2] = pick({&own.bottom, bottom_row ? &ex.bottom : &ex.between, &rb.bottom, bottom_row ? &tb.bottom : &tb.between});
+  out[1] = first ? pick({&own.left, &ex.left, &rb.left, &tb.left}) : pick({&own.left, &ex.inside_v, &tb.inside_v});
+  out[3] = last ? pick({&own.right, &ex.right, &rb.right, &tb.right}) : pick({&own.right, &ex.inside_v, &tb.inside_v});
   return out;
 }
 

@@ -20,9 +20,16 @@ bool is_set(const std::optional<float>& v) { return v.has_value(); }
 bool positive(const std::optional<float>& v) { return v && std::isfinite(*v) && *v > 0; }
 float border_space(const std::optional<doc::Border>& b) { return border_drawn(b) ? std::min(b->width, 12.f) : 0.f; }
 
-std::array<float, 4> table_margins(const doc::Table& t) {
+std::optional<doc::ResolvedTableStyle> table_style(const doc::Document& d, const doc::Table& t) {
+  if (!t.props.style) return std::nullopt;
+  return d.styles->resolved_style(*t.props.style);
+}
+
+// The table's cell margins, else its style's, else 0 and 5.4 points.
+std::array<float, 4> table_margins(const doc::Table& t, const std::optional<doc::ResolvedTableStyle>& style) {
   std::array<float, 4> m{0, 5.4f, 0, 5.4f};
   if (t.props.cellMargins) m = *t.props.cellMargins;
+  else if (style && style->parts.cellMargins) m = *style->parts.cellMargins;
   for (float& v : m) v = sane(v);
   return m;
 }
@@ -105,7 +112,7 @@ ColumnContent nested_content(PassState& st, const doc::Table& t, uint32_t depth)
 std::optional<std::vector<ColumnContent>> layout_table_content_widths(PassState& st, const doc::Table& t,
                                                                       uint32_t depth,
                                                                       const std::vector<float>& grid) {
-  const auto tm = table_margins(t);
+  const auto tm = table_margins(t, table_style(st.doc, t));
   const uint32_t n = table_grid_count(t);
   std::vector<ColumnContent> cols(n);
   struct Spanning {
@@ -280,13 +287,14 @@ std::optional<doc::Border> rtl_leading(const doc::Table& t) {
   return std::nullopt;
 }
 
-float table_x(PassState& st, const doc::Table& t, float W, float width, std::vector<float>& edges) {
+float table_x(PassState& st, const doc::Table& t, const std::optional<doc::ResolvedTableStyle>& style, float W,
+              float width, std::vector<float>& edges) {
   float x = t.props.indent && std::isfinite(*t.props.indent) ? *t.props.indent : 0.f;
   const bool rtl = t.props.bidiVisual;
   if (st.doc.settings.compatMode < 15) {
-    float left = table_margins(t)[1];
+    float left = table_margins(t, style)[1];
     if (!t.rows.empty() && !t.rows.front().cells.empty())
-      left = cell_margins(t.rows.front().cells.front().props, table_margins(t))[1];
+      left = cell_margins(t.rows.front().cells.front().props, table_margins(t, style))[1];
     x -= left;
   } else {
     x += half_border(leading_left(t));
@@ -311,6 +319,84 @@ float table_x(PassState& st, const doc::Table& t, float W, float width, std::vec
     else x = std::clamp(x, 0.f, W - width);
   }
   return std::isfinite(x) ? x : 0.f;
+}
+
+// The table's borders edge by edge over its style's.
+doc::Borders merged_borders(const doc::Table& t, const std::optional<doc::ResolvedTableStyle>& style) {
+  doc::Borders out;
+  if (style && style->parts.borders) out = *style->parts.borders;
+  if (t.props.borders) {
+    const doc::Borders& own = *t.props.borders;
+    for (auto m : {&doc::Borders::top, &doc::Borders::left, &doc::Borders::bottom, &doc::Borders::right,
+                   &doc::Borders::between, &doc::Borders::inside_v})
+      if (own.*m) out.*m = own.*m;
+  }
+  return out;
+}
+
+// Which conditional regions of the table style apply to a cell: a bit per region.
+enum : uint16_t {
+  kWhole = 1 << 0, kBand1Vert = 1 << 1, kBand2Vert = 1 << 2, kBand1Horz = 1 << 3, kBand2Horz = 1 << 4,
+  kFirstCol = 1 << 5, kLastCol = 1 << 6, kFirstRow = 1 << 7, kLastRow = 1 << 8, kNe = 1 << 9, kNw = 1 << 10,
+  kSe = 1 << 11, kSw = 1 << 12
+};
+
+uint16_t cell_mask(std::size_t r, std::size_t R, uint32_t c, uint32_t s, uint32_t n, const doc::TableLook& look,
+                   uint32_t band, uint32_t col_band) {
+  uint16_t m = kWhole;
+  const bool header = r == 0 && look.headerRow;
+  const bool total = r + 1 == R && look.totalRow && R >= 2;
+  const bool first = c == 0 && look.firstColumn;
+  const bool last = sat_add(c, s) >= n && look.lastColumn && n >= 2;
+  if (band != 0 && look.bandedRows && !header) {
+    const std::size_t h = look.headerRow ? 1 : 0;
+    const std::size_t k = (r > h ? r - h : 0) / std::min<uint32_t>(std::max<uint32_t>(band, 1), 1000);
+    m |= k % 2 == 0 ? kBand1Horz : kBand2Horz;
+  }
+  if (col_band != 0 && look.bandedColumns && !first) {
+    const uint32_t f = look.firstColumn ? 1 : 0;
+    const uint32_t k = (c > f ? c - f : 0) / std::min<uint32_t>(std::max<uint32_t>(col_band, 1), 1000);
+    m |= k % 2 == 0 ? kBand1Vert : kBand2Vert;
+  }
+  if (first) m |= kFirstCol;
+  if (last) m |= kLastCol;
+  if (header) m |= kFirstRow;
+  if (total) m |= kLastRow;
+  if (header && last) m |= kNe;
+  if (header && first) m |= kNw;
+  if (total && last) m |= kSe;
+  if (total && first) m |= kSw;
+  return m;
+}
+
+// What the style's regions of one mask give a cell: their borders folded edge by edge in the
+// order they apply, and the last fill and vertical alignment any of them sets.
+struct RegionSummary {
+  uint16_t mask = 0;
+  doc::Borders borders;
+  std::optional<doc::Rgb> shading;
+  std::optional<doc::CellVAlign> valign;
+};
+
+RegionSummary region_summary(const doc::ResolvedTableStyle& style, uint16_t mask) {
+  using K = doc::TableRegionKind;
+  static constexpr std::pair<K, uint16_t> kOrder[] = {
+      {K::wholeTable, kWhole}, {K::band1Vert, kBand1Vert}, {K::band2Vert, kBand2Vert}, {K::band1Horz, kBand1Horz},
+      {K::band2Horz, kBand2Horz}, {K::firstCol, kFirstCol}, {K::lastCol, kLastCol}, {K::firstRow, kFirstRow},
+      {K::lastRow, kLastRow}, {K::neCell, kNe}, {K::nwCell, kNw}, {K::seCell, kSe}, {K::swCell, kSw}};
+  RegionSummary out;
+  out.mask = mask;
+  for (auto [kind, bit] : kOrder) {
+    if (!(mask & bit)) continue;
+    const doc::TableRegion region = style.parts.region(kind);
+    if (region.fill) out.shading = region.fill;
+    if (region.vAlign) out.valign = region.vAlign;
+    if (kind != K::wholeTable && region.borders) {
+      for (auto m : {&doc::Borders::top, &doc::Borders::left, &doc::Borders::bottom, &doc::Borders::right})
+        if ((*region.borders).*m) out.borders.*m = (*region.borders).*m;
+    }
+  }
+  return out;
 }
 
 // One cell as laid out, before its row's height is known.
@@ -373,9 +459,10 @@ float layout_table_edge_offset(const PassState& st, const doc::Table& t) {
   const bool compat15 = st.doc.settings.compatMode >= 15;
   if (!t.props.bidiVisual) {
     if (!compat15) {
-      float left = table_margins(t)[1];
+      const auto style = table_style(st.doc, t);
+      float left = table_margins(t, style)[1];
       if (!t.rows.empty() && !t.rows.front().cells.empty())
-        left = cell_margins(t.rows.front().cells.front().props, table_margins(t))[1];
+        left = cell_margins(t.rows.front().cells.front().props, table_margins(t, style))[1];
       const float indent = t.props.indent && std::isfinite(*t.props.indent) ? *t.props.indent : 0.f;
       return left - indent;
     }
@@ -393,12 +480,18 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
   std::vector<float> edges(static_cast<std::size_t>(n) + 1, 0.f);
   for (uint32_t i = 0; i < n; ++i) edges[i + 1] = edges[i] + widths[i];
   float width = edges[n];
-  out.x = table_x(st, t, W, width, edges);
+  const std::optional<doc::ResolvedTableStyle> style = table_style(st.doc, t);
+  out.x = table_x(st, t, style, W, width, edges);
   width = edges[n];
   out.width = width;
   out.columns = std::move(widths);
 
-  const auto tm = table_margins(t);
+  const auto tm = table_margins(t, style);
+  const doc::Borders table_borders = merged_borders(t, style);
+  const uint32_t band = style ? style->parts.bandSize.value_or(0) : 0;
+  const uint32_t col_band = style ? style->parts.colBandSize.value_or(0) : 0;
+  std::vector<RegionSummary> summaries;  // one per mask met, found by a short search
+  static const RegionSummary kNoRegions;
   const std::size_t R = t.rows.size();
   const std::size_t laid = sel.kind == RowSelection::Kind::first_rows ? std::min<uint64_t>(sel.count, R) : R;
   std::vector<LaidRow> rows(laid);
@@ -435,10 +528,20 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
       lc.left_margin = m[1];
       lc.right_margin = m[3];
       const float cw = std::max(lc.w - m[1] - m[3], 4.f);
-      lc.borders = layout_cell_borders(t, r, ci, n, col);
+      const RegionSummary* regions = &kNoRegions;
+      if (style) {
+        const uint16_t mask = cell_mask(r, R, col, lc.span, n, t.props.look, band, col_band);
+        auto it = std::find_if(summaries.begin(), summaries.end(), [&](const RegionSummary& x) { return x.mask == mask; });
+        if (it == summaries.end()) {
+          summaries.push_back(region_summary(*style, mask));
+          it = summaries.end() - 1;
+        }
+        regions = &*it;
+      }
+      lc.borders = layout_cell_borders(t, r, ci, n, col, table_borders, regions->borders);
       if (t.props.bidiVisual) std::swap(lc.borders[1], lc.borders[3]);
-      lc.shading = cell.props.shading ? cell.props.shading : t.props.shading;
-      lc.valign = cell.props.valign.value_or(doc::CellVAlign::top);
+      lc.shading = cell.props.shading ? cell.props.shading : regions->shading ? regions->shading : t.props.shading;
+      lc.valign = cell.props.valign ? *cell.props.valign : regions->valign.value_or(doc::CellVAlign::top);
       lc.vmerge = cell.props.vmerge;
       // The rule above: the cell's own, else the widest bottom rule of the cells above it.
       float top = 0;

@@ -263,6 +263,77 @@ TEST(LayoutTableRows, VerticalMergeAndAlignment) {
   EXPECT_NEAR(first.rows[1].height, 50, 0.01);
 }
 
+TEST(LayoutTableStyle, RegionsGiveFillsBordersAndMargins) {
+  // A style: first-row fill, banded rows of size 2 with two fills, a first-row bottom rule,
+  // all-round table borders and cell margins 1 and 3.
+  doc::TableStyleParts parts;
+  const doc::Border single{doc::BorderStyle::single, 1, std::nullopt, 0};
+  parts.borders = doc::Borders{};
+  parts.borders->top = parts.borders->bottom = parts.borders->left = parts.borders->right = single;
+  parts.cellMargins = std::array<float, 4>{1, 3, 1, 3};
+  parts.bandSize = 2;
+  doc::TableRegion header, band1, band2;
+  header.fill = doc::Rgb{1, 1, 1};
+  header.borders = doc::Borders{};
+  header.borders->bottom = doc::Border{doc::BorderStyle::single, 2, std::nullopt, 0};
+  band1.fill = doc::Rgb{2, 2, 2};
+  band2.fill = doc::Rgb{3, 3, 3};
+  band2.vAlign = doc::CellVAlign::bottom;
+  parts.set_region(doc::TableRegionKind::firstRow, header);
+  parts.set_region(doc::TableRegionKind::band1Horz, band1);
+  parts.set_region(doc::TableRegionKind::band2Horz, band2);
+  doc::Style style;
+  style.id = "Grid";
+  style.kind = doc::StyleKind::table;
+  style.table = parts;
+
+  doc::Table t = plain_table(6, 2);
+  t.props.cellMargins.reset();
+  t.props.style = "Grid";
+  t.props.fixed = true;
+  t.props.borders = doc::Borders{};
+  t.props.borders->left = doc::Border{doc::BorderStyle::dotted, 3, std::nullopt, 0};  // the table's edge wins
+  t.rows[5].cells[1].props.shading = doc::Rgb{9, 9, 9};                              // the cell's own wins
+  doc::Document d = doc_with_table(t);
+  doc::StyleSheet sheet = *d.styles;
+  sheet.styles.push_back(style);
+  d.styles = loom::Arc<doc::StyleSheet>::make(std::move(sheet));
+  TableBench b(std::move(d));
+  const TableLayout l = b.lay(t, 400);
+  ASSERT_EQ(l.rows.size(), 6u);
+  auto fills = [&](std::size_t r) {
+    std::vector<uint32_t> out;
+    for (const PageItem& it : l.rows[r].items)
+      if (const auto* f = it.get<item::Rect>()) out.push_back(f->fill);
+    return out;
+  };
+  EXPECT_EQ(fills(0), (std::vector<uint32_t>{0x010101, 0x010101}));
+  EXPECT_EQ(fills(1), (std::vector<uint32_t>{0x020202, 0x020202}));
+  EXPECT_EQ(fills(2), (std::vector<uint32_t>{0x020202, 0x020202}));
+  EXPECT_EQ(fills(3), (std::vector<uint32_t>{0x030303, 0x030303}));
+  EXPECT_EQ(fills(5), (std::vector<uint32_t>{0x020202, 0x090909}));
+  // Margins 1 above and below; the header's 2 pt bottom rule and the style's 1 pt top rule take
+  // space: row 0 is 1 + 1 + 20 + 1, row 1 starts below the 2 pt rule.
+  EXPECT_NEAR(l.rows[0].height, 23, 0.01);
+  EXPECT_NEAR(l.rows[0].border_below, 2, 0.01);
+  EXPECT_NEAR(l.rows[1].height, 2 + 1 + 20 + 1, 0.01);
+  // The first cell's left edge is the table's own dotted border, the last cell's the style's.
+  bool dotted = false, style_right = false;
+  for (const PageItem& it : l.rows[1].items)
+    if (const auto* line = it.get<item::Line>(); line && line->x1 == line->x2) {
+      dotted |= line->x1 == 0 && line->width == 3;
+      style_right |= line->x1 == 200 && line->width == 1;
+    }
+  EXPECT_TRUE(dotted);
+  EXPECT_TRUE(style_right);
+  // Cell content starts at the style's left margin.
+  for (const PageItem& it : l.rows[1].items)
+    if (const auto* p = it.get<item::Paragraph>()) {
+      EXPECT_NEAR(p->x, 3, 0.01);
+      break;
+    }
+}
+
 TEST(LayoutTableRows, NotFittingCellsAreFlagged) {
   doc::Table t = plain_table(1, 2, 6);
   t.props.fixed = true;

@@ -42,9 +42,13 @@ bool border_drawn(const std::optional<doc::Border>& border);
 // else the row's exceptions, else the table's (outer edges) or its inside borders.
 std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& table, std::size_t row,
                                                                 std::size_t cell);
-// The same with the table's grid column count and the cell's first grid column already known.
+// The same with the table's grid column count and the cell's first grid column already known,
+// the table's borders merged with its style's, and the borders the style's regions give the
+// cell (after the row's exceptions, before the table's).
 std::array<std::optional<doc::Border>, 4> layout_cell_borders(const doc::Table& table, std::size_t row,
                                                                 std::size_t cell, uint32_t grid_count,
-                                                                uint32_t start_column);
+                                                                uint32_t start_column,
+                                                                const doc::Borders& table_borders,
+                                                                const doc::Borders& region);
 
 }  // namespace penloom::layout
