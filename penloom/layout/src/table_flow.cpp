@@ -58,6 +58,7 @@ class Flow {
     if (headers_ > 0 && headers_ < layout_.rows.size() && st_.doc.settings.compatMode >= 15 && !at_top() &&
         !first_body_row_fits())
       page_next_column(st_, block_, st_.fresh_top);
+    build_chains();
     for (std::size_t r = 0; r < layout_.rows.size();) {
       const std::size_t last = merged_group_end(r);
       if (last == r) {
@@ -215,6 +216,51 @@ class Flow {
     return room > 0 && layout_table_row_split(row, room, true).has_value();
   }
 
+  // Rows kept with the next one (their first cell's first paragraph keeps with the next) form
+  // chains: each row's chain ends at `last`, and `height` is the height of its rows before that.
+  struct Chain {
+    std::size_t last = 0;
+    float height = 0;
+  };
+
+  bool keeps_with_next(std::size_t r) const {
+    const TableRowLayout& row = layout_.rows[r];
+    if (row.cells.empty()) return false;
+    const TableCellLayout& c = row.cells.front();
+    for (uint64_t i = c.item_first; i < c.item_end && i < row.items.size(); ++i)
+      if (const auto* p = row.items[i].get<item::Paragraph>();
+          p && p->path.size() == path_.size() + 3 && p->path.back() == 0 && p->first_line == 0)
+        return p->layout->props.keepNext;
+    return false;
+  }
+
+  void build_chains() {
+    chains_.resize(layout_.rows.size());
+    for (std::size_t i = 0; i < chains_.size(); ++i) chains_[i].last = i;
+    for (std::size_t i = chains_.size(); i-- > headers_ + 0;) {
+      if (i + 1 >= chains_.size()) continue;
+      if (keeps_with_next(i)) chains_[i] = {chains_[i + 1].last, chains_[i + 1].height + layout_.rows[i].height};
+    }
+  }
+
+  bool starts_chain(std::size_t r) const {
+    return r >= headers_ && r < chains_.size() && chains_[r].last != r && (r == headers_ || chains_[r - 1].last < r);
+  }
+
+  // Whether row r can begin in `height`: whole, or by a cut that keeps something here.
+  bool row_can_start(std::size_t r, float height, float page_room) const {
+    const TableRowLayout& row = layout_.rows[r];
+    if (row.height <= height + kFit) return true;
+    if (r < t_.rows.size()) {
+      const doc::Row& m = t_.rows[r];
+      if (m.props.header || m.props.cantSplit || exact_height(m)) return false;
+      if (m.props.heightRule == doc::HeightRule::atLeast && m.props.height && *m.props.height > height + 0.01f &&
+          page_room + 0.01f >= *m.props.height)
+        return false;
+    }
+    return height > 0 && layout_table_row_split(row, height, true).has_value();
+  }
+
   // The last row of the stretch that must be placed as one piece with body row r: when cells
   // of r merge down over rows that do not fit in the room left, the rows up to the first one that
   // passes the bottom; otherwise r itself.
@@ -294,13 +340,20 @@ class Flow {
       const float room = pb.content_limit - pb.y;
       if (model && model->props.heightRule == doc::HeightRule::atLeast && model->props.height)
         at_least_tall = *model->props.height > room + 0.01f;
-      if (attempt >= kMaxRowAttempts || pb.y + piece.height <= pb.content_limit + kFit) {
+      bool chain_moves = false;
+      if (!rest && !moved && !at_top() && !pb.endless && starts_chain(r)) {
+        const Chain& c = chains_[r];
+        const float page_room = pb.content_limit - st_.fresh_top - header_height_;
+        if (c.height <= page_room + kFit)
+          chain_moves = !row_can_start(c.last, pb.content_limit - pb.y - c.height, page_room);
+      }
+      if (attempt >= kMaxRowAttempts || (!chain_moves && pb.y + piece.height <= pb.content_limit + kFit)) {
         commit(piece);
         return;
       }
       std::optional<std::pair<TableRowLayout, TableRowLayout>> cut;
       if (!rest && !at_top() && !moved && !first_body_at_top) {
-        if (may_split && !at_least_tall) {
+        if (may_split && !at_least_tall && !chain_moves) {
           // A merged group is cut between its rows where it can be, so that no row but the
           // merged cell is cut through.
           float at = room;
@@ -384,6 +437,7 @@ class Flow {
   std::size_t headers_ = 0;
   uint64_t header_cost_ = 0, header_spent_ = 0;
   float header_height_ = 0;
+  std::vector<Chain> chains_;
   std::size_t marked_page_ = SIZE_MAX;
   bool started_ = false, first_in_column_ = true;
   std::vector<PageItem> pending_rules_;

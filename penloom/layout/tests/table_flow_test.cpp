@@ -79,6 +79,26 @@ TEST(LayoutTableFlow, HeadersMoveOnWithTheFirstBodyRow) {
   }
 }
 
+TEST(LayoutTableFlow, RowsKeptWithTheNextMoveTogether) {
+  // Rows 0-2 keep with the next; 30 lines leave 48 points: rows 0 and 1 would fit, but row 3
+  // (a row that may not split) could not start after the chain, so the chain moves on whole.
+  for (bool keep : {true, false}) {
+    doc::Table t = plain_table(4, 1, 200, 1);
+    for (std::size_t r = 0; r < 3; ++r) {
+      doc::Paragraph p = lines_para(1);
+      p.props.keepNext = keep;
+      t.rows[r].cells[0].blocks = {doc::share(p)};
+    }
+    t.rows[3].props.cantSplit = true;
+    doc::Document d = doc_of({lines_para(30)});
+    d.body.push_back(doc::share(std::move(t)));
+    const auto rows = row_pages(lay(d), 1);
+    const std::vector<std::pair<std::size_t, uint64_t>> together{{1, 0}, {1, 1}, {1, 2}, {1, 3}},
+        apart{{0, 0}, {0, 1}, {1, 2}, {1, 3}};
+    EXPECT_EQ(rows, keep ? together : apart) << keep;
+  }
+}
+
 TEST(LayoutTableFlow, RowsSplitMoveOrOverflowByTheirRules) {
   struct Case {
     std::string what;
