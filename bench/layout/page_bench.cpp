@@ -77,7 +77,7 @@ void print_figures(RatioReporter&) {
     layout::LayoutContext ctx = layout::layout_context_new();
     small_pages = layout::layout_document(small, ctx, {}).pages.size();
   });
-  const double large_ms = best_ms(2, [&] {
+  const double large_ms = best_ms(3, [&] {
     layout::LayoutContext ctx = layout::layout_context_new();
     large_pages = layout::layout_document(large, ctx, {}).pages.size();
   });

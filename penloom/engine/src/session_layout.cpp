@@ -27,7 +27,7 @@ layout::LayoutOptions options_for(const ViewState& view, const std::pair<std::st
     o.outline_collapsed = view.outline_state.collapsed;
   }
   o.show_hidden = view.display.hidden_text;
-  o.field_codes = view.display.field_codes;
+  o.show_field_codes = view.display.field_codes;
   o.markup_balloons = view.display.markup_balloons;
   o.numerals = view.display.context_numerals ? 2 : 0;
   o.file_name = title.first;

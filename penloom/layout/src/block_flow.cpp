@@ -56,8 +56,9 @@ LaidStory layout_block_flow(PassState& st, const doc::Blocks& blocks, const doc:
         space = std::max(0.f, before);
       }
       const float top = cursor + space;
-      const bool join_prev = para_borders_join(st.doc, blocks, i - 1, i > 1, i - 2);
-      const bool join_next = para_borders_join(st.doc, blocks, i - 1, true, i);
+      const bool boxed = pf.borders.has_value();  // without borders nothing joins
+      const bool join_prev = boxed && para_borders_join(st.doc, blocks, i - 1, i > 1, i - 2);
+      const bool join_next = boxed && para_borders_join(st.doc, blocks, i - 1, true, i);
       ParaDecoration deco;
       deco.top_space = pf.borders && !join_prev ? border_extent(pf.borders->top) : 0.f;
       deco.bottom_space = pf.borders && !join_next ? border_extent(pf.borders->bottom) : 0.f;

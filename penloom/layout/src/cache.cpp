@@ -94,6 +94,7 @@ LayoutMeasureKey layout_para_cache_key(const doc::Paragraph& para, const LineBui
       break;
     }
   k.frame_state = params.in_frame_group ? 1 : 2;
+  k.note_value = params.page_value;
   // The view flags the builder reads beside the pass state's.
   k.field_value = uint64_t(params.options.show_hidden) | uint64_t(params.options.fit_pictures) << 1 |
                   uint64_t(params.options.show_field_codes) << 2 |

@@ -725,7 +725,11 @@ ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& 
               std::string shown = dd.selected < dd.entries.size() ? dd.entries[size_t(dd.selected)] : std::string();
               detail::layout_text_piece_item(ctx, shown, item.start, item.end, fmt);
             } else {
-              detail::layout_text_piece_item(ctx, fld->result, item.start, item.end,
+              // Results that depend on the page come from the page being laid out.
+              const std::string shown =
+                  params.fields ? layout_field_result(fld->instr, fld->result, *params.fields, params.fields->page).text
+                                : fld->result;
+              detail::layout_text_piece_item(ctx, shown, item.start, item.end,
                                              layout_field_link_style(fmt, fld->instr));
             }
             pushed = true;

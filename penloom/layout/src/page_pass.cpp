@@ -48,7 +48,7 @@ bool is_empty_hidden_paragraph(const doc::Document& d, const LayoutOptions& opti
     }
     if (o.is<doc::object::NoteRef>()) return false;
     if (const auto* f = o.get<doc::object::Field>()) {
-      if (f->code != options.field_codes) return false;
+      if (f->code != options.show_field_codes) return false;
       if (auto form = doc::parse_legacy_form_field(f->form)) {
         if (std::holds_alternative<doc::form::CheckBox>(*form)) return false;
         if (const auto* dd = std::get_if<doc::form::DropDown>(&*form);
@@ -335,7 +335,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   PassState st(document, ctx, options);
   // 1. Cache validity: a new styles fingerprint empties the paragraph caches.
   ctx.begin_pass(layout_styles_fingerprint(document, ctx, options));
-  st.line_options = LineOptions{options.show_hidden, options.field_codes};
+  st.line_options = LineOptions{options.show_hidden, options.show_field_codes};
   // Sections.
   for (auto& [last, props] : document.section_ends())
     st.sections.push_back(SectionEntry{last, loom::Arc<doc::SectionProps>::make(std::move(props))});

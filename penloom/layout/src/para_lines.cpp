@@ -19,18 +19,26 @@ bool is_page_field_name(std::string_view name) {
          name == "PAGEREF" || name == "STYLEREF";
 }
 
-// Whether the paragraph shows page-dependent results, and page counts among them.
-void scan_fields(const doc::Paragraph& para, bool& page_dependent, bool& count_fields) {
+// Whether the paragraph shows page-dependent results, and page counts among them; the hash of
+// the results its simple fields show on this page.
+uint64_t scan_fields(const doc::Paragraph& para, const FieldContext& fields, bool& page_dependent, bool& count_fields) {
+  std::string shown;
   for (const doc::InlineObject& o : para.objects) {
     std::string_view instr;
-    if (const auto* f = o.get<doc::object::Field>()) instr = f->instr;
+    const auto* simple = o.get<doc::object::Field>();
+    if (simple) instr = simple->instr;
     else if (const auto* f = o.get<doc::object::FieldStart>()) instr = f->instr;
     else continue;
     const std::string name = field_name(instr);
     if (!is_page_field_name(name)) continue;
     page_dependent = true;
     if (name == "NUMPAGES" || name == "SECTIONPAGES") count_fields = true;
+    if (simple) {
+      shown += layout_field_result(simple->instr, simple->result, fields, fields.page).text;
+      shown += '\x1F';
+    }
   }
+  return shown.empty() ? 0 : loom::wordmodel::siphash13(shown) | 1;
 }
 
 PageLineEnd end_of(LineEnd e) {
@@ -89,15 +97,16 @@ std::string field_display_text(const doc::object::Field& field, const FieldConte
 
 loom::Arc<ParaLines> para_lines(LayoutContext& ctx, const doc::Document& document, const doc::Paragraph& para,
                                 float width, const FieldContext& fields, const LineOptions& options) {
-  (void)fields;
   LineBuildParams params;
   params.document = &document;
   params.width = std::isfinite(width) ? std::max(width, 1.f) : 1.f;
   params.options.show_hidden = options.show_hidden;
+  params.options.show_field_codes = options.field_codes;
   params.auto_hyphenation = document.settings.autoHyphenation;
-  loom::Arc<ParaLines> lines = adapt(document, layout_para_cached_with(ctx, para, params), params.width);
   bool page_dependent = false, count_fields = false;
-  scan_fields(para, page_dependent, count_fields);
+  params.page_value = scan_fields(para, fields, page_dependent, count_fields);
+  if (params.page_value) params.fields = &fields;
+  loom::Arc<ParaLines> lines = adapt(document, layout_para_cached_with(ctx, para, params), params.width);
   if (page_dependent || count_fields) {
     ParaLines& l = lines.make_mut();
     l.page_dependent = page_dependent;

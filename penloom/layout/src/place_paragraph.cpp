@@ -338,8 +338,9 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     }
   }
   // Border boxes shared with the neighbours leave out the sides between them.
-  const bool joined_prev = para_borders_join(st.doc, st.doc.body, block, block != 0, block - 1);
-  const bool joined_next = para_borders_join(st.doc, st.doc.body, block, true, block + 1);
+  const bool boxed = lines->props.borders.has_value();  // without borders nothing joins
+  const bool joined_prev = boxed && para_borders_join(st.doc, st.doc.body, block, block != 0, block - 1);
+  const bool joined_next = boxed && para_borders_join(st.doc, st.doc.body, block, true, block + 1);
   const auto border_spaces = [&](const ParaLines& l) {
     const std::optional<doc::Borders>& b = l.props.borders;
     return std::make_pair(joined_prev || !b ? 0.f : border_extent(b->top), joined_next || !b ? 0.f : border_extent(b->bottom));

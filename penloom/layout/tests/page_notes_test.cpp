@@ -205,6 +205,24 @@ TEST(LayoutPageNotes, FootnoteNumbersRestartingOnEachPage) {
   EXPECT_EQ(lay(d, web).report.passes, 1u);
 }
 
+// Page counts written out in words change the text's length, and so the page count: with 2,000
+// of them each pass finds another count than it was given. After three restarts the last pages
+// stand and the bound is named.
+TEST(LayoutPageNotes, RestartsStopAtTheirBound) {
+  doc::Paragraph p = doc::Paragraph::from_text("", doc::CharProps{});
+  for (int i = 0; i < 2000; ++i) {
+    doc::object::Field f;
+    f.instr = "NUMPAGES \\* CardText";
+    f.result = "x";
+    (void)p.insert_object(p.text.size(), doc::InlineObject(f), doc::CharProps{});
+    (void)p.insert_text(p.text.size(), " ", doc::CharProps{});
+  }
+  const LaidOutDocument laid = lay(doc_of({std::move(p)}));
+  EXPECT_EQ(laid.report.passes, 4u);
+  EXPECT_EQ(laid.report.restarts, 3u);
+  EXPECT_TRUE(laid.report.hit("restarts"));
+}
+
 // A NUMPAGES field inside a footnote whose length grows with the page count: each pass finds
 // another count, and the bound on restarts ends the layout.
 TEST(LayoutPageNotes, HostileInputEndsWithinTheBounds) {

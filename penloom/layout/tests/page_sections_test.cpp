@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "page_fixture.hpp"
 
@@ -271,6 +272,43 @@ TEST(LayoutPageSections, InheritedHeadersAndMirroredMargins) {
   EXPECT_FLOAT_EQ(laid.pages[1].body_x, 72);
   EXPECT_FLOAT_EQ(laid.pages[1].items[0].get<item::Paragraph>()->x, 72);
   EXPECT_FLOAT_EQ(laid.pages[2].body_x, 108);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+// Section geometry that makes no sense still lays out, in bounded work, without crashing.
+TEST(LayoutPageSections, HostileGeometry) {
+  struct Case {
+    const char* what;
+    void (*edit)(doc::SectionProps&);
+  } cases[] = {
+      {"not-a-number page", [](doc::SectionProps& s) { s.pageW = s.pageH = std::nanf(""); }},
+      {"zero page", [](doc::SectionProps& s) { s.pageW = s.pageH = 0; }},
+      {"infinite page", [](doc::SectionProps& s) { s.pageH = std::numeric_limits<float>::infinity(); }},
+      {"margins past the page", [](doc::SectionProps& s) { s.marginTop = s.marginBottom = s.marginLeft = 5000; }},
+      {"negative margins", [](doc::SectionProps& s) { s.marginTop = s.marginBottom = -1e30f; }},
+      {"thousand columns", [](doc::SectionProps& s) { s.columns.count = 1000; }},
+      {"gaps not a number", [](doc::SectionProps& s) { s.headerGap = s.footerGap = std::nanf(""); s.header = std::nanf(""); }},
+      {"line numbers every billion", [](doc::SectionProps& s) { s.lineNumbers = doc::LineNumbering{1000000000u, 4294967295u, -5, doc::LineNumberRestart::continuous}; }},
+  };
+  for (const Case& c : cases) {
+    doc::Document d = doc_of({lines_para(40), lines_para(3)});
+    d.lastSection.headers.default_ = d.add_part_or_log(doc::PartKind::header, doc::Blocks{doc::share(lines_para(2))});
+    c.edit(d.lastSection);
+    const LaidOutDocument laid = lay(d);
+    EXPECT_GE(laid.pages.size(), 1u) << c.what;
+    EXPECT_LE(laid.pages.size(), 200u) << c.what;
+    for (const LaidOutPage& p : laid.pages) {
+      EXPECT_TRUE(std::isfinite(p.body_x) && std::isfinite(p.body_y) && std::isfinite(p.body_w) && std::isfinite(p.body_h))
+          << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ struct LayoutOptions {
   std::vector<std::vector<uint32_t>> outline_collapsed;
   bool outline_filter_off = false;
   std::optional<std::string> file_name, file_path, bookmark_error;
-  bool field_codes = false;
   bool markup_balloons = false;
   bool page_references = true;
 };

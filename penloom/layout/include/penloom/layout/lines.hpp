@@ -22,6 +22,7 @@
 
 #include <penloom/doc/document.hpp>
 #include <penloom/layout/context.hpp>
+#include <penloom/layout/fields.hpp>
 #include <penloom/layout/para_layout.hpp>
 
 namespace penloom::layout {
@@ -79,6 +80,10 @@ struct LineBuildParams {
   bool hyphenate_caps = true;
   Hyphenator hyphenator;
   LayoutLimits limits;
+  // The page a paragraph is laid out for: fields whose results depend on pages show them from
+  // here, and `page_value` (a hash of what they read) joins the cache key.
+  const FieldContext* fields = nullptr;
+  uint64_t page_value = 0;
 };
 
 ParaLayout layout_para_lines(const doc::Paragraph& para, const LineBuildParams& params, fonts::FontDatabase& db);
