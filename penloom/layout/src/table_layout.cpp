@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "penloom/layout/table_queries.hpp"
 #include "table_layout.hpp"
 
 namespace penloom::layout {
@@ -692,6 +693,37 @@ TableLayout layout_table(PassState& st, const doc::StoryRef& story, const doc::T
     out.rows.push_back(std::move(tr));
   }
   return out;
+}
+
+TableBorderContext layout_table_border_context(const doc::Document& d, const doc::Table& t) {
+  TableBorderContext c;
+  c.style = table_style(d, t);
+  c.borders = merged_borders(t, c.style);
+  c.table = &t;
+  c.grid_count = table_grid_count(t);
+  return c;
+}
+
+std::array<std::optional<doc::Border>, 4> layout_cell_borders_at(const TableBorderContext& c, std::size_t r,
+                                                                   std::size_t k) {
+  if (!c.table || r >= c.table->rows.size() || k >= c.table->rows[r].cells.size()) return {};
+  const doc::Table& t = *c.table;
+  const uint32_t start = t.column_of_cell(r, k);
+  doc::Borders region;
+  if (c.style) {
+    const uint32_t span = clamp_span(t.rows[r].cells[k].props.span);
+    const uint16_t mask = cell_mask(r, t.rows.size(), start, span, c.grid_count, t.props.look,
+                                    c.style->parts.bandSize.value_or(0), c.style->parts.colBandSize.value_or(0));
+    region = region_summary(*c.style, mask).borders;
+  }
+  return layout_cell_borders(t, r, k, c.grid_count, start, c.borders, region);
+}
+
+std::array<float, 4> layout_cell_margins_at(const doc::Document& d, const doc::Table& t, std::size_t r,
+                                            std::size_t k) {
+  const auto tm = table_margins(t, table_style(d, t));
+  if (r >= t.rows.size() || k >= t.rows[r].cells.size()) return tm;
+  return cell_margins(t.rows[r].cells[k].props, tm);
 }
 
 }  // namespace penloom::layout

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "penloom/layout/table_queries.hpp"
 #include "table_fixture.hpp"
 
 namespace penloom::layout {
@@ -332,6 +333,45 @@ TEST(LayoutTableStyle, RegionsGiveFillsBordersAndMargins) {
       EXPECT_NEAR(p->x, 3, 0.01);
       break;
     }
+}
+
+TEST(LayoutTableQueries, CellBordersAndMarginsOutsideAPass) {
+  doc::TableStyleParts parts;
+  parts.cellMargins = std::array<float, 4>{1, 3, 1, 3};
+  parts.borders = doc::Borders{};
+  parts.borders->top = doc::Border{doc::BorderStyle::single, 1, std::nullopt, 0};
+  doc::TableRegion header;
+  header.borders = doc::Borders{};
+  header.borders->bottom = doc::Border{doc::BorderStyle::double_, 2, std::nullopt, 0};
+  parts.set_region(doc::TableRegionKind::firstRow, header);
+  doc::Style style;
+  style.id = "Plain";
+  style.kind = doc::StyleKind::table;
+  style.table = parts;
+  doc::Table t = plain_table(2, 2);
+  t.props.cellMargins.reset();
+  t.props.style = "Plain";
+  t.rows[0].cells[1].props.partialMargins = std::array<std::optional<float>, 4>{std::nullopt, 2.f, std::nullopt, std::nullopt};
+  doc::Document d = doc_with_table(t);
+  doc::StyleSheet sheet = *d.styles;
+  sheet.styles.push_back(style);
+  d.styles = loom::Arc<doc::StyleSheet>::make(std::move(sheet));
+
+  EXPECT_EQ(layout_cell_margins_at(d, t, 0, 0), (std::array<float, 4>{1, 3, 1, 3}));
+  EXPECT_EQ(layout_cell_margins_at(d, t, 0, 1), (std::array<float, 4>{1, 2, 1, 3}));
+  EXPECT_EQ(layout_cell_margins_at(d, t, 0, 9), (std::array<float, 4>{1, 3, 1, 3})) << "past the row: the table's";
+  const TableBorderContext c = layout_table_border_context(d, t);
+  const auto b = layout_cell_borders_at(c, 0, 1);
+  ASSERT_TRUE(b[0] && b[2]);
+  EXPECT_EQ(b[0]->width, 1) << "the style's top edge";
+  EXPECT_EQ(b[2]->style, doc::BorderStyle::double_) << "the header region's bottom";
+  EXPECT_FALSE(layout_cell_borders_at(c, 1, 0)[2]);
+  EXPECT_FALSE(layout_cell_borders_at(c, 0, 5)[0]) << "a cell past the row has no borders";
+
+  doc::Table missing = t;
+  missing.props.style = "Nowhere";
+  EXPECT_EQ(layout_cell_margins_at(d, missing, 0, 0), (std::array<float, 4>{0, 5.4f, 0, 5.4f}));
+  EXPECT_FALSE(layout_cell_borders_at(layout_table_border_context(d, missing), 0, 0)[0]);
 }
 
 TEST(LayoutTableRows, NotFittingCellsAreFlagged) {
