@@ -25,10 +25,17 @@ bool valid_piece(const item::Paragraph& p) {
   return p.first_line < p.end_line && p.end_line <= p.layout->lines.size();
 }
 
-// The first line of a paragraph piece that does not end above `avail`.
+// The first line of a paragraph piece that goes below the cut at `avail`: the first that does
+// not end above it, moved up so that under widow and orphan control neither the paragraph's
+// first line stays alone above the cut nor its last line goes alone below it.
 uint64_t split_line(const item::Paragraph& p, float avail) {
   uint64_t k = p.first_line;
   while (k < p.end_line && line_bottom(p, k) <= avail + kTol) ++k;
+  const uint64_t count = p.layout->lines.size();
+  if (k > p.first_line && k < p.end_line && p.layout->props.widowControl && count >= 2) {
+    if (p.end_line == count && count - k == 1 && k - p.first_line >= 2) --k;
+    if (p.first_line == 0 && k == 1) k = 0;
+  }
   return k;
 }
 

@@ -437,6 +437,28 @@ TEST(LayoutTableSplit, CutsLinesFillsAndRules) {
   EXPECT_EQ(tail_top, 2);
   EXPECT_EQ(tail_bottom, 2);
 
+  // Widow and orphan control inside a cell: a last line never goes alone to the tail, a first
+  // line never stays alone in the head.
+  struct Cut {
+    float at;
+    bool widow_control;
+    uint64_t head_lines;  // of the five-line paragraph
+  } cuts[] = {{85, true, 3}, {85, false, 4}, {30, true, 0}, {30, false, 1}, {65, true, 3}};
+  for (const Cut& c : cuts) {
+    doc::Table w = plain_table(1, 2);
+    w.props.fixed = true;
+    doc::Paragraph five = lines_para(5);
+    five.props.widowControl = c.widow_control;
+    w.rows[0].cells[0].blocks = {doc::share(five)};
+    TableBench wb(doc_with_table(w));
+    const auto split = layout_table_row_split(wb.lay(w, 400).rows.at(0), c.at, false);
+    ASSERT_TRUE(split) << c.at;
+    uint64_t lines = 0;
+    for (const PageItem& it : split->first.items)
+      if (const auto* p = it.get<item::Paragraph>(); p && p->path.back() == 0 && p->path[2] == 0) lines += p->end_line - p->first_line;
+    EXPECT_EQ(lines, c.head_lines) << c.at << (c.widow_control ? " with control" : "");
+  }
+
   // Strict: a cell whose only paragraph would be cut through while keeping nothing refuses.
   doc::Table u = plain_table(1, 2);
   u.props.fixed = true;
