@@ -22,6 +22,25 @@ constexpr uint32_t kMaxRegionTableDepth = 8;
 
 }  // namespace
 
+std::optional<ListLabel> next_list_label(PassState& st, const doc::Paragraph& para) {
+  std::optional<doc::NumRef> ref = para.props.numbering;
+  if (!ref) {
+    const std::string style = para.props.style.value_or("Normal");
+    auto it = st.style_lists.find(style);
+    if (it == st.style_lists.end()) {
+      doc::ParaProps only_style;
+      only_style.style = style;
+      it = st.style_lists.emplace(style, st.doc.styles->effective_para_props(only_style, nullptr).numbering).first;
+    }
+    ref = it->second;
+  }
+  if (!ref || ref->num == 0) return std::nullopt;
+  if (!st.numbering) st.numbering.emplace(*st.doc.numbering);
+  const std::optional<doc::ListLabel> label = st.counters.next_label_indexed(*st.numbering, ref->num, ref->level);
+  if (!label) return std::nullopt;
+  return numbering_label_record(st.doc, para, label->labelText);
+}
+
 LaidStory layout_block_flow(PassState& st, const doc::Blocks& blocks, const doc::StoryRef& story,
                             const doc::BlockPath& prefix, float width, uint32_t depth) {
   LaidStory out;
@@ -35,7 +54,7 @@ LaidStory layout_block_flow(PassState& st, const doc::Blocks& blocks, const doc:
     const bool last = i + 1 == n;
     ++i;
     if (const doc::Paragraph* p = b->para()) {
-      loom::Arc<ParaLines> lines = para_lines(st.ctx, st.doc, *p, width, st.fields, st.line_options);
+      loom::Arc<ParaLines> lines = para_lines(st.ctx, st.doc, *p, width, st.fields, st.line_options, next_list_label(st, *p));
       if (lines->page_count_fields && st.track_page_counts) st.page_count_fields_seen = true;
       const doc::ParaFormat& pf = lines->props;
       float before = fin(pf.spaceBefore);

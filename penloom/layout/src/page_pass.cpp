@@ -254,6 +254,7 @@ struct Checkpoint {
   std::optional<PrevPara> prev;
   bool suppressed = false;
   uint64_t count = 0;
+  doc::ListCounters counters;
 };
 
 Checkpoint take_checkpoint(const PassState& st, std::size_t block) {
@@ -296,6 +297,7 @@ Checkpoint take_checkpoint(const PassState& st, std::size_t block) {
   c.prev = st.prev_para;
   c.suppressed = st.top_space_suppressed;
   c.count = st.layout_count;
+  c.counters = st.counters;
   return c;
 }
 
@@ -308,6 +310,7 @@ void restore_checkpoint(PassState& st, const Checkpoint& c) {
   st.prev_para = c.prev;
   st.top_space_suppressed = c.suppressed;
   st.layout_count = c.count;  // a trial's work does not count
+  st.counters = c.counters;
 }
 
 // Mirrored margins: the content of even pages moves across by the difference of the margins.
@@ -430,7 +433,8 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
     st.fresh_top = header_body_top(st, s, chosen_header(st, s, false, evenodd ? 1 : kNoPageNumber, false));
     st.first_top = s.titlePage ? header_body_top(st, s, chosen_header(st, s, true, 1, false)) : st.fresh_top;
     if (std::abs(fin(s.marginTop)) != fin(s.marginTop)) st.fresh_top = st.first_top = std::abs(fin(s.marginTop));
-    // 6. Line numbers restarting per section.
+    // 6. The section's document grid; line numbers restarting per section.
+    st.line_options.grid = layout_doc_grid(document, s);
     if (s.lineNumbers && s.lineNumbers->restart == doc::LineNumberRestart::section) pb.line_number = 0;
     // 7. The section's page.
     std::optional<uint32_t> restart;
@@ -500,6 +504,8 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
       }
       if (const doc::Paragraph* p = blk.para()) layout_body_paragraph(st, *p, b);
       else if (const doc::Table* t = blk.table()) layout_body_table(st, *t, b);
+      // Lists that restart after a section break.
+      if (const doc::Paragraph* p = blk.para(); p && p->section) st.counters.restart_at_section_break(*document.numbering);
     };
     for (std::size_t b = next_block; b <= last && b < document.body.size(); ++b) {
       std::optional<Checkpoint> before;

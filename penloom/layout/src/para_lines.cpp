@@ -96,13 +96,16 @@ std::string field_display_text(const doc::object::Field& field, const FieldConte
 }
 
 loom::Arc<ParaLines> para_lines(LayoutContext& ctx, const doc::Document& document, const doc::Paragraph& para,
-                                float width, const FieldContext& fields, const LineOptions& options) {
+                                float width, const FieldContext& fields, const LineOptions& options,
+                                std::optional<ListLabel> label) {
   LineBuildParams params;
   params.document = &document;
   params.width = std::isfinite(width) ? std::max(width, 1.f) : 1.f;
   params.options.show_hidden = options.show_hidden;
   params.options.show_field_codes = options.field_codes;
   params.auto_hyphenation = document.settings.autoHyphenation;
+  params.grid = options.grid;
+  params.label = std::move(label);
   bool page_dependent = false, count_fields = false;
   params.page_value = scan_fields(para, fields, page_dependent, count_fields);
   if (params.page_value) params.fields = &fields;

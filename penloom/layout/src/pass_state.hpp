@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "penloom/doc/list_counters.hpp"
 #include "penloom/layout/layout.hpp"
 
 namespace penloom::layout {
@@ -117,6 +118,10 @@ struct PassState {
   bool balance_limit_hit = false;
   bool carried_limit_hit = false;
   std::map<uint64_t, LaidNote> notes_laid;  // (part, width) -> the note laid out once per pass
+  // List numbering as the blocks are placed in order, and each style's own list membership.
+  doc::ListCounters counters;
+  std::optional<doc::NumberingIndex> numbering;
+  std::map<std::string, std::optional<doc::NumRef>> style_lists;
 
   PassState(const doc::Document& d, LayoutContext& c, const LayoutOptions& o) : doc(d), ctx(c), options(o) {}
   bool paged() const { return view_kind(options) == ViewKind::print || view_kind(options) == ViewKind::reading; }
@@ -136,6 +141,10 @@ float header_body_top(PassState& st, const doc::SectionProps& section, std::opti
 // The header or footer part a page shows.
 std::optional<uint32_t> chosen_header(const PassState& st, const doc::SectionProps& s, bool first_of_section,
                                       uint32_t number, bool footer);
+
+// The list label a paragraph takes next, advancing the pass's list counters; none for a
+// paragraph that is no list item.
+std::optional<ListLabel> next_list_label(PassState& st, const doc::Paragraph& para);
 
 // Region layout (block_flow.cpp): a block list stacked as one column from y 0.
 LaidStory layout_block_flow(PassState& st, const doc::Blocks& blocks, const doc::StoryRef& story,

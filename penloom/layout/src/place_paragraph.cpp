@@ -43,8 +43,9 @@ FieldContext page_fields(const PassState& st) {
   return f;
 }
 
-loom::Arc<ParaLines> lines_for(PassState& st, const doc::Paragraph& para, float width) {
-  loom::Arc<ParaLines> l = para_lines(st.ctx, st.doc, para, width, page_fields(st), st.line_options);
+loom::Arc<ParaLines> lines_for(PassState& st, const doc::Paragraph& para, float width,
+                               const std::optional<ListLabel>& label = std::nullopt) {
+  loom::Arc<ParaLines> l = para_lines(st.ctx, st.doc, para, width, page_fields(st), st.line_options, label);
   if (l->page_count_fields && st.track_page_counts) st.page_count_fields_seen = true;
   return l;
 }
@@ -274,7 +275,8 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
   st.current_block = block;
   pb.break_page = false;
   const float start_width = column_width(st);
-  loom::Arc<ParaLines> lines = lines_for(st, para, start_width);
+  const std::optional<ListLabel> label = next_list_label(st, para);
+  loom::Arc<ParaLines> lines = lines_for(st, para, start_width, label);
   uint32_t laid_page = pb.page_number;
   uint32_t page_relayouts = 0;
   const doc::ParaFormat& pf = lines->props;
@@ -333,7 +335,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
   fit_check(st, para, *lines, block);
   if (pb.pages.size() != pages_before || pb.column_index != column_before) {
     if (std::abs(column_width(st) - start_width) > 0.5f || (lines->page_dependent && pb.page_number != laid_page)) {
-      lines = lines_for(st, para, column_width(st));
+      lines = lines_for(st, para, column_width(st), label);
       laid_page = pb.page_number;
     }
   }
@@ -352,7 +354,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     // A paragraph showing its page number is laid out again for a new page.
     if (lines->page_dependent && pb.page_number != laid_page && page_relayouts < kMaxPageRelayouts) {
       ++page_relayouts;
-      loom::Arc<ParaLines> again = lines_for(st, para, lines->width);
+      loom::Arc<ParaLines> again = lines_for(st, para, lines->width, label);
       const uint32_t start = lines->lines[next].start;
       for (std::size_t k = 0; k < again->lines.size(); ++k)
         if (again->lines[k].start == start) {
@@ -430,7 +432,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     } else if (f.kind == PageLineEnd::column_break && !pb.endless) {
       move_on(st, block);
       if (next < L.lines.size() && std::abs(column_width(st) - L.width) > 0.5f) {
-        loom::Arc<ParaLines> again = lines_for(st, para, column_width(st));
+        loom::Arc<ParaLines> again = lines_for(st, para, column_width(st), label);
         const uint32_t start = L.lines[next].start;
         for (std::size_t k = 0; k < again->lines.size(); ++k)
           if (again->lines[k].start == start) {
@@ -457,6 +459,7 @@ void layout_outline_paragraph(PassState& st, const doc::Paragraph& para, std::si
                               const std::vector<uint8_t>& levels, const std::vector<bool>& hidden) {
   // Indent of a level, the marker column and the narrowest text.
   constexpr float kLevelIndent = 21.6f, kMarker = 16, kMinText = 72;
+  const std::optional<ListLabel> label = next_list_label(st, para);  // counts even when hidden
   if (block < hidden.size() && hidden[block]) return;
   PageBuilder& pb = st.pb;
   st.current_block = block;
@@ -476,7 +479,7 @@ void layout_outline_paragraph(PassState& st, const doc::Paragraph& para, std::si
                       (pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f);
   const float width = std::max(column_width(st) - h - kMarker, kMinText);
   const float x = col_x + h + kMarker;
-  loom::Arc<ParaLines> lines = lines_for(st, para, width);
+  loom::Arc<ParaLines> lines = lines_for(st, para, width, label);
   const ParaLines& L = *lines;
   if (L.props.spaceBefore > 0 && std::isfinite(L.props.spaceBefore)) pb.y += L.props.spaceBefore;
   if (L.lines.empty()) return;

@@ -235,3 +235,39 @@ TEST(LayoutPagePass, BorderBoxesAndShading) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutPagePass, ListLabelsCountInPlacementOrder) {
+  doc::Document d = doc_of({});
+  doc::Level level;
+  level.format = doc::NumFormat::Decimal;
+  level.text = "%1.";
+  const uint32_t list = d.numbering_mut().add_list_with_levels(std::nullopt, {level}).value();
+  for (int i = 0; i < 3; ++i) {
+    doc::Paragraph p = lines_para(1);
+    p.props.numbering = doc::NumRef{list, 0};
+    d.body.push_back(doc::share(std::move(p)));
+  }
+  const LaidOutDocument laid = lay(d);
+  std::vector<std::string> labels;
+  for (uint32_t b = 0; b < 3; ++b) {
+    const auto& [page, index] = laid.block_index.at(StoryPathKey{doc::StoryRef::body(), {b}})[0];
+    const ParaLines& l = *laid.pages[page].items[index].get<item::Paragraph>()->layout;
+    ASSERT_TRUE(l.layout && (*l.layout)->label) << b;
+    labels.push_back((*l.layout)->label->label.text);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"1.", "2.", "3."}));
+  // A second layout with the same context numbers the same way (the counters belong to a pass).
+  LayoutContext ctx = layout_context_new();
+  layout_document(d, ctx, {});
+  const LaidOutDocument again = layout_document(d, ctx, {});
+  const auto& [page, index] = again.block_index.at(StoryPathKey{doc::StoryRef::body(), {2}})[0];
+  EXPECT_EQ((*again.pages[page].items[index].get<item::Paragraph>()->layout->layout)->label->label.text, "3.");
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -20,6 +20,7 @@
 #include "penloom/doc/document.hpp"
 #include "penloom/doc/formats.hpp"
 #include "penloom/layout/fields.hpp"
+#include "penloom/layout/lines.hpp"
 #include "penloom/layout/para_layout.hpp"
 
 namespace penloom::layout {
@@ -58,13 +59,14 @@ class LayoutContext;
 struct LineOptions {
   bool show_hidden = false;
   bool field_codes = false;
+  DocGrid grid;  // the section's document grid
 };
 
 // The lines of `para` at `width`, through the context's cache. `table` is the paragraph
 // properties a table style gives the paragraph's cell, when it is in one.
 loom::Arc<ParaLines> para_lines(LayoutContext& ctx, const doc::Document& document, const doc::Paragraph& para,
                                 float width, const FieldContext& fields,
-                                const LineOptions& options = {});
+                                const LineOptions& options = {}, std::optional<ListLabel> label = std::nullopt);
 
 // A line number's one-line layout, in the Normal style's font.
 loom::Arc<ParaLines> line_number_layout(LayoutContext& ctx, const doc::Document& document, uint32_t n);
