@@ -3,6 +3,7 @@
 #include "loom/math/linear.hpp"
 #include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
+#include "penloom/formats/html.hpp"
 #include "penloom/formats/mhtml.hpp"
 #include "penloom/formats/plain_text.hpp"
 #include "penloom/formats/text_decoding.hpp"
@@ -47,7 +48,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k);
+  return is_text(k) || is_mhtml(k) || is_html(k);
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -61,9 +62,10 @@ ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const u
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return finished(text_import(bytes));
   if (is_mhtml(k)) return finished(formats_read_mhtml_default_page(bytes));
-  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML, RTF, LaTeX and
+  if (is_html(k)) return finished(formats_read_html(bytes, flow_default_page(), loom::html::null_resolver()));
+  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), RTF, LaTeX and
   // OpenDocument join here as their readers land.
-  if (is_markdown(k) || is_html(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
+  if (is_markdown(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
   return std::nullopt;
 }
 
@@ -72,7 +74,8 @@ ImportOutcome formats_import_document(std::string_view kind_in, std::span<const 
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return finished(text_import_with_section(bytes, section));
   if (is_mhtml(k)) return finished(formats_read_mhtml(bytes, section));
-  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt") return unavailable(k);
+  if (is_html(k)) return finished(formats_read_html(bytes, section, loom::html::null_resolver()));
+  if (is_markdown(k) || is_odt(k) || k == "fodt") return unavailable(k);
   return formats_import_by_kind(k, bytes);
 }
 
