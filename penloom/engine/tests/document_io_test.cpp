@@ -25,7 +25,7 @@ TEST(EngineDocumentIo, Extensions) {
   for (const auto& [path, ext] : cases) EXPECT_EQ(extension_of(path), ext) << path;
 }
 
-TEST(EngineDocumentIo, TextAndWebPagesOpenByExtensionAndByContent) {
+TEST(EngineDocumentIo, TextMarkdownAndWebPagesOpenByExtensionAndByContent) {
   struct Case {
     std::string path, bytes;
     std::vector<std::string> paragraphs;
@@ -41,6 +41,7 @@ TEST(EngineDocumentIo, TextAndWebPagesOpenByExtensionAndByContent) {
       // Web pages open by extension, and by content under a Word name.
       {"page.HTM", "<h1>Title</h1><p>one &amp; <b>two</b></p>", {"Title", "one & two"}},
       {"page.docx", "<!DOCTYPE html><p>hi</p>", {"hi"}},
+      {"notes.md", "# x\n\n*a* b", {"x", "a b"}},
   };
   for (const Case& c : cases) {
     auto opened = open_document_bytes(c.path, c.bytes);
@@ -73,7 +74,6 @@ TEST(EngineDocumentIo, RefusalsNameTheReason) {
       {"noext", std::string("PK\x03\x04", 4),
        "noext: not a document Penloom can open (not a valid zip package: the data is too short to hold an end of central "
        "directory record)"},
-      {"notes.md", "# x", "notes.md: opening .md files is not available yet"},
       {"a.odt", "x", "a.odt: opening .odt files is not available yet"},
       {"broken.xml", "<?xml version=\"1.0\"?><w:document xmlns:w=\"x\"/>", "not a Word XML document"},
   };

@@ -4,6 +4,7 @@
 #include "loom/math/mathml.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "penloom/formats/html.hpp"
+#include "penloom/formats/markdown.hpp"
 #include "penloom/formats/mhtml.hpp"
 #include "penloom/formats/plain_text.hpp"
 #include "penloom/formats/text_decoding.hpp"
@@ -48,7 +49,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k) || is_html(k);
+  return is_text(k) || is_mhtml(k) || is_html(k) || is_markdown(k);
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -63,9 +64,9 @@ ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const u
   if (is_text(k)) return finished(text_import(bytes));
   if (is_mhtml(k)) return finished(formats_read_mhtml_default_page(bytes));
   if (is_html(k)) return finished(formats_read_html(bytes, flow_default_page(), loom::html::null_resolver()));
-  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), RTF, LaTeX and
-  // OpenDocument join here as their readers land.
-  if (is_markdown(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
+  if (is_markdown(k)) return finished(formats_read_markdown(bytes, flow_default_page()));
+  // RTF, LaTeX and OpenDocument join here as their readers land.
+  if (k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
   return std::nullopt;
 }
 
@@ -75,7 +76,8 @@ ImportOutcome formats_import_document(std::string_view kind_in, std::span<const 
   if (is_text(k)) return finished(text_import_with_section(bytes, section));
   if (is_mhtml(k)) return finished(formats_read_mhtml(bytes, section));
   if (is_html(k)) return finished(formats_read_html(bytes, section, loom::html::null_resolver()));
-  if (is_markdown(k) || is_odt(k) || k == "fodt") return unavailable(k);
+  if (is_markdown(k)) return finished(formats_read_markdown(bytes, section));
+  if (is_odt(k) || k == "fodt") return unavailable(k);
   return formats_import_by_kind(k, bytes);
 }
 

@@ -40,7 +40,7 @@ TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
 
 TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
   for (std::string_view k : {"md", "html", "xhtml", "rtf", "odt", "ott", "fodt", "tex", "latex"}) {
-    const bool readable = k == "html" || k == "xhtml";
+    const bool readable = k == "html" || k == "xhtml" || k == "md";
     auto r = fmt::formats_import_document(k, bytes("x"), {});
     ASSERT_TRUE(r) << k;
     ASSERT_EQ(bool(*r), readable) << k;
