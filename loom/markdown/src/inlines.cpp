@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "loom/base/utf8.hpp"
@@ -47,7 +48,7 @@ struct Item {
   Kind kind = Kind::Text;
   std::string text;
   FlowRunStyle style;
-  std::optional<flow::FlowInline> inline_;
+  std::unique_ptr<flow::FlowInline> inline_;
   // Delimiter runs
   char ch = 0;
   uint32_t length = 0, remaining = 0;
@@ -110,7 +111,7 @@ class Parser {
   bool angle(std::size_t& i);
   void delimiter_run(std::size_t& i);
   void close_bracket(std::size_t& i);
-  std::optional<std::pair<std::string, std::size_t>> inline_destination(std::size_t after) const;
+  std::optional<std::pair<std::string, std::size_t>> inline_destination(std::size_t after);
   void process_emphasis(std::size_t bottom);
 
   std::string_view s_;
@@ -123,7 +124,18 @@ class Parser {
   std::size_t pending_ = 0;
   // Bytes that looking after closing brackets may still read: a fixed share of the text, so a
   // text of many unfinished links stays linear.
-  mutable uint64_t link_budget_ = 0;
+  uint64_t link_budget_ = 0;
+  // Where the next ">" and "-->" lie at or after a position, found once and reused while the
+  // scan stays before them, so a text of many "<" is read once.
+  std::size_t next_gt_ = 0, next_gt_from_ = 1, next_comment_end_ = 0, next_comment_from_ = 1, next_nl_ = 0,
+              next_nl_from_ = 1;
+  std::size_t next_of(std::string_view what, std::size_t from, std::size_t& cached, std::size_t& cached_from) {
+    if (cached_from > from || (cached != std::string_view::npos && cached < from)) {
+      cached = s_.find(what, from);
+      cached_from = from;
+    }
+    return cached;
+  }
 };
 
 bool Parser::code_span(std::size_t& i) {
@@ -160,10 +172,10 @@ bool is_scheme_char(char c) {
 bool Parser::angle(std::size_t& i) {
   const std::string_view rest = s_.substr(i);
   if (rest.starts_with("<!--")) {
-    const std::size_t end = rest.find("-->", 4);
+    const std::size_t end = next_of("-->", i + 4, next_comment_end_, next_comment_from_);
     if (end == std::string_view::npos) return false;
     flush(i);
-    i += end + 3;
+    i = end + 3;
     pending_ = i;
     return true;
   }
@@ -175,8 +187,9 @@ bool Parser::angle(std::size_t& i) {
       pending_ = i;
       return true;
     }
-  const std::size_t gt = rest.find('>');
-  if (gt == std::string_view::npos) return false;
+  const std::size_t gt_at = next_of(">", i, next_gt_, next_gt_from_);
+  if (gt_at == std::string_view::npos) return false;
+  const std::size_t gt = gt_at - i;
   const std::string_view inner = rest.substr(1, gt - 1);
   if (inner.find_first_of(" \t\n<") != std::string_view::npos || inner.empty()) return false;
   bool uri = false;
@@ -229,7 +242,7 @@ void Parser::delimiter_run(std::size_t& i) {
 }
 
 // "(dest "title")" after a closing bracket: the destination and the position after ")".
-std::optional<std::pair<std::string, std::size_t>> Parser::inline_destination(std::size_t p) const {
+std::optional<std::pair<std::string, std::size_t>> Parser::inline_destination(std::size_t p) {
   if (p >= s_.size() || s_[p] != '(' || link_budget_ == 0) return std::nullopt;
   std::size_t i = p + 1;
   struct Charge {
@@ -244,7 +257,8 @@ std::optional<std::pair<std::string, std::size_t>> Parser::inline_destination(st
   skip_ws();
   std::string dest;
   if (i < s_.size() && s_[i] == '<') {
-    const std::size_t gt = s_.find_first_of(">\n", i + 1);
+    const std::size_t gt = std::min(next_of(">", i + 1, next_gt_, next_gt_from_),
+                                    next_of("\n", i + 1, next_nl_, next_nl_from_));
     if (gt == std::string_view::npos || s_[gt] != '>') {
       i = gt == std::string_view::npos ? s_.size() : gt;
       return std::nullopt;
@@ -375,8 +389,8 @@ auto opener = [&]() -> Item& { return items_[oi]; };
       if (!format.empty()) {
         Item it;
         it.kind = Kind::Inline;
-        it.inline_ = flow::flow_image_new(flow::SharedBytes::make(std::move(*data)), format, std::nullopt,
-                                          std::nullopt, std::nullopt, alt);
+        it.inline_ = std::make_unique<flow::FlowInline>(flow::flow_image_new(flow::SharedBytes::make(std::move(*data)), format, std::nullopt,
+                                          std::nullopt, std::nullopt, alt));
         items_.push_back(std::move(it));
         i = after;
         pending_ = i;
