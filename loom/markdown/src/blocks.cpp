@@ -345,7 +345,8 @@ void BlockParser::list(const Lines& lines, std::size_t& i, FlowBlocks& out, uint
     if (indentation(l) > 3) break;
     const std::string_view c = content_of(l);
     auto m = list_marker(c);
-    if (!m || m->ch != first->ch || m->ordered != first->ordered) break;
+    // "* * *" is a rule, not an item, even inside a list of "*" items.
+    if (!m || m->ch != first->ch || m->ordered != first->ordered || thematic_break(c)) break;
     const std::size_t lead = l.size() - c.size();
     std::string_view after = c.substr(m->width);
     std::size_t spaces = 0;

@@ -80,6 +80,7 @@ TEST(MarkdownBlocks, QuotesAndLists) {
       {"a\n1. b", "a\nol0#1:b"},
       {"1234567890. x", "1234567890. x"},
       {"- a\n+ b", "ul0#1:a\nul0#1:b"},
+      {"* a\n* * *\n* b", "ul0#1:a\nhr\nul0#1:b"},
       {"-a", "-a"},
       {"-", "ul0#1:"},
       {"-      code", "code:ul0#1: code"},

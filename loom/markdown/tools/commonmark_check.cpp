@@ -22,9 +22,14 @@ std::string describe(const loom::flow::FlowBlocks& blocks) {
     if (const auto* p = b.para()) {
       std::string text = flow::flow_paragraph_plain_text(*p);
       if (p->kind != flow::FlowParaKind::Code) {
-        // Line ends inside a paragraph are white space to a reader of either form.
+        // Outside code, runs of white space are one space to a reader of either form.
         std::string folded;
-        for (char c : text) folded.push_back(c == '\n' ? ' ' : c);
+        for (char c : text) {
+          const bool space = c == '\n' || c == ' ' || c == '\t';
+          if (space && (folded.empty() || folded.back() == ' ')) continue;
+          folded.push_back(space ? ' ' : c);
+        }
+        while (!folded.empty() && folded.back() == ' ') folded.pop_back();
         text = folded;
       }
       if (text.empty() && p->kind == flow::FlowParaKind::Normal && !p->list) continue;
