@@ -23,12 +23,16 @@ bool unicode_space(char32_t c) {
   return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-// Punctuation for flanking: ASCII punctuation and the general punctuation and symbol blocks.
+// Punctuation for flanking: punctuation and symbols (currency signs included), from ASCII, Latin-1,
+// the general punctuation, currency, letterlike, arrow, mathematical and symbol blocks, and CJK.
 bool unicode_punct(char32_t c) {
   if (c < 0x80) return ascii_punct(static_cast<char>(c));
-  return (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || (c >= 0x3001 && c <= 0x3003) ||
-         (c >= 0x3008 && c <= 0x3011) || c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 ||
-         c == 0xBB || c == 0xBF || (c >= 0xFF01 && c <= 0xFF0F);
+  return (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xAD && c != 0xB2 && c != 0xB3 && c != 0xB5 && c != 0xB9 &&
+          c != 0xBA && c != 0xBC && c != 0xBD && c != 0xBE) ||
+         c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
+         (c >= 0x20A0 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x214F && c != 0x2102 && c != 0x2107) ||
+         (c >= 0x2190 && c <= 0x2BFF) || (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
+         (c >= 0xFF01 && c <= 0xFF0F);
 }
 
 char32_t char_before(std::string_view s, std::size_t i) {

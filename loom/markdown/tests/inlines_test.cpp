@@ -40,6 +40,7 @@ TEST(MarkdownInlines, EmphasisCodeEscapesAndReferences) {
       {"\\*not\\* \\a", "{*not* \\a}"},
       {"&copy; &amp &#65;", "{\u00A9 &amp A}"},
       {"* a *", "{* a *}"},
+      {"*$*a *\u20AC*b", "{*$*a *\u20AC*b}"},
       {"a<br>b <!-- c -->d", "{a\nb d}"},
       {"<b>kept</b>", "{<b>kept</b>}"},
       {"<http://x.test/a> <me@x.test>", "{http://x.test/a}@http://x.test/a{ }{me@x.test}@mailto:me@x.test"},
