@@ -197,9 +197,11 @@ TEST_F(CliDocumentFlows, ConvertRoundTrips) {
   write("fake.json", "%PDF-1.7");
   r = run({"info", "fake.json"});
   EXPECT_EQ(r.err, "penloom-cli: fake.json: expected value at line 1 column 1\n");
+  // A web page under a Word name opens by its content.
   write("page.docx", "<!DOCTYPE html><p>hi</p>");
-  r = run({"convert", "page.docx", "out.json"});
-  EXPECT_EQ(r.err, "penloom-cli: page.docx: can't open web pages\n");
+  r = run({"convert", "page.docx", "out.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read("out.txt"), "hi");
 }
 
 TEST_F(CliDocumentFlows, ConvertsBetweenJsonDocxAndText) {

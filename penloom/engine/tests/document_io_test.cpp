@@ -25,7 +25,7 @@ TEST(EngineDocumentIo, Extensions) {
   for (const auto& [path, ext] : cases) EXPECT_EQ(extension_of(path), ext) << path;
 }
 
-TEST(EngineDocumentIo, TextOpensByExtensionAndAsTheFallbackOfUnknownContent) {
+TEST(EngineDocumentIo, TextMarkdownAndWebPagesOpenByExtensionAndByContent) {
   struct Case {
     std::string path, bytes;
     std::vector<std::string> paragraphs;
@@ -38,6 +38,10 @@ TEST(EngineDocumentIo, TextOpensByExtensionAndAsTheFallbackOfUnknownContent) {
       {"data.xyz", "plain words", {"plain words"}},
       // A Word name over a web archive without a page opens through its text part.
       {"mail.doc", "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nfrom mail", {"from mail"}},
+      // Web pages open by extension, and by content under a Word name.
+      {"page.HTM", "<h1>Title</h1><p>one &amp; <b>two</b></p>", {"Title", "one & two"}},
+      {"page.docx", "<!DOCTYPE html><p>hi</p>", {"hi"}},
+      {"notes.md", "# x\n\n*a* b", {"x", "a b"}},
   };
   for (const Case& c : cases) {
     auto opened = open_document_bytes(c.path, c.bytes);
@@ -70,8 +74,6 @@ TEST(EngineDocumentIo, RefusalsNameTheReason) {
       {"noext", std::string("PK\x03\x04", 4),
        "noext: not a document Penloom can open (not a valid zip package: the data is too short to hold an end of central "
        "directory record)"},
-      {"page.docx", "<!DOCTYPE html><p>hi</p>", "page.docx: can't open web pages"},
-      {"notes.md", "# x", "notes.md: opening .md files is not available yet"},
       {"a.odt", "x", "a.odt: opening .odt files is not available yet"},
       {"broken.xml", "<?xml version=\"1.0\"?><w:document xmlns:w=\"x\"/>", "not a Word XML document"},
   };

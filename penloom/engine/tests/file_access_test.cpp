@@ -177,7 +177,6 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   const Row bad[] = {
       {base + "zip.json", std::string("PK\x03\x04", 4) + "[Content_Types].xml", "expected value at line 1 column 1"},
       {base + "broken.json", "{\"body\": [", ""},
-      {base + "web.docx", "<html><body>", "can't open web pages"},
       {base + "bin.xyz", std::string("\x01\x02\x03\0", 4), "unsupported format `.xyz` (not a document or text file)"},
       {base + "bin", std::string("\x01\x02\x03\0", 4), "not a document or text file Penloom can open"},
       {base + "sub", "", "not a file"},

@@ -7,6 +7,8 @@
 #include "loom/latex/writer.hpp"
 #include "loom/rtf/reader.hpp"
 #include "loom/rtf/writer.hpp"
+#include "penloom/formats/html.hpp"
+#include "penloom/formats/markdown.hpp"
 #include "penloom/formats/mhtml.hpp"
 #include "penloom/formats/model_bridge.hpp"
 #include "penloom/formats/plain_text.hpp"
@@ -58,7 +60,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k) || k == "rtf" || is_latex(k);
+  return is_text(k) || is_mhtml(k) || k == "rtf" || is_latex(k) || is_html(k) || is_markdown(k);
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -80,9 +82,10 @@ ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const u
     const std::string source = decode_text_bytes(bytes.first(std::min(bytes.size(), loom::latex::kMaxInputBytes)));
     return finished(wordmodel_to_document(loom::latex::latex_import_text(source)));
   }
-  // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML and OpenDocument
-  // join here as their readers land.
-  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt") return unavailable(k);
+  if (is_html(k)) return finished(formats_read_html(bytes, flow_default_page(), loom::html::null_resolver()));
+  if (is_markdown(k)) return finished(formats_read_markdown(bytes, flow_default_page()));
+  // OpenDocument joins here when its reader lands.
+  if (is_odt(k) || k == "fodt") return unavailable(k);
   return std::nullopt;
 }
 
@@ -91,7 +94,9 @@ ImportOutcome formats_import_document(std::string_view kind_in, std::span<const 
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return finished(text_import_with_section(bytes, section));
   if (is_mhtml(k)) return finished(formats_read_mhtml(bytes, section));
-  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt") return unavailable(k);
+  if (is_html(k)) return finished(formats_read_html(bytes, section, loom::html::null_resolver()));
+  if (is_markdown(k)) return finished(formats_read_markdown(bytes, section));
+  if (is_odt(k) || k == "fodt") return unavailable(k);
   return formats_import_by_kind(k, bytes);
 }
 

@@ -1,5 +1,7 @@
 #include "penloom/formats/mhtml.hpp"
 
+#include "penloom/formats/html.hpp"
+
 #include <algorithm>
 
 #include "loom/base/utf8.hpp"
@@ -65,8 +67,10 @@ loom::Result<doc::Document, std::string> formats_read_mhtml(std::span<const uint
   }
   auto shared_section = wordmodel_section_for_import(section);
   if (!shared_section) return loom::fail(std::move(shared_section.error()));
-  // The page would go to the HTML importer here, with the message's parts as its resources.
-  return loom::fail(std::string("reading the web page of an MHTML file is not available yet"));
+  const MimeLocationIndex index = mime_location_index(message);
+  uint64_t budget = kMhtmlResourceBudget;
+  const ResourceResolver resolver = mhtml_resource_lookup(index, mime_part_location(*root).value_or(""), budget);
+  return formats_read_html(*root->body, section, resolver, root->param("charset"));
 }
 
 loom::Result<doc::Document, std::string> formats_read_mhtml_default_page(std::span<const uint8_t> bytes) {

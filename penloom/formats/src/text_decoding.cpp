@@ -1,6 +1,7 @@
 #include "penloom/formats/text_decoding.hpp"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
 
 #include <algorithm>
 #include <array>
@@ -182,6 +183,34 @@ std::string decode_with_icu(std::span<const uint8_t> b, const char* name) {
   return out;
 }
 
+// The statistical guess of a legacy encoding from the first MiB; the detector's name goes
+// through the label table (so ISO-8859-1 means windows-1252), windows-1252 when it has none.
+constexpr std::size_t kLegacyGuessWindow = 1'048'576;
+
+std::string decode_legacy_guess(std::span<const uint8_t> b) {
+  UErrorCode err = U_ZERO_ERROR;
+  std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> det(ucsdet_open(&err), &ucsdet_close);
+  if (U_FAILURE(err) || !det) return decode_cp1252(b);
+  const auto window = b.first(std::min(b.size(), kLegacyGuessWindow));
+  // Mark-up says nothing about the language; the detector looks past tags.
+  ucsdet_enableInputFilter(det.get(), true);
+  ucsdet_setText(det.get(), reinterpret_cast<const char*>(window.data()), static_cast<int32_t>(window.size()), &err);
+  const UCharsetMatch* match = U_SUCCESS(err) ? ucsdet_detect(det.get(), &err) : nullptr;
+  const char* guessed = match && U_SUCCESS(err) ? ucsdet_getName(match, &err) : nullptr;
+  if (!guessed || U_FAILURE(err)) return decode_cp1252(b);
+  std::string label(guessed);
+  for (char& c : label)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const Label& l : kLabels)
+    if (l.label == label) {
+      // Invalid UTF-8 guessed as a Unicode form would only turn into replacement characters.
+      const std::string_view name = l.icu;
+      if (name == "UTF-8" || name == "UTF-16LE" || name == "UTF-16BE") break;
+      return decode_with_icu(b, l.icu);
+    }
+  return decode_cp1252(b);
+}
+
 }  // namespace
 
 std::optional<std::string> decode_utf32_with_bom(std::span<const uint8_t> b) {
@@ -197,7 +226,7 @@ std::string decode_text_bytes(std::span<const uint8_t> b) {
   if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) return decode_utf16(b.subspan(2), false);
   if (auto little = guess_utf16(b)) return decode_utf16(b, *little);
   if (loom::utf8::is_valid(as_chars(b))) return std::string(as_chars(b));
-  return decode_cp1252(b);
+  return decode_legacy_guess(b);
 }
 
 std::optional<std::string> decode_text_with_label(std::span<const uint8_t> b, std::string_view label_in) {
@@ -220,6 +249,58 @@ std::optional<std::string> decode_text_with_label(std::span<const uint8_t> b, st
   if (starts({0xEF, 0xBB, 0xBF})) return loom::utf8::to_valid(as_chars(b.subspan(3)));
   if (starts({0xFF, 0xFE})) return decode_utf16(b.subspan(2), true);
   if (starts({0xFE, 0xFF})) return decode_utf16(b.subspan(2), false);
+  return decode_with_icu(b, name);
+}
+
+std::optional<std::string> html_sniff_meta_charset(std::span<const uint8_t> b) {
+  std::string window = loom::utf8::to_valid(as_chars(b.first(std::min(b.size(), kHtmlCharsetWindow))));
+  for (char& c : window)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::size_t at = window.find("charset");
+  std::size_t keyword = 7;
+  if (at == std::string::npos) {
+    at = window.find("encoding");
+    keyword = 8;
+  }
+  if (at == std::string::npos) return std::nullopt;
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+  std::size_t i = at + keyword;
+  while (i < window.size() && space(window[i])) ++i;
+  if (i >= window.size() || window[i] != '=') return std::nullopt;
+  ++i;
+  while (i < window.size() && space(window[i])) ++i;
+  while (i < window.size() && (window[i] == '"' || window[i] == '\'')) ++i;
+  const std::size_t start = i;
+  while (i < window.size() && !space(window[i]) && window[i] != '"' && window[i] != '\'' && window[i] != '/' &&
+         window[i] != ';' && window[i] != '>')
+    ++i;
+  std::string label(loom::utf8::trim_white_space(std::string_view(window).substr(start, i - start)));
+  if (label.empty()) return std::nullopt;
+  return label;
+}
+
+std::string html_decode_bytes(std::span<const uint8_t> b, std::optional<std::string_view> label_in) {
+  if ((b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) ||
+      (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF))
+    return decode_text_bytes(b);
+  std::optional<std::string> label;
+  if (label_in) label = std::string(*label_in);
+  else label = html_sniff_meta_charset(b);
+  auto unlabelled = [&] {
+    if (loom::utf8::is_valid(as_chars(b))) return std::string(as_chars(b));
+    return decode_text_bytes(b);
+  };
+  if (!label) return unlabelled();
+  std::string l(loom::utf8::trim_white_space(*label));
+  for (char& c : l)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (l == "latin1" || l == "us-ascii" || l == "iso-8859-1") return decode_cp1252(b);
+  const char* name = nullptr;
+  for (const Label& x : kLabels)
+    if (x.label == l) name = x.icu;
+  if (!name || std::string_view(name) == "UTF-8" || std::string_view(name) == "UTF-16LE" ||
+      std::string_view(name) == "UTF-16BE")
+    return unlabelled();
   return decode_with_icu(b, name);
 }
 

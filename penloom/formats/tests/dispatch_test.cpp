@@ -40,10 +40,13 @@ TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
 
 TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
   for (std::string_view k : {"md", "html", "xhtml", "odt", "ott", "fodt"}) {
+    const bool readable = k == "html" || k == "xhtml" || k == "md";
     auto r = fmt::formats_import_document(k, bytes("x"), {});
     ASSERT_TRUE(r) << k;
-    ASSERT_FALSE(*r) << k;
-    EXPECT_TRUE(r->error().ends_with("is not available yet")) << r->error();
+    ASSERT_EQ(bool(*r), readable) << k;
+    if (!readable) {
+      EXPECT_TRUE(r->error().ends_with("is not available yet")) << r->error();
+    }
     auto w = fmt::formats_save_as(k, doc::Document(), true);
     ASSERT_TRUE(w && !*w) << k;
   }

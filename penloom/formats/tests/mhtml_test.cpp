@@ -129,3 +129,41 @@ TEST(FormatsMhtml, HostileMessagesAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page whose charset is only in its part header, with one picture by relative location and one
+// by Content-ID; the picture is a PNG header of 8 by 4 pixels.
+const char* kPageArchive =
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related; boundary=\"b\"\r\n"
+    "\r\n"
+    "--b\r\n"
+    "Content-Type: text/html; charset=windows-1251\r\n"
+    "Content-Location: http://example.test/dir/page.html\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "\r\n"
+    "<p>=C0=E1</p><p><img src=3D\"img/a.png\" alt=3Dx><img src=3D\"cid:pic@x\" alt=3Dy>"
+    "<img src=3D\"missing.png\" alt=3Dgone></p>\r\n"
+    "--b\r\n"
+    "Content-Type: image/png\r\n"
+    "Content-ID: <pic@x>\r\n"
+    "Content-Location: http://example.test/dir/img/a.png\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAE\r\n"
+    "--b--\r\n";
+
+TEST(FormatsMhtml, PageOpensWithItsPicturesAndThePartCharset) {
+  auto d = fmt::formats_read_mhtml_default_page(bytes(kPageArchive));
+  ASSERT_TRUE(d) << d.error();
+  ASSERT_GE(d->body.size(), 2u);
+  ASSERT_TRUE(d->body[0]->para());
+  EXPECT_EQ(d->body[0]->para()->text, "\u0410\u0431");
+  ASSERT_TRUE(d->body[1]->para());
+  EXPECT_NE(d->body[1]->para()->text.find("gone"), std::string::npos);
+  // Both references name the same bytes: one media entry.
+  EXPECT_EQ(d->media.size(), 1u);
+}
+
+}  // namespace

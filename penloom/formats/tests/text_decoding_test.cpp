@@ -55,3 +55,39 @@ TEST(FormatsTextDecoding, GuessesUtf16OnlyFromManyZeroBytes) {
 }
 
 }  // namespace
+
+TEST(FormatsTextDecoding, HtmlCharsetFromTheCallerOrTheFirstTwoKilobytes) {
+  const std::string cyrillic = "\xC0\xE1";  // windows-1251 for U+0410 U+0431
+  struct Case {
+    std::string input;
+    std::optional<std::string_view> label;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"<meta charset=\"windows-1251\">" + cyrillic, std::nullopt, "<meta charset=\"windows-1251\">\u0410\u0431"},
+      {"<meta content='text/html; CHARSET = koi8-r'>\xE1", std::nullopt, "<meta content='text/html; CHARSET = koi8-r'>\u0410"},
+      {"<?xml version='1.0' encoding='windows-1251'?>" + cyrillic, std::nullopt,
+       "<?xml version='1.0' encoding='windows-1251'?>\u0410\u0431"},
+      {cyrillic, std::string_view("windows-1251"), "\u0410\u0431"},
+      {"caf\xC3\xA9", std::string_view("windows-1251"), "caf\xD0\x93\xC2\xA9"},
+      // A label naming UTF-8 (or nothing known) on bytes that are no UTF-8 falls back to the guess.
+      {"a\x80", std::string_view("utf-8"), "a\u20AC"},
+      {"\xEF\xBB\xBFok", std::string_view("windows-1251"), "ok"},
+      // A mention of charset without "=" hides the real declaration.
+      {"<!-- charset --><meta charset=windows-1251>\xC0", std::nullopt, "<!-- charset --><meta charset=windows-1251>\xC3\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fmt::html_decode_bytes(bytes(c.input), c.label), c.text) << c.input;
+  const std::string late = std::string(2048, ' ') + "<meta charset=windows-1251>";
+  EXPECT_FALSE(fmt::html_sniff_meta_charset(bytes(late)));
+}
+
+TEST(FormatsTextDecoding, LegacyBytesAreGuessedFromTheirStatistics) {
+  // Russian and Arabic text in their Windows code pages, a few sentences each.
+  std::string ru, ar;
+  for (int i = 0; i < 20; ++i) {
+    ru += "\xC0\xF0\xE5\xED\xE4\xE0 \xEF\xF0\xEE\xE4\xE0\xE6\xE0 \xEA\xE2\xE0\xF0\xF2\xE8\xF0, \xEA\xEE\xEC\xED\xE0\xF2. ";
+    ar += "\xDD\xED \xDE\xD1\xED\xC9 \xE3\xE4 \xC7\xE1\xDE\xD1\xEC \xDF\xC7\xE4 \xE5\xE4\xC7\xDF \xD1\xCC\xE1. ";
+  }
+  EXPECT_TRUE(fmt::decode_text_bytes(bytes(ru)).starts_with("\u0410\u0440\u0435\u043D\u0434\u0430 "));
+  EXPECT_TRUE(fmt::decode_text_bytes(bytes(ar)).starts_with("\u0641\u064A "));
+}

@@ -22,4 +22,15 @@ std::string decode_text_bytes(std::span<const uint8_t> bytes);
 // a byte-order mark wins over the label. Nothing when the label names no known encoding.
 std::optional<std::string> decode_text_with_label(std::span<const uint8_t> bytes, std::string_view label);
 
+// Only this many leading bytes of an HTML file are searched for a declared charset.
+inline constexpr std::size_t kHtmlCharsetWindow = 2048;
+
+// The label of a meta charset, a content type's charset or an XML declaration's encoding: after
+// the first "charset" (else "encoding") in the window, "=" and optional quotes; nothing otherwise.
+std::optional<std::string> html_sniff_meta_charset(std::span<const uint8_t> bytes);
+// HTML bytes: a byte-order mark decides, then the caller's label (an MHTML part's charset) or the
+// sniffed one; a label naming UTF-8 or UTF-16, an unknown one or none take valid UTF-8 as it is
+// and anything else as decode_text_bytes does.
+std::string html_decode_bytes(std::span<const uint8_t> bytes, std::optional<std::string_view> label);
+
 }  // namespace penloom::formats

@@ -1,0 +1,12 @@
+// Markdown import: any text ends in a document; the shared-model conversion runs too.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "loom/markdown/reader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  (void)loom::markdown::markdown_import_flow(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
