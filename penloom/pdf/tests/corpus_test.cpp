@@ -54,15 +54,29 @@ double recall(const std::map<char32_t, size_t>& want, const std::map<char32_t, s
   return a == 0 ? 1 : double(common) / a;
 }
 
-// The text the pages draw: every glyph run of both layers, in drawing order.
-void collect(const render::DrawList& items, std::string& out) {
+// The text the pages draw: every glyph run of both layers, in drawing order. Glyphs of the page
+// itself that stand outside the paper (a table wider than the page) are on no page, and no
+// extraction gives them back; runs inside groups are counted whole.
+void collect(const render::DrawList& items, std::string& out, float page_w = 1e30f, float page_h = 1e30f) {
   for (const auto& op : items) {
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<T, render::Glyphs>) {
             if (!v.face || v.glyphs.empty()) return;
-            out += v.actual_text ? *v.actual_text : v.text;
+            if (v.actual_text || v.clusters.size() != v.glyphs.size()) {
+              out += v.actual_text ? *v.actual_text : v.text;
+            } else {
+              // Glyph by glyph: the characters of glyphs that stand on the page.
+              uint32_t taken = 0;
+              for (size_t i = 0; i < v.glyphs.size(); ++i) {
+                const auto& g = v.glyphs[i];
+                const auto [from, to] = v.clusters[i];
+                if (g.x < 0 || g.y < 0 || g.x >= page_w || g.y >= page_h || from < taken || to > v.text.size()) continue;
+                out.append(v.text, from, to - from);
+                taken = to;
+              }
+            }
             out += ' ';
           } else if constexpr (requires { v.items; }) {
             collect(v.items, out);
@@ -102,8 +116,8 @@ TEST(PdfCorpus, EveryDocumentThatLaysOutExportsFaithfully) {
     std::string drawn;
     for (size_t i = 0; i < pages.page_count(); ++i) {
       render::PageLayers l = pages.page_layers(i);
-      collect(l.header_footer.items, drawn);
-      collect(l.body.items, drawn);
+      collect(l.header_footer.items, drawn, laid.pages[i].width, laid.pages[i].height);
+      collect(l.body.items, drawn, laid.pages[i].width, laid.pages[i].height);
     }
     std::string got = pdf_text(*bytes);
     EXPECT_GE(recall(characters(drawn), characters(got)), 0.99) << path.filename();
