@@ -346,7 +346,7 @@ struct FlowCellPicture {
 struct FlowCell {
   FlowBlocks blocks;
   std::optional<float> width;
-  std::optional<FlowBorders> borders;
+  Owned<FlowBorders> borders;  // rare and large: in an allocation of its own
   Owned<FlowCellPicture> picture;
   std::optional<std::array<float, 4>> margins;  // top, left, bottom, right
   std::optional<Rgb> shading;
