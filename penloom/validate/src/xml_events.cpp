@@ -58,6 +58,9 @@ std::optional<std::string> parse_attributes(std::string_view text, std::vector<R
         }
       } else {
         if (seen.empty()) {
+          // Sized once for every attribute the tag can hold, so the set never rehashes.
+          seen.reserve(static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), '=')) +
+                       out.size() + 1);
           for (const auto& a : out) seen.insert(a.name);
         }
         if (!seen.insert(name).second) return "duplicate attribute " + std::string(name);
