@@ -20,6 +20,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
+#include <webp/encode.h>
 
 #include "fixtures.hpp"
 #include "loom/image_codecs/picture.hpp"
@@ -287,6 +288,35 @@ void BM_PngEncodePageOneThread(benchmark::State& state) {
     benchmark::DoNotOptimize(out->data());
   }
 }
+// Lossy WebP of the photograph: our VP8 key-frame encoder against libwebp's at the same quality
+// (bytes written as a counter: the two choose their trade-offs differently).
+void BM_WebpLossyOwnEncoder(benchmark::State& state) {
+  const ImageBuffer image = *image_from_raw_buffer(kW, kH, ColorModel::Rgb, SampleType::U8, photo());
+  EncodeOptions o;
+  o.webp_lossless = false;
+  o.webp_quality = 80;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto out = image_encode_by_format(image, ImageFormat::WebP, o);
+    bytes = out->size();
+    benchmark::DoNotOptimize(out->data());
+  }
+  state.counters["bytes"] = double(bytes);
+}
+void BM_WebpLossyLibwebp(benchmark::State& state) {
+  const fixtures::Bytes& rgb = photo();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    uint8_t* out = nullptr;
+    bytes = WebPEncodeRGB(rgb.data(), int(kW), int(kH), int(kW * 3), 80, &out);
+    benchmark::DoNotOptimize(out);
+    WebPFree(out);
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_WebpLossyOwnEncoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebpLossyLibwebp)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_PngEncodePageStriped)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngEncodePageOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncodePageLibpng6)->Unit(benchmark::kMillisecond);

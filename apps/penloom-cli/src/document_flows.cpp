@@ -4,9 +4,11 @@
 
 #include "loom/base/utf8.hpp"
 
+#include "console_escape.hpp"
 #include "document_options.hpp"
 #include "output.hpp"
 #include "penloom/engine/document_io.hpp"
+#include "penloom/engine/png_export.hpp"
 #include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
 #include "run_script.hpp"
@@ -89,6 +91,50 @@ loom::Result<std::string, std::string> cli_document_text(const doc::Document& do
   return out;
 }
 
+namespace {
+
+// A failed save or export under --strict: a refusal ("strict: ...") becomes the strict report on
+// standard error with exit code 3; any other failure keeps its own message.
+CliError cli_strict_outcome(Session& session, const engine::CmdError& failure, bool markup,
+                            std::optional<uint64_t> page) {
+  if (failure.kind != engine::CmdError::Kind::Message || !failure.text.starts_with("strict: "))
+    return cli_error_from_text(failure.display());
+  Tree params = Tree::object();
+  params.insert("markup", Tree::boolean(markup));
+  if (page) params.insert("page", Tree::unsigned_int(*page));
+  auto report = session.execute("file.strictReport", params);
+  if (!report)
+    return CliError{CliError::Strict{"penloom-cli: strict: refused, and the report could not be made: " +
+                                     console_escape(report.error().display(), false)}};
+  std::string text;
+  for (const auto& line : engine::strict_report_lines(*report))
+    text += "penloom-cli: " + console_escape(line, true) + "\n";
+  // The JSON stays valid JSON on the console: characters the console must not see are escaped
+  // as \uXXXX (two escapes, high surrogate first, above U+FFFF).
+  const std::string json = engine::result_compact(*report);
+  for (auto it = loom::utf8::CodePoints(json).begin(); it != loom::utf8::CodePoints(json).end(); ++it) {
+    char32_t c = *it;
+    if (!is_console_unsafe_char(c)) {
+      loom::utf8::append(text, c);
+      continue;
+    }
+    auto hex = [&](uint32_t unit) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u%04x", unit);
+      text += buf;
+    };
+    if (c > 0xFFFF) {
+      hex(0xD800 + ((uint32_t(c) - 0x10000) >> 10));
+      hex(0xDC00 + ((uint32_t(c) - 0x10000) & 0x3FF));
+    } else {
+      hex(uint32_t(c));
+    }
+  }
+  return CliError{CliError::Strict{std::move(text)}};
+}
+
+}  // namespace
+
 CliOutcome convert_flow(const CommandLine& line) {
   const auto table = option_table(Subcommand::Convert);
   const auto& args = line.arguments;
@@ -133,7 +179,10 @@ CliOutcome convert_flow(const CommandLine& line) {
     params.insert("format", Tree::string(*format));
   }
   auto r = session->execute(id, params);
-  if (!r) return loom::fail(cli_error_from_text(r.error().display()));
+  if (!r) {
+    if (strict) return loom::fail(cli_strict_outcome(*session, r.error(), markup, png ? std::optional<uint64_t>(1) : std::nullopt));
+    return loom::fail(cli_error_from_text(r.error().display()));
+  }
   return print_wrote(output);
 }
 
@@ -146,9 +195,15 @@ CliOutcome opening_flow(Subcommand subcommand, const CommandLine& line) {
   if (!password) return loom::fail(cli_error_fixed(std::move(password.error())));
   const std::size_t needed = subcommand == Subcommand::Render ? 2 : 1;
   if (files.size() < needed) return loom::fail(missing_argument());
+  uint64_t page = 1;
+  double scale = 2;
   if (subcommand == Subcommand::Render) {
-    if (auto p = page_option(name, line.arguments); !p) return loom::fail(cli_error_fixed(std::move(p.error())));
-    if (auto s = scale_option(name, line.arguments); !s) return loom::fail(cli_error_fixed(std::move(s.error())));
+    auto p = page_option(name, line.arguments);
+    if (!p) return loom::fail(cli_error_fixed(std::move(p.error())));
+    auto sc = scale_option(name, line.arguments);
+    if (!sc) return loom::fail(cli_error_fixed(std::move(sc.error())));
+    page = p->value_or(1);
+    scale = sc->value_or(2);
   }
   const std::string& path = line.raw_document_path ? *line.raw_document_path : line.arguments[files[0]];
   auto session = cli_open_document(path, *password);
@@ -158,7 +213,24 @@ CliOutcome opening_flow(Subcommand subcommand, const CommandLine& line) {
     if (!text) return loom::fail(cli_error_from_text(text.error()));
     return print_line(*text);
   }
-  return loom::fail(cli_error_fixed(name + ": not available yet"));
+  if (subcommand == Subcommand::Info || subcommand == Subcommand::Inspect) {
+    auto r = session->execute(subcommand == Subcommand::Info ? "file.info" : "document.inspect", Tree::object());
+    if (!r) return loom::fail(cli_error_from_text(r.error().display()));
+    return print_line(engine::result_pretty(*r));
+  }
+  // render: one page as a PNG picture.
+  const bool strict = cli_has_flag(line.arguments, "--strict");
+  Tree params = object_with_path(line.arguments[files[1]]);
+  params.insert("page", Tree::unsigned_int(page));
+  params.insert("scale", Tree::floating(scale));
+  params.insert("strict", Tree::boolean(strict));
+  if (strict) params.insert("markup", Tree::boolean(false));
+  auto r = session->execute("file.exportPng", params);
+  if (!r) {
+    if (strict) return loom::fail(cli_strict_outcome(*session, r.error(), false, page));
+    return loom::fail(cli_error_from_text(r.error().display()));
+  }
+  return print_line(engine::result_compact(*r));
 }
 
 CliOutcome commands_flow(const CommandLine& line) {

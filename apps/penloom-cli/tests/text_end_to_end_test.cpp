@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "cli_process.hpp"
+#include "loom/opc/package_writer.hpp"
 
 namespace penloom::cli {
 namespace {
@@ -62,6 +63,45 @@ TEST_F(CliTextEndToEnd, PlainTextOfWordDocuments) {
   EXPECT_EQ(locked.err, "penloom-cli: this document is protected with a password\n");
   Ran wrong = run({"text", "poi-bug53475-password-is-pass.docx", "--password", "nope"});
   EXPECT_EQ(wrong.err, "penloom-cli: the password is incorrect\n");
+}
+
+// Equations print their linear text, display equations standing alone too, and a dropped
+// capital prints with the word it begins; all of it survives a save as DOCX.
+TEST_F(CliTextEndToEnd, EquationsAndDropCapsOfADocx) {
+  auto as_bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  const std::string document =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><w:body>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">Area: </w:t></w:r><m:oMath><m:r><m:t>x</m:t></m:r><m:f><m:num><m:r>"
+      "<m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r></m:den></m:f></m:oMath></w:p>"
+      "<m:oMathPara><m:oMath><m:sSup><m:e><m:r><m:t>E</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"
+      "</m:oMath></m:oMathPara>"
+      "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"3\"/></w:pPr><w:r><w:t>W</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>hen done.</w:t></w:r></w:p></w:body></w:document>";
+  const std::vector<loom::opc::OpcPartToWrite> parts{
+      {"[Content_Types].xml",
+       as_bytes("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Override PartName=\"/word/document.xml\" "
+                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>")},
+      {"_rels/.rels",
+       as_bytes("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                "officeDocument\" Target=\"word/document.xml\"/></Relationships>")},
+      {"word/document.xml", as_bytes(document)},
+  };
+  const auto bytes = loom::opc::opc_write_package(parts);
+  ASSERT_TRUE(bytes);
+  std::ofstream(dir / "equations.docx", std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()),
+                                                                 static_cast<std::streamsize>(bytes->size()));
+  const std::string expected = "Area: x a/b\nE^2\nWhen done.\n";
+  Ran r = run({"text", "equations.docx"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  r = run({"convert", "equations.docx", "again.docx"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(read("again.docx").find("PK\x03\x04"), std::string::npos);
+  EXPECT_EQ(run({"text", "again.docx"}).out, expected);
 }
 
 TEST_F(CliTextEndToEnd, ConvertsToTextJsonAndDocx) {

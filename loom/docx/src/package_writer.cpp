@@ -348,9 +348,9 @@ void write_comment_ids(const wm::WordDocument& doc, PartList& list, PartRels& do
     given.insert(durable);
     xml_push_empty_tag(ids, "w16cid:commentId", {{"w16cid:paraId", para_id}, {"w16cid:durableId", durable}});
     std::string extension;
-    if (!doc.settings.removePersonalInfo && !c.extensions.empty()) {
+    if (!doc.settings.removePersonalInfo && c.extensions) {
       // The kept extension list of the comment.
-      auto tree = xml::xml_parse_document(xml::xml_default_options(), c.extensions.front());
+      auto tree = xml::xml_parse_document(xml::xml_default_options(), *c.extensions);
       if (tree) {
         const xml::XmlElement root = tree->root();
         const auto colon = root.name().rfind(':');

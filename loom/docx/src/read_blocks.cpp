@@ -15,6 +15,8 @@
 #include "loom/docx/text_box_chains.hpp"
 #include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/vml_reader.hpp"
+#include "loom/math/linear.hpp"
+#include "loom/math/omml.hpp"
 #include "read_internal.hpp"
 #include "vml_shapes.hpp"
 
@@ -81,10 +83,19 @@ bool Reader::make_run_format_key(xml::XmlElement rpr) {
 }
 
 std::optional<std::string> resolve_picture(Reader& r, const opc::OpcRels& rels, std::string_view rel_id) {
+  // A picture that cannot be taken over is noted for the strict export report.
+  const auto issue = [&](std::string_view text, bool external) {
+    wm::picture_issues_add(r.doc.picture_issues,
+                           {std::string(text), r.current_part,
+                            external ? wm::StrictPictureReason::ExternalTarget : wm::StrictPictureReason::MissingPart});
+    return std::nullopt;
+  };
+  if (!r.package) return std::nullopt;
   const auto* rel = opc::opc_rels_by_id(rels, rel_id);
-  if (!rel || rel->external || !r.package) return std::nullopt;
+  if (!rel) return issue(rel_id, false);
+  if (rel->external) return issue(rel->target, true);
   const auto stored = opc::opc_find_part(r.package->package, rel->target_part);
-  if (!stored) return std::nullopt;
+  if (!stored) return issue(rel->target_part, false);
   if (auto it = r.media_by_part.find(*stored); it != r.media_by_part.end()) return it->second;
   // Named after the part's file in safe characters; parts of the same file name in other folders
   // get a counter before the extension.
@@ -251,6 +262,7 @@ void Reader::move_range(xml::XmlElement e) {
     if (it->first == id) {
       if (auto reg = move_register.find(it->second); reg != move_register.end())
         reg->second |= static_cast<uint8_t>(kind == 0 ? 2 : 8);
+      ended_moves[kind] = it->second;
       open.erase(std::next(it).base());
       return;
     }
@@ -375,11 +387,21 @@ class ParagraphReader {
       : r_(r), rels_(rels), depth_(depth), fields_(fields) {}
 
   wm::Paragraph read(xml::XmlElement p) {
+    // Only a move range ended inside this paragraph can name its mark's move.
+    r_.ended_moves[0].reset();
+    r_.ended_moves[1].reset();
+    xml::XmlElement mark_moves[2];
+    std::optional<wm::CharProps> mark;
     if (auto ppr = docx_xml_child(p, "w:pPr")) {
       auto pm = docx_read_para_props(r_.props, ppr);
       if (auto mark_rpr = docx_xml_child(ppr, "w:rPr")) {
         if (auto ins = docx_xml_child(mark_rpr, "w:ins")) pm.mark.ins = r_.revision("insert", ins);
         if (auto del = docx_xml_child(mark_rpr, "w:del")) pm.mark.del = r_.revision("delete", del);
+        for (auto n : mark_rpr.children()) {
+          const auto c = n.element();
+          if (c && c.name() == "w:moveFrom") mark_moves[0] = c;
+          else if (c && c.name() == "w:moveTo") mark_moves[1] = c;
+        }
         read_rpr_change(r_, mark_rpr, pm.mark);
       }
       if (auto change = docx_xml_child(ppr, "w:pPrChange")) {
@@ -390,7 +412,8 @@ class ParagraphReader {
         pm.para.fmtChange = wm::PropChange<wm::ParaProps>{r_.revision("format", change), std::move(old)};
       }
       para_.props = std::move(pm.para);
-      para_.mark = r_.share_format(std::move(pm.mark));
+      if (mark_moves[0] || mark_moves[1]) mark = std::move(pm.mark);
+      else para_.mark = r_.share_format(std::move(pm.mark));
       if (auto sect = docx_xml_child(ppr, "w:sectPr")) {
         auto read = docx_read_section_props(r_.props, sect);
         attach_header_footers(read);
@@ -399,6 +422,27 @@ class ParagraphReader {
     }
     base_ = wm::CharProps{};
     content(p, 0);
+    flush_fields();
+    if (mark) {
+      // A moved mark: its move is named by the range still open or the one last ended here.
+      for (int kind = 0; kind < 2; ++kind) {
+        if (!mark_moves[kind]) continue;
+        const auto& open = r_.open_moves[kind];
+        const std::optional<std::string> name = open.empty() ? r_.ended_moves[kind] : open.back().second;
+        const uint32_t id = r_.revision(kind == 0 ? "delete" : "insert", mark_moves[kind], name);
+        if (kind == 0) mark->del = id;
+        else mark->ins = id;
+      }
+      para_.mark = r_.share_format(std::move(*mark));
+    }
+    para_.normalize_runs();
+    return std::move(para_);
+  }
+
+  // A block-level `m:oMath` or `m:oMathPara`: a paragraph holding only its equations.
+  wm::Paragraph read_math(xml::XmlElement m) {
+    base_ = wm::CharProps{};
+    math_element(m);
     flush_fields();
     para_.normalize_runs();
     return std::move(para_);
@@ -618,12 +662,7 @@ class ParagraphReader {
       } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
         const wm::CharProps saved = base_;
         const bool ins = name == "w:ins" || name == "w:moveTo";
-        std::optional<std::string> move_name;
-        if (name == "w:moveTo" || name == "w:moveFrom") {
-          const auto& open = r_.open_moves[name == "w:moveFrom" ? 0 : 1];
-          if (!open.empty()) move_name = open.back().second;
-        }
-        const uint32_t id = r_.revision(ins ? "insert" : "delete", e, move_name);
+        const uint32_t id = r_.revision(ins ? "insert" : "delete", e, move_name_of(name));
         if (ins) base_.ins = id;
         else base_.del = id;
         content(e, depth + 1);
@@ -632,6 +671,8 @@ class ParagraphReader {
         content(e, depth + 1);
       } else if (name == "mc:AlternateContent") {
         content(pick_alternate(e), depth + 1);
+      } else if (name == "m:oMath" || name == "m:oMathPara") {
+        math_element(e);
       } else if (name == "w:fldSimple") {
         simple_field(e, depth);
       } else if (name == "w:sdt") {
@@ -666,6 +707,65 @@ class ParagraphReader {
   }
 
   loom::Shared<wm::CharProps> mark_props() { return r_.share_format(base_); }
+
+  void math_element(xml::XmlElement e) {
+    if (e.name() == "m:oMath") return equation(e, math::Jc::centerGroup, false);
+    // Display equations: each `m:oMath` with the paragraph's justification, also inside the
+    // revision wrappers that may stand around them.
+    math::Jc jc = math::Jc::centerGroup;
+    if (const auto v = docx_xml_attr(docx_xml_child(docx_xml_child(e, "m:oMathParaPr"), "m:jc"), "m:val")) {
+      if (*v == "left") jc = math::Jc::left;
+      else if (*v == "right") jc = math::Jc::right;
+      else if (*v == "center") jc = math::Jc::center;
+    }
+    for (auto n : e.children()) {
+      const auto c = n.element();
+      if (!c) continue;
+      const auto name = c.name();
+      if (name == "m:oMath") {
+        equation(c, jc, true);
+      } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
+        const wm::CharProps saved = base_;
+        const bool ins = name == "w:ins" || name == "w:moveTo";
+        const uint32_t id = r_.revision(ins ? "insert" : "delete", c, move_name_of(name));
+        if (ins) base_.ins = id;
+        else base_.del = id;
+        for (auto inner : c.children())
+          if (const auto m = inner.element(); m && m.name() == "m:oMath") equation(m, jc, true);
+        base_ = saved;
+      }
+    }
+  }
+
+  // One equation: its Office Math read into a tree (the element's bytes kept for writing back),
+  // a colour shared by all its runs lifted onto the equation's run formatting.
+  void equation(xml::XmlElement e, math::Jc jc, bool display) {
+    std::string text;
+    std::vector<std::size_t> scratch;
+    xml::xml_write_element(e, text, scratch);
+    auto read = math::omml_read_first_math(text);
+    if (!read || !*read) return;
+    math::Math m = std::move(**read);
+    m.jc = jc;
+    loom::Shared<wm::CharProps> props = mark_props();
+    if (const auto color = m.take_common_color()) {
+      wm::CharProps colored = *props;
+      colored.color = wm::Color::of(wm::Rgb{(*color)[0], (*color)[1], (*color)[2]});
+      props = r_.share_format(std::move(colored));
+    }
+    wm::ObjEquation eq;
+    eq.linear = math::unicodemath_string(m.nodes);
+    eq.display = display;
+    eq.math = std::move(m);
+    push_object(std::move(eq), props);
+  }
+
+  std::optional<std::string> move_name_of(std::string_view wrapper) {
+    if (wrapper != "w:moveTo" && wrapper != "w:moveFrom") return std::nullopt;
+    const auto& open = r_.open_moves[wrapper == "w:moveFrom" ? 0 : 1];
+    if (open.empty()) return std::nullopt;
+    return open.back().second;
+  }
 
   void simple_field(xml::XmlElement e, int depth) {
     const auto flag = [&](std::string_view name) {
@@ -1598,6 +1698,9 @@ class ParagraphReader {
 };
 
 // Reads block-level children into `out`, unwrapping transparent containers.
+// A drop-cap paragraph longer than this is a framed paragraph of its own, not a letter.
+constexpr std::size_t kDropCapMaxBytes = 16;
+
 class BlockReader {
  public:
   BlockReader(Reader& r, const opc::OpcRels& rels, uint64_t depth) : r_(r), rels_(rels), depth_(depth) {}
@@ -1611,6 +1714,11 @@ class BlockReader {
       if (name == "w:p") {
         ParagraphReader pr(r_, rels_, depth_, fields_);
         wm::Paragraph p = pr.read(e);
+        flush_pending(p, true);
+        if (!merge_drop_cap(out, p)) out.push_back(wm::make_block(std::move(p)));
+      } else if (name == "m:oMath" || name == "m:oMathPara") {
+        ParagraphReader pr(r_, rels_, depth_, fields_);
+        wm::Paragraph p = pr.read_math(e);
         flush_pending(p, true);
         out.push_back(wm::make_block(std::move(p)));
       } else if (name == "w:tbl") {
@@ -1651,6 +1759,38 @@ class BlockReader {
         }
       }
     }
+  }
+
+  // A dropped capital is stored as a framed paragraph of its own holding the letter: it joins
+  // the paragraph that follows it, which takes the drop-cap settings (and, when the letter is set
+  // in another font, gives the letter its own font and records the letter's as `dropCapFont`).
+  bool merge_drop_cap(std::vector<wm::BlockRef>& out, wm::Paragraph& next) {
+    if (out.empty() || next.props.dropCap) return false;
+    const wm::Paragraph* last = out.back()->para();
+    if (!last || !last->props.dropCap || last->section || last->text.size() > kDropCapMaxBytes) return false;
+    wm::Paragraph cap = std::move(*out.back().make_mut().para());
+    out.pop_back();
+    wm::ParaProps merged = next.props;
+    merged.dropCap = cap.props.dropCap;
+    merged.dropCapMargin = cap.props.dropCapMargin;
+    merged.dropCapDistance = cap.props.dropCapDistance;
+    const wm::CharProps* cap_first = cap.runs.empty() ? nullptr : &*cap.runs.front().props;
+    const wm::CharProps* next_first = next.runs.empty() ? nullptr : &*next.runs.front().props;
+    if (cap_first && cap_first->font && (!next_first || !next_first->font || *next_first->font != *cap_first->font)) {
+      const std::string cap_font = *cap_first->font;
+      for (auto& run : cap.runs) {
+        if (!run.props->font || *run.props->font != cap_font) continue;
+        wm::CharProps p = *run.props;
+        if (next_first && next_first->font) p.font = *next_first->font;
+        else p.font = nullptr;
+        run.props = r_.share_format(std::move(p));
+      }
+      merged.dropCapFont = cap_font;
+    }
+    cap.append(std::move(next));
+    cap.props = std::move(merged);
+    out.push_back(wm::make_block(std::move(cap)));
+    return true;
   }
 
   // Markers left when the story ends go to the end of its last paragraph.

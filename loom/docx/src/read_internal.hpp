@@ -63,6 +63,8 @@ struct Reader {
   // range marks met per move name (bits: from start, from end, to start, to end).
   std::vector<std::pair<std::string, std::string>> open_moves[2];
   std::map<std::string, uint8_t> move_register;
+  // The name of the move range of each kind last ended in the paragraph being read.
+  std::optional<std::string> ended_moves[2];
   void move_range(xml::XmlElement marker);
   // Formats met lately: runs of equal formats share one record, as the model wants, and the
   // reader allocates once per distinct format rather than once per run.

@@ -491,7 +491,7 @@ void read_comments(Reader& r, xml::XmlElement root, const opc::OpcRels& rels, co
           const xml::XmlElement ancestors[] = {root, e};
           if (auto text = capture_extension_markup(ext, ancestors, r.comment_markup_left); text && text->size() <= r.comment_markup_left) {
             r.comment_markup_left -= text->size();
-            c->second.extensions = {std::move(*text)};
+            c->second.extensions = std::move(*text);
           }
           break;
         }

@@ -11,6 +11,7 @@
 #include "loom/docx/embed_writer.hpp"
 #include "loom/docx/package.hpp"
 #include "loom/docx/values.hpp"
+#include "loom/wordmodel/queries.hpp"
 #include "loom/docx/xml_writer.hpp"
 #include "kept_object_writer.hpp"
 #include "story_writer.hpp"
@@ -141,6 +142,33 @@ std::array<std::string, 4> docx_frame_effect_extent(const wm::Float& f, float wi
 std::string docx_next_drawing_id(StoryWriterContext& ctx) { return next_drawing_id(ctx); }
 
 namespace {
+
+// Where a text-box part stands in a chain of linked boxes: (chain id, position). A chain is
+// written as one only when its later boxes are empty, as the text flowing into them leaves them.
+std::optional<std::pair<uint32_t, uint32_t>> chain_position(StoryWriterContext& ctx, uint32_t part) {
+  if (!ctx.doc) return std::nullopt;
+  if (!ctx.text_box_chains) {
+    ctx.text_box_chains.emplace();
+    const auto empty_box = [&](uint32_t id) {
+      const auto it = ctx.doc->parts.find(id);
+      if (it == ctx.doc->parts.end() || it->second.blocks.size() > 1) return false;
+      if (it->second.blocks.empty()) return true;
+      const wm::Paragraph* p = it->second.blocks[0]->para();
+      return p && p->text.empty();
+    };
+    uint32_t chain_id = 0;
+    for (const auto& chain : wm::wordmodel_text_box_chains(*ctx.doc)) {
+      // Box ids are 16-bit numbers.
+      if (chain_id == 0xFFFF) break;
+      if (chain.size() < 2 || !std::all_of(chain.begin() + 1, chain.end(), empty_box)) continue;
+      ++chain_id;
+      for (uint32_t seq = 0; seq < chain.size(); ++seq) ctx.text_box_chains->emplace(chain[seq], std::pair(chain_id, seq));
+    }
+  }
+  const auto it = ctx.text_box_chains->find(part);
+  if (it == ctx.text_box_chains->end()) return std::nullopt;
+  return it->second;
+}
 
 struct FrameRequest {
   const wm::Float* anchor = nullptr;
@@ -325,7 +353,14 @@ void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjSha
     }
     out += "</a:prstGeom>";
   }
-  if (!(is_line_kind(shape.kind) && !freeform) && !ink) drawingml_write_fill(out, shape.fill);
+  if (!(is_line_kind(shape.kind) && !freeform) && !ink) {
+    drawingml_write_fill(out, shape.fill);
+  } else if (ink && shape.stroke && shape.freeform->alpha < 1) {
+    // Ink's opacity is read from the shape fill (its paths are not filled): written there too.
+    out += "<a:solidFill>";
+    drawingml_write_srgb(out, *shape.stroke, (1.0f - std::clamp(shape.freeform->alpha, 0.0f, 1.0f)) * 100.0f);
+    out += "</a:solidFill>";
+  }
   std::optional<std::string> cap;
   if (ink) cap = "rnd";
   else if (shape.extra.cap == wm::LineCap::Square) cap = "sq";
@@ -356,7 +391,12 @@ void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjSha
   if (shape.story && ctx.doc)
     if (const auto it = ctx.doc->parts.find(*shape.story); it != ctx.doc->parts.end() && it->second.kind == wm::PartKind::TextBox)
       story = &it->second;
-  if (story) {
+  const auto chained = story ? chain_position(ctx, *shape.story) : std::nullopt;
+  if (chained && chained->second > 0) {
+    // A later box of a chain shows the chain's text flowing on: it names the chain and its place.
+    xml_push_empty_tag_owned(out, "wps:linkedTxbx",
+                             {{{"id", int_text(chained->first)}, {"seq", int_text(chained->second)}}});
+  } else if (story) {
     const uint32_t id = *shape.story;
     const bool can_enter = std::find(ctx.text_box_stack.begin(), ctx.text_box_stack.end(), id) == ctx.text_box_stack.end() &&
                            ctx.text_box_stack.size() < kMaxTextBoxDepth && ctx.text_box_entries < kMaxTextBoxEntries;
@@ -364,7 +404,8 @@ void write_wps_shape(StoryWriterContext& ctx, std::string& out, const wm::ObjSha
       if (ctx.text_box_stack.empty()) ctx.text_box_entries = 0;
       ++ctx.text_box_entries;
       ctx.text_box_stack.push_back(id);
-      out += "<wps:txbx><w:txbxContent>";
+      if (chained) out += "<wps:txbx id=\"" + int_text(chained->first) + "\"><w:txbxContent>";
+      else out += "<wps:txbx><w:txbxContent>";
       // The same story behind a second shape is written once: the second box stays empty.
       if (!ctx.written_stories.insert(id).second) out += "<w:p/>";
       else docx_write_blocks(ctx, out, story->blocks, rels);

@@ -10,6 +10,7 @@
 #include "loom/docx/parts.hpp"
 #include "loom/docx/bidi_split.hpp"
 #include "loom/docx/props_writer.hpp"
+#include "loom/docx/revision_marks.hpp"
 #include "loom/docx/sdt_plan.hpp"
 #include "loom/docx/sdt_writer.hpp"
 #include "loom/docx/values.hpp"
@@ -71,7 +72,7 @@ wm::CharProps link_free(const wm::CharProps& props) {
 
 // An equation: its kept Office Math while that still reads, else the tree built from its linear
 // form (or, without one, from its run texts).
-void write_equation(std::string& out, const wm::ObjEquation& eq) {
+void write_equation(std::string& out, const wm::ObjEquation& eq, const wm::CharProps& props) {
   math::Math m;
   if (!eq.math.omml.empty()) {
     auto read = math::omml_read_first_math(eq.math.omml);
@@ -83,7 +84,10 @@ void write_equation(std::string& out, const wm::ObjEquation& eq) {
   if (linear.empty())
     for (const auto& node : eq.math.nodes)
       if (const auto* r = std::get_if<wm::MRun>(&node)) linear += r->text;
-  math::omml_write_equation(out, linear, eq.display, m, std::nullopt);
+  // The colour the reader lifted off the equation's runs goes back onto them.
+  std::optional<math::Rgb> color;
+  if (props.color && props.color->rgb) color = math::Rgb{props.color->rgb->r, props.color->rgb->g, props.color->rgb->b};
+  math::omml_write_equation(out, linear, eq.display, m, color);
 }
 
 class ParagraphWriter {
@@ -92,6 +96,8 @@ class ParagraphWriter {
       : ctx_(ctx), out_(out), rels_(rels), inline_sdt_(inline_sdt) {}
 
   void write(const wm::Paragraph& p) {
+    ended_move_[0].clear();
+    ended_move_[1].clear();
     if (ctx_.count_words) {
       ++ctx_.paragraphs;
       ctx_.words += docx_paragraph_words(p);
@@ -143,6 +149,7 @@ class ParagraphWriter {
       }
     }
     close_all();
+    close_mark_moves(*p.mark);
     if (toc_end) out_ += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
     out_ += "</w:p>";
   }
@@ -197,34 +204,66 @@ class ParagraphWriter {
     xml_push_start_tag(out_, "w:hyperlink", std::span<const XmlAttr>(attrs, n));
   }
 
+  std::span<const wm::Revision> revisions() const {
+    return ctx_.doc ? std::span<const wm::Revision>(ctx_.doc->revisions) : std::span<const wm::Revision>();
+  }
+
+  // The revision wrapper of the runs that follow; a move stands inside its range markers, which
+  // name the move so that the two halves find each other.
   void open_revision(uint32_t rev, bool deleted) {
-    const wm::Revision* r = ctx_.doc && rev < ctx_.doc->revisions.size() ? &ctx_.doc->revisions[rev] : nullptr;
-    std::string_view element = deleted ? "w:del" : "w:ins";
-    if (r && r->kind == "moveFrom") element = "w:moveFrom";
-    if (r && r->kind == "moveTo") element = "w:moveTo";
-    const bool personal = ctx_.doc && ctx_.doc->settings.removePersonalInfo;
-    const bool dates = ctx_.doc && ctx_.doc->settings.removeDateTime;
-    const std::string id = int_text(++ctx_.next_revision_id);
-    XmlAttr attrs[3];
-    std::size_t n = 0;
-    attrs[n++] = {"w:id", id};
-    attrs[n++] = {"w:author", personal                    ? std::string_view("Author")
-                              : !r || r->author.empty() ? std::string_view("Unknown")
-                                                        : std::string_view(r->author)};
-    if (r && !r->date.empty() && !dates) attrs[n++] = {"w:date", r->date};
-    xml_push_start_tag(out_, element, std::span<const XmlAttr>(attrs, n));
-    revision_element_ = element;
     if (deleted) del_ = rev;
     else ins_ = rev;
+    const MoveSide side = deleted ? MoveSide::From : MoveSide::To;
+    const std::pair<std::optional<uint32_t>, MoveSide> ref{rev, side};
+    if (!move_revision_refs(revisions(), std::span(&ref, 1)).empty()) {
+      move_range_ = std::pair(side, open_move_range(side, revisions()[rev]));
+    }
+    const MarkCandidate candidate{rev, deleted ? "w:del" : "w:ins"};
+    const auto marks = revision_mark_elements(revisions(), std::span(&candidate, 1));
+    if (marks.empty()) return;
+    const std::string_view element = marks.front().element;
+    xml_push_start_tag_owned(out_, element, revision_attrs(rev));
+    revision_element_ = element;
   }
 
   void close_revision() {
-    if (revision_element_.empty()) return;
-    xml_push_end_tag(out_, revision_element_);
+    if (!revision_element_.empty()) xml_push_end_tag(out_, revision_element_);
     revision_element_ = {};
+    if (move_range_) {
+      close_move_range(move_range_->first, move_range_->second);
+      move_range_.reset();
+    }
     ins_.reset();
     del_.reset();
   }
+
+  // "w:moveFromRangeStart" or "w:moveToRangeStart" for the move of `r`; gives the range's id.
+  std::string open_move_range(MoveSide side, const wm::Revision& r) {
+    const uint32_t rev = static_cast<uint32_t>(&r - revisions().data());
+    auto attrs = revision_attrs(rev);
+    attrs.insert(attrs.begin() + 1, XmlOwnedAttr("w:name", r.move_name));
+    std::string id = attrs.front().second;
+    xml_push_empty_tag_owned(out_, side == MoveSide::From ? "w:moveFromRangeStart" : "w:moveToRangeStart", attrs);
+    ended_move_[static_cast<int>(side)] = r.move_name;
+    return id;
+  }
+  void close_move_range(MoveSide side, const std::string& id) {
+    xml_push_empty_tag(out_, side == MoveSide::From ? "w:moveFromRangeEnd" : "w:moveToRangeEnd", {{"w:id", id}});
+  }
+
+  // A moved paragraph mark takes its move's name from a range ended in its paragraph: one is
+  // written for it when the paragraph's runs ended none of that name.
+  void close_mark_moves(const wm::CharProps& mark) {
+    const std::pair<std::optional<uint32_t>, MoveSide> refs[] = {{mark.del, MoveSide::From}, {mark.ins, MoveSide::To}};
+    for (const auto& m : move_revision_refs(revisions(), refs)) {
+      const wm::Revision& r = revisions()[m.rev];
+      if (ended_move_[static_cast<int>(m.side)] == r.move_name) continue;
+      close_move_range(m.side, open_move_range(m.side, r));
+    }
+  }
+
+  // Text that is deleted and not moved is written as deleted text.
+  bool plain_deleted() const { return del_ && *del_ < revisions().size() && revisions()[*del_].move_name.empty(); }
 
   void close_all() {
     close();
@@ -264,21 +303,14 @@ class ParagraphWriter {
   // The paragraph mark's properties with its own tracked insertion or deletion and property
   // change.
   void write_mark_props(const wm::CharProps& mark) {
-    auto entry = [&](std::optional<uint32_t> rev, bool deleted) -> std::string_view {
-      if (!rev || !ctx_.doc || *rev >= ctx_.doc->revisions.size()) return {};
-      const wm::Revision& r = ctx_.doc->revisions[*rev];
-      if (r.kind == "format") return {};
-      if (!r.move_name.empty()) return deleted ? "w:moveFrom" : "w:moveTo";
-      return deleted ? "w:del" : "w:ins";
-    };
-    const std::string_view ins = entry(mark.ins, false), del = entry(mark.del, true);
-    if (ins.empty() && del.empty() && !mark.fmtChange) {
+    const MarkCandidate candidates[] = {{mark.ins, "w:ins"}, {mark.del, "w:del"}};
+    const auto marks = revision_mark_elements(revisions(), candidates);
+    if (marks.empty() && !mark.fmtChange) {
       write_rpr_cached(mark);
       return;
     }
     out_ += "<w:rPr>";
-    if (!ins.empty()) xml_push_empty_tag_owned(out_, ins, revision_attrs(*mark.ins));
-    if (!del.empty()) xml_push_empty_tag_owned(out_, del, revision_attrs(*mark.del));
+    for (const auto& m : marks) xml_push_empty_tag_owned(out_, m.element, revision_attrs(m.rev));
     write_run_props(out_, mark);
     if (mark.fmtChange) {
       xml_push_start_tag_owned(out_, "w:rPrChange", revision_attrs(mark.fmtChange->rev));
@@ -339,7 +371,7 @@ class ParagraphWriter {
       if (c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != 0x0E && !marker && !soft && !no_break) continue;
       if (i > start) {
         open(props);
-        write_text(out_, text.substr(start, i - start), del_.has_value());
+        write_text(out_, text.substr(start, i - start), plain_deleted());
       }
       if (soft || no_break) {
         open(props);
@@ -360,7 +392,7 @@ class ParagraphWriter {
     }
     if (start < text.size()) {
       open(props);
-      write_text(out_, text.substr(start), del_.has_value());
+      write_text(out_, text.substr(start), plain_deleted());
     }
     close();
   }
@@ -393,7 +425,7 @@ class ParagraphWriter {
           std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(cp));
           xml_push_empty_tag(out_, "w:sym", {{"w:font", font}, {"w:char", hex}});
         } else {
-          write_text(out_, ch, del_.has_value());
+          write_text(out_, ch, plain_deleted());
         }
       }
       i += len;
@@ -439,7 +471,7 @@ class ParagraphWriter {
       if (!f->result.empty()) {
         out_ += "<w:r>";
         write_rpr_cached(props);
-        write_text(out_, f->result, del_.has_value());
+        write_text(out_, f->result, plain_deleted());
         out_ += "</w:r>";
       }
       write_field_end(props);
@@ -470,7 +502,7 @@ class ParagraphWriter {
         out_ += o->xml;
       } else if (!o->text.empty()) {
         open(props);
-        write_text(out_, o->text, del_.has_value());
+        write_text(out_, o->text, plain_deleted());
       }
     } else if (const auto* n = obj.get_if<wm::ObjNoteRef>()) {
       write_note_ref(*n, props);
@@ -490,7 +522,7 @@ class ParagraphWriter {
     } else if (const auto* eq = obj.get_if<wm::ObjEquation>()) {
       // Office Math stands between runs, outside hyperlinks and tracked changes.
       close_all();
-      write_equation(out_, *eq);
+      write_equation(out_, *eq, props);
     } else if (const auto* t = obj.get_if<wm::ObjPositionalTab>()) {
       (void)t;
       open(props);
@@ -522,7 +554,7 @@ class ParagraphWriter {
     if (!std::isfinite(base)) base = 10.5f;
     base = std::clamp(base, 1.0f, 1584.0f);
     open(props);
-    const bool deleted = del_.has_value();
+    const bool deleted = plain_deleted();
     out_ += "<w:ruby><w:rubyPr>";
     xml_push_val_element(out_, "w:rubyAlign", kAlign[static_cast<std::size_t>(ruby.align)]);
     xml_push_val_element(out_, "w:hps", half_points(size));
@@ -631,6 +663,10 @@ class ParagraphWriter {
   std::optional<wm::LinkHistory> link_history_;
   std::optional<uint32_t> ins_, del_;
   std::string_view revision_element_;
+  // The move range around the open revision wrapper (its side and id), and the name of the last
+  // move range written per side in this paragraph.
+  std::optional<std::pair<MoveSide, std::string>> move_range_;
+  std::string ended_move_[2];
 };
 
 void write_table(StoryWriterContext& ctx, std::string& out, const wm::Table& t, PartRels& rels) {

@@ -67,6 +67,8 @@ struct StoryWriterContext {
   std::vector<uint32_t> text_box_stack;
   uint32_t text_box_entries = 0;
   std::set<uint32_t> written_stories;
+  // Chained text boxes by part: (chain id, position in the chain), found when first needed.
+  std::optional<std::map<uint32_t, std::pair<uint32_t, uint32_t>>> text_box_chains;
   // Where new chart parts are named and queued; none: charts are left out.
   EmbedWriter* embed = nullptr;
   bool chart_cut_warned = false;

@@ -122,8 +122,8 @@ TEST(DocxWriteComments, DurableIdsAndExtensions) {
     doc.comments[i + 1] = c;
   }
   doc.comments[1].dateUtc = "2024-01-01T00:00:00Z";
-  doc.comments[1].extensions = {"<w15:extLst xmlns:w15=\"u\" a:dateUtc=\"x\" b=\"&amp;\"><w15:ext/></w15:extLst>"};
-  doc.comments[2].extensions = {"<w:ext xmlns:w=\"u\"/>"};
+  doc.comments[1].extensions = std::string("<w15:extLst xmlns:w15=\"u\" a:dateUtc=\"x\" b=\"&amp;\"><w15:ext/></w15:extLst>");
+  doc.comments[2].extensions = "<w:ext xmlns:w=\"u\"/>";
   auto parts = docx_write_parts(doc, DocxKind::Document);
   ASSERT_TRUE(parts);
   EXPECT_EQ(inner(part(*parts, "word/commentsIds.xml"), "w16cid:commentsIds"),
@@ -170,8 +170,8 @@ TEST(DocxReadComments, DatesAndExtensionsComeBack) {
   c.part = part;
   c.durableId = "0A1B2C3D";
   c.dateUtc = "2024-01-01T00:00:00Z";
-  c.extensions = {"<w16cex:extLst xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\" "
-                  "xmlns:w16=\"http://schemas.microsoft.com/office/word/2018/wordml\"><w16:ext w16:uri=\"{X}\"/></w16cex:extLst>"};
+  c.extensions = "<w16cex:extLst xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\" "
+                 "xmlns:w16=\"http://schemas.microsoft.com/office/word/2018/wordml\"><w16:ext w16:uri=\"{X}\"/></w16cex:extLst>";
   doc.comments[1] = c;
   auto written = write_docx_package(doc, DocxKind::Document);
   ASSERT_TRUE(written);
@@ -181,8 +181,8 @@ TEST(DocxReadComments, DatesAndExtensionsComeBack) {
   const wm::Comment& read = back->comments.begin()->second;
   EXPECT_EQ(read.durableId, "0A1B2C3D");
   EXPECT_EQ(read.dateUtc, "2024-01-01T00:00:00Z");
-  ASSERT_EQ(read.extensions.size(), 1u);
-  EXPECT_NE(read.extensions[0].find("w16:uri=\"{X}\""), std::string::npos);
+  ASSERT_TRUE(read.extensions);
+  EXPECT_NE(read.extensions->find("w16:uri=\"{X}\""), std::string::npos);
   // Read again after another write, the record is the same.
   auto again = read_docx_package(*write_docx_package(*back, DocxKind::Document));
   ASSERT_TRUE(again);

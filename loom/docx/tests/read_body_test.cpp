@@ -4,6 +4,8 @@
 
 #include "loom/json/record.hpp"
 #include "loom/wordmodel/json/content.hpp"
+#include "loom/docx/package.hpp"
+#include "loom/docx/revision_marks.hpp"
 #include "read_test_support.hpp"
 
 namespace loom::docx {
@@ -209,6 +211,216 @@ TEST(DocxReadBody, Ruby) {
       {"empty base: nothing", rt + "<w:rubyBase/>", R"J([{"kind":"para","text":"","runs":[]}])J"},
   };
   for (const auto& c : cases) EXPECT_EQ(ruby_json(c.xml), c.json) << c.name;
+}
+
+}  // namespace
+}  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+constexpr std::string_view kMathNs = " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"";
+
+std::string math_document(std::string_view body) {
+  std::string xml = testing::document_xml(body);
+  xml.insert(xml.find('>'), kMathNs);
+  return xml;
+}
+
+std::string math_body_json(std::string_view body) {
+  auto doc = docx_read_document_xml(math_document(body));
+  if (!doc) return "error: " + doc.error().message();
+  return json::to_compact(doc->body);
+}
+
+constexpr const char* kFraction =
+    "<m:oMath><m:f><m:num><m:r><m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r></m:den></m:f></m:oMath>";
+
+TEST(DocxReadBody, Equations) {
+  const std::string red = "<m:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><m:t>";
+  const struct {
+    const char* name;
+    std::string xml;
+    const char* json;
+  } cases[] = {
+      {"inline equation between runs", std::string("<w:p><w:r><w:t>x=</w:t></w:r>") + kFraction + "</w:p>",
+       R"J([{"kind":"para","text":"x=￼","runs":[{"len":5}],"objects":[{"type":"equation","linear":"a/b","display":false,"math":{"nodes":[{"t":"frac","kind":"bar","num":[{"t":"run","text":"a"}],"den":[{"t":"run","text":"b"}]}],"omml":"<m:oMath><m:f><m:num><m:r><m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r></m:den></m:f></m:oMath>"}}]}])J"},
+      {"display equation inside a paragraph, right-justified",
+       std::string("<w:p><m:oMathPara><m:oMathParaPr><m:jc m:val=\"right\"/></m:oMathParaPr>") + kFraction +
+           "</m:oMathPara></w:p>",
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"equation","linear":"a/b","display":true,"math":{"nodes":[{"t":"frac","kind":"bar","num":[{"t":"run","text":"a"}],"den":[{"t":"run","text":"b"}]}],"omml":"<m:oMath><m:f><m:num><m:r><m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r></m:den></m:f></m:oMath>","jc":"right"}}]}])J"},
+      {"display equation standing alone in the body", std::string("<m:oMathPara>") + kFraction + "</m:oMathPara>",
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3}],"objects":[{"type":"equation","linear":"a/b","display":true,"math":{"nodes":[{"t":"frac","kind":"bar","num":[{"t":"run","text":"a"}],"den":[{"t":"run","text":"b"}]}],"omml":"<m:oMath><m:f><m:num><m:r><m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r></m:den></m:f></m:oMath>"}}]}])J"},
+      {"runs all red: the colour moves to the equation",
+       "<w:p><m:oMath>" + red + "x</m:t></m:r>" + red + "y</m:t></m:r></m:oMath></w:p>",
+       R"J([{"kind":"para","text":"￼","runs":[{"len":3,"props":{"color":{"Rgb":[255,0,0]}}}],"objects":[{"type":"equation","linear":"xy","display":false,"math":{"nodes":[{"t":"run","text":"xy"}],"omml":"<m:oMath><m:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><m:t>x</m:t></m:r><m:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><m:t>y</m:t></m:r></m:oMath>"}}]}])J"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(math_body_json(c.xml), c.json) << c.name;
+}
+
+}  // namespace
+}  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+// DOCX to model to DOCX to model: inline and display equations keep their Office Math and their
+// place, and the colour lifted off an equation's runs goes back onto them.
+TEST(DocxReadBody, EquationsRoundTrip) {
+  const std::string body =
+      std::string("<w:p><w:r><w:t>x=</w:t></w:r>") + kFraction + "</w:p><m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/>"
+      "</m:oMathParaPr><m:oMath><m:sSup><m:e><m:r><w:rPr><w:color w:val=\"00FF00\"/></w:rPr><m:t>y</m:t></m:r></m:e>"
+      "<m:sup><m:r><w:rPr><w:color w:val=\"00FF00\"/></w:rPr><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath></m:oMathPara>";
+  auto first = docx_read_document_xml(math_document(body));
+  ASSERT_TRUE(first);
+  auto parts = docx_write_parts(*first, DocxKind::Document);
+  ASSERT_TRUE(parts);
+  std::string written;
+  for (const auto& p : *parts)
+    if (p.name == "word/document.xml") written = p.data;
+  EXPECT_NE(written.find("<m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath>"), std::string::npos);
+  EXPECT_NE(written.find("<w:color w:val=\"00FF00\"/>"), std::string::npos);
+  auto second = docx_read_document_xml(written);
+  ASSERT_TRUE(second) << second.error().message();
+  EXPECT_EQ(json::to_compact(second->body), json::to_compact(first->body));
+}
+
+}  // namespace
+}  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+std::string cap_paragraph(std::string_view text, std::string_view font) {
+  return "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"3\"/></w:pPr><w:r><w:rPr><w:rFonts w:ascii=\"" +
+         std::string(font) + "\"/></w:rPr><w:t>" + std::string(text) + "</w:t></w:r></w:p>";
+}
+std::string body_paragraph(std::string_view text) {
+  return "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Times\"/></w:rPr><w:t>" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
+// A dropped capital's framed paragraph joins the paragraph after it; the cases that are not a
+// dropped letter stay apart.
+TEST(DocxReadBody, DropCapMerge) {
+  auto merged = docx_read_document_xml(testing::document_xml(cap_paragraph("W", "Castellar") + body_paragraph("hen")));
+  ASSERT_TRUE(merged);
+  ASSERT_EQ(merged->body.size(), 1u);
+  const wordmodel::Paragraph& p = *merged->body[0]->para();
+  EXPECT_EQ(p.text, "When");
+  EXPECT_EQ(p.props.dropCap, 3);
+  ASSERT_TRUE(p.props.dropCapFont);
+  EXPECT_EQ(*p.props.dropCapFont, "Castellar");
+  // The letter takes the body's font, so the word is one run.
+  ASSERT_EQ(p.runs.size(), 1u);
+  EXPECT_EQ(*p.runs[0].props->font, "Times");
+
+  const struct {
+    const char* name;
+    std::string body;
+    std::size_t blocks;
+  } apart[] = {
+      {"a 17-byte framed paragraph", cap_paragraph("ABCDEFGHIJKLMNOPQ", "Times") + body_paragraph("x"), 2},
+      {"two drop caps in a row", cap_paragraph("A", "Times") + cap_paragraph("B", "Times"), 2},
+      {"a drop cap that ends a section",
+       "<w:p><w:pPr><w:framePr w:dropCap=\"drop\"/><w:sectPr/></w:pPr><w:r><w:t>W</w:t></w:r></w:p>" + body_paragraph("hen"), 2},
+  };
+  for (const auto& c : apart) {
+    auto doc = docx_read_document_xml(testing::document_xml(c.body));
+    ASSERT_TRUE(doc) << c.name;
+    EXPECT_EQ(doc->body.size(), c.blocks) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+// A moved paragraph (its mark and its text) and moved words inside a paragraph survive DOCX to
+// model to DOCX to model: the writer writes moves as moves inside named ranges.
+TEST(DocxReadBody, TrackedMovesRoundTrip) {
+  const std::string a = " w:author=\"A\" w:date=\"2024-01-01T00:00:00Z\"", b = " w:author=\"B\"";
+  const std::string body =
+      "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"1\"" + a + "/></w:rPr></w:pPr><w:moveFromRangeStart w:id=\"10\" w:name=\"p\"" + a +
+      "/><w:moveFrom w:id=\"2\"" + a + "><w:r><w:t>Moved paragraph</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"10\"/></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">Keep </w:t></w:r><w:moveFromRangeStart w:id=\"11\" w:name=\"w\"" + b +
+      "/><w:moveFrom w:id=\"3\"" + b + "><w:r><w:t>words</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"11\"/><w:r><w:t "
+      "xml:space=\"preserve\"> here </w:t></w:r><w:moveToRangeStart w:id=\"12\" w:name=\"w\"" + b + "/><w:moveTo w:id=\"4\"" + b +
+      "><w:r><w:t>words</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"12\"/></w:p>"
+      "<w:p><w:pPr><w:rPr><w:moveTo w:id=\"5\"" + a + "/></w:rPr></w:pPr><w:moveToRangeStart w:id=\"13\" w:name=\"p\"" + a +
+      "/><w:moveTo w:id=\"6\"" + a + "><w:r><w:t>Moved paragraph</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"13\"/></w:p>";
+  auto first = docx_read_document_xml(testing::document_xml(body));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->revisions.size(), 4u);
+  for (const auto& r : first->revisions) EXPECT_FALSE(r.move_name.empty()) << r.kind;
+  const auto& moved_from = *first->body[0]->para();
+  ASSERT_TRUE(moved_from.mark->del);
+  EXPECT_EQ(first->revisions[*moved_from.mark->del].move_name, "p");
+
+  auto parts = docx_write_parts(*first, DocxKind::Document);
+  ASSERT_TRUE(parts);
+  std::string written;
+  for (const auto& p : *parts)
+    if (p.name == "word/document.xml") written = p.data;
+  EXPECT_EQ(written.find("<w:ins "), std::string::npos);
+  EXPECT_EQ(written.find("<w:del "), std::string::npos);
+  EXPECT_EQ(written.find("<w:delText"), std::string::npos);
+  EXPECT_NE(written.find("w:name=\"w\""), std::string::npos);
+
+  auto second = docx_read_document_xml(written);
+  ASSERT_TRUE(second) << second.error().message();
+  EXPECT_EQ(second->revisions, first->revisions);
+  EXPECT_EQ(json::to_compact(second->body), json::to_compact(first->body));
+
+  // Empty moved paragraphs: each mark's range is written inside its paragraph.
+  wordmodel::WordDocument doc;
+  doc.revisions = {{"delete", "A", "", "p", ""}, {"insert", "A", "", "p", ""}};
+  std::vector<wordmodel::BlockRef> blocks;
+  for (uint32_t rev = 0; rev < 2; ++rev) {
+    wordmodel::Paragraph empty;
+    wordmodel::CharProps mark;
+    (rev == 0 ? mark.del : mark.ins) = rev;
+    empty.mark = loom::Shared<wordmodel::CharProps>(std::move(mark));
+    blocks.push_back(wordmodel::make_block(std::move(empty)));
+  }
+  doc.body.assign(blocks);
+  auto one = docx_write_parts(doc, DocxKind::Document);
+  ASSERT_TRUE(one);
+  for (const auto& p : *one) {
+    if (p.name != "word/document.xml") continue;
+    auto back = docx_read_document_xml(p.data);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->revisions, doc.revisions) << p.data;
+  }
+}
+
+TEST(DocxRevisionMarks, ElementsAndMoves) {
+  const std::vector<wordmodel::Revision> table = {
+      {"insert", "", "", "m", ""}, {"delete", "", "", "m", ""}, {"format", "", "", "m", ""}, {"insert", "", "", "", ""},
+      {"delete", "", "", "", ""}};
+  using Refs = std::vector<std::pair<std::optional<uint32_t>, MoveSide>>;
+  const struct {
+    const char* name;
+    std::optional<uint32_t> ins, del;
+    std::vector<MarkElement> marks;
+    std::vector<MoveRef> moves;
+  } cases[] = {
+      {"moved-to insertion, no deletion", 0, std::nullopt, {{0, "w:moveTo"}}, {{0, MoveSide::To}}},
+      {"moved-from deletion", std::nullopt, 1, {{1, "w:moveFrom"}}, {{1, MoveSide::From}}},
+      {"one past the end", 5, std::nullopt, {}, {}},
+      {"format change carrying a move name", 2, std::nullopt, {}, {{2, MoveSide::To}}},
+      {"plain insertion and deletion", 3, 4, {{3, "w:ins"}, {4, "w:del"}}, {}},
+  };
+  for (const auto& c : cases) {
+    const MarkCandidate candidates[] = {{c.ins, "w:ins"}, {c.del, "w:del"}};
+    EXPECT_EQ(revision_mark_elements(table, candidates), c.marks) << c.name;
+    const Refs refs = {{c.del, MoveSide::From}, {c.ins, MoveSide::To}};
+    auto moves = move_revision_refs(table, refs);
+    EXPECT_EQ(moves.size(), c.moves.size()) << c.name;
+    // Input order is deletion first: compare as sets of one or none.
+    for (const auto& m : c.moves) EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << c.name;
+  }
 }
 
 }  // namespace

@@ -385,3 +385,50 @@ TEST(DocxReadPictures, ClickLinks) {
 
 }  // namespace
 }  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+// Pictures the reader cannot take over are listed with the story they stand in, for the strict
+// export report: an unknown id, an outside target, a part missing from the package.
+TEST(DocxReadPictures, PicturesNotTakenOverAreListed) {
+  const auto picture = [](std::string_view rel_id) {
+    return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"127000\"/><wp:docPr id=\"1\" name=\"P\"/>"
+           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+           "<pic:blipFill><a:blip r:embed=\"" + std::string(rel_id) + "\"/></pic:blipFill></pic:pic></a:graphicData>"
+           "</a:graphic></wp:inline></w:drawing></w:r></w:p>";
+  };
+  const auto doc = read_docx_package(testing::package_of({
+      {"word/document.xml",
+       testing::bytes_of(testing::document_xml(picture("rImg") + picture("rGone") + picture("rOut") + picture("rNone") +
+                                               picture("rGone")))},
+      {"word/_rels/document.xml.rels",
+       testing::bytes_of(testing::rels_xml({{"rImg", "image", "media/image1.png"},
+                                            {"rGone", "image", "media/gone.png"},
+                                            {"rOut", "image", "http://example.com/a.png"}}))},
+      {"word/media/image1.png", testing::bytes_of("\x89PNG\r\n\x1a\n")},
+  }));
+  ASSERT_TRUE(doc) << doc.error().message();
+  using R = wm::StrictPictureReason;
+  const std::vector<wm::MissingPicture> expected = {{"word/media/gone.png", "word/document.xml", R::MissingPart},
+                                                    {"http://example.com/a.png", "word/document.xml", R::ExternalTarget},
+                                                    {"rNone", "word/document.xml", R::MissingPart}};
+  EXPECT_EQ(doc->picture_issues.entries, expected);
+  EXPECT_EQ(doc->picture_issues.total, 4u);  // the missing part twice
+  EXPECT_FALSE(doc->picture_issues.truncated);
+}
+
+TEST(DocxReadPictures, PictureIssueListIsBounded) {
+  wm::PictureIssues list;
+  for (int i = 0; i < 300; ++i) wm::picture_issues_add(list, {"p" + std::to_string(i), "s", wm::StrictPictureReason::LinkOnly});
+  wm::picture_issues_add(list, {std::string(2000, 'x'), "s", wm::StrictPictureReason::LinkOnly});
+  EXPECT_EQ(list.entries.size(), wm::kMaxPictureIssues);
+  EXPECT_EQ(list.total, 301u);
+  EXPECT_TRUE(list.truncated);
+  wm::PictureIssues one;
+  wm::picture_issues_add(one, {std::string(2000, 'x'), "s", wm::StrictPictureReason::LinkOnly});
+  EXPECT_EQ(one.entries[0].part.size(), wm::kMaxPictureIssueChars);
+}
+
+}  // namespace
+}  // namespace loom::docx

@@ -324,3 +324,37 @@ TEST(DocxWriteDrawing, TrackedMarkAndFormatChange) {
 
 }  // namespace
 }  // namespace loom::docx
+
+namespace loom::docx {
+namespace {
+
+// Ink's opacity is written where the reader reads it, so a half-transparent highlighter stroke
+// reads back half transparent.
+TEST(DocxWriteDrawing, InkOpacityRoundTrips) {
+  for (const float alpha : {0.5f, 1.0f}) {
+    wm::ObjShape ink;
+    ink.kind = wm::ShapeKind::Freeform;
+    ink.w = ink.h = 20;
+    ink.stroke = wm::Rgb{255, 255, 0};
+    ink.stroke_width = 6;
+    wm::Freeform f;
+    f.w = f.h = 20;
+    f.paths.push_back(wm::FreePath{{{0, 0}, {10, 5}, {20, 20}}, false});
+    f.alpha = alpha;
+    f.ink = wm::InkPen::Highlighter;
+    ink.freeform = Owned<wm::Freeform>(std::move(f));
+    const auto bytes = write_docx_package(with_objects({ink}), DocxKind::Document);
+    ASSERT_TRUE(bytes);
+    const auto back = read_docx_package(*bytes);
+    ASSERT_TRUE(back) << back.error().message();
+    const wm::ObjShape* shape = nullptr;
+    for (const auto& o : back->body[0]->para()->objects)
+      if ((shape = o.get_if<wm::ObjShape>())) break;
+    ASSERT_TRUE(shape && shape->freeform);
+    EXPECT_FLOAT_EQ(shape->freeform->alpha, alpha);
+    EXPECT_EQ(shape->freeform->ink, wm::InkPen::Highlighter);
+  }
+}
+
+}  // namespace
+}  // namespace loom::docx

@@ -66,7 +66,7 @@ TEST(DocxWriteStory, Hyperlinks) {
 
 TEST(DocxWriteStory, TrackedChanges) {
   wm::WordDocument doc;
-  doc.revisions = {{"ins", "Ann", "2024-01-02T03:04:05Z", "", ""}, {"del", "Bob", "", "", ""}, {"moveTo", "Cy", "", "m", ""}};
+  doc.revisions = {{"ins", "Ann", "2024-01-02T03:04:05Z", "", ""}, {"del", "Bob", "", "", ""}, {"insert", "Cy", "", "m", ""}};
   wm::Paragraph p = text("keep new gone moved");
   edit(p, 5, 8, [](wm::CharProps& c) { c.ins = 0; });
   edit(p, 9, 13, [](wm::CharProps& c) { c.del = 1; });
@@ -76,7 +76,8 @@ TEST(DocxWriteStory, TrackedChanges) {
       "<w:p><w:r><w:t xml:space=\"preserve\">keep </w:t></w:r><w:ins w:id=\"1\" w:author=\"Ann\" "
       "w:date=\"2024-01-02T03:04:05Z\"><w:r><w:t>new</w:t></w:r></w:ins><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
       "<w:del w:id=\"2\" w:author=\"Bob\"><w:r><w:delText>gone</w:delText></w:r></w:del><w:r><w:t "
-      "xml:space=\"preserve\"> </w:t></w:r><w:moveTo w:id=\"3\" w:author=\"Cy\"><w:r><w:t>moved</w:t></w:r></w:moveTo></w:p>";
+      "xml:space=\"preserve\"> </w:t></w:r><w:moveToRangeStart w:id=\"3\" w:name=\"m\" w:author=\"Cy\"/><w:moveTo w:id=\"4\" "
+      "w:author=\"Cy\"><w:r><w:t>moved</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"3\"/></w:p>";
   EXPECT_EQ(body_of(doc), expected);
   doc.settings.removePersonalInfo = true;
   doc.settings.removeDateTime = true;

@@ -4,6 +4,7 @@
 
 #include "loom/docx/package.hpp"
 #include "loom/docx/reader.hpp"
+#include "loom/wordmodel/queries.hpp"
 #include "read_test_support.hpp"
 
 namespace loom::docx {
@@ -92,6 +93,28 @@ TEST(DocxReadTextBoxChains, ContinuationBoxesAreLinkedToTheChain) {
   EXPECT_FALSE(story_of(*doc, 3));
   EXPECT_FALSE(story_of(*doc, 4));
   EXPECT_TRUE(write_docx_package(*doc, DocxKind::Document));
+}
+
+// A saved chain reads back as a chain: the first box holds the text, the others continue it.
+TEST(DocxReadTextBoxChains, ChainsSurviveARoundTrip) {
+  const std::string body =
+      shape("<wps:txbx id=\"5\"><w:txbxContent><w:p><w:r><w:t>Flowing text</w:t></w:r></w:p></w:txbxContent></wps:txbx>") +
+      shape("<wps:linkedTxbx id=\"5\" seq=\"1\"/>") + shape("<wps:linkedTxbx id=\"5\" seq=\"2\"/>") +
+      shape("<wps:txbx><w:txbxContent><w:p><w:r><w:t>Alone</w:t></w:r></w:p></w:txbxContent></wps:txbx>");
+  const auto doc = read_docx_package(testing::package_of({{"word/document.xml", testing::bytes_of(testing::document_xml(body))}}));
+  ASSERT_TRUE(doc) << doc.error().message();
+  ASSERT_EQ(wm::wordmodel_text_box_chains(*doc).size(), 1u);
+  const auto bytes = write_docx_package(*doc, DocxKind::Document);
+  ASSERT_TRUE(bytes);
+  const auto back = read_docx_package(*bytes);
+  ASSERT_TRUE(back) << back.error().message();
+  const auto chains = wm::wordmodel_text_box_chains(*back);
+  ASSERT_EQ(chains.size(), 1u);
+  ASSERT_EQ(chains[0].size(), 3u);
+  EXPECT_EQ(chains[0][0], story_of(*back, 0));
+  EXPECT_EQ(chains[0][1], story_of(*back, 1));
+  EXPECT_EQ(chains[0][2], story_of(*back, 2));
+  EXPECT_FALSE(back->parts.at(*story_of(*back, 3)).body.next);
 }
 
 }  // namespace

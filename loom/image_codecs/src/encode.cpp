@@ -25,6 +25,7 @@
 #include "loom/image_codecs/backend_write.hpp"
 #include "loom/image_codecs/exr_write.hpp"
 #include "loom/image_codecs/tiff_write.hpp"
+#include "loom/image_codecs/vp8.hpp"
 #include "loom/image_metadata/metadata.hpp"
 
 namespace loom::image_codecs {
@@ -134,7 +135,86 @@ CodecResult<std::vector<uint8_t>> jpeg_encode(const ImageBuffer& source, ST type
   return std::vector<uint8_t>(j.buffer, j.buffer + j.size);
 }
 
+void riff_push_chunk(std::vector<uint8_t>& out, std::string_view code, std::span<const uint8_t> payload) {
+  out.insert(out.end(), code.begin(), code.end());
+  const auto n = uint32_t(payload.size());
+  out.insert(out.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
+  out.insert(out.end(), payload.begin(), payload.end());
+  if (n % 2) out.push_back(0);
+}
+
+// The lossy road: one VP8 key frame of our own encoder, alpha uncompressed beside it, the
+// metadata behind a VP8X header.
+CodecResult<std::vector<uint8_t>> webp_encode_lossy(const ImageBuffer& source, const EncodeOptions& o) {
+  if (source.width > kVp8MaxSide || source.height > kVp8MaxSide)
+    return fail(failed(F::WebP, fmt::format("lossy WebP holds at most {} pixels per side", kVp8MaxSide)));
+  const bool alpha = has_alpha(source.color_model);
+  const ImageBuffer image = image_convert_layout(source, alpha ? CM::Rgba : CM::Rgb, ST::U8);
+  const unsigned bpp = alpha ? 4 : 3;
+  const Yuv420Image yuv = rgb_to_yuv420(image.pixels, image.width, image.height, bpp);
+  auto frame = vp8_encode_frame(yuv, std::min<uint8_t>(o.webp_quality, 100));
+  if (!frame) {
+    switch (frame.error()) {
+      case Vp8EncodeError::Dimensions:
+        return fail(failed(F::WebP, fmt::format("VP8 frames are 1 to {} pixels per side", kVp8MaxSide)));
+      case Vp8EncodeError::PlaneSizes: return fail(failed(F::WebP, "plane sizes do not match the dimensions"));
+      case Vp8EncodeError::FirstPartitionTooLarge:
+        return fail(failed(F::WebP, "the picture's modes do not fit in one VP8 frame"));
+    }
+  }
+  std::vector<uint8_t> alpha_plane;
+  if (alpha) {
+    alpha_plane.reserve(uint64_t(image.width) * image.height + 1);
+    alpha_plane.push_back(0);  // uncompressed, unfiltered
+    bool opaque = true;
+    for (uint64_t i = 3; i < image.pixels.size(); i += 4) {
+      alpha_plane.push_back(image.pixels[i]);
+      opaque = opaque && image.pixels[i] == 255;
+    }
+    if (opaque) alpha_plane.clear();
+  }
+  std::optional<std::vector<uint8_t>> icc;
+  if (o.embed_icc && image.icc_profile) icc = *image.icc_profile;
+  std::optional<std::vector<uint8_t>> exif;
+  std::optional<std::string> xmp;
+  if (o.write_metadata) {
+    std::optional<image_metadata::Resolution> r;
+    if (image.metadata.resolution) r = image_metadata::Resolution{image.metadata.resolution->x, image.metadata.resolution->y};
+    const bool has_exif = image.metadata.exif && !image.metadata.exif->empty();
+    const bool odd_resolution = r && (std::abs(r->x - 72) >= 0.01f || std::abs(r->y - 72) >= 0.01f);
+    if (has_exif || odd_resolution) {
+      auto prepared = image_metadata::exif_prepare_for_writing(has_exif ? *image.metadata.exif : std::vector<uint8_t>{}, r, true);
+      if (prepared && !prepared->empty()) exif = std::move(*prepared);
+    }
+    if (image.metadata.xmp) {
+      std::string packet = image_metadata::xmp_reset_orientation(*image.metadata.xmp).value_or(*image.metadata.xmp);
+      if (r)
+        if (auto with = image_metadata::image_metadata_write_resolution(packet, r->x, r->y)) packet = std::move(*with);
+      xmp = std::move(packet);
+    }
+  }
+  std::vector<uint8_t> body = {'W', 'E', 'B', 'P'};
+  if (icc || !alpha_plane.empty() || exif || xmp) {
+    const uint32_t w1 = image.width - 1, h1 = image.height - 1;
+    const uint8_t flags = uint8_t((icc ? 0x20 : 0) | (!alpha_plane.empty() ? 0x10 : 0) | (exif ? 0x08 : 0) | (xmp ? 0x04 : 0));
+    const uint8_t vp8x[10] = {flags, 0, 0, 0, uint8_t(w1), uint8_t(w1 >> 8), uint8_t(w1 >> 16), uint8_t(h1), uint8_t(h1 >> 8),
+                              uint8_t(h1 >> 16)};
+    riff_push_chunk(body, "VP8X", vp8x);
+  }
+  if (icc) riff_push_chunk(body, "ICCP", *icc);
+  if (!alpha_plane.empty()) riff_push_chunk(body, "ALPH", alpha_plane);
+  riff_push_chunk(body, "VP8 ", *frame);
+  if (exif) riff_push_chunk(body, "EXIF", *exif);
+  if (xmp) riff_push_chunk(body, "XMP ", std::span(reinterpret_cast<const uint8_t*>(xmp->data()), xmp->size()));
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+  const auto n = uint32_t(body.size());
+  out.insert(out.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
 CodecResult<std::vector<uint8_t>> webp_encode(const ImageBuffer& source, ST type, CM model, const EncodeOptions& o) {
+  if (!o.webp_lossless) return webp_encode_lossy(source, o);
   ImageBuffer image = image_convert_layout(source, model, type);
   uint8_t* out = nullptr;
   const int stride = int(image.width * channel_count(model));

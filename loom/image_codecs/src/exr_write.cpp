@@ -33,6 +33,7 @@ struct ExrApi {
   decltype(&exr_finish) finish = nullptr;
   decltype(&exr_get_default_error_message) message = nullptr;
   decltype(&exr_set_zip_compression_level) zip_level = nullptr;
+  decltype(&exr_attr_set_chromaticities) set_chromaticities = nullptr;
   bool ok = false;
 };
 
@@ -48,7 +49,8 @@ const ExrApi& exr_api() {
            load(a.chunk_info, "exr_write_scanline_chunk_info") && load(a.enc_init, "exr_encoding_initialize") &&
            load(a.enc_update, "exr_encoding_update") && load(a.enc_routines, "exr_encoding_choose_default_routines") &&
            load(a.enc_run, "exr_encoding_run") && load(a.enc_destroy, "exr_encoding_destroy") && load(a.finish, "exr_finish") &&
-           load(a.message, "exr_get_default_error_message") && load(a.zip_level, "exr_set_zip_compression_level");
+           load(a.message, "exr_get_default_error_message") && load(a.zip_level, "exr_set_zip_compression_level") &&
+           load(a.set_chromaticities, "exr_attr_set_chromaticities");
     return a;
   }();
   return api;
@@ -112,6 +114,10 @@ CodecResult<std::vector<uint8_t>> exr_encode(const ImageBuffer& source, SampleTy
   // The level OpenEXR's own C++ writers use: the core's default is about twice as slow for
   // files some 2% smaller.
   api.zip_level(ctx, part, kExrZipLevel);
+  if (const auto& c = options.exr_chromaticities) {
+    const exr_attr_chromaticities_t chroma{(*c)[0], (*c)[1], (*c)[2], (*c)[3], (*c)[4], (*c)[5], (*c)[6], (*c)[7]};
+    if ((r = api.set_chromaticities(ctx, part, "chromaticities", &chroma)) != EXR_ERR_SUCCESS) return error(r);
+  }
   const exr_pixel_type_t pixel = t == SampleType::F16 ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT;
   for (unsigned c = 0; c < n; ++c) {
     const bool alpha = std::strcmp(kNames[unsigned(m)][c], "A") == 0;

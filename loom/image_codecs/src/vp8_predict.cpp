@@ -84,12 +84,17 @@ void vp8_predict_subblock(const Vp8SubblockEdges& e, uint8_t mode, std::span<uin
         for (int c = 0; c < 4; ++c)
           B(r, c) = r + c < 6 ? avg3(A[r + c], A[r + c + 1], A[r + c + 2]) : avg3(A[6], A[7], A[7]);
       break;
-    case 5: {
-      const int E[9] = {L[3], L[2], L[1], L[0], P, A[0], A[1], A[2], A[3]};
-      for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) B(r, c) = avg3(E[3 - r + c], E[4 - r + c], E[5 - r + c]);
+    case 5:
+      // Written out cell by cell: g++ 12 vectorised the loop over the edge array wrongly at -O2
+      // (the bottom-left cells came out as garbage in release builds only).
+      B(3, 0) = avg3(L[3], L[2], L[1]);
+      B(3, 1) = B(2, 0) = avg3(L[2], L[1], L[0]);
+      B(3, 2) = B(2, 1) = B(1, 0) = avg3(L[1], L[0], P);
+      B(3, 3) = B(2, 2) = B(1, 1) = B(0, 0) = avg3(L[0], P, A[0]);
+      B(2, 3) = B(1, 2) = B(0, 1) = avg3(P, A[0], A[1]);
+      B(1, 3) = B(0, 2) = avg3(A[0], A[1], A[2]);
+      B(0, 3) = avg3(A[1], A[2], A[3]);
       break;
-    }
     case 6:
       B(0, 0) = B(2, 1) = avg2(P, A[0]);
       B(0, 1) = B(2, 2) = avg2(A[0], A[1]);

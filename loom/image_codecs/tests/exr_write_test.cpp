@@ -115,6 +115,38 @@ TEST(PictureExrWrite, RoundTripsThroughOpenExr) {
 #endif
 }
 
+// The chromaticities of the options are the header's attribute; without them the header has none.
+TEST(PictureExrWrite, Chromaticities) {
+  if (!exr_available()) GTEST_SKIP() << "OpenEXRCore is not installed";
+#ifdef PICTURES_HAVE_OPENEXR
+  auto image = *image_from_raw_buffer(2, 2, ColorModel::Rgb, SampleType::F32, Buf(2 * 2 * 3 * 4));
+  const std::array<float, 8> rec709 = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
+  for (const bool with : {true, false}) {
+    EncodeOptions o;
+    if (with) o.exr_chromaticities = rec709;
+    auto file = image_encode_by_format(image, ImageFormat::OpenExr, o);
+    ASSERT_TRUE(file) << file.error().message();
+    const std::string path = testing::TempDir() + "/exr_chroma_test_" + std::to_string(getpid()) + ".exr";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(file->data(), 1, file->size(), f);
+    std::fclose(f);
+    exr_context_t ctx = nullptr;
+    ASSERT_EQ(exr_start_read(&ctx, path.c_str(), nullptr), EXR_ERR_SUCCESS);
+    exr_attr_chromaticities_t c{};
+    const exr_result_t r = exr_attr_get_chromaticities(ctx, 0, "chromaticities", &c);
+    exr_finish(&ctx);
+    std::remove(path.c_str());
+    if (!with) {
+      EXPECT_NE(r, EXR_ERR_SUCCESS);
+      continue;
+    }
+    ASSERT_EQ(r, EXR_ERR_SUCCESS);
+    const std::array<float, 8> got = {c.red_x, c.red_y, c.green_x, c.green_y, c.blue_x, c.blue_y, c.white_x, c.white_y};
+    EXPECT_EQ(got, rec709);
+  }
+#endif
+}
+
 TEST(PictureExrWrite, Refusals) {
   auto cmyk = *image_from_raw_buffer(1, 1, ColorModel::Cmyk, SampleType::F32, Buf(16));
   EXPECT_EQ(exr_encode(cmyk, SampleType::F32, ColorModel::Cmyk, EncodeOptions{}).error().message(),

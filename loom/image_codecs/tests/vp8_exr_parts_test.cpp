@@ -132,6 +132,12 @@ TEST(PictureVp8, SubblockEdgesAndPrediction) {
   vp8_predict_subblock(e, 4, out);  // B_LD_PRED
   EXPECT_EQ(out[0], (10 + 40 + 30 + 2) >> 2);
   EXPECT_EQ(out[15], (70 + 160 + 80 + 2) >> 2);
+  vp8_predict_subblock(e, 5, out);  // B_RD_PRED: every diagonal, the bottom-left ones too
+  EXPECT_EQ(out[12], (41 + 62 + 21 + 2) >> 2);
+  EXPECT_EQ(out[8], (31 + 42 + 11 + 2) >> 2);
+  EXPECT_EQ(out[13], out[8]);
+  EXPECT_EQ(out[0], (11 + 10 + 10 + 2) >> 2);
+  EXPECT_EQ(out[3], (20 + 60 + 40 + 2) >> 2);
   vp8_predict_subblock(e, 9, out);  // B_HU_PRED
   EXPECT_EQ(out[15], 41);
   EXPECT_EQ(out[0], (11 + 21 + 1) >> 1);

@@ -327,6 +327,8 @@ bool one_char(In& in, const std::string& s, char32_t& out) {
 }
 }  // namespace
 
+const Value* buffered_value(const In& in) { return in.src() == In::Src::buffered ? in.value() : nullptr; }
+
 Peek peek_kind(In& in) {
   if (in.src() == In::Src::text) {
     switch (in.reader()->peek()) {

@@ -7,6 +7,7 @@
 #include "loom/json/reader.hpp"
 #include "loom/json/record.hpp"
 #include "loom/json/sharing.hpp"
+#include "loom/json/value.hpp"
 
 using namespace loom::json;
 
@@ -72,6 +73,25 @@ TEST(JsonSharing, RecordWrittenAgainCopiesItsTextInEverySink) {
   Writer w2 = Writer::compact(again);
   SharedByText<Inner>::write(w2, a);
   EXPECT_EQ(again, "[[1],[2,3]]");
+}
+
+}  // namespace
+
+namespace {
+
+// A form that tries several shapes on one value uses a buffered value as it is; the streaming
+// sources have none to hand out.
+TEST(JsonSource, BufferedValueOnlyFromABufferedRead) {
+  const auto value = parse_value(R"({"a":[1,2]})");
+  ASSERT_TRUE(value);
+  Error err;
+  const In buffered = In::buffered(*value, err);
+  EXPECT_EQ(buffered_value(buffered), &*value);
+  const std::string text = R"({"a":[1,2]})";
+  Reader r(text);
+  EXPECT_EQ(buffered_value(In::text(r)), nullptr);
+  const Tree tree = to_tree(*value);
+  EXPECT_EQ(buffered_value(In::tree(tree, err, false)), nullptr);
 }
 
 }  // namespace

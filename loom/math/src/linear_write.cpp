@@ -273,11 +273,28 @@ void write_node(const MNode& node, std::string& out, uint32_t depth) {
       node.base());
 }
 
+// A fraction's numerator reaches back over every operand character before it ("xa/b" reads as
+// the fraction of xa, and "x(a)/b" as that of x(a)): after text that could continue an operand,
+// a space ends the operand so that the fraction reads back as written.
+bool fraction_needs_space(const std::string& out) {
+  if (out.empty()) return false;
+  const char32_t last = uni::last_char(out);
+  if (cls::is_alnum(last) || last == '.') return true;
+  switch (last) {
+    case ')': case ']': case '}': case 0x3017: case 0x27E9: case 0x3009: case 0x2309: case 0x230B: case 0x27E7:
+    case 0x2524:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void unicodemath_write(const MList& nodes, std::string& out, uint32_t depth) {
   if (depth > 64 || nodes.empty()) return;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].get_if<MFrac>() && fraction_needs_space(out)) out += ' ';
     write_node(nodes[i], out, depth);
     const MScript* s = nodes[i].get_if<MScript>();
     if ((s && s->kind != ScriptKind::pre) || nodes[i].get_if<MLim>())

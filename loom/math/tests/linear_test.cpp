@@ -176,3 +176,29 @@ TEST(MathLinearRead, HostileInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text followed by a fraction reads back as that text and that fraction, not as one fraction
+// whose numerator swallowed the text.
+TEST(MathLinearWrite, FractionAfterAnOperandReadsBack) {
+  const struct {
+    MList nodes;
+    std::string_view text;
+  } cases[] = {
+      {{r("x"), frac({r("a")}, {r("b")})}, "x a/b"},
+      {{r("2"), frac({r("1")}, {r("2")})}, "2 1/2"},
+      {{r("x"), frac({r("a+c")}, {r("b")})}, "x (a+c)/b"},
+      {{sup({r("x")}, {r("2")}), frac({r("a")}, {r("b")})}, "x^2 a/b"},
+      {{delim({{r("x")}}), frac({r("a")}, {r("b")})}, "(x) a/b"},
+      {{r("x+"), frac({r("a")}, {r("b")})}, "x+a/b"},
+      {{r("x="), frac({r("a")}, {r("b")})}, "x=a/b"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = lin(c.nodes);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(unicodemath_read(text), c.nodes) << text;
+  }
+}
+
+}  // namespace

@@ -55,15 +55,33 @@ void char_sprm(CharProps& props, std::optional<CharProps>& snapshot, std::option
   }
 }
 
-// The one open field: nested fields only count depth, their characters go where the open
-// field's go.
+// The one open field. Fields nested in its instruction only count depth, their characters go
+// into the instruction. Fields nested in its result (the entries of a table of contents hold
+// HYPERLINK and PAGEREF fields) give their results to it, not their codes: `inner` holds, per
+// such field, whether its result has started.
 struct OpenField {
   std::string instruction;
   bool result_started = false;
   uint32_t depth = 1;
   loom::Shared<wordmodel::CharProps> begin_props;
+  uint32_t begin_cp = 0;
   std::string result;
   std::vector<wordmodel::Run> runs;
+  std::vector<bool> inner;
+  // Nested result fields past `kMaxFieldDepth`: their characters are dropped.
+  uint32_t inner_overflow = 0;
+  // Set once a paragraph ended inside the result: the field's start and the result so far went
+  // into that paragraph, and the rest of the result is written where it stands.
+  bool spilled = false;
+  std::optional<std::string> link;
+  // The last run properties met in a spilled hyperlink's result (held, so that their address
+  // names them) and their linked form.
+  std::optional<loom::Shared<CharProps>> link_source;
+  loom::Shared<CharProps> linked;
+
+  bool in_inner_instruction() const {
+    return inner_overflow > 0 || std::find(inner.begin(), inner.end(), false) != inner.end();
+  }
 };
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -118,6 +136,116 @@ std::optional<std::string> hyperlink_target(std::string_view code) {
   return std::nullopt;
 }
 
+// A phonetic guide that a legacy document keeps as a field without a result:
+// EQ \* jc2 \* "Font:MS Mincho" \* hps10 \o\ad(\s\up 9(guide),base).
+struct PhoneticGuide {
+  std::string base, guide;
+  wordmodel::RubyAlign align = wordmodel::RubyAlign::Center;
+  std::optional<float> size, raise;  // points
+};
+
+bool ascii_ieq(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  return true;
+}
+
+// A decimal number at the front of `t` (after spaces), consumed; none when there is no digit.
+std::optional<uint32_t> take_number(std::string_view& t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  uint32_t v = 0;
+  std::size_t i = 0;
+  for (; i < t.size() && i < 6 && t[i] >= '0' && t[i] <= '9'; ++i) v = v * 10 + static_cast<uint32_t>(t[i] - '0');
+  if (i == 0) return std::nullopt;
+  t.remove_prefix(i);
+  return v;
+}
+
+// The text of an equation argument: "\," "\(" "\)" "\\" stand for the character.
+std::string eq_text(std::string_view t) {
+  std::string out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\\' && i + 1 < t.size() && (t[i + 1] == ',' || t[i + 1] == '(' || t[i + 1] == ')' || t[i + 1] == '\\')) ++i;
+    out += t[i];
+  }
+  return trimmed(out);
+}
+
+// The arguments of the parenthesised list starting at `t[0] == '('`, split at top-level commas;
+// none when the list does not close.
+std::optional<std::vector<std::string_view>> eq_arguments(std::string_view t) {
+  std::vector<std::string_view> args;
+  int depth = 0;
+  std::size_t start = 1;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) {
+        args.push_back(t.substr(start, i - start));
+        return args;
+      }
+    } else if (c == ',' && depth == 1) {
+      args.push_back(t.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PhoneticGuide> phonetic_guide(std::string_view instr) {
+  if (instr.size() < 3 || !ascii_ieq(instr.substr(0, 2), "EQ") || (instr[2] != ' ' && instr[2] != '\\')) return std::nullopt;
+  PhoneticGuide g;
+  std::string_view t = instr.substr(2);
+  // Switches up to the overstrike: "\* jcN" (alignment) and "\* hpsN" (guide size in half points).
+  while (true) {
+    const auto at = t.find('\\');
+    if (at == std::string_view::npos) return std::nullopt;
+    t.remove_prefix(at + 1);
+    if (!t.empty() && t.front() == '*') {
+      t.remove_prefix(1);
+      while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+      if (t.size() > 2 && ascii_ieq(t.substr(0, 2), "jc")) {
+        t.remove_prefix(2);
+        if (auto v = take_number(t); v && *v <= 5) g.align = static_cast<wordmodel::RubyAlign>(*v);
+      } else if (t.size() > 3 && ascii_ieq(t.substr(0, 3), "hps")) {
+        t.remove_prefix(3);
+        if (auto v = take_number(t); v && *v > 0) g.size = std::min(static_cast<float>(*v) / 2, 1584.0f);
+      }
+      continue;
+    }
+    if (!t.empty() && (t.front() == 'o' || t.front() == 'O')) break;
+    return std::nullopt;
+  }
+  // "\o" and its options ("\ad", "\al" ...), then the argument list.
+  t.remove_prefix(1);
+  while (!t.empty() && t.front() != '(') {
+    if (t.front() != '\\' && t.front() != ' ' && !((t.front() | 0x20) >= 'a' && (t.front() | 0x20) <= 'z')) return std::nullopt;
+    t.remove_prefix(1);
+  }
+  const auto args = eq_arguments(t);
+  if (!args || args->size() != 2) return std::nullopt;
+  // The guide: "\s\up N(text)" raised N points, or plain text.
+  std::string_view guide = (*args)[0];
+  if (const auto up = guide.find("\\up"); up != std::string_view::npos) {
+    std::string_view rest = guide.substr(up + 3);
+    if (auto v = take_number(rest)) g.raise = std::min(static_cast<float>(*v), 1584.0f);
+  }
+  if (const auto open = guide.find('('); open != std::string_view::npos) {
+    auto inner = eq_arguments(guide.substr(open));
+    if (!inner || inner->size() != 1) return std::nullopt;
+    g.guide = eq_text(inner->front());
+  } else {
+    g.guide = eq_text(guide);
+  }
+  g.base = eq_text((*args)[1]);
+  return g;
+}
+
 class Walker {
  public:
   explicit Walker(const StoryInputs& in) : in_(in) {}
@@ -154,6 +282,11 @@ class Walker {
   void push_text_char(char32_t c, uint32_t cp);
   void append(std::string_view bytes, const loom::Shared<CharProps>& props, std::optional<uint64_t> generation);
   void close_field();
+  void phonetic(PhoneticGuide g, uint32_t cp);
+  // A paragraph ends inside an open field's result: the field gives up its structure there.
+  void spill_field();
+  // The result runs of a hyperlink with its target on them (when the copy budget holds it).
+  loom::Shared<CharProps> with_link(const loom::Shared<CharProps>& props, const std::string& target);
   // An object anchored by U+FFFC with the given run properties, in the paragraph even while a
   // field is open.
   void push_object(wordmodel::InlineObject object, const loom::Shared<CharProps>& props);
@@ -173,6 +306,19 @@ class Walker {
   void field_char(uint8_t c, uint32_t cp);
   // Text after the last paragraph end becomes a paragraph of its own.
   std::vector<StoryParagraph>& finish(uint32_t stop) {
+    // A field whose result already went into the paragraphs ends with the story.
+    if (field_ && field_->spilled && !field_->link) {
+      const auto props = field_->begin_props;
+      field_.reset();
+      if (!text_.empty() || out_.empty()) {
+        push_object(wordmodel::ObjFieldEnd{}, props);
+      } else {
+        wordmodel::Paragraph& last = out_.back().paragraph;
+        last.text += wordmodel::kObjectMarker;
+        last.runs.push_back(wordmodel::Run{wordmodel::kObjectMarker.size(), props});
+        last.objects.push_back(wordmodel::ObjFieldEnd{});
+      }
+    }
     if (!text_.empty()) {
       StoryParagraph sp;
       sp.paragraph.text = std::move(text_);
@@ -240,6 +386,15 @@ void Walker::push(char32_t c, const loom::Shared<CharProps>& props, std::optiona
     OpenField& f = *field_;
     if (!f.result_started) {
       if (f.instruction.size() < kMaxInstructionBytes) f.instruction += bytes;
+    } else if (f.in_inner_instruction()) {
+      // The code of a field nested in the result: not part of the text.
+    } else if (f.spilled) {
+      if (!f.link) return append(bytes, props, generation);
+      if (!f.link_source || &f.link_source->get() != &props.get()) {
+        f.link_source = props;
+        f.linked = with_link(props, *f.link);
+      }
+      append(bytes, f.linked, std::nullopt);
     } else {
       if (!f.runs.empty() && f.runs.back().props.get() == props.get()) f.runs.back().len += bytes.size();
       else f.runs.push_back(wordmodel::Run{bytes.size(), props});
@@ -340,22 +495,81 @@ void Walker::field_char(uint8_t c, uint32_t cp) {
     if (!field_) {
       field_.emplace();
       field_->begin_props = revision_props(cp);
+      field_->begin_cp = cp;
     } else if (field_->depth != UINT32_MAX) {
       ++field_->depth;
+      if (field_->result_started) {
+        if (field_->inner.size() < kMaxFieldDepth && field_->inner_overflow == 0) field_->inner.push_back(false);
+        else ++field_->inner_overflow;
+      }
     }
   } else if (c == 0x14) {
-    if (field_ && field_->depth == 1 && !field_->result_started) field_->result_started = true;
+    if (!field_) return;
+    if (field_->depth == 1 && !field_->result_started) field_->result_started = true;
+    else if (field_->result_started && field_->inner_overflow == 0 && !field_->inner.empty()) field_->inner.back() = true;
   } else if (field_) {
-    if (field_->depth > 1) --field_->depth;
-    else close_field();
+    if (field_->depth > 1) {
+      --field_->depth;
+      if (field_->inner_overflow > 0) --field_->inner_overflow;
+      else if (!field_->inner.empty()) field_->inner.pop_back();
+    } else {
+      close_field();
+    }
   }
+}
+
+loom::Shared<CharProps> Walker::with_link(const loom::Shared<CharProps>& props, const std::string& target) {
+  if (!charge_copy(*in_.copies, target.size(), LossNote::LinkDropped)) return props;
+  CharProps linked = props.get();
+  linked.link = target;
+  return linked;
+}
+
+void Walker::spill_field() {
+  OpenField& f = *field_;
+  if (f.spilled || !f.result_started || f.in_inner_instruction()) return;
+  f.spilled = true;
+  std::string instr = trimmed(f.instruction);
+  f.link = hyperlink_target(instr);
+  if (!f.link) push_object(wordmodel::ObjFieldStart{std::move(instr)}, f.begin_props);
+  std::size_t at = 0;
+  for (auto& run : f.runs) {
+    if (at >= f.result.size()) break;
+    const std::size_t len = std::min<std::size_t>(run.len, f.result.size() - at);
+    append(std::string_view(f.result).substr(at, len), f.link ? with_link(run.props, *f.link) : run.props, std::nullopt);
+    at += len;
+  }
+  f.result.clear();
+  f.runs.clear();
+}
+
+void Walker::phonetic(PhoneticGuide g, uint32_t cp) {
+  if (g.base.empty()) return;
+  loom::Shared<CharProps> props = props_at(cp);
+  if (g.guide.empty()) return append(g.base, props, std::nullopt);
+  wordmodel::ObjRuby ruby;
+  ruby.base = std::move(g.base);
+  ruby.ruby = std::move(g.guide);
+  ruby.align = g.align;
+  ruby.base_size = std::min(props.get().size.value_or(10.0f), 1584.0f);
+  ruby.size = g.size.value_or(std::max(ruby.base_size / 2, 1.0f));
+  ruby.raise = g.raise.value_or(std::min(0.2f * ruby.size + 0.8f * std::max(ruby.base_size, ruby.size), 1584.0f));
+  push_object(std::move(ruby), props);
 }
 
 void Walker::close_field() {
   OpenField f = std::move(*field_);
   field_.reset();
+  if (f.spilled) {
+    if (!f.link) push_object(wordmodel::ObjFieldEnd{}, f.begin_props);
+    return;
+  }
   std::string instr = trimmed(f.instruction);
   const auto target = hyperlink_target(instr);
+  if (!target && !f.result_started) {
+    // A phonetic guide without a result: its base text would be lost with the field.
+    if (auto guide = phonetic_guide(instr)) return phonetic(std::move(*guide), f.begin_cp);
+  }
   if (!target) {
     wordmodel::ObjField field;
     field.instr = std::move(instr);
@@ -367,19 +581,14 @@ void Walker::close_field() {
   for (auto& run : f.runs) {
     if (at >= f.result.size()) break;
     const std::size_t len = std::min<std::size_t>(run.len, f.result.size() - at);
-    loom::Shared<CharProps> props = run.props;
-    if (charge_copy(*in_.copies, target->size(), LossNote::LinkDropped)) {
-      CharProps linked = run.props.get();
-      linked.link = *target;
-      props = std::move(linked);
-    }
-    append(std::string_view(f.result).substr(at, len), props, std::nullopt);
+    append(std::string_view(f.result).substr(at, len), with_link(run.props, *target), std::nullopt);
     at += len;
   }
 }
 
 bool Walker::end_paragraph(uint32_t cp, uint8_t ending) {
   if (!count_paragraph(*in_.paragraphs)) return false;
+  if (field_) spill_field();
   const uint32_t fc = fc_at_cp(*in_.pieces, cp).value_or(0);
   const PapxAt papx = papx_at_fc(*in_.papx, in_.word_document, fc);
   std::vector<uint8_t> sprms(papx.grpprl.begin(), papx.grpprl.end());

@@ -13,6 +13,9 @@
 namespace loom::msdoc {
 namespace {
 
+// The list instances a paragraph or style can name: sprmPIlfo beyond this names none.
+constexpr int32_t kMaxListInstance = 2046;
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (auto& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -133,15 +136,27 @@ wordmodel::StyleSheet build_style_sheet(std::span<const StdEntry> entries, std::
       chain.push_back(*next);
     }
     std::reverse(chain.begin(), chain.end());
+    // A style's list (headings numbered through their style): its list instance and level, read
+    // as a paragraph's are, inherited down the chain.
+    int32_t ilfo = 0;
+    uint8_t ilvl = 0;
     for (std::size_t k : chain) {
       const wordmodel::CharProps toggle_base = style.chr;
       sprm_walk(entries[k].chpx, [&](std::span<const uint8_t> op, uint16_t code) {
         if (sprm_sgc(code) == 2) apply_char_sprm(style.chr, code, op, toggle_base, fonts);
       });
       sprm_walk(entries[k].papx, [&](std::span<const uint8_t> op, uint16_t code) {
-        if (sprm_sgc(code) == 1) apply_para_sprm(style.para, code, op);
+        if (code == 0x260A) {
+          if (!op.empty()) ilvl = std::min<uint8_t>(op[0], 8);
+        } else if (code == 0x460B) {
+          ilfo = op.size() >= 2 ? static_cast<int16_t>(op[0] | (op[1] << 8)) : 0;
+        } else if (sprm_sgc(code) == 1) {
+          apply_para_sprm(style.para, code, op);
+        }
       });
     }
+    if ((ilfo >= 1 && ilfo <= kMaxListInstance) || (ilfo <= -1 && ilfo >= -kMaxListInstance))
+      style.para.numbering = wordmodel::NumRef{static_cast<uint32_t>(ilfo < 0 ? -ilfo : ilfo), ilvl};
     const auto level = heading_level_of_name(e.name);
     if (e.sgc != 2 && e.sgc != 3 && e.sgc != 4 && !style.para.outlineLevel && level) {
       style.para.outlineLevel = static_cast<uint8_t>(*level - 1);

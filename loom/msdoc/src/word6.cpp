@@ -1,5 +1,5 @@
 // Word 6.0/95 files: the tables read from the WordDocument stream and translated once into
-// the Word 97 forms the story walk reads. Text in East Asian code pages is refused.
+// the Word 97 forms the story walk reads. Text that East Asian code pages would decode is refused.
 #include "loom/msdoc/word6.hpp"
 
 #include <algorithm>
@@ -112,6 +112,39 @@ std::vector<Word6Font> read_word6_fonts(std::span<const uint8_t> w, uint32_t fc,
   return fonts;
 }
 
+// Text tagged with an East Asian code page is refused only where a byte would decode through
+// it: bytes below 0x80 read as ASCII in every Windows code page, so an all-ASCII document whose
+// fonts or languages are East Asian reads, those tags decoding as windows-1252.
+bool accept_east_asian_tags(PieceTable& t, std::span<const uint8_t> w) {
+  const auto tagged = [&] {
+    if (east_asian(t.default_code_page)) return true;
+    for (const auto& r : t.code_page_ranges)
+      if (east_asian(r.code_page)) return true;
+    for (const auto& p : t.pieces)
+      if (p.own_code_page && east_asian(p.code_page)) return true;
+    return false;
+  };
+  if (!tagged()) return true;
+  for (std::size_t i = 0; i < t.pieces.size() && i + 1 < t.cps.size(); ++i) {
+    const Piece& p = t.pieces[i];
+    if (p.encoding != TextEncoding::CodePage8) continue;
+    const uint64_t count = t.cps[i + 1] > t.cps[i] ? t.cps[i + 1] - t.cps[i] : 0;
+    const uint64_t end = std::min<uint64_t>(uint64_t{p.fc} + count, w.size());
+    for (uint64_t at = p.fc; at < end; ++at) {
+      if (w[at] < 0x80) continue;
+      const uint16_t cp = p.own_code_page ? p.code_page : code_page_at_fc(t, static_cast<uint32_t>(at));
+      if (east_asian(cp)) return false;
+    }
+  }
+  constexpr uint16_t kAsciiSame = 1252;
+  if (east_asian(t.default_code_page)) t.default_code_page = kAsciiSame;
+  for (auto& r : t.code_page_ranges)
+    if (east_asian(r.code_page)) r.code_page = kAsciiSame;
+  for (auto& p : t.pieces)
+    if (p.own_code_page && east_asian(p.code_page)) p.code_page = kAsciiSame;
+  return true;
+}
+
 Result<Word6Tables, DocBinaryError> read_word6_document(std::span<const uint8_t> w, const Word6Fib& fib) {
   auto pair = [&](std::size_t i) { return fc_lcb_pair(fib.fc_lcb, i).value_or(std::pair<uint32_t, uint32_t>{0, 0}); };
   const auto [font_fc, font_lcb] = pair(kPairWord6Fonts);
@@ -164,9 +197,6 @@ Result<Word6Tables, DocBinaryError> read_word6_document(std::span<const uint8_t>
   } else if (fib.charset == 256) {
     d = 10000;
   }
-  if (east_asian(d) || std::any_of(ranges.begin(), ranges.end(), [](const CodePageRange& r) { return east_asian(r.code_page); }))
-    return fail(east_asian_error());
-
   Word6Tables out;
   const ClxTextMode mode = fib.ext_char ? ClxTextMode::Word6DoubleByte : ClxTextMode::Word6SingleByte;
   if (!fib.complex) {
@@ -180,7 +210,6 @@ Result<Word6Tables, DocBinaryError> read_word6_document(std::span<const uint8_t>
     out.pieces = std::move(*read);
     out.pieces.code_page_ranges = ranges;
     out.pieces.default_code_page = d;
-    bool asian = false;
     if (fib.charset == 0 && !fib.ext_char) {
       for (auto& piece : out.pieces.pieces) {
         if (!(piece.prm & 1) || (piece.prm >> 1) >= out.pieces.grpprls.size()) continue;
@@ -192,12 +221,11 @@ Result<Word6Tables, DocBinaryError> read_word6_document(std::span<const uint8_t>
           piece.own_code_page = true;
           piece.code_page = *cp;
         }
-        if (charset == 128 || charset == 129 || charset == 134 || charset == 136) asian = true;
       }
     }
     for (auto& g : out.pieces.grpprls) g = translate_word6_grpprl(g);
-    if (asian) return fail(east_asian_error());
   }
+  if (!accept_east_asian_tags(out.pieces, w)) return fail(east_asian_error());
   auto runs_of = [](const std::vector<FkpRun>& runs, bool papx) {
     std::vector<PropertyRun> out_runs;
     out_runs.reserve(runs.size());

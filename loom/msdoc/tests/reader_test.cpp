@@ -42,7 +42,8 @@ TEST(MsdocReader, TextOfParagraphs) {
       {"page break stays without a section end", u"p\x0Cq\r", {"p\fq"}},
       {"field", u"\x13PAGE \x14" u"7\x15 pages\r", {"\uFFFC pages"}},
       {"field without a result", u"\x13 PAGE \x15\r", {"\uFFFC"}},
-      {"field left open", u"a\x13PAGE\x14" u"3\r", {"a"}},
+      {"field left open", u"a\x13PAGE\x14" u"3", {"a"}},
+      {"field left open after a paragraph end in its result", u"a\x13PAGE\x14" u"3\r", {"a\uFFFC" "3\uFFFC"}},
   };
   for (const auto& c : cases) {
     const auto doc = doc_binary_read(file_of(rich_document(c.text, {}, {})), std::nullopt);
@@ -88,6 +89,7 @@ TEST(MsdocReader, FieldsBecomeObjects) {
       {"simple", u"\x13 PAGE \x14" u"7\x15\r", "PAGE", "7"},
       {"nested field inside the instruction", u"\x13IF \x13PAGE\x14" u"1\x15 = 1 \x14yes\x15\r", "IF PAGE1 = 1", "yes"},
       {"second separator ignored", u"\x13X\x14" u"a\x14" u"b\x15\r", "X", "ab"},
+      {"fields nested in the result give their results", u"\x13 TOC \x14\x13 PAGEREF x \\h \x14" u"5\x15!\x15\r", "TOC", "5!"},
   };
   for (const auto& c : cases) {
     const auto doc = doc_binary_read(file_of(rich_document(c.text, {}, {})), std::nullopt);
@@ -226,4 +228,69 @@ TEST(MsdocReader, HeadersLoseTheirClosingParagraph) {
   ASSERT_EQ(part.blocks.size(), 1u);
   EXPECT_EQ(part.blocks[0]->para()->text, "Top");
   EXPECT_FALSE(doc->last_section.headers.even);
+}
+
+// A table of contents whose entries are paragraphs, each a HYPERLINK holding a PAGEREF: every
+// entry stays a paragraph of its own with the entry's text and page, and the field's start and
+// end stand in the first and last paragraph.
+TEST(MsdocReader, FieldResultsKeepTheirParagraphs) {
+  const auto d = rich_document(
+      u"\x13 TOC \\o \x14\x13 HYPERLINK \\l \"_Toc1\" \x14Intro\t\x13 PAGEREF _Toc1 \\h \x14" u"1\x15\x15\r"
+      u"\x13 HYPERLINK \\l \"_Toc2\" \x14" u"Body\t\x13 PAGEREF _Toc2 \\h \x14" u"2\x15\x15\r\x15" u"after\r",
+      {}, {});
+  const auto doc = doc_binary_read(file_of(d), std::nullopt);
+  ASSERT_TRUE(doc) << doc.error().message();
+  const auto paras = body_paragraphs(*doc);
+  ASSERT_EQ(paras.size(), 3u);
+  EXPECT_EQ(paras[0]->plain_text(), "Intro\t1");
+  EXPECT_EQ(paras[1]->plain_text(), "Body\t2");
+  EXPECT_EQ(paras[2]->plain_text(), "after");
+  ASSERT_FALSE(paras[0]->objects.empty());
+  const auto* start = paras[0]->objects[0].get_if<wm::ObjFieldStart>();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->instr, "TOC \\o");
+  ASSERT_EQ(paras[2]->objects.size(), 1u);
+  EXPECT_TRUE(paras[2]->objects[0].get_if<wm::ObjFieldEnd>());
+
+  // A hyperlink whose result spans a paragraph mark keeps each part in its paragraph, linked.
+  const auto link = doc_binary_read(
+      file_of(rich_document(u"\x13 HYPERLINK \"http://example.com/\" \x14one\rtwo\x15!\r", {}, {})), std::nullopt);
+  ASSERT_TRUE(link) << link.error().message();
+  const auto lp = body_paragraphs(*link);
+  ASSERT_EQ(lp.size(), 2u);
+  EXPECT_EQ(lp[0]->text, "one");
+  EXPECT_EQ(lp[1]->text, "two!");
+  ASSERT_TRUE(lp[0]->runs[0].props->link);
+  ASSERT_TRUE(lp[1]->runs[0].props->link);
+  EXPECT_EQ(*lp[1]->runs[0].props->link, "http://example.com/");
+  EXPECT_FALSE(lp[1]->runs.back().props->link);
+}
+
+// A phonetic guide kept as an EQ field without a result reads as ruby over its base text; other
+// equation fields stay fields.
+TEST(MsdocReader, PhoneticGuideFieldsBecomeRuby) {
+  const auto read = [](const std::u16string& text) {
+    auto doc = doc_binary_read(file_of(rich_document(text, {}, {})), std::nullopt);
+    EXPECT_TRUE(doc) << doc.error().message();
+    return doc ? *doc->body[0]->para() : wm::Paragraph{};
+  };
+  const auto p = read(u"\x13 EQ \\* jc2 \\* \"Font:MS Mincho\" \\* hps10 \\o\\ad(\\s\\up 9(\u304B\u3093),\u6F22)\x15\u5B57\r");
+  ASSERT_EQ(p.objects.size(), 1u);
+  const auto* ruby = p.objects[0].get_if<wm::ObjRuby>();
+  ASSERT_TRUE(ruby);
+  EXPECT_EQ(ruby->base, "\u6F22");
+  EXPECT_EQ(ruby->ruby, "\u304B\u3093");
+  EXPECT_EQ(ruby->align, wm::RubyAlign::DistributeSpace);
+  EXPECT_EQ(ruby->size, 5.0f);
+  EXPECT_EQ(ruby->raise, 9.0f);
+  EXPECT_EQ(p.plain_text(), "\u6F22\u5B57");
+
+  EXPECT_EQ(read(u"\x13 EQ \\o\\ad(,a\\,b)\x15\r").text, "a,b");  // no guide: the base as text
+  const auto fraction = read(u"\x13 EQ \\f(1,2)\x15\r");
+  ASSERT_EQ(fraction.objects.size(), 1u);
+  EXPECT_TRUE(fraction.objects[0].get_if<wm::ObjField>());
+  // With a result, the field keeps it.
+  const auto shown = read(u"\x13 EQ \\o\\ad(\\s\\up 9(x),y)\x14y\x15\r");
+  ASSERT_EQ(shown.objects.size(), 1u);
+  EXPECT_TRUE(shown.objects[0].get_if<wm::ObjField>());
 }

@@ -107,3 +107,38 @@ TEST(MsdocStyleModel, LongChainsStopAtSixteen) {
   EXPECT_EQ(find(sheet, "S15")->chr.smallCaps, true);   // 16 styles: S0 is still in its chain
   EXPECT_EQ(find(sheet, "S16")->chr.smallCaps, std::nullopt);  // S0 is the 17th
 }
+
+// Headings numbered through their style: the style's list instance and level become its
+// numbering, inherited down the based-on chain, as a paragraph's would.
+TEST(MsdocStyleModel, StyleListReferences) {
+  const Bytes list3 = {0x0B, 0x46, 3, 0};        // sprmPIlfo 3
+  const Bytes level1 = {0x0A, 0x26, 1};          // sprmPIlvl 1
+  const Bytes no_list = {0x0B, 0x46, 0, 0};      // sprmPIlfo 0
+  const Bytes out_of_range = {0x0B, 0x46, 0xFF, 0x07};  // sprmPIlfo 2047
+  const Bytes negative = {0x0B, 0x46, 0xFB, 0xFF, 0x0A, 0x26, 12};  // sprmPIlfo -5, sprmPIlvl 12
+  std::vector<StdEntry> entries = {
+      entry("Normal", 1, 0x0FFF),
+      entry("heading 1", 1, 0, {}, list3),
+      entry("heading 2", 1, 1, {}, level1),
+      entry("Unlisted", 1, 1, {}, no_list),
+      entry("Far", 1, 0, {}, out_of_range),
+      entry("Negative", 1, 0, {}, negative),
+  };
+  auto sheet = build_style_sheet(entries, {}, {});
+  const struct {
+    const char* id;
+    std::optional<loom::wordmodel::NumRef> numbering;
+  } cases[] = {
+      {"Normal", std::nullopt},
+      {"Heading 1", loom::wordmodel::NumRef{3, 0}},
+      {"Heading 2", loom::wordmodel::NumRef{3, 1}},
+      {"Unlisted", std::nullopt},
+      {"Far", std::nullopt},
+      {"Negative", loom::wordmodel::NumRef{5, 8}},
+  };
+  for (const auto& c : cases) {
+    const auto* st = find(sheet, c.id);
+    ASSERT_TRUE(st) << c.id;
+    EXPECT_EQ(st->para.numbering, c.numbering) << c.id;
+  }
+}

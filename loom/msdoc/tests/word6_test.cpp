@@ -105,3 +105,62 @@ TEST(MsdocWord6, CodePageChoice) {
   };
   for (const auto& c : cases) EXPECT_EQ(word6_code_page(fonts, styles, c.istd, c.ftc, c.lid), c.expected) << c.name;
 }
+
+namespace {
+
+// A Word 6.0/95 file whose text is set in font 1 of charset `charset` (one CHPX page with sprm
+// 93): the FIB, the text, the font table, the bin table, then the page at 1024.
+Bytes word6_with_font(const std::string& text, uint8_t charset) {
+  Bytes w = word6_stream(text, 0);
+  const uint32_t text_fc = 384, text_end = static_cast<uint32_t>(384 + text.size());
+  Bytes fonts = {0, 0};
+  for (const auto& [cs, name] : {std::pair<uint8_t, std::string>{0, "Times"}, {charset, "Mincho"}}) {
+    Bytes e(6, 0);
+    e[4] = cs;
+    e.insert(e.end(), name.begin(), name.end());
+    e.push_back(0);
+    e[0] = static_cast<uint8_t>(e.size() - 1);
+    fonts.insert(fonts.end(), e.begin(), e.end());
+  }
+  put16(fonts, 0, static_cast<uint16_t>(fonts.size()));
+  const auto font_fc = static_cast<uint32_t>(w.size());
+  w.insert(w.end(), fonts.begin(), fonts.end());
+  Bytes bin(10, 0);
+  put32(bin, 0, text_fc);
+  put32(bin, 4, text_end);
+  put16(bin, 8, 2);  // page 2
+  const auto bin_fc = static_cast<uint32_t>(w.size());
+  w.insert(w.end(), bin.begin(), bin.end());
+  w.resize(1024, 0);
+  Bytes page(512, 0);
+  put32(page, 0, text_fc);
+  put32(page, 4, text_end);
+  page[8] = 100;  // the run's properties at word 100
+  page[200] = 3;
+  page[201] = 93;  // sprmCFtc, font 1
+  put16(page, 202, 1);
+  page[511] = 1;
+  w.insert(w.end(), page.begin(), page.end());
+  put32(w, 0x58 + 8 * 12, bin_fc);
+  put32(w, 0x58 + 8 * 12 + 4, static_cast<uint32_t>(bin.size()));
+  put32(w, 0x58 + 8 * 15, font_fc);
+  put32(w, 0x58 + 8 * 15 + 4, static_cast<uint32_t>(fonts.size()));
+  return w;
+}
+
+}  // namespace
+
+// Text tagged with an East Asian code page is refused only when it holds a byte the code page
+// would decode differently from ASCII.
+TEST(MsdocWord6, EastAsianTagsOnAsciiText) {
+  const auto ascii = doc_binary_read(compound({{"WordDocument", word6_with_font("Hello\r", 128)}}), std::nullopt);
+  ASSERT_TRUE(ascii) << ascii.error().message();
+  EXPECT_EQ(body_text(*ascii), "Hello|");
+  const auto kana = doc_binary_read(compound({{"WordDocument", word6_with_font("\x82\xA0\r", 128)}}), std::nullopt);
+  ASSERT_FALSE(kana);
+  EXPECT_EQ(kana.error().text, "Word 6.0/95 text in an East Asian code page is not read yet");
+  // The same bytes in a Cyrillic font read.
+  const auto cyrillic = doc_binary_read(compound({{"WordDocument", word6_with_font("\xC0\r", 204)}}), std::nullopt);
+  ASSERT_TRUE(cyrillic) << cyrillic.error().message();
+  EXPECT_EQ(body_text(*cyrillic), "\u0410|");
+}

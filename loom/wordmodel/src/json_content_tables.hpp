@@ -56,7 +56,7 @@ constexpr js::RecordDesc json_record(const ItemImage*) { return js::record("imag
 inline constexpr js::Alt graphic_item_alts[] = {js::alt<GraphicItem, 0>("shape"), js::alt<GraphicItem, 1>("path"),
                                                 js::alt<GraphicItem, 2>("text"), js::alt<GraphicItem, 3>("image")};
 constexpr js::UnionDesc json_union(const GraphicItem*) {
-  return js::internal<GraphicItem>("GraphicItem", "type", graphic_item_alts);
+  return js::capital_names(js::internal<GraphicItem>("GraphicItem", "type", graphic_item_alts));
 }
 
 inline constexpr js::Field chart_axis_json[] = {
@@ -384,7 +384,7 @@ inline constexpr js::Alt inline_object_alts[] = {
     js::alt<InlineValue, 16>("equation"),      js::alt<InlineValue, 17>("ruby"),
     js::alt<InlineValue, 18>("positionalTab"), js::alt<InlineValue, 19>("opaque")};
 constexpr js::UnionDesc json_union(const InlineValue*) {
-  return js::internal<InlineValue>("InlineObject", "type", inline_object_alts);
+  return js::capital_names(js::internal<InlineValue>("InlineObject", "type", inline_object_alts));
 }
 js::AsMember<&InlineObject::value> json_codec(const InlineObject*);
 

@@ -138,7 +138,7 @@ inline constexpr js::Field core_props_json[] = {LOOM_CORE_PROPS_KEYS(CoreProps, 
 constexpr js::RecordDesc json_record(const CoreProps*) { return js::record("CoreProps", core_props_json); }
 
 inline constexpr js::Field comment_json[] = {
-    LOOM_COMMENT_KEYS(Comment, LOOM_JSON_KEY, WORDMODEL_JSON_HELD_EMPTY, WORDMODEL_JSON_HELD_EMPTY)};
+    LOOM_COMMENT_KEYS(Comment, LOOM_JSON_KEY, LOOM_JSON_KEY, WORDMODEL_JSON_HELD_EMPTY)};
 constexpr js::RecordDesc json_record(const Comment*) { return js::record("Comment", comment_json); }
 
 // A revision's kind is held as text but read as one of three names, as the product reads it: an

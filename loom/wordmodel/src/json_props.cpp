@@ -9,7 +9,7 @@ namespace loom::wordmodel {
 using FillTagged = std::variant<FillSolid, Gradient>;
 inline constexpr js::Alt fill_tagged_alts[] = {js::alt<FillTagged, 0>("solid"), js::alt<FillTagged, 1>("gradient")};
 constexpr js::UnionDesc json_union(const FillTagged*) {
-  return js::internal<FillTagged>("Tagged", "type", fill_tagged_alts);
+  return js::capital_names(js::internal<FillTagged>("Tagged", "type", fill_tagged_alts));
 }
 
 namespace {

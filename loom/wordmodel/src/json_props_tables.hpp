@@ -39,7 +39,7 @@ constexpr js::RecordDesc json_record(const GradientPath*) { return js::record("p
 inline constexpr js::Alt gradient_kind_alts[] = {js::alt<GradientKind, 0>("linear"),
                                                  js::alt<GradientKind, 1>("path")};
 constexpr js::UnionDesc json_union(const GradientKind*) {
-  return js::internal<GradientKind>("GradientKind", "type", gradient_kind_alts);
+  return js::capital_names(js::internal<GradientKind>("GradientKind", "type", gradient_kind_alts));
 }
 
 inline constexpr js::Field gradient_json[] = {
@@ -132,7 +132,9 @@ constexpr js::RecordDesc json_record(const TextFillGradient*) {
 }
 inline constexpr js::Alt text_fill_alts[] = {js::alt<TextFill, 0>("none"), js::alt<TextFill, 1>("solid"),
                                              js::alt<TextFill, 2>("gradient")};
-constexpr js::UnionDesc json_union(const TextFill*) { return js::internal<TextFill>("TextFill", "type", text_fill_alts); }
+constexpr js::UnionDesc json_union(const TextFill*) {
+  return js::capital_names(js::internal<TextFill>("TextFill", "type", text_fill_alts));
+}
 
 inline constexpr js::Field text_outline_json[] = {
     LOOM_TEXT_OUTLINE_KEYS(TextOutline, LOOM_JSON_KEY, LOOM_JSON_KEY)};

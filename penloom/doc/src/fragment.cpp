@@ -37,6 +37,9 @@ void for_each_paragraph(const Blocks& blocks, const std::function<void(const Par
 void media_names(const InlineObject& o, std::set<std::string>& out, int depth) {
   if (auto* i = o.get<object::Image>()) {
     if (!i->media.empty()) out.insert(i->media);
+  } else if (auto* gr = o.get<object::Graphic>()) {
+    for (const auto& item : gr->graphic->items)
+      if (const auto* im = std::get_if<loom::wordmodel::ItemImage>(&item); im && !im->media.empty()) out.insert(im->media);
   } else if (auto* g = o.get<object::Group>()) {
     if (depth >= 8) return;
     for (const auto& c : g->children) media_names(c.obj, out, depth + 1);
@@ -46,6 +49,16 @@ void media_names(const InlineObject& o, std::set<std::string>& out, int depth) {
 void rename_object_media(InlineObject& o, const std::map<std::string, std::string>& renames, int depth) {
   if (auto* i = o.get<object::Image>()) {
     if (auto it = renames.find(i->media); it != renames.end()) i->media = it->second;
+  } else if (auto* gr = o.get<object::Graphic>()) {
+    const auto renamed = [&](const auto& item) {
+      const auto* im = std::get_if<loom::wordmodel::ItemImage>(&item);
+      return im && renames.contains(im->media);
+    };
+    // The graphic is shared with its source: unshared only when one of its items is renamed.
+    if (std::none_of(gr->graphic->items.begin(), gr->graphic->items.end(), renamed)) return;
+    for (auto& item : gr->graphic.make_mut().items)
+      if (auto* im = std::get_if<loom::wordmodel::ItemImage>(&item))
+        if (auto it = renames.find(im->media); it != renames.end()) im->media = it->second;
   } else if (auto* g = o.get<object::Group>()) {
     if (depth >= 8) return;
     for (auto& c : g->children) rename_object_media(c.obj, renames, depth + 1);
@@ -245,6 +258,9 @@ Fragment Document::copy_range(const Pos& a, const Pos& b) const {
     }
     return finish(*this, std::move(out));
   }
+  // A range that covers a table exactly copies the table.
+  if (auto table = covering_table(s, e))
+    if (const Block* b = block_at(s.story, *table)) return finish(*this, {*b});
   // Ends in different block lists: whole blocks of the common list between them, the ends'
   // paragraphs as sliced paragraphs.
   std::size_t common = 0;
@@ -306,6 +322,40 @@ std::optional<Fragment> Document::copy_block(const StoryRef& story, const BlockP
   const Block* b = block_at(story, path);
   if (!b) return std::nullopt;
   return finish(*this, {*b});
+}
+
+std::optional<Fragment> Document::copy_cells(const StoryRef& story, const BlockPath& path, std::size_t first_row,
+                                             std::size_t last_row, uint32_t first_column, uint32_t last_column) const {
+  const Table* t = table_at(story, path);
+  if (!t) return std::nullopt;
+  Table copy = t->copy_rect(first_row, last_row, first_column, last_column);
+  if (copy.rows.empty()) return std::nullopt;
+  return finish(*this, {Block(std::move(copy))});
+}
+
+std::optional<BlockPath> Document::covering_table(const Pos& a, const Pos& b) const {
+  const Pos& s = a < b ? a : b;
+  const Pos& e = a < b ? b : a;
+  if (!(s.story == e.story) || s.off != 0 || s.path.empty() || e.path.empty()) return std::nullopt;
+  if (std::equal(s.path.begin(), s.path.end() - 1, e.path.begin(), e.path.end() - 1)) return std::nullopt;
+  std::optional<std::vector<BlockPath>> paths;
+  for (std::size_t len = 1; len < s.path.size(); len += 3) {
+    const BlockPath prefix(s.path.begin(), s.path.begin() + static_cast<std::ptrdiff_t>(len));
+    if (e.path.size() < len || !std::equal(prefix.begin(), prefix.end(), e.path.begin())) return std::nullopt;
+    if (!table_at(s.story, prefix)) continue;
+    if (!paths) paths = paragraph_paths(s.story);
+    const BlockPath* first = nullptr;
+    const BlockPath* last = nullptr;
+    for (const BlockPath& q : *paths) {
+      if (q.size() <= len || !std::equal(prefix.begin(), prefix.end(), q.begin())) continue;
+      if (!first) first = &q;
+      last = &q;
+    }
+    if (!first || *first != s.path || *last != e.path) continue;
+    const Paragraph* lp = paragraph_at(s.story, *last);
+    if (!lp || e.off >= lp->text.size()) return prefix;
+  }
+  return std::nullopt;
 }
 
 Fragment Document::copy_body() const {

@@ -106,7 +106,7 @@ void OptRgbCodec::write(lj::Writer& w, const std::optional<Rgb>& v) {
 }
 
 bool ColorCodec::read(lj::In& in, Color& v) {
-  if (in.src() == lj::In::Src::buffered) return read_color_value(in, *in.value(), v);
+  if (const lj::Value* held = lj::buffered_value(in)) return read_color_value(in, *held, v);
   if (lj::peek_kind(in) == lj::Peek::string) {
     // The usual form over text needs no value held whole.
     std::string s;

@@ -90,7 +90,7 @@ bool RepairWhileReading::active() { return repairing; }
 bool BlocksCodec::read(lj::In& in, ChunkedList<SharedBlock>& v) {
   lj::SharingScope<CharProps> sharing(in);
   std::optional<FormatPool> pool;
-  if (in.src() != lj::In::Src::text) pool.emplace();
+  if (!lj::SharingScope<CharProps>::over(in)) pool.emplace();
   auto add = [](lj::In& e, std::vector<SharedBlock>& blocks) {
     Block& b = blocks.emplace_back(SharedBlock::make()).make_mut();
     if (!lj::Codec<Block>::read(e, b)) return false;

@@ -46,7 +46,7 @@ constexpr lj::UnionDesc kSeg = lj::external<wm::PathSeg>("PathSeg", seg_alts);
 
 bool read_seg(lj::In& in, wm::PathSeg& s) {
   // A segment that carries numbers, named by its bare text, lacks its tuple.
-  if (const lj::Value* v = in.src() == lj::In::Src::buffered ? in.value() : nullptr;
+  if (const lj::Value* v = lj::buffered_value(in);
       v && v->kind() == lj::Kind::string && v->as_string() != "close") {
     const std::string_view t = v->as_string();
     if (t == "move" || t == "line" || t == "cubic") return in.fail("invalid type: unit variant, expected tuple variant");

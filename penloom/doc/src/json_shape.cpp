@@ -22,7 +22,7 @@ LOOM_JSON_DEFINE(CanvasStyle)
 // went wrong inside, the fill reports one message.
 bool FillCodec::read(lj::In& in, Fill& v) {
   lj::Value whole;
-  const lj::Value* value = in.src() == lj::In::Src::buffered ? in.value() : nullptr;
+  const lj::Value* value = lj::buffered_value(in);
   if (!value) {
     if (!lj::read_value(in, whole)) return false;
     value = &whole;

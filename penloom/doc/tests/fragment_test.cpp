@@ -171,6 +171,58 @@ TEST(DocFragment, CopyRange) {
   EXPECT_EQ(show(d.copy_body().to_document().body), show(d.body));
 }
 
+// A range from the start of a table's first paragraph to the end of its last, both inside it,
+// copies the table; anything less gives its paragraphs.
+TEST(DocFragment, CopyCoveredTableAndCells) {
+  Document d = doc_of({Block{para("ab")}, Block{test::grid(2, 2)}, Block{para("gh")}});
+  const struct {
+    const char* name;
+    Pos a, b;
+    std::string want;
+  } cases[] = {
+      {"whole table", at({1, 0, 0, 0}, 0), at({1, 1, 1, 0}, 4), "{r0c0,r0c1;r1c0,r1c1}"},
+      {"whole table, ends given backwards", at({1, 1, 1, 0}, 4), at({1, 0, 0, 0}, 0), "{r0c0,r0c1;r1c0,r1c1}"},
+      {"stops short of the last paragraph's end", at({1, 0, 0, 0}, 0), at({1, 1, 1, 0}, 3), "r0c0|r0c1|r1c0|r1c"},
+      {"starts after the first paragraph's start", at({1, 0, 0, 0}, 1), at({1, 1, 1, 0}, 4), "0c0|r0c1|r1c0|r1c1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(d.copy_range(c.a, c.b).to_document().body), c.want) << c.name;
+  EXPECT_EQ(d.covering_table(at({1, 0, 0, 0}, 0), at({1, 1, 1, 0}, 4)), (BlockPath{1}));
+  EXPECT_FALSE(d.covering_table(at({1, 0, 0, 0}, 0), at({1, 0, 0, 0}, 4)));  // one block list
+
+  auto cells = d.copy_cells(B, {1}, 0, 0, 1, 1);
+  ASSERT_TRUE(cells);
+  EXPECT_EQ(show(cells->to_document().body), "{r0c1}");
+  EXPECT_FALSE(d.copy_cells(B, {0}, 0, 0, 0, 0));  // a paragraph, not a table
+  EXPECT_FALSE(d.copy_cells(B, {1}, 5, 6, 0, 0));  // no such rows
+}
+
+// Media that a graphic's items name travel with the fragment and are renamed on paste.
+TEST(DocFragment, GraphicItemsBringTheirMedia) {
+  Document d = doc_of({});
+  object::Graphic g;
+  loom::wordmodel::ItemImage item;
+  item.media = "fill.png";
+  g.graphic.make_mut().items.push_back(item);
+  d.body.push_back(share(test::para_with("a@", {InlineObject{g}})));
+  d.media.insert_or_assign("fill.png", MediaBytes::make(std::vector<uint8_t>{1, 2}));
+  auto f = d.copy_block(B, {0});
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->media.size(), 1u);
+  EXPECT_TRUE(f->media.contains("fill.png"));
+
+  Document other = doc_of({Block{para("xy")}});
+  other.media.insert_or_assign("fill.png", MediaBytes::make(std::vector<uint8_t>{9}));
+  ASSERT_TRUE(other.paste(at({0}, 1), *f));
+  const auto* pasted = other.body[0]->para()->objects[0].get<object::Graphic>();
+  ASSERT_TRUE(pasted);
+  const auto& renamed = std::get<loom::wordmodel::ItemImage>(pasted->graphic->items[0]).media;
+  EXPECT_NE(renamed, "fill.png");
+  EXPECT_EQ(*other.media.at(renamed), (std::vector<uint8_t>{1, 2}));
+  // The source keeps its name.
+  EXPECT_EQ(std::get<loom::wordmodel::ItemImage>(d.body[0]->para()->objects[0].get<object::Graphic>()->graphic->items[0]).media,
+            "fill.png");
+}
+
 TEST(DocFragment, PlainTextAndAppend) {
   EXPECT_EQ(frag({Block{para("a")}, Block{para("b")}}).plain_text(), "a\nb");
   EXPECT_EQ(frag({Block{Paragraph{}}}).plain_text(), "");

@@ -241,3 +241,24 @@ TEST(DocxJsonShapeRecords, FreeformAndExtrasDefaultsMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both models name a union's variants alike in their messages: in capitals, as the variants are.
+TEST(DocxJsonInlineObject, ArrayFormMessagesNameVariantsAlike) {
+  const struct {
+    const char* input;
+    const char* message;
+  } cases[] = {
+      {R"(["equation"])", "invalid length 0, expected struct variant InlineObject::Equation with 3 elements"},
+      {R"(["opaque","f"])", "invalid length 1, expected struct variant InlineObject::Opaque with 3 elements"},
+      {R"(["image"])", "invalid length 0, expected struct variant InlineObject::Image with 8 elements"},
+  };
+  for (const auto& c : cases) {
+    const std::string shared = via<wm::InlineObject>(c.input);
+    EXPECT_NE(shared.find(c.message), std::string::npos) << shared;
+    EXPECT_EQ(shared, via<doc::InlineObject>(c.input));
+  }
+}
+
+}  // namespace

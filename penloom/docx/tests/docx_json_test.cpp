@@ -298,6 +298,10 @@ TEST(DocxJsonComment, MapsKeyedByDecimalIds) {
        R"({"5":{"durableId":null,"dateUtc":null,"extensions":null}})", five.c_str()},
       {"product null optional texts", via<CommentMap>, R"({"5":{"durableId":null,"dateUtc":null}})", five.c_str()},
       {"extensions skipped by the product", via<CommentMap>, R"({"5":{"extensions":["<x/>"]}})", five.c_str()},
+      {"shared extensions are one text, written last", via<SharedCommentMap>, R"({"5":{"extensions":"<x/>","part":3}})",
+       R"(ok: {"5":{"author":"","initials":"","date":"","parent":null,"resolved":false,"part":3,"extensions":"<x/>"}})"},
+      {"shared extensions as a list refused", via<SharedCommentMap>, R"({"5":{"extensions":["<x/>"]}})",
+       "invalid type: sequence, expected a string at line 1 column 19"},
   };
   run(cases);
 }

@@ -14,6 +14,8 @@ CommandCatalog CommandCatalog::build() {
       &caret_command_table,
       &edit_command_table,
       &file_command_table,
+      &png_export_command_table,
+      &info_command_table,
       &paragraph_command_table,
       &reference_command_table,
       &equation_command_table,

@@ -14,6 +14,7 @@
 #include "penloom/doc/document_json.hpp"
 #include "penloom/docx/bridge.hpp"
 #include "penloom/engine/alt_chunks.hpp"
+#include "penloom/engine/png_export.hpp"
 #include "penloom/engine/sniff.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "penloom/formats/dispatch.hpp"
@@ -278,7 +279,11 @@ loom::Result<std::string, std::string> document_bytes_for_path(const doc::Docume
     if (!text) return loom::fail(path + ": " + text.error());
     if (options.markup) *text = formats::comments_append_section("txt", document, std::move(*text));
     plain = text_of(std::move(*text));
-  } else if (ext == "pdf" || ext == "png") {
+  } else if (ext == "png") {
+    auto png = document_png_bytes(document);
+    if (!png) return loom::fail(path + ": " + png.error());
+    plain = std::string(png->begin(), png->end());
+  } else if (ext == "pdf") {
     return loom::fail(path + ": saving as ." + ext + " is not available yet");
   } else {
     auto bytes = word_save_bytes(ext, document, options);

@@ -12,6 +12,8 @@ std::span<const CommandRecord> text_command_table();
 std::span<const CommandRecord> caret_command_table();
 std::span<const CommandRecord> edit_command_table();
 std::span<const CommandRecord> file_command_table();
+std::span<const CommandRecord> png_export_command_table();
+std::span<const CommandRecord> info_command_table();
 std::span<const CommandRecord> reference_command_table();
 std::span<const CommandRecord> paragraph_command_table();
 std::span<const CommandRecord> developer_command_table();

@@ -1,6 +1,7 @@
 // Field update over the session's document, paragraph by paragraph.
 
 #include "penloom/engine/field_update.hpp"
+#include "penloom/layout/layout.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -147,6 +148,9 @@ struct UpdateScope {
   // or NUMCHARS fields cost one walk of the body, not one each.
   uint64_t body_words = 0;
   uint64_t body_chars = 0;
+  // The page each body bookmark starts on, from the session's layout; built before the main pass
+  // when some field is a PAGEREF.
+  std::optional<layout::BookmarkPageMap> bookmark_pages;
 };
 
 // The text of the first body bookmark of that name, or none when the body has none.
@@ -330,6 +334,13 @@ std::optional<std::string> field_result(UpdateScope& u, const doc::Document& d, 
     if (auto it = u.running.find(name); it != u.running.end()) return switched(it->second);
     if (auto it = u.whole.find(name); it != u.whole.end()) return switched(it->second);
     return std::nullopt;
+  }
+  if (type == "PAGEREF") {
+    if (field_code_has_switch(f.instr, 'p') || !u.bookmark_pages) return std::nullopt;
+    auto it = u.bookmark_pages->find(reference_name(code));
+    if (it == u.bookmark_pages->end()) return std::nullopt;
+    const doc::NumFormat format = field_number_format(f.instr).value_or(it->second.format);
+    return format_number_by_numfmt(f.instr, format, static_cast<uint32_t>(it->second.number));
   }
   if (type == "SET") {
     auto [name, value] = set_parse(f.instr);
@@ -560,7 +571,7 @@ loom::Result<void, CmdError> evaluate_field_result(Session& s, bool all) {
   } else {
     stories.push_back(s.cur.focus.story);
   }
-  UpdateScope u{s, {}, {}, d.core, {}, {}, {}, {}, {}};
+  UpdateScope u{s, {}, {}, d.core, {}, {}, {}, {}, {}, {}};
   std::vector<std::pair<doc::StoryRef, doc::BlockPath>> paragraphs;
   for (const auto& story : stories)
     for (auto& path : d.paragraph_paths(story)) paragraphs.emplace_back(story, std::move(path));
@@ -577,6 +588,12 @@ loom::Result<void, CmdError> evaluate_field_result(Session& s, bool all) {
           set_variable(u.whole, name, value);
         }
       }
+  if (layout::doc_has_pageref_field(d)) {
+    // Bookmarks that start on no laid-out page count as page 1 in decimal.
+    layout::BookmarkPageMap pages = layout::layout_bookmark_pages(d, s.layout()->pages);
+    for (auto& [bm, loc] : story_bookmark_starts(d, doc::StoryRef::body())) pages.try_emplace(bm, layout::BookmarkPage{});
+    u.bookmark_pages = std::move(pages);
+  }
   if (counts) {
     u.body_words = d.word_count(doc::StoryRef::body());
     u.body_chars = doc::count_non_whitespace_chars(d.story_text(doc::StoryRef::body()));

@@ -9,6 +9,7 @@
 #include "penloom/engine/document_io.hpp"
 #include "penloom/engine/file_services.hpp"
 #include "penloom/engine/params.hpp"
+#include "penloom/engine/png_export.hpp"
 #include "penloom/engine/results.hpp"
 #include "penloom/engine/session.hpp"
 
@@ -211,6 +212,8 @@ CmdResult file_save(Session& s, const Tree& params) {
     if (!known || ext != "xml")
       return loom::fail(CmdError::bad_params("`format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"));
   }
+  if (params_bool(params, "strict").value_or(false) && lowered.ends_with(".png"))
+    if (auto refusal = png_strict_refusal(s.cur.doc)) return loom::fail(CmdError::message(std::move(*refusal)));
   const SaveStamps kept = stamps_of(s.cur.doc);
   s.stamp_for_save();
   SaveOptions options;

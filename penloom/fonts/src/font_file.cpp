@@ -8,14 +8,13 @@
 #include <fstream>
 #include <stdexcept>
 
-#include <dlfcn.h>
-
 #include <brotli/decode.h>
 #include <fmt/format.h>
 #include <woff2/output.h>
 #include <zlib.h>
 
 #include "loom/base/saturating.hpp"
+#include "loom/base/shared_library.hpp"
 #include "sfnt.hpp"
 #include "woff2_decoder.hpp"
 
@@ -283,10 +282,10 @@ class BoundedOut final : public woff2::WOFF2Out {
 // use, so that programs that never meet a WOFF2 font do not pay for loading it at start-up.
 Woff2Convert woff2_decoder() {
   static Woff2Convert fn = []() -> Woff2Convert {
-    void* lib = dlopen("libwoff2dec.so.1.0.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) lib = dlopen("libwoff2dec.so", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
-    return reinterpret_cast<Woff2Convert>(dlsym(lib, "_ZN5woff217ConvertWOFF2ToTTFEPKhmPNS_8WOFF2OutE"));
+    Woff2Convert convert = nullptr;
+    void* lib = loom::open_first_library({"libwoff2dec.so.1.0.2", "libwoff2dec.so"});
+    loom::load_symbol(lib, convert, "_ZN5woff217ConvertWOFF2ToTTFEPKhmPNS_8WOFF2OutE");
+    return convert;
   }();
   return fn;
 }

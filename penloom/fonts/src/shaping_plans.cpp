@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <deque>
 
-#include <hb.h>
+#include <loom/harfbuzz/harfbuzz.hpp>
 
 namespace penloom::fonts {
 
@@ -13,8 +13,10 @@ struct ShapingPlan::Impl {
   hb_face_t* face = nullptr;
   hb_shape_plan_t* plan = nullptr;
   ~Impl() {
-    if (plan) hb_shape_plan_destroy(plan);
-    if (face) hb_face_destroy(face);
+    // A plan exists only once the shaper is loaded.
+    const auto* hb = loom::harfbuzz::api();
+    if (plan) hb->shape_plan_destroy(plan);
+    if (face) hb->face_destroy(face);
   }
 };
 
@@ -63,24 +65,24 @@ hb_direction_t hb_direction(TextDirection d) {
   }
 }
 
-loom::Arc<ShapingPlan> build(const ShapingRequest& r) {
+loom::Arc<ShapingPlan> build(const loom::harfbuzz::Api& hb, const ShapingRequest& r) {
   auto impl = std::make_unique<ShapingPlan::Impl>();
   const auto& bytes = r.face->data().bytes;
   // The face's bytes outlive the plan only while someone holds the face; the blob copies nothing
   // and the plan is dropped with the cache entry or its last holder.
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+  hb_blob_t* blob = hb.blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  impl->face = hb_face_create(blob, r.face->face_index());
-  hb_blob_destroy(blob);
+  impl->face = hb.face_create(blob, r.face->face_index());
+  hb.blob_destroy(blob);
   hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
   props.direction = hb_direction(r.direction);
-  props.script = r.script ? hb_script_from_string(r.script->data(), 4) : HB_SCRIPT_INVALID;
-  props.language = r.language ? hb_language_from_string(r.language->c_str(), int(r.language->size())) : HB_LANGUAGE_INVALID;
+  props.script = r.script ? hb.script_from_string(r.script->data(), 4) : HB_SCRIPT_INVALID;
+  props.language = r.language ? hb.language_from_string(r.language->c_str(), int(r.language->size())) : HB_LANGUAGE_INVALID;
   std::vector<hb_feature_t> features;
   for (const auto& f : r.features)
     features.push_back({HB_TAG(f.tag[0], f.tag[1], f.tag[2], f.tag[3]), f.value, f.start, f.end});
   std::vector<int> coords(r.face->coords().begin(), r.face->coords().end());
-  impl->plan = hb_shape_plan_create2(impl->face, &props, features.data(), unsigned(features.size()), coords.data(),
+  impl->plan = hb.shape_plan_create2(impl->face, &props, features.data(), unsigned(features.size()), coords.data(),
                                      unsigned(coords.size()), nullptr);
   return loom::Arc<ShapingPlan>::make(std::move(impl));
 }
@@ -89,6 +91,8 @@ loom::Arc<ShapingPlan> build(const ShapingRequest& r) {
 
 std::optional<loom::Arc<ShapingPlan>> shaping_plan_for(const ShapingRequest& r) {
   if (r.direction == TextDirection::Unset) return std::nullopt;
+  const auto* hb = loom::harfbuzz::api();
+  if (!hb) return std::nullopt;
   ThreadCache& c = cache();
   if (c.in_use) return std::nullopt;
   c.in_use = true;
@@ -100,7 +104,7 @@ std::optional<loom::Arc<ShapingPlan>> shaping_plan_for(const ShapingRequest& r) 
               r.direction, r.script, r.language, r.features, r.face->coords()};
   for (const auto& e : c.entries)
     if (e.key == key) return e.plan;
-  auto plan = build(r);
+  auto plan = build(*hb, r);
   ++c.built;
   if (c.entries.size() >= SHAPING_PLAN_CACHE_LIMIT) c.entries.pop_front();
   c.entries.push_back({std::move(key), plan});

@@ -9,6 +9,7 @@
 // is filled in from XMP or Exif when the codec set none, the limits are checked again on the
 // result, and the stored orientation is applied unless the caller keeps it.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -53,6 +54,8 @@ struct EncodeOptions {
   uint8_t dds_compression = 0;   // DdsCompression code
   uint8_t dpx_bit_depth = 255;   // 0, 1, 2, 3: 8, 10, 12, 16 bits; 255 follows the picture
   uint8_t exr_compression = 3;   // OpenEXR compression code; 3 is ZIP
+  // The OpenEXR header's chromaticities (red, green, blue and white x, y), written when present.
+  std::optional<std::array<float, 8>> exr_chromaticities;
 };
 
 struct LayoutChoice {

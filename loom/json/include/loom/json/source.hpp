@@ -86,6 +86,10 @@ class In {
 // apart): lets a value form that takes several shapes choose how to read.
 enum class Peek : uint8_t { null, boolean, number, string, array, object, end };
 Peek peek_kind(In& in);
+// The value a read from a buffered value stands on, held whole; null over the streaming sources
+// (text, tree). Value forms that try several shapes on one value (untagged forms) use it as it is
+// instead of reading a copy.
+const Value* buffered_value(const In& in);
 
 // ---- Primitives (each reads exactly one value) ----
 bool read_bool(In& in, bool& out);

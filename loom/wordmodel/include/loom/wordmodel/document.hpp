@@ -74,7 +74,7 @@ struct Comment {
   bool resolved = false;
   uint32_t part = 0;
   std::string durableId, dateUtc;
-  std::vector<std::string> extensions;
+  std::optional<std::string> extensions;  // the comment's kept extension markup
   friend bool operator==(const Comment&, const Comment&) = default;
 };
 struct Revision {

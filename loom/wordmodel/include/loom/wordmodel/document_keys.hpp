@@ -85,7 +85,7 @@
   BOTH(T, author, "author", dflt) BOTH(T, initials, "initials", dflt) BOTH(T, date, "date", dflt)    \
   BOTH(T, parent, "parent", dflt) BOTH(T, resolved, "resolved", dflt) BOTH(T, part, "part", dflt)    \
   HELD_EMPTY(T, durableId, "durableId", opt) HELD_EMPTY(T, dateUtc, "dateUtc", opt)                  \
-  SHARED_ONLY(T, extensions, "extensions", skip_empty)
+  SHARED_ONLY(T, extensions, "extensions", opt)
 
 #define LOOM_CUSTOM_PROP_KEYS(T, BOTH, HELD_EMPTY)                                                   \
   BOTH(T, name, "name", dflt) BOTH(T, kind, "kind", dflt) BOTH(T, value, "value", dflt)              \

@@ -31,6 +31,14 @@ struct PictureIssues {
   friend bool operator==(const PictureIssues&, const PictureIssues&) = default;
 };
 
+// Entries kept in a picture-issue list; the texts of an entry are cut to this many characters.
+inline constexpr std::size_t kMaxPictureIssues = 256;
+inline constexpr std::size_t kMaxPictureIssueChars = 1024;
+
+// Adds one picture that could not be taken over: its texts cut to their first 1024 characters,
+// kept when it is new and the list holds fewer than 256 entries, always counted.
+void picture_issues_add(PictureIssues& list, MissingPicture entry);
+
 LOOM_JSON_COMPILED(MissingPicture)
 
 }  // namespace loom::wordmodel

@@ -190,6 +190,13 @@ struct Document {
   Fragment copy_range(const Pos& a, const Pos& b) const;
   std::optional<Fragment> copy_block(const StoryRef& story, const BlockPath& path) const;
   Fragment copy_body() const;
+  // A table of the given rows and grid columns (inclusive; widened so that no merged cell is cut)
+  // of the table at the path; none without a table there or when no row is copied.
+  std::optional<Fragment> copy_cells(const StoryRef& story, const BlockPath& path, std::size_t first_row,
+                                     std::size_t last_row, uint32_t first_column, uint32_t last_column) const;
+  // The outermost table the range covers exactly: from offset 0 of its first paragraph to the
+  // end of its last.
+  std::optional<BlockPath> covering_table(const Pos& a, const Pos& b) const;
   std::vector<Block> copy_paragraphs(const Pos& a, const Pos& b) const;
   // Stores bytes under a fresh "image<n>.<ext>" name, or the name identical bytes already have.
   std::string add_media(MediaBytes bytes, std::string_view ext);

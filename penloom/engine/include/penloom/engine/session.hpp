@@ -9,6 +9,7 @@
 // shared pointer per block chunk (the document's blocks are copied on write), so a step costs
 // the same however large the document is. A session is used by one thread at a time.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "penloom/engine/cmd_error.hpp"
 #include "penloom/engine/file_access.hpp"
 #include "penloom/engine/view_state.hpp"
+#include "penloom/layout/layout.hpp"
 
 namespace penloom::engine {
 
@@ -113,6 +115,14 @@ struct DocState {
     uint64_t stamp = 0;
   };
   std::optional<TypingHint> typing_hint;
+  // The layout cache: two slots, the most recently used first, and the context whose caches
+  // survive between layouts (shared so that a copied state keeps using it).
+  struct LayoutSlot {
+    LayoutKey key;
+    std::shared_ptr<const layout::LaidOutDocument> layout;
+  };
+  std::array<std::optional<LayoutSlot>, 2> layout_slots;
+  std::shared_ptr<layout::LayoutContext> layout_context;
   // What a caret command with "extend" left: the selection it made and the anchor to extend
   // from, valid while the selection stays exactly so.
   struct ExtendAnchor {
@@ -260,6 +270,19 @@ class Session {
   std::string word_count_text() const;
   // The key a layout of the active document for the current view is made under.
   LayoutKey layout_key() const { return engine::layout_key(cur.view, cur.revision); }
+  // The layout of the active document for the current view, from the cache when it matches.
+  std::shared_ptr<const layout::LaidOutDocument> layout();
+  // A fresh layout of `document` for export, printing and saving; never cached.
+  std::shared_ptr<const layout::LaidOutDocument> layout_for_output(const doc::Document& document, bool markup,
+                                                                    bool printing) const;
+  // The layout options of the current view.
+  layout::LayoutOptions layout_options() const;
+  // Empties both cache slots and the layout context's caches.
+  void invalidate_render_caches();
+  // (hidden text shown, field codes shown): which hidden runs caret movement steps over.
+  std::pair<bool, bool> hidden_text_flags() const;
+  // The width a picture or canvas inserted at the position may take, 36..4000 points.
+  float available_width_at(const Pos& pos);
   // The paragraph typed into (its stamp) and the byte range of the word being typed, while the
   // selection is a caret there at the end of exactly that word; otherwise the hint is dropped.
   struct TypingRun {

@@ -1,8 +1,7 @@
 #pragma once
 // Shaping plans kept per thread, so that runs of the same face, script, direction, language and
 // features share one compiled plan. This is the only part of the font component that needs the
-// text shaper, and it lives in its own library (penloom_fonts_shaping) so that programs which
-// never shape text do not load the shaper at start-up.
+// text shaper, which is loaded on the first plan built (loom/harfbuzz).
 
 #include <array>
 #include <cstdint>
@@ -49,7 +48,8 @@ class ShapingPlan {
 inline constexpr size_t SHAPING_PLAN_CACHE_LIMIT = 64;
 
 // The plan for the request from this thread's cache (built on a miss); nothing when the direction
-// is not set, or when called again from inside a lookup on the same thread.
+// is not set, when called again from inside a lookup on the same thread, or when the shaper
+// cannot be loaded.
 std::optional<loom::Arc<ShapingPlan>> shaping_plan_for(const ShapingRequest& request);
 // Plans built on this thread so far (for tests and measurements).
 uint64_t shaping_plans_built();
