@@ -455,6 +455,13 @@ TEST(EngineEquationDepth, TheDeepestEquationAllowedIsSavedAndOpensAgain) {
     auto opened = open_document_bytes(path, *bytes);
     ASSERT_TRUE(opened) << opened.error();
     if (std::string_view(path).ends_with(".json")) EXPECT_TRUE(opened->doc.content_eq(s.cur.doc));
+    // Every format gives the same tree back (a package also keeps the Office Math it was read from).
+    const doc::Paragraph* q = opened->doc.paragraph_at(doc::StoryRef::body(), {0});
+    ASSERT_TRUE(q && q->object_at(0));
+    const auto* back = q->object_at(0)->get<doc::object::Equation>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->math.nodes, eq->math.nodes);
+    EXPECT_EQ(back->linear, eq->linear);
   }
 }
 
