@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "loom/wordmodel/style.hpp"
 #include "loom/base/ascii.hpp"
 #include "loom/base/log.hpp"
 #include "loom/docx/embed_writer.hpp"
@@ -449,7 +450,7 @@ namespace {
 
 Result<std::vector<PackagePart>, DocxError> write_parts(const wm::WordDocument& doc, DocxKind kind,
                                                         const DocumentScan& scan) {
-
+  const wm::StyleLookupScope styles(doc.styles->styles);  // paragraphs look their styles up
   PartList list;
   PartRels doc_rels, package_rels;
   EmbedWriter embed(doc);

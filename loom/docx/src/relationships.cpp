@@ -5,17 +5,34 @@
 
 namespace loom::docx {
 
+namespace {
+
+// Type and target cannot hold a NUL, so the joined key is unambiguous.
+std::string rel_key(std::string_view type, std::string_view target, bool external) {
+  std::string key;
+  key.reserve(type.size() + target.size() + 3);
+  key.append(type);
+  key.push_back('\0');
+  key.append(target);
+  key.push_back('\0');
+  key.push_back(external ? '1' : '0');
+  return key;
+}
+
+}  // namespace
+
 const std::string& PartRels::add(std::string_view type, std::string_view target, bool external) {
-  for (const auto& e : entries_)
-    if (e.type == type && e.target == target && e.external == external) return e.id;
+  auto [it, fresh] = by_key_.try_emplace(rel_key(type, target, external), entries_.size());
+  if (!fresh) return entries_[it->second].id;
   entries_.push_back(Entry{"rId" + int_text(static_cast<int64_t>(entries_.size()) + 1), std::string(type),
                            std::string(target), external});
+  ids_.insert(entries_.back().id);
   return entries_.back().id;
 }
 
 void PartRels::add_with_id(std::string_view id, std::string_view type, std::string_view target, bool external) {
-  for (const auto& e : entries_)
-    if (e.id == id) return;
+  if (!ids_.insert(std::string(id)).second) return;
+  by_key_.try_emplace(rel_key(type, target, external), entries_.size());
   entries_.push_back(Entry{std::string(id), std::string(type), std::string(target), external});
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // A relationship list of one part being written: ids "rId1", "rId2"... in order of first use;
-// asking again for the same (type, target, external) gives the same id.
+// asking again for the same (type, target, external) gives the same id. Both lookups go through
+// hash indexes, so a story of many hyperlinks writes its list in linear time.
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace loom::docx {
@@ -26,6 +29,8 @@ class PartRels {
 
  private:
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t> by_key_;  // (type, target, external) -> entry
+  std::unordered_set<std::string> ids_;
 };
 
 // "dir/name" -> "dir/_rels/name.rels".

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "internal.hpp"
+#include "loom/wordmodel/style.hpp"
 #include "loom/json/record.hpp"
 #include "loom/wordmodel/fingerprint.hpp"
 #include "loom/wordmodel/json/content.hpp"
@@ -37,6 +38,8 @@ uint64_t flow_paragraph_run_hash(const std::vector<const wm::Paragraph*>& paragr
 uint64_t flow_table_fingerprint(const wm::Table& t) { return hash_length_prefixed(json::to_compact(t)); }
 
 FlowDocument wordmodel_to_flow(const wm::WordDocument& doc, FlowExportOptions options) {
+  // Every paragraph resolves its style chain: the sheet is indexed once for the whole pass.
+  const wm::StyleLookupScope styles(doc.styles->styles);
   FlowTextBudget budget;
   FlowDocument out;
   out.blocks = flow_export_blocks(doc, doc.body, 0, options, budget);

@@ -157,7 +157,7 @@ std::optional<FlowInline> flow_export_object(const wm::WordDocument& doc, const 
   fs.style.stroke = stroke_of(sh->stroke, sh->stroke_width);
   fs.style.extra = sh->extra;
   const bool keep_geometry = geometry == 0 || (geometry == 16 && fs.freeform);
-  if (!keep_geometry) fs.style.extra.odfGeometry.reset();
+  if (!keep_geometry) fs.style.extra->odfGeometry.reset();
   fs.size = {sh->w * sx, sh->h * sy};
   fs.float_ = flow_float_if_needed(sh->float_);
   return FlowInline(std::move(fs));

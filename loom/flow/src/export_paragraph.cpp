@@ -103,7 +103,7 @@ class ParagraphConverter {
     FlowParagraph& cur = cur_;
     cur.kind = cls.kind;
     cur.heading_level = cls.heading_level;
-    cur.list = cls.list;
+    if (cls.list) cur.list = *cls.list;
     apply_list_rule(cur);
     // Borders.
     if (cls.kind != FlowParaKind::Rule && p_.props.borders) {
@@ -261,8 +261,8 @@ class ParagraphConverter {
     if (o_.run_fidelity) kept_char_props(props, in_code, st);
     if (o_.revisions) {
       auto [ins, del] = flow_revision_marks(props, doc_.revisions);
-      st.inserted = ins;
-      st.deleted = del;
+      st.inserted = ins ? Owned<FlowRevisionMark>(std::move(*ins)) : nullptr;
+      st.deleted = del ? Owned<FlowRevisionMark>(std::move(*del)) : nullptr;
       if (props.fmtChange) {
         FlowFormerStyle former;
         former.mark = flow_revision_mark(props.fmtChange->rev, doc_.revisions);
@@ -617,7 +617,7 @@ class ParagraphConverter {
         if (old.borders) f.borders = *old.borders;
         f.kind = c.kind;
         f.heading_level = c.heading_level;
-        f.list = c.list;
+        if (c.list) f.list = *c.list;
         if (f.list && !o_.list_identity) {
           f.list->num_id = 0;
           f.list->indent_state = FlowIndentState::Withheld;

@@ -90,7 +90,7 @@ CellFormat table_cell_format(const wm::Table& t, const std::optional<wm::Resolve
   const bool in_first = start == before;
   const bool in_last = end >= (columns > after ? columns - after : 0);
   const bool is_top = row_index == 0, is_bottom = row_index + 1 == rows;
-  const std::optional<wm::Borders> own = cell.props.borders;
+  const std::optional<wm::Borders> own = cell.props.borders.to_optional();
   std::optional<wm::Borders> exc;
   if (row.props.exceptions && row.props.exceptions->borders) exc = row.props.exceptions->borders;
   const wm::CellBorders reg =

@@ -116,7 +116,7 @@ std::optional<wm::InlineObject> flow_inline_object(FlowImportContext& ctx, const
     if (sh->style.fill) s.fill = wm::wordmodel_normalize_fill(*sh->style.fill);
     if (s.kind == wm::ShapeKind::Freeform && sh->freeform) s.freeform = **sh->freeform;
     s.float_ = sh->float_ ? *sh->float_ : wm::Float{};
-    s.extra = sh->style.extra;
+    s.extra = sh->style.extra.value_or(wm::ShapeExtra{});
     if (!(s.kind == wm::ShapeKind::Rectangle || (s.kind == wm::ShapeKind::Freeform && sh->freeform)))
       s.extra.odfGeometry.reset();
     return wm::InlineObject(std::move(s));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "loom/json/reader.hpp"
 #include "loom/json/record.hpp"
 #include "loom/math/color.hpp"
 #include "loom/math/json.hpp"
@@ -156,7 +157,16 @@ const js::RecordDesc& math_desc() {
   static const js::RecordDesc d = js::with_key_table(js::record("Math", math_json));
   return d;
 }
-bool MathJsonCodec::read(js::In& in, Math& v) { return js::read_record(in, &v, math_desc()); }
+// An equation's tree is bounded by its own depth budget, which needs up to four JSON levels a
+// tree level (a matrix's rows, row and cell): over text it is read on a fresh nesting budget, so
+// that an equation reads back the same in a table cell of a text box in a note as at the top.
+bool MathJsonCodec::read(js::In& in, Math& v) {
+  js::Reader* text = in.src() == js::In::Src::text ? in.reader() : nullptr;
+  const uint32_t outer = text ? text->exchange_depth(js::Reader::kDepthBudget) : 0;
+  const bool ok = js::read_record(in, &v, math_desc());
+  if (text) text->exchange_depth(outer);
+  return ok;
+}
 void MathJsonCodec::write(js::Writer& w, const Math& v) { js::write_record(w, &v, math_desc()); }
 
 inline constexpr js::Field math_props_json[] = {

@@ -473,7 +473,9 @@ const Node* find_annotation(const Node& semantics, bool tex) {
 
 MList mathml_read_math(const MathXmlNode& element) {
   Converter c;
-  return math_merge_runs(c.row(elements(element), 0));
+  MList nodes = math_merge_runs(c.row(elements(element), 0));
+  math_clip_depth(nodes);
+  return nodes;
 }
 
 std::optional<std::pair<std::string, bool>> mathml_to_unicodemath(const MathXmlNode& math) {

@@ -356,6 +356,7 @@ Math read_math_at(Reader& rd, Jc jc) {
   rd.list(0, m.nodes);
   if (rd.error) return m;
   m.nodes = math_merge_runs(std::move(m.nodes));
+  math_clip_depth(m.nodes);  // the kept XML below still holds what lay deeper
   const uint64_t end = rd.pull().event_end();
   std::string_view all = rd.pull().text();
   if (start <= end && end <= all.size()) m.omml.assign(all.substr(start, end - start));

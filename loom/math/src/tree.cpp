@@ -106,12 +106,29 @@ bool math_depth_exceeds(const MNode& node) {
   while (!stack.empty()) {
     auto [n, level] = stack.back();
     stack.pop_back();
-    if (level >= 32) return true;
+    if (level > kMathMaxDepth) return true;
     for_each_child(*n, [&](const MList& l) {
       for (const MNode& c : l) stack.emplace_back(&c, level + 1);
     });
   }
   return false;
+}
+
+void math_clip_depth(MList& list) {
+  std::vector<std::pair<MList*, uint32_t>> work{{&list, 1}};
+  while (!work.empty()) {
+    auto [l, level] = work.back();
+    work.pop_back();
+    if (level > kMathMaxDepth) {
+      l->clear();
+      continue;
+    }
+    for (MNode& n : *l) for_each_child(n, [&, level = level](MList& c) { work.emplace_back(&c, level + 1); });
+  }
+}
+
+bool math_list_exceeds_depth(const MList& list) {
+  return std::any_of(list.begin(), list.end(), [](const MNode& n) { return math_depth_exceeds(n); });
 }
 
 MList math_merge_runs(const MList& list) { return math_merge_runs(MList(list)); }

@@ -94,7 +94,8 @@ TEST(MathOmml, StructureRules) {
                      "<mc:Fallback><m:r><m:t>b</m:t></m:r></mc:Fallback></mc:AlternateContent>").nodes,
             L({r("a")}));
   EXPECT_EQ(read_one("<w:del><m:r><m:t>a</m:t></m:r></w:del><w:ins><m:r><m:t>b</m:t></m:r></w:ins>").nodes, L({r("b")}));
-  // 33 fractions, each in the numerator of the one before: the last one is still made, empty.
+  // 33 fractions, each in the numerator of the one before: cut at the equation depth budget, the
+  // last level still made, empty.
   std::string body = "<m:r><m:t>x</m:t></m:r>";
   for (int i = 0; i < 33; ++i) body = "<m:f><m:num>" + body + "</m:num><m:den/></m:f>";
   Math deep = read_one(body);
@@ -105,7 +106,7 @@ TEST(MathOmml, StructureRules) {
     n = &f->num[0];
     ++levels;
   }
-  EXPECT_EQ(levels, 33);
+  EXPECT_EQ(levels, static_cast<int>(kMathMaxDepth));
   EXPECT_NE(n->get_if<MFrac>(), nullptr);
 }
 

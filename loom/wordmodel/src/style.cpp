@@ -9,7 +9,41 @@
 
 namespace loom::wordmodel {
 
+namespace {
+
+thread_local const StyleLookupScope* t_lookup = nullptr;
+
+// Below this many styles a linear search is as quick as the index.
+constexpr std::size_t kIndexedStyles = 16;
+
+}  // namespace
+
+StyleLookupScope::StyleLookupScope(const std::vector<Style>& styles)
+    : styles_(&styles), data_(styles.data()), size_(styles.size()), outer_(t_lookup) {
+  if (styles.size() >= kIndexedStyles) {
+    index_.reserve(styles.size());
+    for (const Style& s : styles) index_.try_emplace(s.id, &s);  // the first of an id wins
+  }
+  t_lookup = this;
+}
+
+StyleLookupScope::~StyleLookupScope() { t_lookup = outer_; }
+
+const Style* StyleLookupScope::find(const std::vector<Style>& styles, std::string_view id) const {
+  for (const StyleLookupScope* s = this; s; s = s->outer_) {
+    // A list that moved or grew since the index was built is searched, not trusted.
+    if (s->styles_ != &styles || s->data_ != styles.data() || s->size_ != styles.size() || s->index_.empty())
+      continue;
+    const auto it = s->index_.find(id);
+    return it == s->index_.end() ? nullptr : it->second;
+  }
+  for (const Style& s : styles)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
 const Style* wordmodel_find_style(const std::vector<Style>& styles, std::string_view id) {
+  if (t_lookup && styles.size() >= kIndexedStyles) return t_lookup->find(styles, id);
   for (const Style& s : styles)
     if (s.id == id) return &s;
   return nullptr;

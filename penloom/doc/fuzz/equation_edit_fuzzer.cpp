@@ -9,8 +9,7 @@
 #include "equation_edit_script.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  // Long scripts add nothing that shorter ones do not reach; keep each run quick.
-  if (size > 4096) return 0;
+  if (size > (1u << 20)) return 0;
   std::string_view all(reinterpret_cast<const char*>(data), size);
   const std::size_t nl = all.find('\n');
   const std::string_view linear = all.substr(0, nl);

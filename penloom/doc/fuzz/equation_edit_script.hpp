@@ -2,7 +2,9 @@
 // One equation edit script: a tree read from linear text, then one operation per byte (the low
 // four bits pick the operation, the high four its argument). After every operation the caret
 // must be in normal form against the changed tree; at the end the tree must read back from its
-// JSON form unchanged. Shared by the edit fuzzer and the scripted tests.
+// JSON form unchanged. As the editor does, an operation that would take the tree past the depth
+// budget is undone, and a tree read deeper than the budget is not edited at all. Shared by the
+// edit fuzzer and the scripted tests.
 
 #include <cstdint>
 #include <span>
@@ -47,9 +49,14 @@ inline void run(std::string_view linear, std::span<const uint8_t> ops) {
   lm::Math math;
   math.nodes = lm::unicodemath_read(linear);
   MList& root = math.nodes;
+  if (lm::math_list_exceeds_depth(root)) return;
   MathPos caret;
   for (uint8_t b : ops) {
     const uint8_t arg = b >> 4;
+    // Operations that build structures may deepen the tree: they can be undone.
+    const bool builds = (b & 15) >= 8 && (b & 15) <= 13;
+    std::optional<MList> before;
+    if (builds) before = root;
     std::optional<MathPos> next;
     switch (b & 15) {
       case 0: next = move_right(root, caret); break;
@@ -82,6 +89,10 @@ inline void run(std::string_view linear, std::span<const uint8_t> ops) {
         break;
       }
       default: next = tidy_keeping_caret(root, caret); break;
+    }
+    if (before && lm::math_list_exceeds_depth(root)) {
+      root = std::move(*before);
+      continue;
     }
     if (next) caret = *next;
     if (!(normalize_pos(root, caret) == caret))

@@ -169,7 +169,7 @@ ParaFormat ParaFormat::from_props(const ParaProps& p, std::string style) {
   }
   f.dropCap = p.dropCap ? std::min<uint8_t>(*p.dropCap, 10) : 0;
   f.dropCapDistance = clampf(finite_or(p.dropCapDistance, 0), 0, kMaxIndent);
-  if (p.dropCapFont && !blank(*p.dropCapFont)) f.dropCapFont = p.dropCapFont;
+  if (p.dropCapFont && !blank(*p.dropCapFont)) f.dropCapFont = *p.dropCapFont;
   if (p.frame && !(p.dropCap && *p.dropCap != 0)) {
     const TextFrame& fr = *p.frame;
     if (!(fr.w && fr.h && *fr.w == 0 && *fr.h == 0)) {

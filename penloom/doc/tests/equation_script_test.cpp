@@ -30,3 +30,20 @@ TEST(DocEquationScript, RandomScriptsKeepTheInvariants) {
 
 }  // namespace
 }  // namespace penloom::doc
+
+namespace penloom::doc {
+namespace {
+
+// Structures inserted into the first empty slot of the one before, forty times over: the script
+// stops each shape at the depth budget and the tree still reads back from its JSON form.
+TEST(DocEquationScript, NestingStopsAtTheDepthBudget) {
+  for (uint8_t insert : {0x08, 0x58, 0x78}) {  // fraction, delimiter, matrix
+    SCOPED_TRACE(insert);
+    std::vector<uint8_t> ops;
+    for (int i = 0; i < 40; ++i) ops.insert(ops.end(), {insert, 0x04});
+    EXPECT_NO_THROW(math_edit::script::run("x", ops));
+  }
+}
+
+}  // namespace
+}  // namespace penloom::doc

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "equation_gallery.hpp"
 #include "penloom/doc/equation_text.hpp"
 #include "penloom/engine/params.hpp"
@@ -110,6 +112,10 @@ void mark_top_runs_literal(MList& nodes) {
     if (auto* r = std::get_if<loom::math::MRun>(&n)) r->lit = true;
 }
 
+CmdError too_deep_error() {
+  return CmdError::message(fmt::format("the equation would nest deeper than {} levels", loom::math::kMathMaxDepth));
+}
+
 // The shared edit transaction; `change` edits the equation object (its tree filled in).
 loom::Result<void, CmdError> commit_equation_edit(Session& s, const Pos& at,
                                                   const std::function<void(doc::object::Equation&)>& change) {
@@ -118,11 +124,15 @@ loom::Result<void, CmdError> commit_equation_edit(Session& s, const Pos& at,
   doc::InlineObject* o = (*para)->object_at_mut(at.off);
   auto* eq = o ? o->get<doc::object::Equation>() : nullptr;
   if (!eq) return loom::fail(CmdError::message(std::string(kNoEquation)));
-  if (eq->math.nodes.empty() && !eq->linear.empty() && !eq->math.linear)
-    eq->math.nodes = doc::math_from_linear_text(eq->linear);
-  change(*eq);
-  eq->linear = linear_text_of(eq->math);
-  eq->math.omml.clear();
+  // The change works on a copy, so that an edit refused for its depth leaves the equation as it was.
+  doc::object::Equation edited = *eq;
+  if (edited.math.nodes.empty() && !edited.linear.empty() && !edited.math.linear)
+    edited.math.nodes = doc::math_from_linear_text(edited.linear);
+  change(edited);
+  if (loom::math::math_list_exceeds_depth(edited.math.nodes)) return loom::fail(too_deep_error());
+  edited.linear = linear_text_of(edited.math);
+  edited.math.omml.clear();
+  *eq = std::move(edited);
   (*para)->renew_stamp();
   return {};
 }
@@ -130,6 +140,7 @@ loom::Result<void, CmdError> commit_equation_edit(Session& s, const Pos& at,
 // A new equation holding `nodes` at the selection, edited at once with the caret in its first
 // empty slot (or at its end).
 CmdResult insert_new_equation(Session& s, MList nodes) {
+  if (loom::math::math_list_exceeds_depth(nodes)) return loom::fail(too_deep_error());
   DocState& d = s.cur;
   d.equation_editing.reset();
   doc::CharProps props = s.typing_props();

@@ -43,8 +43,13 @@ Tree equation_state_result(const Session& s);
 std::string linear_text_of(const loom::math::Math& m);
 void mark_top_runs_literal(MList& nodes);
 
+// The refusal of an edit that would take an equation past the depth budget of its tree.
+CmdError too_deep_error();
+
 // Runs `change` on the equation anchored at `at` (its tree filled in), then rewrites its linear
-// text, drops its kept Office Math XML and renews the paragraph's stamp.
+// text, drops its kept Office Math XML and renews the paragraph's stamp. A change that would take
+// the tree past the depth budget (`loom::math::kMathMaxDepth`) is refused with `too_deep_error`
+// and leaves the equation unchanged.
 loom::Result<void, CmdError> commit_equation_edit(Session& s, const Pos& at,
                                                   const std::function<void(doc::object::Equation&)>& change);
 

@@ -5,6 +5,7 @@
 
 #include "engine_fixture.hpp"
 #include "penloom/doc/equation_text.hpp"
+#include "penloom/engine/document_io.hpp"
 #include "penloom/engine/results.hpp"
 
 namespace penloom::engine {
@@ -363,6 +364,104 @@ TEST(EngineEquationGallery, TemplatesAndBuiltinsInsertByExactId) {
     auto bad = Session::create(testing::doc_of({""})).execute("equation.insertStructure", testing::params(json));
     ASSERT_FALSE(bad) << json;
     EXPECT_EQ(bad.error().display(), "bad parameters: give an id, linear or latex");
+  }
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using testing::at;
+using testing::doc_of;
+using testing::params;
+
+// `levels` delimiters, each the argument of the one before, the innermost around "x".
+loom::math::MList nested_delimiters(uint32_t levels) {
+  loom::math::MList inner;
+  loom::math::MRun x;
+  x.text = "x";
+  inner.push_back(loom::math::MNode(x));
+  for (uint32_t i = 0; i < levels; ++i) {
+    loom::math::MDelim d;
+    d.elems = {std::move(inner)};
+    inner = {loom::math::MNode(std::move(d))};
+  }
+  return inner;
+}
+
+TEST(EngineEquationDepth, EditsThatWouldNestPastTheBudgetAreRefused) {
+  // The caret sits after "x" at the deepest level a node may have: structures can't go there.
+  const uint32_t around = loom::math::kMathMaxDepth - 1;
+  const std::vector<std::pair<uint64_t, uint64_t>> path(around, {0, 0});
+  const std::string refusal =
+      "the equation would nest deeper than " + std::to_string(loom::math::kMathMaxDepth) + " levels";
+  struct Case {
+    std::string_view name, id, params;
+  };
+  const Case cases[] = {
+      {"structure from linear text", "equation.insertStructure", R"({"linear":"a/b"})"},
+      {"structure from LaTeX", "equation.insertStructure", R"({"latex":"\\frac{a}{b}"})"},
+      {"gallery template", "equation.insertStructure", R"({"id":"frac.dydx"})"},
+      {"typed text built up", "equation.type", R"({"text":"a/b "})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Document d = doc_of({"xy"});
+    doc::object::Equation eq;
+    eq.math.nodes = nested_delimiters(around);
+    eq.linear = doc::math_latex::to_linear(eq.math.nodes);
+    ASSERT_TRUE(d.insert_object(at(0, 1), std::move(eq), doc::CharProps{}));
+    Session s = Session::create(std::move(d));
+    s.cur.anchor = s.cur.focus = at(0, 1);
+    s.cur.equation_editing = DocState::EquationEditing{at(0, 1), path, 1, 1};
+    const doc::Document before = s.cur.doc;
+    const auto state = s.cur.equation_editing;
+    auto r = s.execute(c.id, params(c.params));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), refusal);
+    EXPECT_TRUE(s.cur.doc.content_eq(before));
+    EXPECT_EQ(s.cur.equation_editing, state);
+    EXPECT_TRUE(s.cur.history.undo.empty());
+    // Plain text still goes in at that level.
+    auto typed = s.execute("equation.type", params(R"({"text":"y"})"));
+    EXPECT_TRUE(typed) << typed.error().display();
+  }
+  // A new equation deeper than the budget is not started.
+  Session s = Session::create(doc_of({""}));
+  const std::string too_deep = R"({"linear":")" + std::string(loom::math::kMathMaxDepth + 1, '(') + R"("})";
+  auto r = s.execute("equation.insertStructure", params(too_deep));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), refusal);
+  EXPECT_FALSE(s.cur.equation_editing);
+  EXPECT_TRUE(s.cur.doc.content_eq(doc_of({""})));
+}
+
+TEST(EngineEquationDepth, TheDeepestEquationAllowedIsSavedAndOpensAgain) {
+  Session s = Session::create(doc_of({""}));
+  const std::string deepest = R"({"linear":")" + std::string(loom::math::kMathMaxDepth, '(') + R"("})";
+  auto r = s.execute("equation.insertStructure", params(deepest));
+  ASSERT_TRUE(r) << r.error().display();
+  const doc::Paragraph* p = s.cur.doc.paragraph_at(doc::StoryRef::body(), {0});
+  const auto* eq = p->object_at(0)->get<doc::object::Equation>();
+  ASSERT_TRUE(eq);
+  ASSERT_FALSE(loom::math::math_list_exceeds_depth(eq->math.nodes));
+  ASSERT_TRUE(loom::math::math_list_exceeds_depth({loom::math::MNode(loom::math::MBoxed{eq->math.nodes})}));
+  for (const char* path : {"deep.json", "deep.docx", "deep.xml"}) {
+    SCOPED_TRACE(path);
+    auto bytes = document_bytes_for_path(s.cur.doc, path);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto opened = open_document_bytes(path, *bytes);
+    ASSERT_TRUE(opened) << opened.error();
+    if (std::string_view(path).ends_with(".json")) EXPECT_TRUE(opened->doc.content_eq(s.cur.doc));
+    // Every format gives the same tree back (a package also keeps the Office Math it was read from).
+    const doc::Paragraph* q = opened->doc.paragraph_at(doc::StoryRef::body(), {0});
+    ASSERT_TRUE(q && q->object_at(0));
+    const auto* back = q->object_at(0)->get<doc::object::Equation>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->math.nodes, eq->math.nodes);
+    EXPECT_EQ(back->linear, eq->linear);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "loom/base/utf8.hpp"
 #include "names.hpp"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr std::uint32_t kMaxLevel = 65535;
 constexpr std::size_t kMaxDeclarationsPerTag = 256;
+// Tags with more attributes than this find duplicates through a hash set: a root with a hundred
+// thousand attributes is checked in linear time, while ordinary tags allocate nothing.
+constexpr std::size_t kLinearDuplicateScan = 16;
 
 std::size_t find_from(std::string_view s, std::size_t from, std::string_view what) {
   return from > s.size() ? std::string_view::npos : s.find(what, from);
@@ -24,6 +28,7 @@ bool name_char_ok(char c) { return !is_xml_space(c) && c != '<' && c != '>' && c
 std::optional<std::string> parse_attributes(std::string_view text, std::vector<RawAttribute>& out,
                                             bool check_duplicates) {
   out.clear();
+  std::unordered_set<std::string_view> seen;
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (true) {
@@ -47,8 +52,18 @@ std::optional<std::string> parse_attributes(std::string_view text, std::vector<R
     const std::string_view value = text.substr(value_start, close - value_start);
     if (value.find('<') != std::string_view::npos) return "the value of attribute " + std::string(name) + " holds '<'";
     if (check_duplicates) {
-      for (const auto& a : out) {
-        if (a.name == name) return "duplicate attribute " + std::string(name);
+      if (out.size() < kLinearDuplicateScan) {
+        for (const auto& a : out) {
+          if (a.name == name) return "duplicate attribute " + std::string(name);
+        }
+      } else {
+        if (seen.empty()) {
+          // Sized once for every attribute the tag can hold, so the set never rehashes.
+          seen.reserve(static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), '=')) +
+                       out.size() + 1);
+          for (const auto& a : out) seen.insert(a.name);
+        }
+        if (!seen.insert(name).second) return "duplicate attribute " + std::string(name);
       }
     }
     out.push_back({name, value});

@@ -211,3 +211,38 @@ TEST(ValidateHostile, ATiffWithABillionStripsIsMalformedNotWalked) {
 
 }  // namespace
 }  // namespace penloom::validate
+
+namespace penloom::validate {
+namespace {
+
+// [Content_Types].xml whose root carries `count` distinct attributes, then `extra` as written.
+std::string content_types_with_attributes(int count, const std::string& extra) {
+  std::string attributes;
+  for (int i = 0; i < count; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"" +
+         attributes + extra +
+         "><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+}
+
+TEST(ValidateHostile, RootsWithManyAttributesStillFindADuplicate) {
+  // A duplicate among a few attributes and among a hundred thousand is the same fault.
+  std::vector<std::string> rules_few;
+  for (int count : {3, 100000}) {
+    SCOPED_TRACE(count);
+    const auto clean = validate_docx_bytes(PackageBuilder().content_types_xml(content_types_with_attributes(count, "")).build());
+    const auto twice =
+        validate_docx_bytes(PackageBuilder().content_types_xml(content_types_with_attributes(count, " a1=\"w\"")).build());
+    EXPECT_EQ(clean.verdict, Verdict::Pass);
+    EXPECT_EQ(twice.verdict, Verdict::Fail);
+    std::vector<std::string> rules;
+    for (const auto& f : twice.findings) rules.push_back(f.rule);
+    EXPECT_FALSE(rules.empty());
+    if (count == 3) rules_few = rules;
+    else EXPECT_EQ(rules, rules_few);
+  }
+}
+
+}  // namespace
+}  // namespace penloom::validate

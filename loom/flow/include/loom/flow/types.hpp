@@ -54,8 +54,10 @@ enum class FlowTri : uint8_t { Unset = 0, On = 1, Off = 2 };
 
 struct FlowFormerStyle;
 
+// Revision marks live in allocations of their own: most runs have none, and a run style is held
+// by every text inline of a document.
 struct FlowRunStyle {
-  std::optional<FlowRevisionMark> inserted, deleted;
+  Owned<FlowRevisionMark> inserted, deleted;
   std::optional<float> size;
   std::optional<SharedText> link, font;
   Owned<FlowFormerStyle> former;
@@ -122,10 +124,12 @@ enum class FlowParaKind : uint8_t { Normal = 0, Heading = 1, Title = 2, Quote = 
 struct FlowParagraph;
 struct FlowParaChange;
 
+// What most paragraphs lack (list data, borders, sections, revision marks, kept markup) is held in
+// allocations of its own, so that a document of plain paragraphs costs little more than its text.
 struct FlowParagraph {
   std::vector<FlowInline> inlines;
-  std::optional<FlowListInfo> list;
-  std::optional<FlowBorders> borders;
+  Owned<FlowListInfo> list;
+  Owned<FlowBorders> borders;
   Owned<wm::SectionProps> section;
   Owned<FlowRevisionMark> mark_insert, mark_delete;
   Owned<FlowParaChange> prop_change;
@@ -193,7 +197,7 @@ struct FlowShapeStyle {
   std::optional<FlowStroke> stroke;
   std::optional<std::array<float, 4>> insets;  // left, top, right, bottom, points
   Owned<FlowFrameNames> frame_names;
-  wm::ShapeExtra extra;
+  Owned<wm::ShapeExtra> extra;  // in an allocation of its own: it would make every inline as large
   bool auto_fit = false;
   uint8_t vert = 0;
 };
@@ -342,7 +346,7 @@ struct FlowCellPicture {
 struct FlowCell {
   FlowBlocks blocks;
   std::optional<float> width;
-  std::optional<FlowBorders> borders;
+  Owned<FlowBorders> borders;  // rare and large: in an allocation of its own
   Owned<FlowCellPicture> picture;
   std::optional<std::array<float, 4>> margins;  // top, left, bottom, right
   std::optional<Rgb> shading;

@@ -80,6 +80,13 @@ class Reader {
   bool enter();
   void leave() { ++depth_; }
   uint32_t depth() const { return depth_; }
+  // Replaces the nesting budget and returns the one it had: a value whose depth its own rules
+  // bound (an equation's tree) is read on a budget of its own, wherever it stands.
+  uint32_t exchange_depth(uint32_t budget) {
+    const uint32_t had = depth_;
+    depth_ = budget;
+    return had;
+  }
   // Goes back to an earlier offset and budget, clearing the error (to read a value again).
   void rewind(std::size_t offset, uint32_t depth) {
     p_ = begin_ + offset;

@@ -3,10 +3,11 @@
 //
 // An equation is a list of `MNode`: text runs (`MRun`) and structures (fractions, scripts,
 // radicals, n-ary operators, delimiters, ...) whose arguments are again node lists. Records are
-// plain values: copies are deep, equality is field by field (a NaN size equals nothing). The
-// readers of every format bound the depth of what they build (64 list levels), so trees made by
-// this library are shallow; the tree itself sets no bound. `MathProps` holds the document-level
-// equation settings.
+// plain values: copies are deep, equality is field by field (a NaN size equals nothing). One depth
+// budget holds for every equation, `kMathMaxDepth` tree levels: the readers of every format cut
+// what lies deeper, the editor refuses to build past it, and the JSON form reads any tree within
+// it wherever the equation stands, so every equation the program writes reads back. The tree
+// itself sets no bound. `MathProps` holds the document-level equation settings.
 
 #include <array>
 #include <cstdint>
@@ -219,8 +220,17 @@ struct Math {
 MNode mrun_from_char(char32_t c);
 // A run of `text` with every property unset.
 MNode mrun_text(std::string text);
-// Whether some node of the subtree lies at level 32 or deeper (the node itself is level 1).
+// The depth budget of an equation tree: a node of the top list is level 1, and no node lies
+// deeper than this. It keeps the JSON form (up to four nesting levels a tree level) within one
+// nesting budget of 128, and it is the deepest tree the text-form readers build.
+inline constexpr uint32_t kMathMaxDepth = 31;
+// Whether some node of the subtree lies deeper than `kMathMaxDepth` (the node itself is level 1).
 bool math_depth_exceeds(const MNode& node);
+// Whether some node of the list lies deeper than `kMathMaxDepth`.
+bool math_list_exceeds_depth(const MList& list);
+// Drops every node that lies deeper than `kMathMaxDepth` (structures at the last level keep
+// empty arguments).
+void math_clip_depth(MList& list);
 // The node with `f` applied to each of its child lists; a run comes back unchanged.
 template <class F> MNode math_map_children(const MNode& node, F&& f);
 // Adjacent runs with identical properties joined, in every list at every level.

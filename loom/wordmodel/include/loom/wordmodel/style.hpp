@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "loom/base/owned.hpp"
@@ -86,7 +87,30 @@ StyleSheet wordmodel_style_sheet_empty();
 // Longest based-on chain followed; longer ancestries are cut at the root end.
 inline constexpr std::size_t kMaxStyleChain = 32;
 
+// The first style of the list with the id, or null. A linear search, except while a
+// `StyleLookupScope` over the same list is open on this thread.
 const Style* wordmodel_find_style(const std::vector<Style>& styles, std::string_view id);
+
+// While alive, every lookup on this thread in `styles` (the same list, unchanged) goes through a
+// hash index built once, so a pass that resolves the style chain of every paragraph costs time
+// linear in the document rather than in paragraphs times styles. The list must not change while
+// the scope is open; scopes nest.
+class StyleLookupScope {
+ public:
+  explicit StyleLookupScope(const std::vector<Style>& styles);
+  ~StyleLookupScope();
+  StyleLookupScope(const StyleLookupScope&) = delete;
+  StyleLookupScope& operator=(const StyleLookupScope&) = delete;
+
+  const Style* find(const std::vector<Style>& styles, std::string_view id) const;
+
+ private:
+  const std::vector<Style>* styles_;
+  const Style* data_;
+  std::size_t size_;
+  std::unordered_map<std::string_view, const Style*> index_;
+  const StyleLookupScope* outer_;
+};
 // The style and its ancestors, root first; empty for an unknown id; stops at a cycle.
 std::vector<const Style*> wordmodel_style_chain(const std::vector<Style>& styles, std::string_view id);
 std::optional<std::vector<TabStop>> wordmodel_merge_tab_stops(const std::optional<std::vector<TabStop>>& acc,

@@ -78,7 +78,7 @@ struct CellProps {
   uint32_t span = 0;  // grid columns spanned; 0 counts as 1 where spans are used
   VMerge vmerge = VMerge::None;
   std::optional<Rgb> shading;
-  std::optional<Borders> borders;
+  Owned<Borders> borders;  // rare and large: in an allocation of its own
   std::optional<CellVAlign> valign;
   std::optional<Sides4> margins;  // top, left, bottom, right
   std::optional<PartialSides4> partialMargins;

@@ -63,6 +63,8 @@ struct TextFrame {
   friend bool operator==(const TextFrame&, const TextFrame&) = default;
 };
 
+// Borders, drop-cap fonts and text frames are rare and large: held in allocations of their own, so
+// that a plain paragraph's properties stay small.
 struct ParaProps {
   std::optional<std::string> style;
   std::optional<Align> align;
@@ -77,14 +79,14 @@ struct ParaProps {
   std::optional<NumRef> numbering;
   std::optional<std::vector<TabStop>> tabs;
   std::optional<Rgb> shading;
-  std::optional<Borders> borders;
+  Owned<Borders> borders;
   std::optional<bool> suppressHyphens, suppressLineNumbers, bidi;
   std::optional<ParagraphTextDirection> textDirection;
   std::optional<uint8_t> dropCap;
   std::optional<bool> dropCapMargin;
   std::optional<float> dropCapDistance;
-  std::optional<std::string> dropCapFont;
-  std::optional<TextFrame> frame;
+  Owned<std::string> dropCapFont;
+  Owned<TextFrame> frame;
   std::optional<bool> kinsoku, wordWrap, overflowPunct, topLinePunct, autoSpaceDE, autoSpaceDN;
   Owned<NumChange> numChange;
   Owned<PropChange<ParaProps>> fmtChange;

@@ -107,7 +107,7 @@ struct CellProps {
   uint32_t span = 1;  // grid columns covered; 0 and 1 both mean one (the JSON form reads an absent span as 0)
   VMerge vmerge = VMerge::none;
   std::optional<Rgb> shading;
-  std::optional<Borders> borders;
+  Owned<Borders> borders;  // rare and large: in an allocation of its own
   std::optional<CellVAlign> valign;
   std::optional<std::array<float, 4>> margins;
   std::optional<std::array<std::optional<float>, 4>> partialMargins;
