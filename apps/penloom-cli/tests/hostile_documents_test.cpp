@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "document_flows.hpp"
 #include "loom/testsupport/hostile_docx.hpp"
 #include "penloom/engine/document_io.hpp"
 #include "penloom/validate/validate.hpp"
@@ -59,7 +58,7 @@ TEST(CliHostileDocuments, EveryShapeReadsConvertsAndValidates) {
 
     auto opened = engine::open_document_bytes("hostile.docx", raw);
     ASSERT_TRUE(opened) << opened.error();
-    auto text = cli_document_text(opened->doc);
+    auto text = engine::document_plain_text_bytes("hostile.docx", raw);
     ASSERT_TRUE(text) << text.error();
     EXPECT_TRUE(text->starts_with(c.first)) << text->substr(0, 80);
     EXPECT_NE(text->rfind(c.last), std::string::npos);
@@ -71,7 +70,7 @@ TEST(CliHostileDocuments, EveryShapeReadsConvertsAndValidates) {
     auto json = engine::document_bytes_for_path(again->doc, "out.json");
     ASSERT_TRUE(json) << json.error();
     EXPECT_EQ(count(*json, c.kept), c.kept_count) << c.kept;
-    auto text_again = cli_document_text(again->doc);
+    auto text_again = engine::document_plain_text_bytes("out.docx", *docx);
     ASSERT_TRUE(text_again) << text_again.error();
     EXPECT_EQ(*text_again, *text);
 

@@ -671,8 +671,16 @@ class Reader {
     if (w == "ulnone") return void(s.underline = false);
     if (w.starts_with("ul") && w.size() <= 8 && w != "ulc") return void(s.underline = toggle != 0);
     if (w == "v") return void(g_.ch.hidden = toggle != 0);
-    if (w == "revised") return void(s.inserted = toggle != 0 ? std::optional(revision_mark(g_.ch.ins_author)) : std::nullopt);
-    if (w == "deleted") return void(s.deleted = toggle != 0 ? std::optional(revision_mark(g_.ch.del_author)) : std::nullopt);
+    if (w == "revised") {
+      if (toggle != 0) s.inserted = revision_mark(g_.ch.ins_author);
+      else s.inserted = nullptr;
+      return;
+    }
+    if (w == "deleted") {
+      if (toggle != 0) s.deleted = revision_mark(g_.ch.del_author);
+      else s.deleted = nullptr;
+      return;
+    }
     if (w == "revauth") {
       g_.ch.ins_author = p;
       if (s.inserted) s.inserted = revision_mark(p);

@@ -121,8 +121,7 @@ void write_blocks(Writer& w, const FlowBlocks& blocks, bool in_table, std::strin
                   std::size_t depth);
 
 // "\revised\revauthN\revdttmD" and "\deleted\revauthdelN\revdttmdelD" for the marks present.
-std::string revision_marks(Writer& w, const std::optional<FlowRevisionMark>& ins,
-                           const std::optional<FlowRevisionMark>& del) {
+std::string revision_marks(Writer& w, const FlowRevisionMark* ins, const FlowRevisionMark* del) {
   std::string s;
   if (ins) s += "\\revised\\revauth" + num(static_cast<int64_t>(w.author(ins->author)));
   if (del) s += "\\deleted\\revauthdel" + num(static_cast<int64_t>(w.author(del->author)));
@@ -146,7 +145,7 @@ void write_run(Writer& w, std::string_view text, const FlowRunStyle& st, std::st
   else if (st.subscript) f += "\\sub";
   if (st.color) f += "\\cf" + num(static_cast<int64_t>(w.color(*st.color) + 1));
   if (st.background) f += "\\chcbpat" + num(static_cast<int64_t>(w.color(*st.background) + 1));
-  f += revision_marks(w, st.inserted, st.deleted);
+  f += revision_marks(w, st.inserted.get(), st.deleted.get());
   const bool link = st.link && !(*st.link)->empty();
   if (link) {
     std::string target;
@@ -393,10 +392,8 @@ void write_blocks(Writer& w, const FlowBlocks& blocks, bool in_table, std::strin
     out += paragraph_properties(w, p, in_table);
     out += list_text;
     write_inlines(w, p.inlines, out, depth);
-    std::optional<FlowRevisionMark> ins, del;
-    if (p.mark_insert) ins = *p.mark_insert;
-    if (p.mark_delete) del = *p.mark_delete;
-    const std::string marks = revision_marks(w, ins, del);
+    const std::string marks = revision_marks(w, p.mark_insert ? &*p.mark_insert : nullptr,
+                                             p.mark_delete ? &*p.mark_delete : nullptr);
     if (!marks.empty() && term == "\\par") out += "{" + marks + " \\par}";
     else out += term;
     out += "\n";
