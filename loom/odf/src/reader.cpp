@@ -1,0 +1,908 @@
+// The reader proper: styles.xml, content.xml and meta.xml read through one event pump into the
+// flow document, then into the shared model.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <functional>
+
+#include "loom/base/log.hpp"
+#include "loom/flow/to_wordmodel.hpp"
+#include "loom/odf/odt_reader.hpp"
+#include "loom/xml/pull_reader.hpp"
+
+namespace loom::odf {
+
+namespace {
+
+namespace wm = loom::wordmodel;
+using namespace loom::flow;
+using xml::XmlEvent;
+using xml::XmlEventKind;
+
+// ---- limits, each with its reason
+constexpr int kMaxStyleDepth = 64;            // real chains are a handful long; deeper is hostile
+constexpr uint32_t kMaxRepeat = 1024;         // repeated columns/rows: spreadsheets-in-text write 1M
+constexpr uint32_t kMaxTableRows = 32767;     // what the shared model keeps
+constexpr uint32_t kMaxSpaces = 4096;         // text:s c="..." on one element
+constexpr uint32_t kMaxListDepth = 10;        // list levels 1-10
+constexpr uint32_t kMaxTableDepth = 32;       // nested tables
+constexpr uint64_t kMaxBlocks = 4'000'000;    // paragraphs and tables in one story
+
+// The namespaces this reader knows, under the prefixes it matches on.
+const xml::XmlNamespaceTable& namespaces() {
+  static const xml::XmlNamespaceTable table = [] {
+    xml::XmlNamespaceTable t;
+    t.entries = {
+        {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+        {"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+        {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+        {"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
+        {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+        {"svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
+        {"draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
+        {"xlink", "http://www.w3.org/1999/xlink"},
+        {"dc", "http://purl.org/dc/elements/1.1/"},
+        {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
+        {"number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"},
+        {"xml", "http://www.w3.org/XML/1998/namespace"},
+    };
+    t.fallback_prefix = "other";
+    return t;
+  }();
+  return table;
+}
+
+// ---- the event pump
+class Pump {
+ public:
+  explicit Pump(std::span<const uint8_t> bytes) : reader_(options(), bytes) {}
+  // The next event into `ev`; false at the end or on an error (kept in `error`).
+  bool next() {
+    auto r = reader_.next_into(ev);
+    if (!r) {
+      error = r.error().message();
+      return false;
+    }
+    return *r;
+  }
+  std::size_t depth() const { return reader_.depth(); }
+  // Passes over the rest of the element whose start was just read.
+  void skip_element() {
+    const std::size_t d = depth();
+    while (depth() >= d && next()) {
+    }
+  }
+  const std::string* attr(std::string_view name) const {
+    for (const auto& a : ev.attributes)
+      if (a.name == name) return &a.value;
+    return nullptr;
+  }
+  std::string attr_or(std::string_view name, std::string_view fallback = {}) const {
+    const std::string* v = attr(name);
+    return v ? *v : std::string(fallback);
+  }
+  XmlEvent ev;
+  std::string error;
+
+ private:
+  static xml::XmlReadOptions options() {
+    auto o = xml::xml_default_options();
+    o.name_mode = xml::XmlNameMode::Canonical;
+    o.namespace_table = &namespaces();
+    o.keep_namespace_declarations = false;
+    return o;
+  }
+  xml::XmlPullReader reader_;
+};
+
+// ---- value parsing
+std::optional<double> parse_number(std::string_view s, std::size_t& used) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  double v = 0;
+  const char* b = s.data();
+  if (!s.empty() && s.front() == '+') ++b;
+  auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
+  if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+  used = static_cast<std::size_t>(p - s.data());
+  return v;
+}
+
+// A length in points: cm, mm, in, pt, pc, px; nothing for other units or percentages.
+std::optional<float> length_pt(std::string_view s) {
+  std::size_t used = 0;
+  auto v = parse_number(s, used);
+  if (!v) return std::nullopt;
+  std::string_view unit = s.substr(used);
+  double f = 0;
+  if (unit == "pt") f = 1;
+  else if (unit == "cm") f = 72 / 2.54;
+  else if (unit == "mm") f = 72 / 25.4;
+  else if (unit == "in" || unit == "inch") f = 72;
+  else if (unit == "pc") f = 12;
+  else if (unit == "px") f = 0.75;
+  else return std::nullopt;
+  const double pt = *v * f;
+  if (std::fabs(pt) > 1e6) return std::nullopt;
+  return static_cast<float>(pt);
+}
+
+std::optional<uint32_t> parse_count(const std::string* s, uint32_t cap) {
+  if (!s) return std::nullopt;
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
+  if (ec != std::errc() || v == 0) return std::nullopt;
+  return static_cast<uint32_t>(std::min<uint64_t>(v, cap));
+}
+
+std::optional<Rgb> parse_color(std::string_view s) {
+  if (s.size() != 7 || s[0] != '#') return std::nullopt;
+  uint8_t c[3];
+  for (int i = 0; i < 3; ++i) {
+    auto [p, ec] = std::from_chars(s.data() + 1 + 2 * i, s.data() + 3 + 2 * i, c[i], 16);
+    if (ec != std::errc() || p != s.data() + 3 + 2 * i) return std::nullopt;
+  }
+  return Rgb{c[0], c[1], c[2]};
+}
+
+// "_20_" and other "_xx_" hexadecimal escapes of style names, decoded for display.
+std::string decode_style_name(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_' && i + 3 < s.size() && s[i + 3] == '_') {
+      unsigned v = 0;
+      auto [p, ec] = std::from_chars(s.data() + i + 1, s.data() + i + 3, v, 16);
+      if (ec == std::errc() && p == s.data() + i + 3 && v >= 0x20 && v < 0x7F) {
+        out.push_back(static_cast<char>(v));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+// ---- styles
+struct OdfStyleProps {
+  std::optional<FlowTri> bold, italic, strike;
+  std::optional<bool> underline, superscript, subscript;
+  std::optional<float> size;
+  std::optional<std::string> font;
+  std::optional<Rgb> color, background;
+  std::optional<uint8_t> align;
+  std::optional<float> indent_left, indent_right, indent_first, space_before, space_after;
+  std::optional<bool> page_break_before, keep_next;
+  std::optional<float> column_width, rel_column_width, table_width;
+  std::optional<bool> hyphenate;
+
+  // Fills what this record leaves unset from `base`.
+  void inherit(const OdfStyleProps& base) {
+#define LOOM_ODF_INHERIT(f) \
+  if (!f) f = base.f;
+    LOOM_ODF_INHERIT(bold) LOOM_ODF_INHERIT(italic) LOOM_ODF_INHERIT(strike) LOOM_ODF_INHERIT(underline)
+    LOOM_ODF_INHERIT(superscript) LOOM_ODF_INHERIT(subscript) LOOM_ODF_INHERIT(size) LOOM_ODF_INHERIT(font)
+    LOOM_ODF_INHERIT(color) LOOM_ODF_INHERIT(background) LOOM_ODF_INHERIT(align) LOOM_ODF_INHERIT(indent_left)
+    LOOM_ODF_INHERIT(indent_right) LOOM_ODF_INHERIT(indent_first) LOOM_ODF_INHERIT(space_before)
+    LOOM_ODF_INHERIT(space_after) LOOM_ODF_INHERIT(page_break_before) LOOM_ODF_INHERIT(keep_next)
+    LOOM_ODF_INHERIT(hyphenate)
+#undef LOOM_ODF_INHERIT
+  }
+};
+
+struct OdfStyle {
+  std::string family, parent, master_page, list_style;
+  std::optional<uint8_t> outline_level;
+  OdfStyleProps props;
+};
+
+struct ListLevel {
+  FlowListMarker marker;
+  bool ordered = false;
+  uint32_t start = 1;
+};
+using ListStyle = std::array<std::optional<ListLevel>, kMaxListDepth>;
+
+struct PageLayout {
+  std::optional<float> width, height, top, bottom, left, right;
+  bool landscape = false;
+};
+
+struct MasterPage {
+  std::string layout;
+  std::optional<FlowBlocks> header, footer;
+};
+
+// One set of styles: the named ones of styles.xml and the automatic ones of one part.
+struct StyleSet {
+  std::map<std::pair<std::string, std::string>, OdfStyle> named, automatic;  // (family, name)
+  std::map<std::string, OdfStyleProps> defaults;                            // by family
+  std::map<std::string, ListStyle> lists_named, lists_automatic;
+  std::map<std::string, PageLayout> page_layouts;
+  std::map<std::string, MasterPage> masters;
+  std::string first_master;
+  const OdfStyle* find(const std::string& family, const std::string& name) const {
+    if (auto it = automatic.find({family, name}); it != automatic.end()) return &it->second;
+    if (auto it = named.find({family, name}); it != named.end()) return &it->second;
+    return nullptr;
+  }
+  const ListStyle* find_list(const std::string& name) const {
+    if (auto it = lists_automatic.find(name); it != lists_automatic.end()) return &it->second;
+    if (auto it = lists_named.find(name); it != lists_named.end()) return &it->second;
+    return nullptr;
+  }
+  // The style's properties resolved along its parents, the family's default last. A cycle or a
+  // chain deeper than the limit ends where it is found.
+  OdfStyleProps resolve(const std::string& family, const std::string& name) const {
+    OdfStyleProps out;
+    const OdfStyle* s = find(family, name);
+    for (int depth = 0; s && depth < kMaxStyleDepth; ++depth) {
+      out.inherit(s->props);
+      if (s->parent.empty() || s->parent == name) break;
+      s = named.contains({family, s->parent}) ? &named.at({family, s->parent}) : nullptr;
+    }
+    if (auto it = defaults.find(family); it != defaults.end()) out.inherit(it->second);
+    return out;
+  }
+  // A style attribute found along the chain (outline level, master page, list style).
+  template <class F> auto chain_find(const std::string& family, const std::string& name, F get) const
+      -> decltype(get(std::declval<const OdfStyle&>())) {
+    const OdfStyle* s = find(family, name);
+    for (int depth = 0; s && depth < kMaxStyleDepth; ++depth) {
+      if (auto v = get(*s)) return v;
+      if (s->parent.empty()) break;
+      auto it = named.find({family, s->parent});
+      s = it == named.end() ? nullptr : &it->second;
+    }
+    return {};
+  }
+};
+
+void read_text_props(const Pump& p, OdfStyleProps& props) {
+  if (auto v = p.attr("fo:font-weight")) props.bold = (*v == "bold" || (std::isdigit(static_cast<unsigned char>((*v)[0])) && std::atoi(v->c_str()) >= 600)) ? FlowTri::On : FlowTri::Off;
+  if (auto v = p.attr("fo:font-style")) props.italic = (*v == "italic" || *v == "oblique") ? FlowTri::On : FlowTri::Off;
+  if (auto v = p.attr("style:text-underline-style")) props.underline = *v != "none";
+  if (auto v = p.attr("style:text-line-through-style")) props.strike = *v != "none" ? FlowTri::On : FlowTri::Off;
+  if (auto v = p.attr("fo:font-size"))
+    if (auto pt = length_pt(*v); pt && *pt > 0) props.size = *pt;
+  if (auto v = p.attr("style:font-name")) props.font = *v;
+  else if (auto f = p.attr("fo:font-family")) props.font = *f;
+  if (auto v = p.attr("fo:color")) props.color = parse_color(*v);
+  if (auto v = p.attr("fo:background-color")) props.background = parse_color(*v);
+  if (auto v = p.attr("style:text-position")) {
+    props.superscript = v->starts_with("super") || (!v->empty() && std::isdigit(static_cast<unsigned char>((*v)[0])) && std::atof(v->c_str()) > 0);
+    props.subscript = v->starts_with("sub") || v->starts_with("-");
+  }
+  if (auto v = p.attr("fo:hyphenate")) props.hyphenate = *v == "true";
+}
+
+void read_paragraph_props(const Pump& p, OdfStyleProps& props) {
+  if (auto v = p.attr("fo:text-align")) {
+    if (*v == "center") props.align = 1;
+    else if (*v == "end" || *v == "right") props.align = 2;
+    else if (*v == "justify") props.align = 3;
+    else props.align = 0;
+  }
+  if (auto v = p.attr("fo:margin-left")) props.indent_left = length_pt(*v);
+  if (auto v = p.attr("fo:margin-right")) props.indent_right = length_pt(*v);
+  if (auto v = p.attr("fo:text-indent")) props.indent_first = length_pt(*v);
+  if (auto v = p.attr("fo:margin-top")) props.space_before = length_pt(*v);
+  if (auto v = p.attr("fo:margin-bottom")) props.space_after = length_pt(*v);
+  if (auto v = p.attr("fo:break-before")) props.page_break_before = *v == "page";
+  if (auto v = p.attr("fo:keep-with-next")) props.keep_next = *v == "always";
+}
+
+uint8_t number_format(std::string_view f) {
+  // The shared model's codes: 0 decimal, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter.
+  if (f == "I") return 1;
+  if (f == "i") return 2;
+  if (f == "A") return 3;
+  if (f == "a") return 4;
+  if (f.empty()) return 10;
+  return 0;
+}
+
+std::string clip_affix(std::string s) {
+  std::erase_if(s, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '%'; });
+  if (s.size() > 8) s.resize(8);
+  while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+  if (!s.empty() && (static_cast<unsigned char>(s.back()) & 0x80)) s.pop_back();
+  return s;
+}
+
+void read_list_style(Pump& p, ListStyle& out) {
+  const std::size_t d = p.depth();
+  while (p.next() && p.depth() >= d) {
+    if (p.ev.kind != XmlEventKind::Start) continue;
+    const bool number = p.ev.name == "text:list-level-style-number";
+    const bool bullet = p.ev.name == "text:list-level-style-bullet";
+    if (!number && !bullet) continue;
+    auto level = parse_count(p.attr("text:level"), 1000);
+    if (!level || *level > kMaxListDepth) continue;
+    ListLevel l;
+    if (number) {
+      l.marker.format = number_format(p.attr_or("style:num-format"));
+      l.ordered = l.marker.format != 10;
+      l.marker.prefix = clip_affix(p.attr_or("style:num-prefix"));
+      l.marker.suffix = clip_affix(p.attr_or("style:num-suffix"));
+      l.marker.display_levels = static_cast<uint8_t>(std::clamp<uint32_t>(parse_count(p.attr("text:display-levels"), 9).value_or(1), 1, 9));
+      l.start = parse_count(p.attr("text:start-value"), 1u << 20).value_or(1);
+    } else {
+      l.marker.format = 9;
+      l.marker.prefix = clip_affix(p.attr_or("text:bullet-char", "\xE2\x80\xA2"));
+    }
+    out[*level - 1] = std::move(l);
+  }
+}
+
+void read_page_layout(Pump& p, PageLayout& out) {
+  const std::size_t d = p.depth();
+  while (p.next() && p.depth() >= d) {
+    if (p.ev.kind != XmlEventKind::Start || p.ev.name != "style:page-layout-properties") continue;
+    if (auto v = p.attr("fo:page-width")) out.width = length_pt(*v);
+    if (auto v = p.attr("fo:page-height")) out.height = length_pt(*v);
+    if (auto v = p.attr("fo:margin-top")) out.top = length_pt(*v);
+    if (auto v = p.attr("fo:margin-bottom")) out.bottom = length_pt(*v);
+    if (auto v = p.attr("fo:margin-left")) out.left = length_pt(*v);
+    if (auto v = p.attr("fo:margin-right")) out.right = length_pt(*v);
+    out.landscape = p.attr_or("style:print-orientation") == "landscape";
+  }
+}
+
+// A style element's body: its property elements.
+void read_style(Pump& p, OdfStyle& s) {
+  s.family = p.attr_or("style:family");
+  s.parent = p.attr_or("style:parent-style-name");
+  s.master_page = p.attr_or("style:master-page-name");
+  s.list_style = p.attr_or("style:list-style-name");
+  if (auto lvl = parse_count(p.attr("style:default-outline-level"), 10)) s.outline_level = static_cast<uint8_t>(*lvl);
+  const std::size_t d = p.depth();
+  while (p.next() && p.depth() >= d) {
+    if (p.ev.kind != XmlEventKind::Start) continue;
+    if (p.ev.name == "style:text-properties") read_text_props(p, s.props);
+    else if (p.ev.name == "style:paragraph-properties") read_paragraph_props(p, s.props);
+    else if (p.ev.name == "style:table-column-properties") {
+      if (auto v = p.attr("style:column-width")) s.props.column_width = length_pt(*v);
+      if (auto v = p.attr("style:rel-column-width")) {
+        std::size_t used = 0;
+        if (auto n = parse_number(*v, used); n && *n > 0) s.props.rel_column_width = static_cast<float>(*n);
+      }
+    } else if (p.ev.name == "style:table-properties") {
+      if (auto v = p.attr("style:width")) s.props.table_width = length_pt(*v);
+    }
+  }
+}
+
+
+// ---- the body
+struct ListFrame {
+  std::string style;
+  uint32_t num_id = 0;
+};
+
+struct BodyReader {
+  const StyleSet& styles;
+  Pump& p;
+  uint32_t next_num_id = 1;
+  std::map<std::string, uint32_t> list_ids;  // xml:id of a list, for continue-list
+  uint32_t last_num_id = 0;
+  uint64_t blocks = 0;
+  // Section tracking through master pages.
+  std::string current_master;
+  bool track_sections = false;
+  FlowBlocks* body_out = nullptr;
+  std::function<wm::SectionProps(const std::string&)> section_for;
+  std::vector<std::string> closed_masters;  // the master page of each section closed so far
+  bool hyphenation_seen = false;
+
+  FlowRunStyle run_style(const std::string& style) const {
+    FlowRunStyle r;
+    if (style.empty()) return r;
+    apply(r, styles.resolve("text", style));
+    return r;
+  }
+  static void apply(FlowRunStyle& r, const OdfStyleProps& s) {
+    if (s.bold) r.bold = *s.bold;
+    if (s.italic) r.italic = *s.italic;
+    if (s.strike) r.strike = *s.strike;
+    if (s.underline) r.underline = *s.underline;
+    if (s.superscript) r.superscript = *s.superscript;
+    if (s.subscript) r.subscript = *s.subscript;
+    if (s.size) r.size = *s.size;
+    if (s.font) r.font = SharedText::make(*s.font);
+    if (s.color) r.color = *s.color;
+    if (s.background) r.background = *s.background;
+  }
+
+  // Text of a paragraph or heading, with the run style at hand.
+  struct Inline {
+    FlowParagraph& para;
+    bool last_space = true;  // collapses white space; leading white space goes
+    void text(std::string_view s, const FlowRunStyle& style) {
+      std::string out;
+      for (char c : s) {
+        const bool ws = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (ws) {
+          if (!last_space) out.push_back(' ');
+          last_space = true;
+        } else {
+          out.push_back(c);
+          last_space = false;
+        }
+      }
+      raw(out, style);
+    }
+    void raw(std::string_view s, const FlowRunStyle& style) {
+      if (s.empty()) return;
+      if (!para.inlines.empty())
+        if (auto* t = para.inlines.back().get_if<inl::Text>(); t && t->style == style) {
+          t->text.append(s);
+          return;
+        }
+      para.inlines.push_back(inl::Text{style, std::string(s)});
+    }
+  };
+
+  // Elements whose content belongs to the second reader (notes, comments, frames, changes).
+  static bool skipped_inline(std::string_view n) {
+    return n == "text:note" || n == "office:annotation" || n == "office:annotation-end" || n.starts_with("draw:") ||
+           n == "text:tracked-changes" || n == "text:change" || n == "text:change-start" || n == "text:change-end" ||
+           n == "text:bibliography-mark" || n == "text:toc-mark" || n == "text:alphabetical-index-mark" ||
+           n == "text:user-index-mark" || n.starts_with("other:") || n == "text:ruby-text";
+  }
+
+  void read_inlines(Inline& in, FlowRunStyle style, int depth) {
+    const std::size_t d = p.depth();
+    while (p.next() && p.depth() >= d) {
+      if (p.ev.kind == XmlEventKind::Text || p.ev.kind == XmlEventKind::CData) {
+        in.text(p.ev.text, style);
+        continue;
+      }
+      if (p.ev.kind != XmlEventKind::Start) continue;
+      const std::string name = p.ev.name;
+      if (name == "text:s") {
+        const uint32_t n = parse_count(p.attr("text:c"), kMaxSpaces).value_or(1);
+        in.raw(std::string(n, ' '), style);
+        in.last_space = true;
+        p.skip_element();
+      } else if (name == "text:tab") {
+        in.raw("\t", style);
+        in.last_space = true;
+        p.skip_element();
+      } else if (name == "text:line-break") {
+        in.raw("\n", style);
+        in.last_space = true;
+        p.skip_element();
+      } else if (name == "text:span" && depth < kMaxStyleDepth) {
+        FlowRunStyle inner = style;
+        apply(inner, styles.resolve("text", p.attr_or("text:style-name")));
+        read_inlines(in, std::move(inner), depth + 1);
+      } else if (name == "text:a" && depth < kMaxStyleDepth) {
+        FlowRunStyle inner = style;
+        if (auto href = p.attr("xlink:href")) inner.link = SharedText::make(*href);
+        apply(inner, styles.resolve("text", p.attr_or("text:style-name")));
+        read_inlines(in, std::move(inner), depth + 1);
+      } else if (name == "text:bookmark") {
+        const std::string n = p.attr_or("text:name");
+        in.para.inlines.push_back(inl::BookmarkStart{n});
+        in.para.inlines.push_back(inl::BookmarkEnd{n});
+        p.skip_element();
+      } else if (name == "text:bookmark-start") {
+        in.para.inlines.push_back(inl::BookmarkStart{p.attr_or("text:name")});
+        p.skip_element();
+      } else if (name == "text:bookmark-end") {
+        in.para.inlines.push_back(inl::BookmarkEnd{p.attr_or("text:name")});
+        p.skip_element();
+      } else if (skipped_inline(name) || depth >= kMaxStyleDepth) {
+        p.skip_element();
+      } else {
+        // Fields, ruby bases, meta and the like: their shown text stays.
+        read_inlines(in, style, depth + 1);
+      }
+    }
+  }
+
+  void push(FlowBlocks& out, FlowBlock b) {
+    if (++blocks > kMaxBlocks) return;
+    out.push_back(std::move(b));
+  }
+
+  void paragraph(FlowBlocks& out, bool heading, const std::optional<FlowListInfo>& list) {
+    FlowParagraph para;
+    const std::string style = p.attr_or("text:style-name");
+    const OdfStyleProps props = styles.resolve("paragraph", style);
+    para.align = props.align;
+    para.indent_left = props.indent_left;
+    para.indent_right = props.indent_right;
+    para.indent_first = props.indent_first;
+    para.space_before = props.space_before;
+    para.space_after = props.space_after;
+    para.page_break_before = props.page_break_before.value_or(false);
+    para.keep_next = props.keep_next.value_or(false);
+    if (props.hyphenate.value_or(false)) hyphenation_seen = true;
+    if (heading) {
+      auto level = parse_count(p.attr("text:outline-level"), 10);
+      if (!level) level = styles.chain_find("paragraph", style, [](const OdfStyle& s) { return s.outline_level; });
+      para.kind = FlowParaKind::Heading;
+      para.heading_level = static_cast<uint8_t>(std::clamp<uint32_t>(level.value_or(1), 1, 9));
+    }
+    para.list = list;
+    if (track_sections && !style.empty()) {
+      const std::string master = styles.chain_find("paragraph", style, [](const OdfStyle& s) {
+        return s.master_page.empty() ? std::optional<std::string>() : std::optional<std::string>(s.master_page);
+      }).value_or("");
+      if (!master.empty() && master != current_master) section_break(out, master);
+    }
+    FlowRunStyle base;
+    apply(base, props);
+    Inline in{para};
+    read_inlines(in, std::move(base), 0);
+    // Trailing collapsed space.
+    if (!para.inlines.empty())
+      if (auto* t = para.inlines.back().get_if<inl::Text>(); t && in.last_space && t->text.ends_with(' ') &&
+                                                          !t->text.ends_with("  "))
+        t->text.pop_back();
+    push(out, FlowBlock(std::move(para)));
+  }
+
+  // A master page change: the last paragraph so far closes a section with the old page.
+  void section_break(FlowBlocks& out, const std::string& master) {
+    if (&out == body_out && !current_master.empty()) {
+      for (auto it = out.rbegin(); it != out.rend(); ++it)
+        if (auto* para = it->para()) {
+          para->section = section_for(current_master);
+          closed_masters.push_back(current_master);
+          break;
+        }
+    }
+    if (&out == body_out) current_master = master;
+  }
+
+  void list(FlowBlocks& out, uint32_t level, const std::string& inherited_style, uint32_t num_id, int depth) {
+    std::string style = p.attr_or("text:style-name");
+    if (style.empty()) style = inherited_style;
+    if (level == 0) {
+      const std::string* cont = p.attr("text:continue-list");
+      const bool continue_numbering = p.attr_or("text:continue-numbering") == "true";
+      if (cont && list_ids.contains(*cont)) num_id = list_ids[*cont];
+      else if (continue_numbering && last_num_id) num_id = last_num_id;
+      else num_id = next_num_id++;
+      if (auto id = p.attr("xml:id")) list_ids[*id] = num_id;
+      last_num_id = num_id;
+    }
+    const ListStyle* ls = styles.find_list(style);
+    const std::size_t d = p.depth();
+    while (p.next() && p.depth() >= d) {
+      if (p.ev.kind != XmlEventKind::Start) continue;
+      if (p.ev.name != "text:list-item" && p.ev.name != "text:list-header") {
+        p.skip_element();
+        continue;
+      }
+      const bool header = p.ev.name == "text:list-header";
+      FlowListInfo info;
+      info.level = static_cast<uint8_t>(std::min(level, kMaxListDepth - 1));
+      info.num_id = num_id;
+      if (ls && (*ls)[info.level]) {
+        const ListLevel& l = *(*ls)[info.level];
+        info.marker = l.marker;
+        info.ordered = l.ordered;
+        info.start = l.start;
+      } else {
+        info.ordered = false;
+        info.marker = FlowListMarker{9, "\xE2\x80\xA2", {}, 1, 255};
+      }
+      const std::size_t di = p.depth();
+      while (p.next() && p.depth() >= di) {
+        if (p.ev.kind != XmlEventKind::Start) continue;
+        if (p.ev.name == "text:p" || p.ev.name == "text:h") {
+          std::optional<FlowListInfo> li;
+          if (!header) li = info;
+          paragraph(out, p.ev.name == "text:h", li);
+        } else if (p.ev.name == "text:list" && depth < static_cast<int>(kMaxListDepth)) {
+          list(out, level + 1, style, num_id, depth + 1);
+        } else {
+          block(out, depth + 1);
+        }
+      }
+    }
+  }
+
+  void table(FlowBlocks& out, int depth) {
+    FlowTable t;
+    std::vector<float> widths;
+    std::vector<float> rel;
+    uint64_t header_rows = 0;
+    bool in_header = false;
+    const std::string tstyle = p.attr_or("table:style-name");
+    const std::size_t d = p.depth();
+    auto read_row = [&](uint32_t repeat) {
+      FlowRow row;
+      const std::size_t dr = p.depth();
+      while (p.next() && p.depth() >= dr) {
+        if (p.ev.kind != XmlEventKind::Start) continue;
+        if (p.ev.name == "table:covered-table-cell") {
+          p.skip_element();
+          continue;
+        }
+        if (p.ev.name != "table:table-cell") {
+          p.skip_element();
+          continue;
+        }
+        FlowCell cell;
+        cell.col_span = parse_count(p.attr("table:number-columns-spanned"), 1024).value_or(1);
+        cell.row_span = parse_count(p.attr("table:number-rows-spanned"), kMaxTableRows).value_or(1);
+        const uint32_t cell_repeat = parse_count(p.attr("table:number-columns-repeated"), kMaxRepeat).value_or(1);
+        cell.header = in_header;
+        const std::size_t dc = p.depth();
+        while (p.next() && p.depth() >= dc)
+          if (p.ev.kind == XmlEventKind::Start) block(cell.blocks, depth + 1);
+        for (uint32_t i = 0; i < cell_repeat && row.cells.size() < kMaxRepeat; ++i) row.cells.push_back(cell);
+      }
+      for (uint32_t i = 0; i < repeat && t.rows.size() < kMaxTableRows; ++i) {
+        t.rows.push_back(row);
+        if (in_header) ++header_rows;
+      }
+    };
+    std::function<void()> rows = [&]() {
+      const std::size_t dg = p.depth();
+      while (p.next() && p.depth() >= dg) {
+        if (p.ev.kind != XmlEventKind::Start) continue;
+        const std::string n = p.ev.name;
+        if (n == "table:table-row") {
+          read_row(parse_count(p.attr("table:number-rows-repeated"), kMaxRepeat).value_or(1));
+        } else if (n == "table:table-column") {
+          const uint32_t rep = parse_count(p.attr("table:number-columns-repeated"), kMaxRepeat).value_or(1);
+          const OdfStyle* cs = styles.find("table-column", p.attr_or("table:style-name"));
+          for (uint32_t i = 0; i < rep && widths.size() < kMaxRepeat; ++i) {
+            widths.push_back(cs && cs->props.column_width ? *cs->props.column_width : 0.0f);
+            rel.push_back(cs && cs->props.rel_column_width ? *cs->props.rel_column_width : 0.0f);
+          }
+          p.skip_element();
+        } else if (n == "table:table-header-rows") {
+          in_header = true;
+          rows();
+          in_header = false;
+        } else if (n == "table:table-rows" || n == "table:table-row-group" || n == "table:table-columns" ||
+                   n == "table:table-header-columns" || n == "table:table-column-group") {
+          rows();
+        } else {
+          p.skip_element();
+        }
+      }
+    };
+    (void)d;
+    rows();
+    if (t.rows.empty()) return;
+    // Relative weights give the widths when absolute ones are missing, scaled to the table width.
+    const bool all_abs = !widths.empty() && std::all_of(widths.begin(), widths.end(), [](float w) { return w > 0; });
+    if (!all_abs && !rel.empty() && std::all_of(rel.begin(), rel.end(), [](float w) { return w > 0; })) {
+      const OdfStyle* ts = styles.find("table", tstyle);
+      const float total = ts && ts->props.table_width ? *ts->props.table_width : 468.0f;
+      float sum = 0;
+      for (float r : rel) sum += r;
+      widths.clear();
+      for (float r : rel) widths.push_back(total * r / sum);
+    }
+    if (!widths.empty() && std::all_of(widths.begin(), widths.end(), [](float w) { return w > 0; })) t.column_widths = widths;
+    if (header_rows) {
+      t.layout = FlowTableLayout{};
+      t.layout->header_rows = header_rows;
+    }
+    push(out, FlowBlock(std::move(t)));
+  }
+
+  // One block-level element whose start was just read.
+  void block(FlowBlocks& out, int depth) {
+    const std::string name = p.ev.name;
+    if (name == "text:p") paragraph(out, false, std::nullopt);
+    else if (name == "text:h") paragraph(out, true, std::nullopt);
+    else if (name == "text:list" && depth < kMaxStyleDepth) list(out, 0, {}, 0, depth);
+    else if (name == "table:table" && depth < static_cast<int>(kMaxTableDepth)) table(out, depth);
+    else if ((name == "text:section" || name == "text:index-body" || name == "text:index-title" ||
+              name == "text:table-of-content" || name == "text:alphabetical-index" || name == "text:illustration-index" ||
+              name == "text:table-index" || name == "text:object-index" || name == "text:user-index" ||
+              name == "text:bibliography" || name == "text:soft-page-break" || name == "office:text") &&
+             depth < kMaxStyleDepth)
+      blocks_until_end(out, depth + 1);
+    else p.skip_element();
+  }
+
+  void blocks_until_end(FlowBlocks& out, int depth) {
+    const std::size_t d = p.depth();
+    while (p.next() && p.depth() >= d) {
+      if (p.ev.kind != XmlEventKind::Start) continue;
+      if (p.ev.name == "text:index-source" || p.ev.name == "text:sequence-decls" ||
+          p.ev.name == "text:variable-decls" || p.ev.name == "text:user-field-decls" ||
+          p.ev.name == "office:forms" || p.ev.name == "text:tracked-changes") {
+        p.skip_element();
+        continue;
+      }
+      block(out, depth);
+    }
+  }
+};
+
+// Reads the style containers of one part into `set`, up to `office:body`. Master pages (styles.xml
+// only) read their headers and footers with `headers`.
+void read_style_part(Pump& p, StyleSet& set, BodyReader* headers, bool automatic_part) {
+  // Depth: 1 is the root, 2 the containers, 3 the styles.
+  std::string container;
+  while (p.next()) {
+    if (p.ev.kind != XmlEventKind::Start) continue;
+    if (p.depth() == 2) {
+      container = p.ev.name;
+      if (container == "office:body") return;
+      continue;
+    }
+    if (p.depth() != 3) continue;
+    const std::string n = p.ev.name;
+    const bool automatic = container == "office:automatic-styles";
+    if (n == "style:style") {
+      OdfStyle s;
+      const std::string name = p.attr_or("style:name");
+      read_style(p, s);
+      auto& map = automatic ? set.automatic : set.named;
+      map[{s.family, name}] = std::move(s);
+    } else if (n == "style:default-style") {
+      OdfStyle s;
+      read_style(p, s);
+      set.defaults[s.family] = s.props;
+    } else if (n == "text:list-style") {
+      const std::string name = p.attr_or("style:name");
+      ListStyle ls;
+      read_list_style(p, ls);
+      (automatic ? set.lists_automatic : set.lists_named)[name] = ls;
+    } else if (n == "style:page-layout") {
+      const std::string name = p.attr_or("style:name");
+      read_page_layout(p, set.page_layouts[name]);
+    } else if (n == "style:master-page" && !automatic_part) {
+      const std::string name = p.attr_or("style:name");
+      MasterPage& m = set.masters[name];
+      m.layout = p.attr_or("style:page-layout-name");
+      if (set.first_master.empty()) set.first_master = name;
+      const std::size_t d = p.depth();
+      while (p.next() && p.depth() >= d) {
+        if (p.ev.kind != XmlEventKind::Start || p.depth() != d + 1) continue;
+        const bool header = p.ev.name == "style:header", footer = p.ev.name == "style:footer";
+        if ((header || footer) && headers && p.attr_or("style:display") != "false") {
+          FlowBlocks blocks;
+          headers->blocks_until_end(blocks, 1);
+          if (!blocks.empty()) (header ? m.header : m.footer) = std::move(blocks);
+        } else {
+          p.skip_element();
+        }
+      }
+    } else {
+      p.skip_element();
+    }
+  }
+}
+
+wm::SectionProps page_section(const StyleSet& set, const std::string& master, const wm::SectionProps& defaults) {
+  wm::SectionProps s = defaults;
+  auto m = set.masters.find(master);
+  if (m == set.masters.end()) return s;
+  auto l = set.page_layouts.find(m->second.layout);
+  if (l == set.page_layouts.end()) return s;
+  const PageLayout& pl = l->second;
+  auto fit = [](std::optional<float> v, float fallback, float lo, float hi) {
+    return v && *v >= lo && *v <= hi ? *v : fallback;
+  };
+  s.pageW = fit(pl.width, s.pageW, 36, kMaxLength);
+  s.pageH = fit(pl.height, s.pageH, 36, kMaxLength);
+  s.marginTop = fit(pl.top, s.marginTop, 0, s.pageH);
+  s.marginBottom = fit(pl.bottom, s.marginBottom, 0, s.pageH);
+  s.marginLeft = fit(pl.left, s.marginLeft, 0, s.pageW);
+  s.marginRight = fit(pl.right, s.marginRight, 0, s.pageW);
+  s.landscape = pl.landscape || s.pageW > s.pageH;
+  return s;
+}
+
+void read_meta(std::span<const uint8_t> bytes, FlowDocument& flow) {
+  Pump p(bytes);
+  std::string* target = nullptr;
+  std::string initial_creator;
+  while (p.next()) {
+    if (p.ev.kind == XmlEventKind::Start) {
+      const std::string& n = p.ev.name;
+      if (n == "dc:title") target = &flow.title;
+      else if (n == "dc:creator") target = &flow.author;
+      else if (n == "meta:initial-creator") target = &initial_creator;
+      else if (n == "dc:subject") target = &flow.subject;
+      else if (n == "meta:keyword") {
+        if (!flow.keywords.empty()) flow.keywords += ", ";
+        target = &flow.keywords;
+      } else if (n == "dc:description") target = &flow.description;
+      else if (n == "meta:creation-date") target = &flow.created;
+      else target = nullptr;
+    } else if (p.ev.kind == XmlEventKind::End) {
+      target = nullptr;
+    } else if (target && p.ev.kind == XmlEventKind::Text && target->size() < 65536) {
+      target->append(p.ev.text);
+    }
+  }
+  if (flow.author.empty()) flow.author = initial_creator;
+}
+
+}  // namespace
+
+Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t> bytes, const wm::SectionProps& defaults) {
+  auto parts = odt_open_package(bytes);
+  if (!parts) return fail(std::move(parts.error()));
+  StyleSet master_styles;
+  FlowDocument flow;
+  // styles.xml: named styles, its automatic styles (for headers and footers), master pages.
+  if (parts->styles) {
+    Pump p(*parts->styles);
+    // Styles and automatic styles come before the master pages in the part, so one pass reads
+    // the headers with their styles known.
+    BodyReader headers{master_styles, p};
+    read_style_part(p, master_styles, &headers, false);
+    if (!p.error.empty()) log::warn("loom_odf::read", "styles.xml: " + p.error);
+  }
+  StyleSet body_styles = master_styles;
+  body_styles.automatic.clear();
+  body_styles.lists_automatic.clear();
+  Pump p(parts->content);
+  read_style_part(p, body_styles, nullptr, true);
+  BodyReader body{body_styles, p};
+  body.track_sections = true;
+  body.body_out = &flow.blocks;
+  body.current_master = master_styles.first_master;
+  body.section_for = [&](const std::string& m) { return page_section(master_styles, m, defaults); };
+  if (p.ev.kind == XmlEventKind::Start && p.ev.name == "office:body") body.blocks_until_end(flow.blocks, 0);
+  if (!p.error.empty()) return fail("ODT: content.xml: " + p.error);
+  if (parts->meta) read_meta(*parts->meta, flow);
+
+  wm::SectionProps last = page_section(master_styles, body.current_master, defaults);
+  wm::WordDocument doc = flow_import_blocks(flow, last);
+  doc.settings.autoHyphenation = body.hyphenation_seen;
+  // Headers and footers of each master page used, attached to the sections that use it.
+  std::map<std::string, std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> parts_of;
+  auto part_ids = [&](const std::string& master) {
+    if (auto it = parts_of.find(master); it != parts_of.end()) return it->second;
+    std::pair<std::optional<uint32_t>, std::optional<uint32_t>> ids;
+    if (auto m = master_styles.masters.find(master); m != master_styles.masters.end()) {
+      if (m->second.header) {
+        auto blocks = flow_blocks_for_document(doc, *m->second.header);
+        ids.first = doc.add_part_id(wm::PartKind::Header, wm::BlockList(blocks.begin(), blocks.end()));
+      }
+      if (m->second.footer) {
+        auto blocks = flow_blocks_for_document(doc, *m->second.footer);
+        ids.second = doc.add_part_id(wm::PartKind::Footer, wm::BlockList(blocks.begin(), blocks.end()));
+      }
+    }
+    parts_of[master] = ids;
+    return ids;
+  };
+  // Section ends in body order match the masters closed, in order.
+  const auto ends = doc.sections();
+  std::vector<std::size_t> end_blocks;
+  for (std::size_t i = 0; i + 1 < ends.size(); ++i) end_blocks.push_back(ends[i].first);
+  for (std::size_t i = 0; i < end_blocks.size() && i < body.closed_masters.size(); ++i) {
+    auto ids = part_ids(body.closed_masters[i]);
+    if (!ids.first && !ids.second) continue;
+    auto para = doc.paragraph_mut(wm::StoryRef{}, {static_cast<uint32_t>(end_blocks[i])});
+    if (!para || !(*para)->section) continue;
+    (*para)->section->headers.default_ = ids.first;
+    (*para)->section->footers.default_ = ids.second;
+  }
+  auto ids = part_ids(body.current_master);
+  doc.last_section.headers.default_ = ids.first;
+  doc.last_section.footers.default_ = ids.second;
+  return doc;
+}
+
+Result<wm::WordDocument, std::string> odt_read_document_with_defaults(std::span<const uint8_t> bytes) {
+  wm::SectionProps s;
+  s.pageW = 612;
+  s.pageH = 792;
+  s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 72;
+  s.header = s.footer = 36;
+  s.columns.count = 1;
+  s.columns.space = 36;
+  return odt_read_document(bytes, s);
+}
+
+}  // namespace loom::odf

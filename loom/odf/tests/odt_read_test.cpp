@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loom/odf/odt_reader.hpp"
+#include "loom/testsupport/zip_builder.hpp"
+#include "loom/wordmodel/table.hpp"
+#include "loom/zip/zip_writer.hpp"
+
+namespace {
+
+namespace wm = loom::wordmodel;
+using loom::testsupport::bytes_of;
+using loom::testsupport::RawEntry;
+
+constexpr std::string_view kNs =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+    "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"";
+
+std::string content(std::string_view automatic, std::string_view body) {
+  return "<office:document-content " + std::string(kNs) + "><office:automatic-styles>" + std::string(automatic) +
+         "</office:automatic-styles><office:body><office:text>" + std::string(body) +
+         "</office:text></office:body></office:document-content>";
+}
+
+std::string styles_part(std::string_view named, std::string_view automatic = {}, std::string_view masters = {}) {
+  return "<office:document-styles " + std::string(kNs) + "><office:styles>" + std::string(named) +
+         "</office:styles><office:automatic-styles>" + std::string(automatic) +
+         "</office:automatic-styles><office:master-styles>" + std::string(masters) +
+         "</office:master-styles></office:document-styles>";
+}
+
+std::vector<uint8_t> package(std::vector<std::pair<std::string, std::string>> parts) {
+  auto w = loom::zip::zip_writer_new();
+  for (auto& [name, text] : parts) {
+    auto r = loom::zip::zip_add_entry(w, name, bytes_of(text), loom::zip::EntryCompression::Deflate, false);
+    EXPECT_TRUE(r);
+  }
+  auto out = loom::zip::zip_finish(std::move(w));
+  EXPECT_TRUE(out);
+  return *out;
+}
+
+wm::WordDocument read_ok(const std::vector<uint8_t>& bytes) {
+  auto doc = loom::odf::odt_read_document_with_defaults(bytes);
+  EXPECT_TRUE(doc) << (doc ? "" : doc.error());
+  return doc ? std::move(*doc) : wm::WordDocument();
+}
+
+const wm::Paragraph* para_at(const wm::BlockList& list, std::size_t i) {
+  return i < list.size() ? std::get_if<wm::Paragraph>(&list[i]->value) : nullptr;
+}
+const wm::Table* table_at(const wm::BlockList& list, std::size_t i) {
+  return i < list.size() ? std::get_if<wm::Table>(&list[i]->value) : nullptr;
+}
+
+std::vector<std::string> texts(const wm::BlockList& list) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (auto* p = para_at(list, i)) out.push_back(p->text);
+  return out;
+}
+
+TEST(OdtReadPackage, RefusesWhatIsNotATextPackage) {
+  const std::string body = content("", "<text:p>x</text:p>");
+  const std::string long_type(101, 'a');
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string error;
+  } cases[] = {
+      {"no content and no styles", package({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"meta.xml", "<x/>"}}),
+       "ODT: content.xml is missing"},
+      {"spreadsheet", package({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", body}}),
+       "ODT: not a text document (application/vnd.oasis.opendocument.spreadsheet)"},
+      {"long media type", package({{"mimetype", long_type}, {"content.xml", body}}), "ODT: not a text document"},
+      {"media type with a space", package({{"mimetype", "text/plain x"}, {"content.xml", body}}),
+       "ODT: not a text document"},
+      {"blank media type", package({{"mimetype", "  \n"}, {"content.xml", body}}), "ODT: not a text document ()"},
+      {"two entries of one name",
+       loom::testsupport::build_zip({RawEntry("content.xml", bytes_of(body)), RawEntry("content.xml", bytes_of(body))}),
+       "ODT: not a valid package (two files of the package share a name)"},
+  };
+  for (const Case& c : cases) {
+    auto r = loom::odf::odt_read_document_with_defaults(c.bytes);
+    ASSERT_FALSE(r) << c.what;
+    EXPECT_EQ(r.error(), c.error) << c.what;
+  }
+}
+
+TEST(OdtReadPackage, LimitsEndWithTheirErrors) {
+  std::vector<RawEntry> many;
+  for (int i = 0; i < 3; ++i) many.emplace_back("f" + std::to_string(i), bytes_of("x"));
+  auto declared = loom::testsupport::build_zip(many, {.declared_total = 25000, .cd_offset = std::nullopt});
+  auto r = loom::odf::odt_read_document_with_defaults(declared);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "ODT: the package declares 25000 entries, more than 20000");
+
+  // Over the part limit or the package budget, a part counts as absent.
+  const std::string body = content("", "<text:p>hello</text:p>");
+  auto bytes = package({{"content.xml", body}, {"styles.xml", styles_part("")}});
+  auto small = loom::odf::odt_open_package(bytes, {.max_entries = 10, .max_part = body.size() - 1, .max_total = 1 << 20});
+  ASSERT_TRUE(small);
+  EXPECT_NE(std::string(small->content.begin(), small->content.end()), body);  // the stand-in
+  auto budget = loom::odf::odt_open_package(bytes, {.max_entries = 10, .max_part = 1 << 20, .max_total = 10});
+  ASSERT_FALSE(budget);
+  EXPECT_EQ(budget.error(), "ODT: content.xml is missing");
+  // A lying declared size costs no more than the bytes present.
+  auto lying = loom::testsupport::build_zip({RawEntry("content.xml", bytes_of(body)).declaring(0xFFFFFFF0u)});
+  EXPECT_NO_FATAL_FAILURE((void)loom::odf::odt_read_document_with_defaults(lying));
+}
+
+TEST(OdtReadPackage, AcceptsTemplatesAndMissingParts) {
+  const std::string body = content("", "<text:p>x</text:p>");
+  for (const char* type : {"application/vnd.oasis.opendocument.text-template", "application/vnd.oasis.opendocument.text"}) {
+    auto doc = read_ok(package({{"mimetype", type}, {"content.xml", body}}));
+    EXPECT_EQ(texts(doc.body), std::vector<std::string>{"x"}) << type;
+  }
+  auto no_mime = read_ok(package({{"content.xml", body}}));
+  EXPECT_EQ(texts(no_mime.body), std::vector<std::string>{"x"});
+  auto styles_only = read_ok(package({{"styles.xml", styles_part("")}}));
+  EXPECT_EQ(texts(styles_only.body), std::vector<std::string>{""});
+}
+
+TEST(OdtReadPackage, SniffsTheStoredMediaType) {
+  auto w = loom::zip::zip_writer_new();
+  ASSERT_TRUE(loom::zip::zip_add_entry(w, "mimetype", bytes_of("application/vnd.oasis.opendocument.text"),
+                                       loom::zip::EntryCompression::Stored, false));
+  auto good = loom::zip::zip_finish(std::move(w));
+  ASSERT_TRUE(good);
+  EXPECT_TRUE(loom::odf::odt_sniff(*good));
+  EXPECT_FALSE(loom::odf::odt_sniff(package({{"content.xml", "<x/>"}})));
+  EXPECT_FALSE(loom::odf::odt_sniff(bytes_of("PK\x03\x04")));
+}
+
+TEST(OdtReadBody, ParagraphTextKeepsSpacesTabsAndBreaks) {
+  auto doc = read_ok(package({{"content.xml", content("",
+      "<text:p>  a  <text:span>b</text:span> c<text:s text:c=\"3\"/>d<text:tab/>e<text:line-break/>f </text:p>"
+      "<text:p>g<text:note><text:note-body><text:p>NOTE</text:p></text:note-body></text:note>h"
+      "<office:annotation><text:p>COMMENT</text:p></office:annotation></text:p>"
+      "<text:p><text:s text:c=\"99999999999\"/></text:p>")}}));
+  auto t = texts(doc.body);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0], "a b c   d\te\nf");
+  EXPECT_EQ(t[1], "gh");
+  EXPECT_EQ(t[2].size(), 4096u);  // a hostile space count is capped
+}
+
+TEST(OdtReadStyles, ParentChainsGiveRunAndParagraphFormats) {
+  const std::string named =
+      "<style:style style:name=\"Base\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"center\" "
+      "fo:margin-left=\"1in\"/><style:text-properties fo:font-weight=\"bold\" fo:font-size=\"14pt\"/></style:style>"
+      "<style:style style:name=\"Child\" style:family=\"paragraph\" style:parent-style-name=\"Base\">"
+      "<style:text-properties fo:font-style=\"italic\"/></style:style>"
+      "<style:style style:name=\"A\" style:family=\"paragraph\" style:parent-style-name=\"B\"/>"
+      "<style:style style:name=\"B\" style:family=\"paragraph\" style:parent-style-name=\"A\">"
+      "<style:text-properties fo:color=\"#ff0000\"/></style:style>"
+      "<style:style style:name=\"Em\" style:family=\"text\"><style:text-properties "
+      "style:text-underline-style=\"solid\"/></style:style>";
+  const std::string automatic =
+      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Child\">"
+      "<style:paragraph-properties fo:text-align=\"end\"/></style:style>";
+  auto doc = read_ok(package({{"styles.xml", styles_part(named)},
+                              {"content.xml", content(automatic,
+                                  "<text:p text:style-name=\"P1\">x<text:span text:style-name=\"Em\">y</text:span></text:p>"
+                                  "<text:p text:style-name=\"A\">cycle</text:p>")}}));
+  const wm::Paragraph* p = para_at(doc.body, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->props.align, wm::Align::Right);
+  EXPECT_FLOAT_EQ(p->props.indentLeft.value_or(0), 72);
+  ASSERT_EQ(p->runs.size(), 2u);
+  const wm::CharProps& x = *p->runs[0].props;
+  EXPECT_TRUE(x.bold.value_or(false));
+  EXPECT_TRUE(x.italic.value_or(false));
+  EXPECT_FLOAT_EQ(x.size.value_or(0), 14);
+  EXPECT_TRUE(p->runs[1].props->underline.has_value());
+  const wm::Paragraph* cyc = para_at(doc.body, 1);
+  ASSERT_NE(cyc, nullptr);
+  EXPECT_EQ(cyc->text, "cycle");
+}
+
+TEST(OdtReadStyles, DeepChainEnds) {
+  std::string named;
+  for (int i = 0; i < 5000; ++i)
+    named += "<style:style style:name=\"S" + std::to_string(i) + "\" style:family=\"paragraph\" style:parent-style-name=\"S" +
+             std::to_string(i + 1) + "\"/>";
+  auto doc = read_ok(package({{"styles.xml", styles_part(named)},
+                              {"content.xml", content("", "<text:p text:style-name=\"S0\">deep</text:p>")}}));
+  EXPECT_EQ(texts(doc.body), std::vector<std::string>{"deep"});
+}
+
+TEST(OdtReadBody, HeadingsListsAndLinks) {
+  const std::string automatic =
+      "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" style:num-format=\"1\" "
+      "style:num-suffix=\".\"/><text:list-level-style-bullet text:level=\"2\" text:bullet-char=\"-\"/></text:list-style>";
+  auto doc = read_ok(package({{"content.xml", content(automatic,
+      "<text:h text:outline-level=\"2\">Head</text:h>"
+      "<text:list text:style-name=\"L1\"><text:list-item><text:p>one</text:p><text:list><text:list-item>"
+      "<text:p>inner</text:p></text:list-item></text:list></text:list-item></text:list>"
+      "<text:list text:style-name=\"L1\"><text:list-item><text:p>other list</text:p></text:list-item></text:list>"
+      "<text:p><text:a xlink:href=\"https://example.org/\">site</text:a><text:bookmark text:name=\"bm\"/></text:p>")}}));
+  const wm::Paragraph* h = para_at(doc.body, 0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->props.style.value_or(""), "Heading2");
+  const wm::Paragraph* one = para_at(doc.body, 1);
+  const wm::Paragraph* inner = para_at(doc.body, 2);
+  const wm::Paragraph* other = para_at(doc.body, 3);
+  ASSERT_TRUE(one && inner && other);
+  ASSERT_TRUE(one->props.numbering && inner->props.numbering && other->props.numbering);
+  EXPECT_EQ(one->props.numbering->level, 0);
+  EXPECT_EQ(inner->props.numbering->level, 1);
+  EXPECT_EQ(one->props.numbering->num, inner->props.numbering->num);
+  EXPECT_NE(one->props.numbering->num, other->props.numbering->num);  // one numbering per list
+  const wm::Paragraph* link = para_at(doc.body, 4);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->text, "site\xEF\xBF\xBC\xEF\xBF\xBC");  // the bookmark's start and end
+  EXPECT_EQ(link->objects.size(), 2u);
+  EXPECT_TRUE(link->runs[0].props->link.has_value());
+}
+
+TEST(OdtReadBody, TablesWithSpansCoveredCellsAndRepeats) {
+  auto doc = read_ok(package({{"content.xml", content(
+      "<style:style style:name=\"C\" style:family=\"table-column\"><style:table-column-properties "
+      "style:column-width=\"1in\"/></style:style>",
+      "<table:table><table:table-column table:style-name=\"C\" table:number-columns-repeated=\"3\"/>"
+      "<table:table-row><table:table-cell table:number-columns-spanned=\"2\"><text:p>a</text:p></table:table-cell>"
+      "<table:covered-table-cell/><table:table-cell><text:p>b</text:p></table:table-cell></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell><text:p>r</text:p></table:table-cell>"
+      "<table:table-cell/><table:table-cell/></table:table-row></table:table>")}}));
+  const wm::Table* t = table_at(doc.body, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->rows.size(), 1025u);  // the repeat is capped
+  EXPECT_EQ(t->rows[0].cells.size(), 2u);
+  EXPECT_EQ(t->rows[1].cells.size(), 3u);
+  EXPECT_EQ(texts(t->rows[0].cells[1].blocks), std::vector<std::string>{"b"});
+  ASSERT_EQ(t->grid.size(), 3u);
+  EXPECT_FLOAT_EQ(t->grid[0], 72);
+}
+
+TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
+  const std::string automatic =
+      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\" "
+      "fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2.5cm\" "
+      "fo:margin-right=\"2.5cm\"/></style:page-layout>"
+      "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"11in\" "
+      "fo:page-height=\"8.5in\" style:print-orientation=\"landscape\"/></style:page-layout>";
+  const std::string masters =
+      "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:header><text:p>Top</text:p>"
+      "</style:header><style:footer><text:p>Bottom</text:p></style:footer></style:master-page>"
+      "<style:master-page style:name=\"Wide\" style:page-layout-name=\"pm2\"/>";
+  const std::string named =
+      "<style:style style:name=\"WideStart\" style:family=\"paragraph\" style:master-page-name=\"Wide\"/>";
+  auto doc = read_ok(package({{"styles.xml", styles_part(named, automatic, masters)},
+                              {"content.xml", content("", "<text:p>first</text:p><text:p text:style-name=\"WideStart\">"
+                                                          "second</text:p>")}}));
+  const wm::Paragraph* first = para_at(doc.body, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->section);
+  EXPECT_NEAR(first->section->pageW, 595.28, 0.01);
+  EXPECT_NEAR(first->section->marginLeft, 70.87, 0.01);
+  EXPECT_FLOAT_EQ(doc.last_section.pageW, 792);
+  EXPECT_TRUE(doc.last_section.landscape);
+  // The first section keeps its own header and footer.
+  ASSERT_TRUE(first->section->headers.default_);
+  EXPECT_EQ(texts(doc.parts.at(*first->section->headers.default_).blocks), std::vector<std::string>{"Top"});
+  EXPECT_FALSE(doc.last_section.headers.default_);
+}
+
+TEST(OdtReadMeta, DocumentPropertiesFromMeta) {
+  const std::string meta = "<office:document-meta " + std::string(kNs) +
+                           "><office:meta><dc:title>T</dc:title><meta:initial-creator>Ann</meta:initial-creator>"
+                           "<dc:subject>S</dc:subject><meta:keyword>k1</meta:keyword><meta:keyword>k2</meta:keyword>"
+                           "<meta:creation-date>2020-01-02T03:04:05</meta:creation-date></office:meta></office:document-meta>";
+  auto doc = read_ok(package({{"content.xml", content("", "<text:p/>")}, {"meta.xml", meta}}));
+  EXPECT_EQ(doc.core.title, "T");
+  EXPECT_EQ(doc.core.creator, "Ann");
+  EXPECT_EQ(doc.core.subject, "S");
+  EXPECT_EQ(doc.core.keywords, "k1, k2");
+  EXPECT_EQ(doc.core.created, "2020-01-02T03:04:05");
+}
+
+TEST(OdtReadBody, BrokenContentEndsWithAnError) {
+  auto r = loom::odf::odt_read_document_with_defaults(package({{"content.xml", "<office:document-content><office:body><"}}));
+  EXPECT_FALSE(r);
+  std::string deep = "<office:document-content " + std::string(kNs) + "><office:body><office:text>";
+  for (int i = 0; i < 300; ++i) deep += "<text:section>";
+  auto d = loom::odf::odt_read_document_with_defaults(package({{"content.xml", deep}}));
+  EXPECT_FALSE(d);
+}
+
+}  // namespace
