@@ -148,6 +148,7 @@ Opened import_by_format_name(const std::string& path, std::string_view format, s
     return loom::fail(path + ": not a document Penloom can open (" + e + ")");
   }
   if (bytes.size() >= 4 && text.starts_with(std::string_view("PK\x03\x04", 4))) {
+    if (formats::formats_sniff_odt(bytes)) return finish(*formats::formats_import_document("odt", bytes, section));
     auto d = read_docx(bytes);
     if (!d) return loom::fail(path + ": not a document Penloom can open (" + d.error() + ")");
     return finish(std::move(d));
@@ -210,7 +211,7 @@ loom::Result<OpenedDocument, std::string> open_document_bytes(const std::string&
   else if (ext == "rtf") expected = "rtf";
   if (!expected.empty()) {
     const std::string_view found = sniff_kind(as_chars(text));
-    if (found == "html" || (!found.empty() && found != expected))
+    if (found == "html" || (!found.empty() && found != expected) || (found == "zip" && formats::formats_sniff_odt(bytes)))
       return import_by_format_name(path, ext, text, password, section);
   }
 

@@ -2,8 +2,10 @@
 
 #include "loom/math/linear.hpp"
 #include "loom/math/mathml.hpp"
+#include "loom/odf/odt_reader.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "penloom/formats/mhtml.hpp"
+#include "penloom/formats/model_bridge.hpp"
 #include "penloom/formats/plain_text.hpp"
 #include "penloom/formats/text_decoding.hpp"
 
@@ -35,6 +37,21 @@ ImportOutcome finished(loom::Result<doc::Document, std::string> r) {
 
 ImportOutcome unavailable(std::string_view k) { return loom::fail(reading_not_available(k)); }
 
+// OpenDocument text onto the caller's page (the page when the package defines none), then the
+// margin fit of the OpenDocument road.
+ImportOutcome odt_import(std::span<const uint8_t> bytes, const std::optional<doc::SectionProps>& section) {
+  loom::Result<loom::wordmodel::WordDocument, std::string> shared = loom::fail(std::string());
+  if (section) {
+    auto page = wordmodel_section_for_import(*section);
+    if (!page) return loom::fail(std::move(page.error()));
+    shared = loom::odf::odt_read_document(bytes, *page);
+  } else {
+    shared = loom::odf::odt_read_document_with_defaults(bytes);
+  }
+  if (!shared) return loom::fail(std::move(shared.error()));
+  return finished(wordmodel_to_document_odt(std::move(*shared)));
+}
+
 }  // namespace
 
 std::string normalize_kind(std::string_view kind) {
@@ -47,7 +64,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k);
+  return is_text(k) || is_mhtml(k) || is_odt(k);
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -61,9 +78,10 @@ ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const u
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return finished(text_import(bytes));
   if (is_mhtml(k)) return finished(formats_read_mhtml_default_page(bytes));
+  if (is_odt(k)) return odt_import(bytes, std::nullopt);
   // Markdown (decoded with decode_utf32_with_bom, else decode_text_bytes), HTML, RTF, LaTeX and
   // OpenDocument join here as their readers land.
-  if (is_markdown(k) || is_html(k) || k == "rtf" || is_odt(k) || k == "fodt" || is_latex(k)) return unavailable(k);
+  if (is_markdown(k) || is_html(k) || k == "rtf" || k == "fodt" || is_latex(k)) return unavailable(k);
   return std::nullopt;
 }
 
@@ -72,7 +90,8 @@ ImportOutcome formats_import_document(std::string_view kind_in, std::span<const 
   const std::string k = normalize_kind(kind_in);
   if (is_text(k)) return finished(text_import_with_section(bytes, section));
   if (is_mhtml(k)) return finished(formats_read_mhtml(bytes, section));
-  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt") return unavailable(k);
+  if (is_odt(k)) return odt_import(bytes, section);
+  if (is_markdown(k) || is_html(k) || k == "fodt") return unavailable(k);
   return formats_import_by_kind(k, bytes);
 }
 
@@ -89,6 +108,8 @@ ExportOutcome formats_save_as(std::string_view kind, const doc::Document& docume
   if (!out || !markup || !*out) return out;
   return comments_append_section(normalize_kind(kind), document, std::move(**out));
 }
+
+bool formats_sniff_odt(std::span<const uint8_t> bytes) { return loom::odf::odt_sniff(bytes); }
 
 std::string equation_text_to_mathml(std::string_view linear, bool display) {
   return loom::math::mathml_write_math(loom::math::unicodemath_read(linear), display, linear);
