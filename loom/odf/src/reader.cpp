@@ -448,7 +448,7 @@ struct BodyReader {
   static bool skipped_inline(std::string_view n) {
     return n == "text:note" || n == "office:annotation" || n == "office:annotation-end" || n.starts_with("draw:") ||
            n == "text:tracked-changes" || n == "text:change" || n == "text:change-start" || n == "text:change-end" ||
-           n == "text:bibliography-mark" || n == "text:toc-mark" || n == "text:alphabetical-index-mark" ||
+           n == "text:toc-mark" || n == "text:alphabetical-index-mark" ||
            n == "text:user-index-mark" || n.starts_with("other:") || n == "text:ruby-text";
   }
 

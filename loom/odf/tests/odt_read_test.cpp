@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,68 @@ TEST(OdtReadBody, BrokenContentEndsWithAnError) {
   for (int i = 0; i < 300; ++i) deep += "<text:section>";
   auto d = loom::odf::odt_read_document_with_defaults(package({{"content.xml", deep}}));
   EXPECT_FALSE(d);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+const wm::Paragraph* find_para(const wm::BlockList& list, std::string_view text) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (auto* p = para_at(list, i); p && p->text.find(text) != std::string::npos) return p;
+  return nullptr;
+}
+
+// Documents made by OpenOffice (see tests/data/NOTICE).
+TEST(OdtReadFiles, OpenOfficeDocumentKeepsHeadingsListsAndLinks) {
+  auto doc = read_ok(file_bytes(std::filesystem::path(LOOM_TEST_DATA) / "ooo3.odt"));
+  const wm::Paragraph* title = find_para(doc.body, "Apache Tika Test Document");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->props.style.value_or(""), "Heading1");
+  std::vector<const wm::Paragraph*> items;
+  for (const char* t : {"First item", "Second item", "Third item"}) items.push_back(find_para(doc.body, t));
+  for (const wm::Paragraph* p : items) {
+    ASSERT_TRUE(p && p->props.numbering);
+    EXPECT_EQ(p->props.numbering->num, items[0]->props.numbering->num);
+    EXPECT_EQ(p->props.numbering->level, 0);
+  }
+  const wm::Paragraph* link = find_para(doc.body, "Lucene website");
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->runs[0].props->link.has_value());
+  // Index entries read as their shown text; the bibliography mark shows its label.
+  EXPECT_NE(find_para(doc.body, "[Solr]"), nullptr);
+  EXPECT_EQ(doc.core.title.empty(), false);
+}
+
+TEST(OdtReadFiles, TableDocumentKeepsRowsAndCells) {
+  auto doc = read_ok(file_bytes(std::filesystem::path(LOOM_TEST_DATA) / "styles3.odt"));
+  const wm::Table* t = nullptr;
+  for (std::size_t i = 0; i < doc.body.size() && !t; ++i) t = table_at(doc.body, i);
+  ASSERT_NE(t, nullptr);
+  ASSERT_GE(t->rows.size(), 6u);
+  ASSERT_EQ(t->rows[1].cells.size(), 2u);
+  EXPECT_EQ(texts(t->rows[1].cells[0].blocks), std::vector<std::string>{"Identificatie vredegerecht"});
+  EXPECT_EQ(t->grid.size(), 2u);
+}
+
+TEST(OdtReadFiles, EveryCorpusPackageReads) {
+  const auto corpus = std::filesystem::path(LOOM_SAMPLES) / ".." / ".." / "shared" / "corpus-dev" / "files";
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  std::size_t read = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const auto ext = entry.path().extension().string();
+    if (ext != ".odt" && ext != ".ott") continue;
+    auto doc = loom::odf::odt_read_document_with_defaults(file_bytes(entry.path()));
+    ASSERT_TRUE(doc) << entry.path() << ": " << doc.error();
+    EXPECT_FALSE(doc->body.empty());
+    ++read;
+  }
+  EXPECT_GT(read, 0u);
 }
 
 }  // namespace
