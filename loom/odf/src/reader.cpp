@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <functional>
+#include <set>
 
 #include "loom/base/log.hpp"
 #include "loom/flow/to_wordmodel.hpp"
@@ -192,7 +193,7 @@ struct OdfStyleProps {
 };
 
 struct OdfStyle {
-  std::string family, parent, master_page, list_style;
+  std::string family, parent, master_page, list_style, display;
   std::optional<uint8_t> outline_level;
   OdfStyleProps props;
 };
@@ -222,6 +223,15 @@ struct StyleSet {
   std::map<std::string, PageLayout> page_layouts;
   std::map<std::string, MasterPage> masters;
   std::string first_master;
+  // The user's own paragraph and text styles: (family, name) -> style id in the shared model.
+  std::map<std::pair<std::string, std::string>, std::string> user_ids;
+  // The nearest named style of a chain (an automatic style names its named parent).
+  const std::string* named_of(const std::string& family, const std::string& name) const {
+    if (named.contains({family, name}) && !automatic.contains({family, name})) return &name;
+    if (auto it = automatic.find({family, name}); it != automatic.end() && named.contains({family, it->second.parent}))
+      return &it->second.parent;
+    return nullptr;
+  }
   const OdfStyle* find(const std::string& family, const std::string& name) const {
     if (auto it = automatic.find({family, name}); it != automatic.end()) return &it->second;
     if (auto it = named.find({family, name}); it != named.end()) return &it->second;
@@ -353,6 +363,7 @@ void read_page_layout(Pump& p, PageLayout& out) {
 // A style element's body: its property elements.
 void read_style(Pump& p, OdfStyle& s) {
   s.family = p.attr_or("style:family");
+  s.display = p.attr_or("style:display-name");
   s.parent = p.attr_or("style:parent-style-name");
   s.master_page = p.attr_or("style:master-page-name");
   s.list_style = p.attr_or("style:list-style-name");
@@ -375,11 +386,58 @@ void read_style(Pump& p, OdfStyle& s) {
 }
 
 
+// The name a style shows: its display name, else its name with "_xx_" escapes decoded.
+std::string shown_name(const std::string& name, const OdfStyle& s) {
+  return s.display.empty() ? decode_style_name(name) : s.display;
+}
+
+bool numbered_name(std::string_view n, std::string_view stem) {
+  if (!n.starts_with(stem)) return false;
+  n.remove_prefix(stem.size());
+  return !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Styles the office suites define themselves map to the flow model's kinds, not to named styles.
+bool builtin_style(std::string_view n) {
+  static constexpr std::string_view kNames[] = {
+      "Standard", "Default Paragraph Style", "Default Style", "Text body", "Body Text", "Heading", "List", "Caption",
+      "Index", "Title", "Subtitle", "Quotations", "Preformatted Text", "Table Contents", "Table Heading", "Header",
+      "Footer", "Header and Footer", "Footnote", "Endnote", "Contents Heading", "List Paragraph", "Frame contents",
+      "Text", "Illustration", "Drawing", "Table", "Figure", "Horizontal Line", "List Contents", "List Heading",
+      "Salutation", "Signature", "Sender", "Addressee", "Marginalia", "First line indent", "Hanging indent",
+      "Text body indent", "Footnote Symbol", "Endnote Symbol", "Footnote anchor", "Endnote anchor", "Internet link",
+      "Visited Internet Link", "Emphasis", "Strong Emphasis", "Source Text", "Numbering Symbols", "Bullet Symbols",
+      "Placeholder", "Citation", "Example", "User Entry", "Variable", "Definition", "Teletype", "Line numbering",
+      "Main index entry", "Page Number", "Index Link", "Drop Caps", "Rubies", "Vertical Numbering Symbols"};
+  for (std::string_view k : kNames)
+    if (n == k) return true;
+  return numbered_name(n, "Heading ") || numbered_name(n, "Contents ") || numbered_name(n, "Index ") ||
+         numbered_name(n, "Numbering ") || numbered_name(n, "List ") || numbered_name(n, "Bibliography ") ||
+         numbered_name(n, "Numbering ") || n.starts_with("Numbering ") || n.starts_with("List ");
+}
+
+// Gives each user style of `set` a shared-model id: its shown name without spaces and
+// punctuation, made unique.
+void assign_user_ids(StyleSet& set) {
+  std::set<std::string> used = {"Normal", "DefaultParagraphFont", "Title", "Quote", "Code", "ListParagraph"};
+  for (int i = 1; i <= 9; ++i) used.insert("Heading" + std::to_string(i));
+  for (const auto& [key, style] : set.named) {
+    if (key.first != "paragraph" && key.first != "text") continue;
+    const std::string shown = shown_name(key.second, style);
+    if (builtin_style(shown)) continue;
+    std::string id;
+    for (char c : shown)
+      if (std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80)) id.push_back(c);
+    if (id.empty()) id = "Style";
+    if (id.size() > 200) id.resize(200);
+    std::string unique = id;
+    for (int n = 2; used.contains(unique); ++n) unique = id + std::to_string(n);
+    used.insert(unique);
+    set.user_ids[key] = unique;
+  }
+}
+
 // ---- the body
-struct ListFrame {
-  std::string style;
-  uint32_t num_id = 0;
-};
 
 struct BodyReader {
   const StyleSet& styles;
@@ -476,7 +534,14 @@ struct BodyReader {
         p.skip_element();
       } else if (name == "text:span" && depth < kMaxStyleDepth) {
         FlowRunStyle inner = style;
-        apply(inner, styles.resolve("text", p.attr_or("text:style-name")));
+        const std::string span_style = p.attr_or("text:style-name");
+        apply(inner, styles.resolve("text", span_style));
+        if (const std::string* named = styles.named_of("text", span_style))
+          if (auto id = styles.user_ids.find({"text", *named}); id != styles.user_ids.end()) {
+            wm::CharProps kept;
+            kept.style = id->second;
+            inner.char_props = std::move(kept);
+          }
         read_inlines(in, std::move(inner), depth + 1);
       } else if (name == "text:a" && depth < kMaxStyleDepth) {
         FlowRunStyle inner = style;
@@ -528,6 +593,18 @@ struct BodyReader {
       para.heading_level = static_cast<uint8_t>(std::clamp<uint32_t>(level.value_or(1), 1, 9));
     }
     para.list = list;
+    if (const std::string* named = styles.named_of("paragraph", style)) {
+      if (auto id = styles.user_ids.find({"paragraph", *named}); id != styles.user_ids.end()) {
+        wm::ParaProps kept;
+        kept.style = id->second;
+        para.kept_props = std::move(kept);
+      } else if (!heading && !list) {
+        const std::string shown = shown_name(*named, styles.named.at({"paragraph", *named}));
+        if (shown == "Title") para.kind = FlowParaKind::Title;
+        else if (shown == "Quotations") para.kind = FlowParaKind::Quote;
+        else if (shown == "Preformatted Text") para.kind = FlowParaKind::Code;
+      }
+    }
     if (track_sections && !style.empty()) {
       const std::string master = styles.chain_find("paragraph", style, [](const OdfStyle& s) {
         return s.master_page.empty() ? std::optional<std::string>() : std::optional<std::string>(s.master_page);
@@ -799,6 +876,35 @@ wm::SectionProps page_section(const StyleSet& set, const std::string& master, co
   return s;
 }
 
+// The user's own styles into the shared model's sheet, with their own formats and parents.
+void add_user_styles(wm::WordDocument& doc, const StyleSet& set) {
+  if (set.user_ids.empty()) return;
+  wm::StyleSheet& sheet = doc.styles_mut();
+  for (const auto& [key, id] : set.user_ids) {
+    const OdfStyle& s = set.named.at(key);
+    wm::Style out;
+    out.id = id;
+    out.name = shown_name(key.second, s);
+    out.kind = key.first == "text" ? wm::StyleKind::Character : wm::StyleKind::Paragraph;
+    if (auto parent = set.user_ids.find({key.first, s.parent}); parent != set.user_ids.end()) out.basedOn = parent->second;
+    else if (out.kind == wm::StyleKind::Paragraph) out.basedOn = "Normal";
+    FlowRunStyle run;
+    BodyReader::apply(run, s.props);
+    out.chr = flow_char_props(run);
+    if (out.kind == wm::StyleKind::Paragraph) {
+      FlowParagraph fp;
+      fp.align = s.props.align;
+      fp.indent_left = s.props.indent_left;
+      fp.indent_right = s.props.indent_right;
+      fp.indent_first = s.props.indent_first;
+      fp.space_before = s.props.space_before;
+      fp.space_after = s.props.space_after;
+      out.para = flow_para_props(fp, false, 0);
+    }
+    sheet.styles.push_back(std::move(out));
+  }
+}
+
 void read_meta(std::span<const uint8_t> bytes, FlowDocument& flow) {
   Pump p(bytes);
   std::string* target = nullptr;
@@ -841,6 +947,7 @@ Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t>
     read_style_part(p, master_styles, &headers, false);
     if (!p.error.empty()) log::warn("loom_odf::read", "styles.xml: " + p.error);
   }
+  assign_user_ids(master_styles);
   StyleSet body_styles = master_styles;
   body_styles.automatic.clear();
   body_styles.lists_automatic.clear();
@@ -858,6 +965,7 @@ Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t>
   wm::SectionProps last = page_section(master_styles, body.current_master, defaults);
   wm::WordDocument doc = flow_import_blocks(flow, last);
   doc.settings.autoHyphenation = body.hyphenation_seen;
+  add_user_styles(doc, master_styles);
   // Headers and footers of each master page used, attached to the sections that use it.
   std::map<std::string, std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> parts_of;
   auto part_ids = [&](const std::string& master) {

@@ -7,6 +7,7 @@
 
 #include "loom/odf/odt_reader.hpp"
 #include "loom/testsupport/zip_builder.hpp"
+#include "loom/wordmodel/style.hpp"
 #include "loom/wordmodel/table.hpp"
 #include "loom/zip/zip_writer.hpp"
 
@@ -186,6 +187,49 @@ TEST(OdtReadStyles, ParentChainsGiveRunAndParagraphFormats) {
   const wm::Paragraph* cyc = para_at(doc.body, 1);
   ASSERT_NE(cyc, nullptr);
   EXPECT_EQ(cyc->text, "cycle");
+}
+
+TEST(OdtReadStyles, UserStylesBecomeNamedStylesAndBuiltInOnesKinds) {
+  const std::string named =
+      "<style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
+      "<style:style style:name=\"Text_20_body\" style:display-name=\"Text body\" style:family=\"paragraph\" "
+      "style:parent-style-name=\"Standard\"/>"
+      "<style:style style:name=\"Title\" style:family=\"paragraph\"/>"
+      "<style:style style:name=\"Base_20_Thing\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:text-align=\"center\"/></style:style>"
+      "<style:style style:name=\"My_20_Style\" style:display-name=\"My Style\" style:family=\"paragraph\" "
+      "style:parent-style-name=\"Base_20_Thing\"/>"
+      "<style:style style:name=\"Code_20_Word\" style:family=\"text\"><style:text-properties "
+      "fo:font-weight=\"bold\"/></style:style>";
+  const std::string automatic =
+      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"My_20_Style\"/>";
+  auto doc = read_ok(package({{"styles.xml", styles_part(named)},
+                              {"content.xml", content(automatic,
+                                  "<text:p text:style-name=\"P1\">mine <text:span text:style-name=\"Code_20_Word\">w"
+                                  "</text:span></text:p><text:p text:style-name=\"Text_20_body\">body</text:p>"
+                                  "<text:p text:style-name=\"Title\">title</text:p>")}}));
+  const wm::Paragraph* mine = para_at(doc.body, 0);
+  const wm::Paragraph* body = para_at(doc.body, 1);
+  const wm::Paragraph* title = para_at(doc.body, 2);
+  ASSERT_TRUE(mine && body && title);
+  EXPECT_EQ(mine->props.style.value_or(""), "MyStyle");
+  EXPECT_EQ(mine->props.align, wm::Align::Center);  // from the chain, as direct formatting
+  ASSERT_EQ(mine->runs.size(), 2u);
+  ASSERT_TRUE(mine->runs[1].props->style);
+  EXPECT_EQ(*mine->runs[1].props->style, "CodeWord");
+  EXPECT_FALSE(body->props.style.has_value());
+  EXPECT_EQ(title->props.style.value_or(""), "Title");
+  const wm::Style* my = wm::wordmodel_find_style(doc.styles->styles, "MyStyle");
+  ASSERT_NE(my, nullptr);
+  EXPECT_EQ(my->name, "My Style");
+  EXPECT_EQ(my->basedOn.value_or(""), "BaseThing");
+  const wm::Style* base = wm::wordmodel_find_style(doc.styles->styles, "BaseThing");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base->name, "Base Thing");  // "_20_" decoded
+  EXPECT_EQ(wm::wordmodel_find_style(doc.styles->styles, "Textbody"), nullptr);
+  const wm::Style* word = wm::wordmodel_find_style(doc.styles->styles, "CodeWord");
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(word->kind, wm::StyleKind::Character);
 }
 
 TEST(OdtReadStyles, DeepChainEnds) {
