@@ -220,6 +220,8 @@ struct StyleSet {
   std::map<std::pair<std::string, std::string>, OdfStyle> named, automatic;  // (family, name)
   std::map<std::string, OdfStyleProps> defaults;                            // by family
   std::map<std::string, ListStyle> lists_named, lists_automatic;
+  // The document-wide numbering of headings by outline level.
+  std::optional<ListStyle> outline;
   std::map<std::string, PageLayout> page_layouts;
   std::map<std::string, MasterPage> masters;
   std::string first_master;
@@ -325,7 +327,7 @@ void read_list_style(Pump& p, ListStyle& out) {
   const std::size_t d = p.depth();
   while (p.next() && p.depth() >= d) {
     if (p.ev.kind != XmlEventKind::Start) continue;
-    const bool number = p.ev.name == "text:list-level-style-number";
+    const bool number = p.ev.name == "text:list-level-style-number" || p.ev.name == "text:outline-level-style";
     const bool bullet = p.ev.name == "text:list-level-style-bullet";
     if (!number && !bullet) continue;
     auto level = parse_count(p.attr("text:level"), 1000);
@@ -445,6 +447,7 @@ struct BodyReader {
   uint32_t next_num_id = 1;
   std::map<std::string, uint32_t> list_ids;  // xml:id of a list, for continue-list
   uint32_t last_num_id = 0;
+  uint32_t outline_num_id = 0;  // the headings' numbering, made on the first numbered heading
   uint64_t blocks = 0;
   // Section tracking through master pages.
   std::string current_master;
@@ -591,8 +594,22 @@ struct BodyReader {
       if (!level) level = styles.chain_find("paragraph", style, [](const OdfStyle& s) { return s.outline_level; });
       para.kind = FlowParaKind::Heading;
       para.heading_level = static_cast<uint8_t>(std::clamp<uint32_t>(level.value_or(1), 1, 9));
+      // Numbered outline levels number the headings through one list of their own.
+      if (!list && styles.outline && p.attr_or("text:is-list-header") != "true") {
+        const auto& lvl = (*styles.outline)[para.heading_level - 1];
+        if (lvl && lvl->ordered) {
+          if (!outline_num_id) outline_num_id = next_num_id++;
+          FlowListInfo info;
+          info.level = static_cast<uint8_t>(para.heading_level - 1);
+          info.num_id = outline_num_id;
+          info.marker = lvl->marker;
+          info.ordered = true;
+          info.start = lvl->start;
+          para.list = info;
+        }
+      }
     }
-    para.list = list;
+    if (list) para.list = list;
     if (const std::string* named = styles.named_of("paragraph", style)) {
       if (auto id = styles.user_ids.find({"paragraph", *named}); id != styles.user_ids.end()) {
         wm::ParaProps kept;
@@ -830,6 +847,10 @@ void read_style_part(Pump& p, StyleSet& set, BodyReader* headers, bool automatic
       ListStyle ls;
       read_list_style(p, ls);
       (automatic ? set.lists_automatic : set.lists_named)[name] = ls;
+    } else if (n == "text:outline-style") {
+      ListStyle ls;
+      read_list_style(p, ls);
+      set.outline = ls;
     } else if (n == "style:page-layout") {
       const std::string name = p.attr_or("style:name");
       read_page_layout(p, set.page_layouts[name]);

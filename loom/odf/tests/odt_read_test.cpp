@@ -271,6 +271,28 @@ TEST(OdtReadBody, HeadingsListsAndLinks) {
   EXPECT_TRUE(link->runs[0].props->link.has_value());
 }
 
+TEST(OdtReadBody, OutlineNumberingNumbersHeadingsOfNumberedLevels) {
+  const std::string named =
+      "<text:outline-style style:name=\"Outline\"><text:outline-level-style text:level=\"1\" style:num-format=\"1\" "
+      "style:num-suffix=\".\"/><text:outline-level-style text:level=\"2\" style:num-format=\"\"/></text:outline-style>";
+  auto doc = read_ok(package({{"styles.xml", styles_part(named)},
+                              {"content.xml", content("",
+                                  "<text:h text:outline-level=\"1\">A</text:h><text:h text:outline-level=\"2\">B</text:h>"
+                                  "<text:list><text:list-item><text:p>item</text:p></text:list-item></text:list>"
+                                  "<text:h text:outline-level=\"1\">C</text:h>")}}));
+  const wm::Paragraph* a = para_at(doc.body, 0);
+  const wm::Paragraph* b = para_at(doc.body, 1);
+  const wm::Paragraph* item = para_at(doc.body, 2);
+  const wm::Paragraph* c = para_at(doc.body, 3);
+  ASSERT_TRUE(a && b && item && c);
+  ASSERT_TRUE(a->props.numbering && c->props.numbering && item->props.numbering);
+  EXPECT_EQ(a->props.numbering->num, c->props.numbering->num);  // one numbering across the document
+  EXPECT_NE(a->props.numbering->num, item->props.numbering->num);
+  EXPECT_EQ(a->props.numbering->level, 0);
+  EXPECT_FALSE(b->props.numbering.has_value());  // its level shows no number
+  EXPECT_EQ(b->props.style.value_or(""), "Heading2");
+}
+
 TEST(OdtReadBody, TablesWithSpansCoveredCellsAndRepeats) {
   auto doc = read_ok(package({{"content.xml", content(
       "<style:style style:name=\"C\" style:family=\"table-column\"><style:table-column-properties "
