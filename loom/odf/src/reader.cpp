@@ -254,7 +254,10 @@ struct StyleSet {
       if (s->parent.empty() || s->parent == name) break;
       s = named.contains({family, s->parent}) ? &named.at({family, s->parent}) : nullptr;
     }
-    if (auto it = defaults.find(family); it != defaults.end()) out.inherit(it->second);
+    // The family's default style is not laid over: for paragraphs and text it becomes the
+    // document defaults, which every run and paragraph inherits anyway.
+    if (family != "paragraph" && family != "text")
+      if (auto it = defaults.find(family); it != defaults.end()) out.inherit(it->second);
     return out;
   }
   // A style attribute found along the chain (outline level, master page, list style).
@@ -926,6 +929,34 @@ void add_user_styles(wm::WordDocument& doc, const StyleSet& set) {
   }
 }
 
+// The document defaults: the paragraph default style merged with the named "Standard" style,
+// "Standard" first, property by property; spacing falls back to zero.
+void apply_document_defaults(wm::WordDocument& doc, const StyleSet& set) {
+  static const OdfStyleProps kNone;
+  auto standard_it = set.named.find({"paragraph", "Standard"});
+  const OdfStyleProps& standard = standard_it == set.named.end() ? kNone : standard_it->second.props;
+  auto default_it = set.defaults.find("paragraph");
+  const OdfStyleProps& fallback = default_it == set.defaults.end() ? kNone : default_it->second;
+  OdfStyleProps merged = standard;
+  merged.inherit(fallback);
+  wm::StyleSheet& sheet = doc.styles_mut();
+  FlowRunStyle run;
+  if (merged.font) run.font = SharedText::make(*merged.font);
+  run.size = merged.size;
+  run.color = merged.color;
+  const wm::CharProps chr = flow_char_props(run);
+  if (merged.font) sheet.defaultChr.font = chr.font;
+  if (merged.size) sheet.defaultChr.size = chr.size;
+  if (merged.color) sheet.defaultChr.color = chr.color;
+  sheet.defaultPara.spaceBefore = merged.space_before.value_or(0);
+  sheet.defaultPara.spaceAfter = merged.space_after.value_or(0);
+  sheet.defaultPara.indentLeft = merged.indent_left.value_or(0);
+  sheet.defaultPara.indentRight = merged.indent_right.value_or(0);
+  sheet.defaultPara.indentFirst = merged.indent_first.value_or(0);
+  sheet.defaultPara.lineSpacing = wm::LineSpacing{};
+  sheet.defaultParaPresent = true;
+}
+
 void read_meta(std::span<const uint8_t> bytes, FlowDocument& flow) {
   Pump p(bytes);
   std::string* target = nullptr;
@@ -986,6 +1017,7 @@ Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t>
   wm::SectionProps last = page_section(master_styles, body.current_master, defaults);
   wm::WordDocument doc = flow_import_blocks(flow, last);
   doc.settings.autoHyphenation = body.hyphenation_seen;
+  apply_document_defaults(doc, master_styles);
   add_user_styles(doc, master_styles);
   // Headers and footers of each master page used, attached to the sections that use it.
   std::map<std::string, std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> parts_of;

@@ -232,6 +232,27 @@ TEST(OdtReadStyles, UserStylesBecomeNamedStylesAndBuiltInOnesKinds) {
   EXPECT_EQ(word->kind, wm::StyleKind::Character);
 }
 
+TEST(OdtReadStyles, DocumentDefaultsMergeTheDefaultStyleAndStandard) {
+  const std::string named =
+      "<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:margin-bottom=\"0.25cm\" "
+      "fo:margin-top=\"0.5cm\"/><style:text-properties style:font-name=\"Liberation Serif\" fo:font-size=\"10pt\"/>"
+      "</style:default-style>"
+      "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:margin-top=\"0cm\"/><style:text-properties fo:font-size=\"120%\"/></style:style>";
+  auto doc = read_ok(package({{"styles.xml", styles_part(named)}, {"content.xml", content("", "<text:p>x</text:p>")}}));
+  const wm::StyleSheet& sheet = *doc.styles;
+  EXPECT_FLOAT_EQ(sheet.defaultPara.spaceBefore.value_or(-1), 0);  // "Standard" first
+  EXPECT_NEAR(sheet.defaultPara.spaceAfter.value_or(-1), 7.087, 0.01);
+  EXPECT_FLOAT_EQ(sheet.defaultPara.indentLeft.value_or(-1), 0);
+  EXPECT_FLOAT_EQ(sheet.defaultChr.size.value_or(0), 10);  // a relative size does not count
+  ASSERT_TRUE(sheet.defaultChr.font);
+  EXPECT_EQ(*sheet.defaultChr.font, "Liberation Serif");
+  // The defaults stay out of the runs' direct formatting.
+  const wm::Paragraph* p = para_at(doc.body, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->runs[0].props->size.has_value());
+}
+
 TEST(OdtReadStyles, DeepChainEnds) {
   std::string named;
   for (int i = 0; i < 5000; ++i)
