@@ -7,6 +7,7 @@
 #include <map>
 #include <functional>
 #include <set>
+#include <unordered_map>
 
 #include "loom/base/log.hpp"
 #include "loom/flow/to_wordmodel.hpp"
@@ -460,11 +461,48 @@ struct BodyReader {
   std::vector<std::string> closed_masters;  // the master page of each section closed so far
   bool hyphenation_seen = false;
 
-  FlowRunStyle run_style(const std::string& style) const {
-    FlowRunStyle r;
-    if (style.empty()) return r;
-    apply(r, styles.resolve("text", style));
-    return r;
+  // A text style resolved once: its formats and, for a user style, its shared-model id.
+  struct TextStyleInfo {
+    OdfStyleProps props;
+    std::optional<std::string> id;
+  };
+  std::unordered_map<std::string, TextStyleInfo> text_cache;
+  const TextStyleInfo& text_style(const std::string& name) {
+    if (auto it = text_cache.find(name); it != text_cache.end()) return it->second;
+    TextStyleInfo info;
+    info.props = styles.resolve("text", name);
+    if (const std::string* named = styles.named_of("text", name))
+      if (auto id = styles.user_ids.find({"text", *named}); id != styles.user_ids.end()) info.id = id->second;
+    return text_cache.emplace(name, std::move(info)).first->second;
+  }
+  // A paragraph style resolved once.
+  struct ParaStyleInfo {
+    OdfStyleProps props;
+    std::optional<std::string> id;
+    FlowParaKind kind = FlowParaKind::Normal;
+    std::optional<uint8_t> outline_level;
+    std::string master;
+  };
+  std::unordered_map<std::string, ParaStyleInfo> para_cache;
+  const ParaStyleInfo& para_style(const std::string& name) {
+    if (auto it = para_cache.find(name); it != para_cache.end()) return it->second;
+    ParaStyleInfo info;
+    info.props = styles.resolve("paragraph", name);
+    if (const std::string* named = styles.named_of("paragraph", name)) {
+      if (auto id = styles.user_ids.find({"paragraph", *named}); id != styles.user_ids.end()) {
+        info.id = id->second;
+      } else {
+        const std::string shown = shown_name(*named, styles.named.at({"paragraph", *named}));
+        if (shown == "Title") info.kind = FlowParaKind::Title;
+        else if (shown == "Quotations") info.kind = FlowParaKind::Quote;
+        else if (shown == "Preformatted Text") info.kind = FlowParaKind::Code;
+      }
+    }
+    info.outline_level = styles.chain_find("paragraph", name, [](const OdfStyle& s) { return s.outline_level; });
+    info.master = styles.chain_find("paragraph", name, [](const OdfStyle& s) {
+      return s.master_page.empty() ? std::optional<std::string>() : std::optional<std::string>(s.master_page);
+    }).value_or("");
+    return para_cache.emplace(name, std::move(info)).first->second;
   }
   static void apply(FlowRunStyle& r, const OdfStyleProps& s) {
     if (s.bold) r.bold = *s.bold;
@@ -516,7 +554,7 @@ struct BodyReader {
            n == "text:user-index-mark" || n.starts_with("other:") || n == "text:ruby-text";
   }
 
-  void read_inlines(Inline& in, FlowRunStyle style, int depth) {
+  void read_inlines(Inline& in, const FlowRunStyle& style, int depth) {
     const std::size_t d = p.depth();
     while (p.next() && p.depth() >= d) {
       if (p.ev.kind == XmlEventKind::Text || p.ev.kind == XmlEventKind::CData) {
@@ -540,20 +578,19 @@ struct BodyReader {
         p.skip_element();
       } else if (name == "text:span" && depth < kMaxStyleDepth) {
         FlowRunStyle inner = style;
-        const std::string span_style = p.attr_or("text:style-name");
-        apply(inner, styles.resolve("text", span_style));
-        if (const std::string* named = styles.named_of("text", span_style))
-          if (auto id = styles.user_ids.find({"text", *named}); id != styles.user_ids.end()) {
-            wm::CharProps kept;
-            kept.style = id->second;
-            inner.char_props = std::move(kept);
-          }
-        read_inlines(in, std::move(inner), depth + 1);
+        const TextStyleInfo& info = text_style(p.attr_or("text:style-name"));
+        apply(inner, info.props);
+        if (info.id) {
+          wm::CharProps kept;
+          kept.style = *info.id;
+          inner.char_props = std::move(kept);
+        }
+        read_inlines(in, inner, depth + 1);
       } else if (name == "text:a" && depth < kMaxStyleDepth) {
         FlowRunStyle inner = style;
         if (auto href = p.attr("xlink:href")) inner.link = SharedText::make(*href);
-        apply(inner, styles.resolve("text", p.attr_or("text:style-name")));
-        read_inlines(in, std::move(inner), depth + 1);
+        apply(inner, text_style(p.attr_or("text:style-name")).props);
+        read_inlines(in, inner, depth + 1);
       } else if (name == "text:bookmark") {
         const std::string n = p.attr_or("text:name");
         in.para.inlines.push_back(inl::BookmarkStart{n});
@@ -582,7 +619,8 @@ struct BodyReader {
   void paragraph(FlowBlocks& out, bool heading, const std::optional<FlowListInfo>& list) {
     FlowParagraph para;
     const std::string style = p.attr_or("text:style-name");
-    const OdfStyleProps props = styles.resolve("paragraph", style);
+    const ParaStyleInfo& info = para_style(style);
+    const OdfStyleProps& props = info.props;
     para.align = props.align;
     para.indent_left = props.indent_left;
     para.indent_right = props.indent_right;
@@ -594,7 +632,7 @@ struct BodyReader {
     if (props.hyphenate.value_or(false)) hyphenation_seen = true;
     if (heading) {
       auto level = parse_count(p.attr("text:outline-level"), 10);
-      if (!level) level = styles.chain_find("paragraph", style, [](const OdfStyle& s) { return s.outline_level; });
+      if (!level) level = info.outline_level;
       para.kind = FlowParaKind::Heading;
       para.heading_level = static_cast<uint8_t>(std::clamp<uint32_t>(level.value_or(1), 1, 9));
       // Numbered outline levels number the headings through one list of their own.
@@ -602,35 +640,25 @@ struct BodyReader {
         const auto& lvl = (*styles.outline)[para.heading_level - 1];
         if (lvl && lvl->ordered) {
           if (!outline_num_id) outline_num_id = next_num_id++;
-          FlowListInfo info;
-          info.level = static_cast<uint8_t>(para.heading_level - 1);
-          info.num_id = outline_num_id;
-          info.marker = lvl->marker;
-          info.ordered = true;
-          info.start = lvl->start;
-          para.list = info;
+          FlowListInfo outline;
+          outline.level = static_cast<uint8_t>(para.heading_level - 1);
+          outline.num_id = outline_num_id;
+          outline.marker = lvl->marker;
+          outline.ordered = true;
+          outline.start = lvl->start;
+          para.list = outline;
         }
       }
+    } else if (!list) {
+      para.kind = info.kind;
     }
     if (list) para.list = list;
-    if (const std::string* named = styles.named_of("paragraph", style)) {
-      if (auto id = styles.user_ids.find({"paragraph", *named}); id != styles.user_ids.end()) {
-        wm::ParaProps kept;
-        kept.style = id->second;
-        para.kept_props = std::move(kept);
-      } else if (!heading && !list) {
-        const std::string shown = shown_name(*named, styles.named.at({"paragraph", *named}));
-        if (shown == "Title") para.kind = FlowParaKind::Title;
-        else if (shown == "Quotations") para.kind = FlowParaKind::Quote;
-        else if (shown == "Preformatted Text") para.kind = FlowParaKind::Code;
-      }
+    if (info.id) {
+      wm::ParaProps kept;
+      kept.style = *info.id;
+      para.kept_props = std::move(kept);
     }
-    if (track_sections && !style.empty()) {
-      const std::string master = styles.chain_find("paragraph", style, [](const OdfStyle& s) {
-        return s.master_page.empty() ? std::optional<std::string>() : std::optional<std::string>(s.master_page);
-      }).value_or("");
-      if (!master.empty() && master != current_master) section_break(out, master);
-    }
+    if (track_sections && !info.master.empty() && info.master != current_master) section_break(out, info.master);
     FlowRunStyle base;
     apply(base, props);
     Inline in{para};
