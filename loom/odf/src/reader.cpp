@@ -49,6 +49,7 @@ const xml::XmlNamespaceTable& namespaces() {
         {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
         {"number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"},
         {"xml", "http://www.w3.org/XML/1998/namespace"},
+        {"config", "urn:oasis:names:tc:opendocument:xmlns:config:1.0"},
     };
     t.fallback_prefix = "other";
     return t;
@@ -718,12 +719,20 @@ struct BodyReader {
         info.marker = FlowListMarker{9, "\xE2\x80\xA2", {}, 1, 255};
       }
       const std::size_t di = p.depth();
+      bool labelled = header;  // an item's label goes on its first paragraph only
       while (p.next() && p.depth() >= di) {
         if (p.ev.kind != XmlEventKind::Start) continue;
         if (p.ev.name == "text:p" || p.ev.name == "text:h") {
           std::optional<FlowListInfo> li;
-          if (!header) li = info;
+          if (!labelled) li = info;
+          const std::size_t before = out.size();
           paragraph(out, p.ev.name == "text:h", li);
+          if (labelled && out.size() > before)
+            if (FlowParagraph* para = out.back().para()) {
+              para->list_continuation = true;
+              para->list_continuation_level = info.level;
+            }
+          labelled = true;
         } else if (p.ev.name == "text:list" && depth < static_cast<int>(kMaxListDepth)) {
           list(out, level + 1, style, num_id, depth + 1);
         } else {
@@ -985,6 +994,22 @@ void apply_document_defaults(wm::WordDocument& doc, const StyleSet& set) {
   sheet.defaultParaPresent = true;
 }
 
+// A boolean configuration item of settings.xml; absent or unreadable counts as false.
+bool read_setting_flag(std::span<const uint8_t> bytes, std::string_view name) {
+  Pump p(bytes);
+  bool in_item = false;
+  while (p.next()) {
+    if (p.ev.kind == XmlEventKind::Start) {
+      in_item = p.ev.name == "config:config-item" && p.attr_or("config:name") == name;
+    } else if (p.ev.kind == XmlEventKind::Text && in_item) {
+      return p.ev.text == "true";
+    } else {
+      in_item = false;
+    }
+  }
+  return false;
+}
+
 void read_meta(std::span<const uint8_t> bytes, FlowDocument& flow) {
   Pump p(bytes);
   std::string* target = nullptr;
@@ -1041,11 +1066,13 @@ Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t>
   if (p.ev.kind == XmlEventKind::Start && p.ev.name == "office:body") body.blocks_until_end(flow.blocks, 0);
   if (!p.error.empty()) return fail("ODT: content.xml: " + p.error);
   if (parts->meta) read_meta(*parts->meta, flow);
+  const bool tabs_from_indent = parts->settings && read_setting_flag(*parts->settings, "TabsRelativeToIndent");
 
   wm::SectionProps last = page_section(master_styles, body.current_master, defaults);
   wm::WordDocument doc = flow_import_blocks(flow, last);
   doc.settings.autoHyphenation = body.hyphenation_seen;
   apply_document_defaults(doc, master_styles);
+  if (tabs_from_indent) doc.settings.odf = wm::OdfLayout{true};
   add_user_styles(doc, master_styles);
   // Headers and footers of each master page used, attached to the sections that use it.
   std::map<std::string, std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> parts_of;

@@ -51,6 +51,11 @@ std::vector<uint8_t> package(std::vector<std::pair<std::string, std::string>> pa
   return *out;
 }
 
+std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 wm::WordDocument read_ok(const std::vector<uint8_t>& bytes) {
   auto doc = loom::odf::odt_read_document_with_defaults(bytes);
   EXPECT_TRUE(doc) << (doc ? "" : doc.error());
@@ -292,6 +297,47 @@ TEST(OdtReadBody, HeadingsListsAndLinks) {
   EXPECT_TRUE(link->runs[0].props->link.has_value());
 }
 
+TEST(OdtReadBody, LaterParagraphsOfAnItemContinueIt) {
+  auto doc = read_ok(package({{"content.xml", content("",
+      "<text:list><text:list-item><text:p>first</text:p><text:p>more of first</text:p></text:list-item>"
+      "<text:list-item><text:p>second</text:p></text:list-item></text:list>")}}));
+  const wm::Paragraph* first = para_at(doc.body, 0);
+  const wm::Paragraph* more = para_at(doc.body, 1);
+  const wm::Paragraph* second = para_at(doc.body, 2);
+  ASSERT_TRUE(first && more && second);
+  ASSERT_TRUE(first->props.numbering && second->props.numbering);
+  EXPECT_EQ(first->props.numbering->num, second->props.numbering->num);
+  EXPECT_FALSE(more->props.numbering.has_value());  // no label of its own
+}
+
+TEST(OdtReadPackage, SettingsGiveTheTabSwitch) {
+  const std::string settings =
+      "<office:document-settings xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings><config:config-item-set>"
+      "<config:config-item config:name=\"TabsRelativeToIndent\" config:type=\"boolean\">true</config:config-item>"
+      "</config:config-item-set></office:settings></office:document-settings>";
+  auto with = read_ok(package({{"content.xml", content("", "<text:p/>")}, {"settings.xml", settings}}));
+  ASSERT_TRUE(with.settings.odf);
+  EXPECT_TRUE(with.settings.odf->tabsFromIndent);
+  auto without = read_ok(package({{"content.xml", content("", "<text:p/>")}}));
+  EXPECT_FALSE(without.settings.odf && without.settings.odf->tabsFromIndent);
+}
+
+TEST(OdtReadPackage, TruncatedPackagesEndWithAnErrorOrADocument) {
+  const auto whole = file_bytes(std::filesystem::path(LOOM_TEST_DATA) / "ooo3.odt");
+  ASSERT_FALSE(whole.empty());
+  for (std::size_t n = 0; n < whole.size(); n += 97) {
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+    (void)loom::odf::odt_read_document_with_defaults(cut);
+  }
+  // Flipped bytes through the compressed parts.
+  for (std::size_t at = 0; at < whole.size(); at += 211) {
+    std::vector<uint8_t> bad = whole;
+    bad[at] ^= 0x5A;
+    (void)loom::odf::odt_read_document_with_defaults(bad);
+  }
+}
+
 TEST(OdtReadBody, OutlineNumberingNumbersHeadingsOfNumberedLevels) {
   const std::string named =
       "<text:outline-style style:name=\"Outline\"><text:outline-level-style text:level=\"1\" style:num-format=\"1\" "
@@ -387,11 +433,6 @@ TEST(OdtReadBody, BrokenContentEndsWithAnError) {
 }  // namespace
 
 namespace {
-
-std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 const wm::Paragraph* find_para(const wm::BlockList& list, std::string_view text) {
   for (std::size_t i = 0; i < list.size(); ++i)
