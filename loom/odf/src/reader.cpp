@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "loom/base/log.hpp"
+#include "loom/base/white_space.hpp"
 #include "loom/flow/to_wordmodel.hpp"
 #include "loom/odf/odt_reader.hpp"
 #include "loom/xml/pull_reader.hpp"
@@ -222,6 +223,8 @@ struct StyleSet {
   std::map<std::pair<std::string, std::string>, OdfStyle> named, automatic;  // (family, name)
   std::map<std::string, OdfStyleProps> defaults;                            // by family
   std::map<std::string, ListStyle> lists_named, lists_automatic;
+  // How footnotes and endnotes are numbered and placed; a later element of a class wins.
+  std::optional<wm::NoteProps> footnotes, endnotes;
   // The document-wide numbering of headings by outline level.
   std::optional<ListStyle> outline;
   std::map<std::string, PageLayout> page_layouts;
@@ -857,6 +860,40 @@ struct BodyReader {
   }
 };
 
+wm::NoteProps read_notes_configuration(const Pump& p, bool endnote) {
+  auto attr = [&](std::string_view name) -> std::optional<std::string> {
+    if (const std::string* v = p.attr(name)) return std::string(utf8::trim_white_space(*v));
+    return std::nullopt;
+  };
+  wm::NoteProps out;
+  const std::string format = attr("style:num-format").value_or("1");
+  if (format.empty()) out.numFmt = wm::NumFormat::None;
+  else if (format == "A") out.numFmt = wm::NumFormat::UpperLetter;
+  else if (format == "a") out.numFmt = wm::NumFormat::LowerLetter;
+  else if (format == "I") out.numFmt = wm::NumFormat::UpperRoman;
+  else if (format == "i") out.numFmt = wm::NumFormat::LowerRoman;
+  else out.numFmt = wm::NumFormat::Decimal;
+  if (auto start = attr("text:start-value")) {
+    std::string_view digits = *start;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    // The attribute counts from 0.
+    if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size())
+      out.numStart = static_cast<uint32_t>(std::min<uint64_t>(v, 32766) + 1);
+  }
+  if (auto at = attr("text:start-numbering-at"))
+    out.numRestart = *at == "chapter" ? wm::NoteRestart::EachSect
+                     : *at == "page"  ? wm::NoteRestart::EachPage
+                                      : wm::NoteRestart::Continuous;
+  if (!endnote)
+    if (auto pos = attr("text:footnotes-position")) {
+      if (*pos == "page") out.pos = wm::NotePos::PageBottom;
+      else if (*pos == "document") out.pos = wm::NotePos::DocEnd;
+    }
+  return out;
+}
+
 // Reads the style containers of one part into `set`, up to `office:body`. Master pages (styles.xml
 // only) read their headers and footers with `headers`.
 void read_style_part(Pump& p, StyleSet& set, BodyReader* headers, bool automatic_part) {
@@ -887,6 +924,10 @@ void read_style_part(Pump& p, StyleSet& set, BodyReader* headers, bool automatic
       ListStyle ls;
       read_list_style(p, ls);
       (automatic ? set.lists_automatic : set.lists_named)[name] = ls;
+    } else if (n == "text:notes-configuration") {
+      const bool endnote = utf8::trim_white_space(p.attr_or("text:note-class")) == "endnote";
+      (endnote ? set.endnotes : set.footnotes) = read_notes_configuration(p, endnote);
+      p.skip_element();
     } else if (n == "text:outline-style") {
       ListStyle ls;
       read_list_style(p, ls);
@@ -1073,6 +1114,14 @@ Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t>
   doc.settings.autoHyphenation = body.hyphenation_seen;
   apply_document_defaults(doc, master_styles);
   if (tabs_from_indent) doc.settings.odf = wm::OdfLayout{true};
+  if (master_styles.footnotes) {
+    doc.settings.footnotePr = *master_styles.footnotes;
+    if (master_styles.footnotes->numFmt) doc.settings.footnoteFormat = *master_styles.footnotes->numFmt;
+  }
+  if (master_styles.endnotes) {
+    doc.settings.endnotePr = *master_styles.endnotes;
+    if (master_styles.endnotes->numFmt) doc.settings.endnoteFormat = *master_styles.endnotes->numFmt;
+  }
   add_user_styles(doc, master_styles);
   // Headers and footers of each master page used, attached to the sections that use it.
   std::map<std::string, std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> parts_of;

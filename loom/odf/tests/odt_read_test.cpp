@@ -408,6 +408,31 @@ TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
   EXPECT_FALSE(doc.last_section.headers.default_);
 }
 
+TEST(OdtReadPage, NotesConfiguration) {
+  struct Case {
+    std::string attributes;
+    bool endnote;
+    wm::NoteProps expected;
+  };
+  const Case cases[] = {
+      {"", false, {std::nullopt, wm::NumFormat::Decimal, std::nullopt, std::nullopt}},
+      {"text:start-value=\"0\" style:num-format=\"a\"", false, {std::nullopt, wm::NumFormat::LowerLetter, 1u, std::nullopt}},
+      {"text:start-value=\"+4\" style:num-format=\"i\" text:start-numbering-at=\"document\"", false,
+       {std::nullopt, wm::NumFormat::LowerRoman, 5u, wm::NoteRestart::Continuous}},
+      {"text:start-value=\"-1\" style:num-format=\"A)\" text:start-numbering-at=\"page\" "
+       "text:footnotes-position=\"document\"",
+       false, {wm::NotePos::DocEnd, wm::NumFormat::Decimal, std::nullopt, wm::NoteRestart::EachPage}},
+      {"text:start-value=\"99999\" style:num-format=\"\"", false, {std::nullopt, wm::NumFormat::None, 32767u, std::nullopt}},
+      {"text:note-class=\" endnote \" text:footnotes-position=\"document\" text:start-numbering-at=\"chapter\"", true,
+       {std::nullopt, wm::NumFormat::Decimal, std::nullopt, wm::NoteRestart::EachSect}},
+  };
+  for (const Case& c : cases) {
+    auto doc = read_ok(package({{"styles.xml", styles_part("<text:notes-configuration " + c.attributes + "/>")},
+                                {"content.xml", content("", "<text:p/>")}}));
+    EXPECT_EQ(c.endnote ? doc.settings.endnotePr : doc.settings.footnotePr, c.expected) << c.attributes;
+  }
+}
+
 TEST(OdtReadMeta, DocumentPropertiesFromMeta) {
   const std::string meta = "<office:document-meta " + std::string(kNs) +
                            "><office:meta><dc:title>T</dc:title><meta:initial-creator>Ann</meta:initial-creator>"
