@@ -179,6 +179,9 @@ struct OdfStyleProps {
   std::optional<float> indent_left, indent_right, indent_first, space_before, space_after;
   std::optional<bool> page_break_before, keep_next;
   std::optional<float> column_width, rel_column_width, table_width;
+  std::optional<Rgb> cell_background;
+  std::optional<wm::CellVAlign> cell_valign;
+  std::optional<float> row_height, row_min_height;
   std::optional<bool> hyphenate;
 
   // Fills what this record leaves unset from `base`.
@@ -391,6 +394,16 @@ void read_style(Pump& p, OdfStyle& s) {
       }
     } else if (p.ev.name == "style:table-properties") {
       if (auto v = p.attr("style:width")) s.props.table_width = length_pt(*v);
+    } else if (p.ev.name == "style:table-row-properties") {
+      if (auto v = p.attr("style:row-height")) s.props.row_height = length_pt(*v);
+      if (auto v = p.attr("style:min-row-height")) s.props.row_min_height = length_pt(*v);
+    } else if (p.ev.name == "style:table-cell-properties") {
+      if (auto v = p.attr("fo:background-color")) s.props.cell_background = parse_color(*v);
+      if (auto v = p.attr("style:vertical-align")) {
+        if (*v == "top") s.props.cell_valign = wm::CellVAlign::Top;
+        else if (*v == "middle") s.props.cell_valign = wm::CellVAlign::Center;
+        else if (*v == "bottom") s.props.cell_valign = wm::CellVAlign::Bottom;
+      }
     }
   }
 }
@@ -753,8 +766,15 @@ struct BodyReader {
     bool in_header = false;
     const std::string tstyle = p.attr_or("table:style-name");
     const std::size_t d = p.depth();
+    std::vector<FlowRowHeight> heights;
+    bool any_height = false;
     auto read_row = [&](uint32_t repeat) {
       FlowRow row;
+      FlowRowHeight height;
+      if (const OdfStyle* rs = styles.find("table-row", p.attr_or("table:style-name"))) {
+        if (rs->props.row_height && *rs->props.row_height > 0) height = {*rs->props.row_height, 1};
+        else if (rs->props.row_min_height && *rs->props.row_min_height > 0) height = {*rs->props.row_min_height, 0};
+      }
       const std::size_t dr = p.depth();
       while (p.next() && p.depth() >= dr) {
         if (p.ev.kind != XmlEventKind::Start) continue;
@@ -771,6 +791,10 @@ struct BodyReader {
         cell.row_span = parse_count(p.attr("table:number-rows-spanned"), kMaxTableRows).value_or(1);
         const uint32_t cell_repeat = parse_count(p.attr("table:number-columns-repeated"), kMaxRepeat).value_or(1);
         cell.header = in_header;
+        if (const OdfStyle* cs = styles.find("table-cell", p.attr_or("table:style-name"))) {
+          cell.shading = cs->props.cell_background;
+          cell.valign = cs->props.cell_valign;
+        }
         const std::size_t dc = p.depth();
         while (p.next() && p.depth() >= dc)
           if (p.ev.kind == XmlEventKind::Start) block(cell.blocks, depth + 1);
@@ -778,6 +802,8 @@ struct BodyReader {
       }
       for (uint32_t i = 0; i < repeat && t.rows.size() < kMaxTableRows; ++i) {
         t.rows.push_back(row);
+        heights.push_back(height);
+        any_height |= height.rule != 2;
         if (in_header) ++header_rows;
       }
     };
@@ -814,17 +840,21 @@ struct BodyReader {
     // Relative weights give the widths when absolute ones are missing, scaled to the table width.
     const bool all_abs = !widths.empty() && std::all_of(widths.begin(), widths.end(), [](float w) { return w > 0; });
     if (!all_abs && !rel.empty() && std::all_of(rel.begin(), rel.end(), [](float w) { return w > 0; })) {
-      const OdfStyle* ts = styles.find("table", tstyle);
-      const float total = ts && ts->props.table_width ? *ts->props.table_width : 468.0f;
+      const OdfStyle* tstyle_rec = styles.find("table", tstyle);
+      const float total = tstyle_rec && tstyle_rec->props.table_width ? *tstyle_rec->props.table_width : 468.0f;
       float sum = 0;
       for (float r : rel) sum += r;
       widths.clear();
       for (float r : rel) widths.push_back(total * r / sum);
     }
     if (!widths.empty() && std::all_of(widths.begin(), widths.end(), [](float w) { return w > 0; })) t.column_widths = widths;
-    if (header_rows) {
-      t.layout = FlowTableLayout{};
-      t.layout->header_rows = header_rows;
+    const OdfStyle* ts = styles.find("table", tstyle);
+    if (header_rows || any_height || (ts && ts->props.table_width)) {
+      FlowTableLayout layout;
+      layout.header_rows = header_rows;
+      if (any_height) layout.row_heights = std::move(heights);
+      if (ts && ts->props.table_width && *ts->props.table_width > 0) layout.width = ts->props.table_width;
+      t.layout = std::move(layout);
     }
     push(out, FlowBlock(std::move(t)));
   }

@@ -9,6 +9,7 @@
 #include "loom/testsupport/zip_builder.hpp"
 #include "loom/wordmodel/style.hpp"
 #include "loom/wordmodel/table.hpp"
+#include "loom/wordmodel/table_props.hpp"
 #include "loom/zip/zip_writer.hpp"
 
 namespace {
@@ -377,6 +378,36 @@ TEST(OdtReadBody, TablesWithSpansCoveredCellsAndRepeats) {
   EXPECT_EQ(texts(t->rows[0].cells[1].blocks), std::vector<std::string>{"b"});
   ASSERT_EQ(t->grid.size(), 3u);
   EXPECT_FLOAT_EQ(t->grid[0], 72);
+}
+
+TEST(OdtReadBody, TableRowAndCellProperties) {
+  auto doc = read_ok(package({{"content.xml", content(
+      "<style:style style:name=\"T\" style:family=\"table\"><style:table-properties style:width=\"4in\"/></style:style>"
+      "<style:style style:name=\"R\" style:family=\"table-row\"><style:table-row-properties "
+      "style:min-row-height=\"1cm\"/></style:style>"
+      "<style:style style:name=\"C\" style:family=\"table-cell\"><style:table-cell-properties "
+      "fo:background-color=\"#00ff00\" style:vertical-align=\"middle\"/></style:style>"
+      "<style:style style:name=\"K\" style:family=\"table-column\"><style:table-column-properties "
+      "style:rel-column-width=\"1*\"/></style:style>"
+      "<style:style style:name=\"K3\" style:family=\"table-column\"><style:table-column-properties "
+      "style:rel-column-width=\"3*\"/></style:style>",
+      "<table:table table:style-name=\"T\"><table:table-column table:style-name=\"K\"/>"
+      "<table:table-column table:style-name=\"K3\"/><table:table-header-rows><table:table-row>"
+      "<table:table-cell><text:p>h1</text:p></table:table-cell><table:table-cell><text:p>h2</text:p></table:table-cell>"
+      "</table:table-row></table:table-header-rows><table:table-row table:style-name=\"R\">"
+      "<table:table-cell table:style-name=\"C\"><text:p>a</text:p></table:table-cell><table:table-cell/>"
+      "</table:table-row></table:table>")}}));
+  const wm::Table* t = table_at(doc.body, 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rows.size(), 2u);
+  // Relative weights share the table's width.
+  ASSERT_EQ(t->grid.size(), 2u);
+  EXPECT_NEAR(t->grid[0], 72, 0.01);
+  EXPECT_NEAR(t->grid[1], 216, 0.01);
+  EXPECT_NEAR(t->rows[1].props.height.value_or(0), 28.35, 0.01);
+  EXPECT_EQ(t->rows[1].props.heightRule, wm::HeightRule::AtLeast);
+  EXPECT_EQ(t->rows[1].cells[0].props.shading, (wm::Rgb{0, 255, 0}));
+  EXPECT_EQ(t->rows[1].cells[0].props.valign, wm::CellVAlign::Center);
 }
 
 TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
