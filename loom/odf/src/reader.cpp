@@ -177,6 +177,7 @@ struct OdfStyleProps {
   std::optional<Rgb> color, background;
   std::optional<uint8_t> align;
   std::optional<float> indent_left, indent_right, indent_first, space_before, space_after;
+  std::optional<wm::LineSpacing> line_spacing;
   std::optional<bool> page_break_before, keep_next;
   std::optional<float> column_width, rel_column_width, table_width;
   std::optional<Rgb> cell_background;
@@ -193,7 +194,7 @@ struct OdfStyleProps {
     LOOM_ODF_INHERIT(color) LOOM_ODF_INHERIT(background) LOOM_ODF_INHERIT(align) LOOM_ODF_INHERIT(indent_left)
     LOOM_ODF_INHERIT(indent_right) LOOM_ODF_INHERIT(indent_first) LOOM_ODF_INHERIT(space_before)
     LOOM_ODF_INHERIT(space_after) LOOM_ODF_INHERIT(page_break_before) LOOM_ODF_INHERIT(keep_next)
-    LOOM_ODF_INHERIT(hyphenate)
+    LOOM_ODF_INHERIT(hyphenate) LOOM_ODF_INHERIT(line_spacing)
 #undef LOOM_ODF_INHERIT
   }
 };
@@ -228,6 +229,8 @@ struct StyleSet {
   std::map<std::string, ListStyle> lists_named, lists_automatic;
   // How footnotes and endnotes are numbered and placed; a later element of a class wins.
   std::optional<wm::NoteProps> footnotes, endnotes;
+  // Line numbering of every section; absent when off or not configured.
+  std::optional<wm::LineNumbering> line_numbers;
   // The document-wide numbering of headings by outline level.
   std::optional<ListStyle> outline;
   std::map<std::string, PageLayout> page_layouts;
@@ -313,6 +316,19 @@ void read_paragraph_props(const Pump& p, OdfStyleProps& props) {
   if (auto v = p.attr("fo:margin-top")) props.space_before = length_pt(*v);
   if (auto v = p.attr("fo:margin-bottom")) props.space_after = length_pt(*v);
   if (auto v = p.attr("fo:break-before")) props.page_break_before = *v == "page";
+  // Line height: a percentage is a multiple, a length exact; "at least" and leading lengths.
+  if (auto v = p.attr("fo:line-height")) {
+    std::size_t used = 0;
+    if (v->ends_with('%')) {
+      if (auto pct = parse_number(*v, used); pct && *pct > 0 && *pct <= 1000)
+        props.line_spacing = wm::LineSpacing{wm::LineSpacingRule::Multiple, static_cast<float>(*pct / 100)};
+    } else if (auto pt = length_pt(*v); pt && *pt > 0) {
+      props.line_spacing = wm::LineSpacing{wm::LineSpacingRule::Exactly, std::min(*pt, kMaxLength)};
+    }
+  } else if (auto least = p.attr("style:line-height-at-least")) {
+    if (auto pt = length_pt(*least); pt && *pt > 0)
+      props.line_spacing = wm::LineSpacing{wm::LineSpacingRule::AtLeast, std::min(*pt, kMaxLength)};
+  }
   if (auto v = p.attr("fo:keep-with-next")) props.keep_next = *v == "always";
 }
 
@@ -644,6 +660,7 @@ struct BodyReader {
     para.indent_first = props.indent_first;
     para.space_before = props.space_before;
     para.space_after = props.space_after;
+    para.line_spacing = props.line_spacing;
     para.page_break_before = props.page_break_before.value_or(false);
     para.keep_next = props.keep_next.value_or(false);
     if (props.hyphenate.value_or(false)) hyphenation_seen = true;
@@ -890,6 +907,28 @@ struct BodyReader {
   }
 };
 
+std::optional<wm::LineNumbering> read_line_numbering(const Pump& p) {
+  auto attr = [&](std::string_view name) -> std::optional<std::string_view> {
+    if (const std::string* v = p.attr(name)) return utf8::trim_white_space(*v);
+    return std::nullopt;
+  };
+  if (attr("text:number-lines") == "false") return std::nullopt;
+  wm::LineNumbering out;
+  out.start = 1;
+  out.countBy = 1;
+  if (auto inc = attr("text:increment")) {
+    std::string_view digits = *inc;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    uint32_t v = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size()) out.countBy = std::clamp<uint32_t>(v, 1, 100);
+  }
+  if (const std::string* off = p.attr("text:offset"))
+    if (auto pt = length_pt(*off)) out.distance = std::clamp(*pt, 0.0f, kMaxLength);
+  out.restart = attr("text:restart-on-page") == "true" ? wm::LineNumberRestart::Page : wm::LineNumberRestart::Continuous;
+  return out;
+}
+
 wm::NoteProps read_notes_configuration(const Pump& p, bool endnote) {
   auto attr = [&](std::string_view name) -> std::optional<std::string> {
     if (const std::string* v = p.attr(name)) return std::string(utf8::trim_white_space(*v));
@@ -954,6 +993,9 @@ void read_style_part(Pump& p, StyleSet& set, BodyReader* headers, bool automatic
       ListStyle ls;
       read_list_style(p, ls);
       (automatic ? set.lists_automatic : set.lists_named)[name] = ls;
+    } else if (n == "text:linenumbering-configuration") {
+      set.line_numbers = read_line_numbering(p);
+      p.skip_element();
     } else if (n == "text:notes-configuration") {
       const bool endnote = utf8::trim_white_space(p.attr_or("text:note-class")) == "endnote";
       (endnote ? set.endnotes : set.footnotes) = read_notes_configuration(p, endnote);
@@ -990,6 +1032,7 @@ void read_style_part(Pump& p, StyleSet& set, BodyReader* headers, bool automatic
 
 wm::SectionProps page_section(const StyleSet& set, const std::string& master, const wm::SectionProps& defaults) {
   wm::SectionProps s = defaults;
+  s.lineNumbers = set.line_numbers;
   auto m = set.masters.find(master);
   if (m == set.masters.end()) return s;
   auto l = set.page_layouts.find(m->second.layout);

@@ -464,6 +464,44 @@ TEST(OdtReadPage, NotesConfiguration) {
   }
 }
 
+TEST(OdtReadPage, LineNumberingOfEverySection) {
+  struct Case {
+    std::string attributes;
+    std::optional<wm::LineNumbering> expected;
+  };
+  const Case cases[] = {
+      {"text:increment=\"250\" text:offset=\"2in\" text:restart-on-page=\"true\"",
+       wm::LineNumbering{100, 1, 144, wm::LineNumberRestart::Page}},
+      {"text:increment=\"0\" text:offset=\"30in\"", wm::LineNumbering{1, 1, 1584, wm::LineNumberRestart::Continuous}},
+      {"text:increment=\"+7\" text:offset=\"-1cm\"", wm::LineNumbering{7, 1, 0, wm::LineNumberRestart::Continuous}},
+      {"text:increment=\"-3\"", wm::LineNumbering{1, 1, 0, wm::LineNumberRestart::Continuous}},
+      {"text:number-lines=\"false\" text:increment=\"5\"", std::nullopt},
+      {"text:number-lines=\"False\"", wm::LineNumbering{1, 1, 0, wm::LineNumberRestart::Continuous}},
+  };
+  for (const Case& c : cases) {
+    auto doc = read_ok(package({{"styles.xml", styles_part("<text:linenumbering-configuration " + c.attributes + "/>")},
+                                {"content.xml", content("", "<text:p/>")}}));
+    EXPECT_EQ(doc.last_section.lineNumbers, c.expected) << c.attributes;
+  }
+}
+
+TEST(OdtReadStyles, LineHeights) {
+  auto doc = read_ok(package({{"content.xml", content(
+      "<style:style style:name=\"A\" style:family=\"paragraph\"><style:paragraph-properties fo:line-height=\"150%\"/>"
+      "</style:style><style:style style:name=\"B\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:line-height=\"0.5in\"/></style:style><style:style style:name=\"C\" style:family=\"paragraph\">"
+      "<style:paragraph-properties style:line-height-at-least=\"12pt\"/></style:style>",
+      "<text:p text:style-name=\"A\">a</text:p><text:p text:style-name=\"B\">b</text:p>"
+      "<text:p text:style-name=\"C\">c</text:p>")}}));
+  const wm::LineSpacing expected[] = {{wm::LineSpacingRule::Multiple, 1.5f}, {wm::LineSpacingRule::Exactly, 36},
+                                      {wm::LineSpacingRule::AtLeast, 12}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const wm::Paragraph* p = para_at(doc.body, i);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->props.lineSpacing, expected[i]) << i;
+  }
+}
+
 TEST(OdtReadMeta, DocumentPropertiesFromMeta) {
   const std::string meta = "<office:document-meta " + std::string(kNs) +
                            "><office:meta><dc:title>T</dc:title><meta:initial-creator>Ann</meta:initial-creator>"
