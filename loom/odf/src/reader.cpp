@@ -32,6 +32,9 @@ constexpr uint32_t kMaxSpaces = 4096;         // text:s c="..." on one element
 constexpr uint32_t kMaxListDepth = 10;        // list levels 1-10
 constexpr uint32_t kMaxTableDepth = 32;       // nested tables
 constexpr uint64_t kMaxBlocks = 4'000'000;    // paragraphs and tables in one story
+// What spaces (text:s) and repeated rows and cells may add to a document beyond its own bytes: a
+// few bytes of markup can ask for thousands of copies, so copies draw on one budget per read.
+constexpr uint64_t kMaxExpansion = 64ull << 20;
 
 // The namespaces this reader knows, under the prefixes it matches on.
 const xml::XmlNamespaceTable& namespaces() {
@@ -486,6 +489,28 @@ struct BodyReader {
   uint32_t last_num_id = 0;
   uint32_t outline_num_id = 0;  // the headings' numbering, made on the first numbered heading
   uint64_t blocks = 0;
+  uint64_t expansion_left = kMaxExpansion;
+  // Takes `cost` from the expansion budget; false (and nothing taken) when it does not fit.
+  bool expand(uint64_t cost) {
+    if (cost > expansion_left) return false;
+    expansion_left -= cost;
+    return true;
+  }
+  // About what one more copy of these blocks costs.
+  static uint64_t weight(const FlowBlocks& blocks) {
+    uint64_t w = 0;
+    for (const FlowBlock& b : blocks) {
+      w += 64;
+      if (const FlowParagraph* para = b.para()) {
+        for (const FlowInline& i : para->inlines)
+          if (const auto* t = i.get_if<inl::Text>()) w += t->text.size();
+      } else if (const FlowTable* t = b.table()) {
+        for (const FlowRow& r : t->rows)
+          for (const FlowCell& c : r.cells) w += 16 + weight(c.blocks);
+      }
+    }
+    return w;
+  }
   // Section tracking through master pages.
   std::string current_master;
   bool track_sections = false;
@@ -597,7 +622,8 @@ struct BodyReader {
       if (p.ev.kind != XmlEventKind::Start) continue;
       const std::string name = p.ev.name;
       if (name == "text:s") {
-        const uint32_t n = parse_count(p.attr("text:c"), kMaxSpaces).value_or(1);
+        uint32_t n = parse_count(p.attr("text:c"), kMaxSpaces).value_or(1);
+        if (n > 1 && !expand(n)) n = 1;
         in.raw(std::string(n, ' '), style);
         in.last_space = true;
         p.skip_element();
@@ -815,9 +841,16 @@ struct BodyReader {
         const std::size_t dc = p.depth();
         while (p.next() && p.depth() >= dc)
           if (p.ev.kind == XmlEventKind::Start) block(cell.blocks, depth + 1);
-        for (uint32_t i = 0; i < cell_repeat && row.cells.size() < kMaxRepeat; ++i) row.cells.push_back(cell);
+        const uint64_t cell_weight = 16 + weight(cell.blocks);
+        for (uint32_t i = 0; i < cell_repeat && row.cells.size() < kMaxRepeat; ++i) {
+          if (i > 0 && !expand(cell_weight)) break;
+          row.cells.push_back(cell);
+        }
       }
+      uint64_t row_weight = 16;
+      for (const FlowCell& c : row.cells) row_weight += 16 + weight(c.blocks);
       for (uint32_t i = 0; i < repeat && t.rows.size() < kMaxTableRows; ++i) {
+        if (i > 0 && !expand(row_weight)) break;
         t.rows.push_back(row);
         heights.push_back(height);
         any_height |= height.rule != 2;

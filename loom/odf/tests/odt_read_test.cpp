@@ -380,6 +380,28 @@ TEST(OdtReadBody, TablesWithSpansCoveredCellsAndRepeats) {
   EXPECT_FLOAT_EQ(t->grid[0], 72);
 }
 
+TEST(OdtReadBody, RepeatsAndSpacesDrawOnOneBudget) {
+  // Each element asks for the most it may; together they would be gigabytes.
+  std::string spaces = "<text:p>";
+  for (int i = 0; i < 20000; ++i) spaces += "<text:s text:c=\"4096\"/>";
+  spaces += "</text:p>";
+  const std::string big_cell = "<table:table-cell table:number-columns-repeated=\"1024\"><text:p>" +
+                               std::string(2000, 'x') + "</text:p></table:table-cell>";
+  std::string tables;
+  for (int i = 0; i < 4; ++i)
+    tables += "<table:table><table:table-row table:number-rows-repeated=\"1024\">" + big_cell + "</table:table-row></table:table>";
+  auto doc = read_ok(package({{"content.xml", content("", spaces + tables)}}));
+  const wm::Paragraph* p = para_at(doc.body, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_LE(p->text.size(), (64u << 20) + 20000u);
+  uint64_t cells = 0;
+  for (std::size_t i = 1; i < doc.body.size(); ++i)
+    if (const wm::Table* t = table_at(doc.body, i))
+      for (const auto& r : t->rows) cells += r.cells.size();
+  EXPECT_GT(cells, 0u);
+  EXPECT_LT(cells * 2000, 2u * (64u << 20));
+}
+
 TEST(OdtReadBody, TableRowAndCellProperties) {
   auto doc = read_ok(package({{"content.xml", content(
       "<style:style style:name=\"T\" style:family=\"table\"><style:table-properties style:width=\"4in\"/></style:style>"
