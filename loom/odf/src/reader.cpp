@@ -218,6 +218,8 @@ using ListStyle = std::array<std::optional<ListLevel>, kMaxListDepth>;
 struct PageLayout {
   std::optional<float> width, height, top, bottom, left, right;
   bool landscape = false;
+  // Header and footer areas: height (or least height) and the space between them and the body.
+  float header_height = 0, header_space = 0, footer_height = 0, footer_space = 0;
 };
 
 struct MasterPage {
@@ -380,7 +382,29 @@ void read_list_style(Pump& p, ListStyle& out) {
 
 void read_page_layout(Pump& p, PageLayout& out) {
   const std::size_t d = p.depth();
+  bool in_header = false, in_footer = false;
   while (p.next() && p.depth() >= d) {
+    if (p.ev.kind == XmlEventKind::Start && (p.ev.name == "style:header-style" || p.ev.name == "style:footer-style")) {
+      in_header = p.ev.name == "style:header-style";
+      in_footer = !in_header;
+      continue;
+    }
+    if (p.ev.kind == XmlEventKind::Start && p.ev.name == "style:header-footer-properties" && (in_header || in_footer)) {
+      auto len = [&](std::string_view name) {
+        const std::string* v = p.attr(name);
+        auto pt = v ? length_pt(*v) : std::nullopt;
+        return pt && *pt > 0 ? std::min(*pt, kMaxLength) : 0.0f;
+      };
+      const float height = std::max(len("svg:height"), len("fo:min-height"));
+      if (in_header) {
+        out.header_height = height;
+        out.header_space = len("fo:margin-bottom");
+      } else {
+        out.footer_height = height;
+        out.footer_space = len("fo:margin-top");
+      }
+      continue;
+    }
     if (p.ev.kind != XmlEventKind::Start || p.ev.name != "style:page-layout-properties") continue;
     if (auto v = p.attr("fo:page-width")) out.width = length_pt(*v);
     if (auto v = p.attr("fo:page-height")) out.height = length_pt(*v);
@@ -1081,6 +1105,15 @@ wm::SectionProps page_section(const StyleSet& set, const std::string& master, co
   s.marginLeft = fit(pl.left, s.marginLeft, 0, s.pageW);
   s.marginRight = fit(pl.right, s.marginRight, 0, s.pageW);
   s.landscape = pl.landscape || s.pageW > s.pageH;
+  // The page margin runs to the header or footer; the body starts past them and their spacing.
+  if (m->second.header) {
+    s.header = s.marginTop;
+    s.marginTop = std::min(s.marginTop + pl.header_height + pl.header_space, s.pageH);
+  }
+  if (m->second.footer) {
+    s.footer = s.marginBottom;
+    s.marginBottom = std::min(s.marginBottom + pl.footer_height + pl.footer_space, s.pageH);
+  }
   return s;
 }
 

@@ -436,7 +436,8 @@ TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
   const std::string automatic =
       "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\" "
       "fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2.5cm\" "
-      "fo:margin-right=\"2.5cm\"/></style:page-layout>"
+      "fo:margin-right=\"2.5cm\"/><style:header-style><style:header-footer-properties fo:min-height=\"0.5cm\" "
+      "fo:margin-bottom=\"0.25cm\"/></style:header-style></style:page-layout>"
       "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"11in\" "
       "fo:page-height=\"8.5in\" style:print-orientation=\"landscape\"/></style:page-layout>";
   const std::string masters =
@@ -453,6 +454,11 @@ TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
   ASSERT_TRUE(first->section);
   EXPECT_NEAR(first->section->pageW, 595.28, 0.01);
   EXPECT_NEAR(first->section->marginLeft, 70.87, 0.01);
+  // With a header, the page margin is the header's distance and the body starts below it.
+  EXPECT_NEAR(first->section->header, 56.69, 0.01);
+  EXPECT_NEAR(first->section->marginTop, 56.69 + 14.17 + 7.09, 0.02);
+  EXPECT_NEAR(first->section->footer, 56.69, 0.01);
+  EXPECT_NEAR(first->section->marginBottom, 56.69, 0.01);  // the footer has no height of its own
   EXPECT_FLOAT_EQ(doc.last_section.pageW, 792);
   EXPECT_TRUE(doc.last_section.landscape);
   // The first section keeps its own header and footer.
