@@ -713,7 +713,13 @@ struct BodyReader {
     para.line_spacing = props.line_spacing;
     para.page_break_before = props.page_break_before.value_or(false);
     para.keep_next = props.keep_next.value_or(false);
-    if (props.hyphenate.value_or(false)) hyphenation_seen = true;
+    if (props.hyphenate.value_or(false)) {
+      // Marked as asking; settled once the whole body is read (see normalise_hyphenation).
+      hyphenation_seen = true;
+      wm::ParaProps kept;
+      kept.suppressHyphens = false;
+      para.kept_props = std::move(kept);
+    }
     if (heading) {
       auto level = parse_count(p.attr("text:outline-level"), 10);
       if (!level) level = info.outline_level;
@@ -738,9 +744,8 @@ struct BodyReader {
     }
     if (list) para.list = list;
     if (info.id) {
-      wm::ParaProps kept;
-      kept.style = *info.id;
-      para.kept_props = std::move(kept);
+      if (!para.kept_props) para.kept_props = wm::ParaProps{};
+      para.kept_props->style = *info.id;
     }
     if (track_sections && !info.master.empty() && info.master != current_master) section_break(out, info.master);
     FlowRunStyle base;
@@ -1117,6 +1122,27 @@ wm::SectionProps page_section(const StyleSet& set, const std::string& master, co
   return s;
 }
 
+// Hyphenation is asked per paragraph here and switched per document in the shared model: when
+// any paragraph asks, the switch is on and every other paragraph refuses explicitly; when none
+// does, no paragraph says anything.
+void normalise_hyphenation(FlowBlocks& blocks, bool on, int depth = 0) {
+  if (depth > 64) return;
+  for (FlowBlock& b : blocks) {
+    if (FlowParagraph* para = b.para()) {
+      const bool asks = para->kept_props && para->kept_props->suppressHyphens == false;
+      if (asks) {
+        para->kept_props->suppressHyphens.reset();
+      } else if (on) {
+        if (!para->kept_props) para->kept_props = wm::ParaProps{};
+        para->kept_props->suppressHyphens = true;
+      }
+    } else if (FlowTable* t = b.table()) {
+      for (FlowRow& r : t->rows)
+        for (FlowCell& c : r.cells) normalise_hyphenation(c.blocks, on, depth + 1);
+    }
+  }
+}
+
 // The user's own styles into the shared model's sheet, with their own formats and parents.
 void add_user_styles(wm::WordDocument& doc, const StyleSet& set) {
   if (set.user_ids.empty()) return;
@@ -1248,6 +1274,11 @@ Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t>
   if (parts->meta) read_meta(*parts->meta, flow);
   const bool tabs_from_indent = parts->settings && read_setting_flag(*parts->settings, "TabsRelativeToIndent");
 
+  normalise_hyphenation(flow.blocks, body.hyphenation_seen);
+  for (auto& [name, master] : master_styles.masters) {
+    if (master.header) normalise_hyphenation(*master.header, false);
+    if (master.footer) normalise_hyphenation(*master.footer, false);
+  }
   wm::SectionProps last = page_section(master_styles, body.current_master, defaults);
   wm::WordDocument doc = flow_import_blocks(flow, last);
   doc.settings.autoHyphenation = body.hyphenation_seen;

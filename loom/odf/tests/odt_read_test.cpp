@@ -513,6 +513,27 @@ TEST(OdtReadPage, LineNumberingOfEverySection) {
   }
 }
 
+TEST(OdtReadStyles, HyphenationPerParagraphBecomesTheDocumentSwitch) {
+  const std::string automatic =
+      "<style:style style:name=\"H\" style:family=\"paragraph\"><style:text-properties fo:hyphenate=\"true\"/>"
+      "</style:style><style:style style:name=\"N\" style:family=\"paragraph\"><style:text-properties "
+      "fo:hyphenate=\"false\"/></style:style>";
+  auto asked = read_ok(package({{"content.xml", content(automatic,
+      "<text:p text:style-name=\"H\">asks</text:p><text:p text:style-name=\"N\">refuses</text:p><text:p>plain</text:p>"
+      "<table:table><table:table-row><table:table-cell><text:p>cell</text:p></table:table-cell></table:table-row>"
+      "</table:table>")}}));
+  EXPECT_TRUE(asked.settings.autoHyphenation);
+  EXPECT_FALSE(para_at(asked.body, 0)->props.suppressHyphens.has_value());
+  EXPECT_EQ(para_at(asked.body, 1)->props.suppressHyphens, true);
+  EXPECT_EQ(para_at(asked.body, 2)->props.suppressHyphens, true);
+  EXPECT_EQ(para_at(table_at(asked.body, 3)->rows[0].cells[0].blocks, 0)->props.suppressHyphens, true);
+
+  auto none = read_ok(package({{"content.xml", content(automatic,
+      "<text:p text:style-name=\"N\">refuses</text:p><text:p>plain</text:p>")}}));
+  EXPECT_FALSE(none.settings.autoHyphenation);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_FALSE(para_at(none.body, i)->props.suppressHyphens.has_value());
+}
+
 TEST(OdtReadStyles, LineHeights) {
   auto doc = read_ok(package({{"content.xml", content(
       "<style:style style:name=\"A\" style:family=\"paragraph\"><style:paragraph-properties fo:line-height=\"150%\"/>"
