@@ -220,6 +220,9 @@ struct PageLayout {
   bool landscape = false;
   // Header and footer areas: height (or least height) and the space between them and the body.
   float header_height = 0, header_space = 0, footer_height = 0, footer_space = 0;
+  uint32_t columns = 1;
+  std::optional<float> column_gap;
+  bool column_rule = false;
 };
 
 struct MasterPage {
@@ -403,6 +406,15 @@ void read_page_layout(Pump& p, PageLayout& out) {
         out.footer_height = height;
         out.footer_space = len("fo:margin-top");
       }
+      continue;
+    }
+    if (p.ev.kind == XmlEventKind::Start && p.ev.name == "style:columns" && !in_header && !in_footer) {
+      out.columns = parse_count(p.attr("fo:column-count"), 45).value_or(1);
+      if (auto v = p.attr("fo:column-gap")) out.column_gap = length_pt(*v);
+      continue;
+    }
+    if (p.ev.kind == XmlEventKind::Start && p.ev.name == "style:column-sep") {
+      out.column_rule = p.attr_or("style:style") != "none";
       continue;
     }
     if (p.ev.kind != XmlEventKind::Start || p.ev.name != "style:page-layout-properties") continue;
@@ -1110,6 +1122,11 @@ wm::SectionProps page_section(const StyleSet& set, const std::string& master, co
   s.marginLeft = fit(pl.left, s.marginLeft, 0, s.pageW);
   s.marginRight = fit(pl.right, s.marginRight, 0, s.pageW);
   s.landscape = pl.landscape || s.pageW > s.pageH;
+  if (pl.columns > 1) {
+    s.columns.count = pl.columns;
+    if (pl.column_gap && *pl.column_gap >= 0) s.columns.space = std::min(*pl.column_gap, s.pageW);
+    s.columns.separator = pl.column_rule;
+  }
   // The page margin runs to the header or footer; the body starts past them and their spacing.
   if (m->second.header) {
     s.header = s.marginTop;

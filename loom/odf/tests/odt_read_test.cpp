@@ -439,7 +439,9 @@ TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
       "fo:margin-right=\"2.5cm\"/><style:header-style><style:header-footer-properties fo:min-height=\"0.5cm\" "
       "fo:margin-bottom=\"0.25cm\"/></style:header-style></style:page-layout>"
       "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"11in\" "
-      "fo:page-height=\"8.5in\" style:print-orientation=\"landscape\"/></style:page-layout>";
+      "fo:page-height=\"8.5in\" style:print-orientation=\"landscape\"><style:columns fo:column-count=\"2\" "
+      "fo:column-gap=\"0.5in\"><style:column-sep style:style=\"solid\"/></style:columns>"
+      "</style:page-layout-properties></style:page-layout>";
   const std::string masters =
       "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:header><text:p>Top</text:p>"
       "</style:header><style:footer><text:p>Bottom</text:p></style:footer></style:master-page>"
@@ -461,6 +463,10 @@ TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
   EXPECT_NEAR(first->section->marginBottom, 56.69, 0.01);  // the footer has no height of its own
   EXPECT_FLOAT_EQ(doc.last_section.pageW, 792);
   EXPECT_TRUE(doc.last_section.landscape);
+  EXPECT_EQ(doc.last_section.columns.count, 2u);
+  EXPECT_FLOAT_EQ(doc.last_section.columns.space, 36);
+  EXPECT_TRUE(doc.last_section.columns.separator);
+  EXPECT_EQ(first->section->columns.count, 1u);
   // The first section keeps its own header and footer.
   ASSERT_TRUE(first->section->headers.default_);
   EXPECT_EQ(texts(doc.parts.at(*first->section->headers.default_).blocks), std::vector<std::string>{"Top"});
