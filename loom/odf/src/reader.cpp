@@ -228,6 +228,8 @@ struct PageLayout {
 struct MasterPage {
   std::string layout;
   std::optional<FlowBlocks> header, footer;
+  // Left (even) and first pages, when they differ from the rest.
+  std::optional<FlowBlocks> header_even, footer_even, header_first, footer_first;
 };
 
 // One set of styles: the named ones of styles.xml and the automatic ones of one part.
@@ -1089,11 +1091,18 @@ void read_style_part(Pump& p, StyleSet& set, BodyReader* headers, bool automatic
       const std::size_t d = p.depth();
       while (p.next() && p.depth() >= d) {
         if (p.ev.kind != XmlEventKind::Start || p.depth() != d + 1) continue;
-        const bool header = p.ev.name == "style:header", footer = p.ev.name == "style:footer";
-        if ((header || footer) && headers && p.attr_or("style:display") != "false") {
+        const std::string& kind = p.ev.name;
+        std::optional<FlowBlocks>* slot = kind == "style:header"         ? &m.header
+                                          : kind == "style:footer"       ? &m.footer
+                                          : kind == "style:header-left"  ? &m.header_even
+                                          : kind == "style:footer-left"  ? &m.footer_even
+                                          : kind == "style:header-first" ? &m.header_first
+                                          : kind == "style:footer-first" ? &m.footer_first
+                                                                         : nullptr;
+        if (slot && headers && p.attr_or("style:display") != "false") {
           FlowBlocks blocks;
           headers->blocks_until_end(blocks, 1);
-          if (!blocks.empty()) (header ? m.header : m.footer) = std::move(blocks);
+          if (!blocks.empty()) *slot = std::move(blocks);
         } else {
           p.skip_element();
         }
@@ -1311,38 +1320,50 @@ Result<wm::WordDocument, std::string> odt_read_document(std::span<const uint8_t>
   }
   add_user_styles(doc, master_styles);
   // Headers and footers of each master page used, attached to the sections that use it.
-  std::map<std::string, std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> parts_of;
+  // Each master page's stories become parts once, shared by every section that uses it.
+  struct StoryIds {
+    wm::HeaderSet headers, footers;
+    bool title_page = false;
+  };
+  std::map<std::string, StoryIds> parts_of;
+  auto add_story = [&](wm::PartKind kind, const std::optional<FlowBlocks>& blocks) -> std::optional<uint32_t> {
+    if (!blocks) return std::nullopt;
+    auto refs = flow_blocks_for_document(doc, *blocks);
+    return doc.add_part_id(kind, wm::BlockList(refs.begin(), refs.end()));
+  };
   auto part_ids = [&](const std::string& master) {
     if (auto it = parts_of.find(master); it != parts_of.end()) return it->second;
-    std::pair<std::optional<uint32_t>, std::optional<uint32_t>> ids;
+    StoryIds ids;
     if (auto m = master_styles.masters.find(master); m != master_styles.masters.end()) {
-      if (m->second.header) {
-        auto blocks = flow_blocks_for_document(doc, *m->second.header);
-        ids.first = doc.add_part_id(wm::PartKind::Header, wm::BlockList(blocks.begin(), blocks.end()));
-      }
-      if (m->second.footer) {
-        auto blocks = flow_blocks_for_document(doc, *m->second.footer);
-        ids.second = doc.add_part_id(wm::PartKind::Footer, wm::BlockList(blocks.begin(), blocks.end()));
-      }
+      const MasterPage& mp = m->second;
+      ids.headers.default_ = add_story(wm::PartKind::Header, mp.header);
+      ids.footers.default_ = add_story(wm::PartKind::Footer, mp.footer);
+      ids.headers.even = add_story(wm::PartKind::Header, mp.header_even);
+      ids.footers.even = add_story(wm::PartKind::Footer, mp.footer_even);
+      ids.headers.first = add_story(wm::PartKind::Header, mp.header_first);
+      ids.footers.first = add_story(wm::PartKind::Footer, mp.footer_first);
+      ids.title_page = ids.headers.first || ids.footers.first;
+      if (ids.headers.even || ids.footers.even) doc.settings.evenOddHeaders = true;
     }
     parts_of[master] = ids;
     return ids;
+  };
+  auto attach = [](wm::SectionProps& section, const StoryIds& ids) {
+    section.headers = ids.headers;
+    section.footers = ids.footers;
+    if (ids.title_page) section.titlePage = true;
   };
   // Section ends in body order match the masters closed, in order.
   const auto ends = doc.sections();
   std::vector<std::size_t> end_blocks;
   for (std::size_t i = 0; i + 1 < ends.size(); ++i) end_blocks.push_back(ends[i].first);
   for (std::size_t i = 0; i < end_blocks.size() && i < body.closed_masters.size(); ++i) {
-    auto ids = part_ids(body.closed_masters[i]);
-    if (!ids.first && !ids.second) continue;
+    const StoryIds ids = part_ids(body.closed_masters[i]);
     auto para = doc.paragraph_mut(wm::StoryRef{}, {static_cast<uint32_t>(end_blocks[i])});
     if (!para || !(*para)->section) continue;
-    (*para)->section->headers.default_ = ids.first;
-    (*para)->section->footers.default_ = ids.second;
+    attach(*(*para)->section, ids);
   }
-  auto ids = part_ids(body.current_master);
-  doc.last_section.headers.default_ = ids.first;
-  doc.last_section.footers.default_ = ids.second;
+  attach(doc.last_section, part_ids(body.current_master));
   return doc;
 }
 

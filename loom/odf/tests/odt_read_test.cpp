@@ -444,8 +444,10 @@ TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
       "</style:page-layout-properties></style:page-layout>";
   const std::string masters =
       "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:header><text:p>Top</text:p>"
-      "</style:header><style:footer><text:p>Bottom</text:p></style:footer></style:master-page>"
-      "<style:master-page style:name=\"Wide\" style:page-layout-name=\"pm2\"/>";
+      "</style:header><style:header-left style:display=\"false\"><text:p>Hidden</text:p></style:header-left>"
+      "<style:footer><text:p>Bottom</text:p></style:footer></style:master-page>"
+      "<style:master-page style:name=\"Wide\" style:page-layout-name=\"pm2\"><style:header-left><text:p>Even</text:p>"
+      "</style:header-left><style:footer-first><text:p>First</text:p></style:footer-first></style:master-page>";
   const std::string named =
       "<style:style style:name=\"WideStart\" style:family=\"paragraph\" style:master-page-name=\"Wide\"/>";
   auto doc = read_ok(package({{"styles.xml", styles_part(named, automatic, masters)},
@@ -470,7 +472,14 @@ TEST(OdtReadPage, MasterPagesGiveSectionsHeadersAndFooters) {
   // The first section keeps its own header and footer.
   ASSERT_TRUE(first->section->headers.default_);
   EXPECT_EQ(texts(doc.parts.at(*first->section->headers.default_).blocks), std::vector<std::string>{"Top"});
+  EXPECT_FALSE(first->section->headers.even);  // a hidden left header is no header
+  EXPECT_FALSE(first->section->titlePage);
   EXPECT_FALSE(doc.last_section.headers.default_);
+  ASSERT_TRUE(doc.last_section.headers.even && doc.last_section.footers.first);
+  EXPECT_EQ(texts(doc.parts.at(*doc.last_section.headers.even).blocks), std::vector<std::string>{"Even"});
+  EXPECT_EQ(texts(doc.parts.at(*doc.last_section.footers.first).blocks), std::vector<std::string>{"First"});
+  EXPECT_TRUE(doc.last_section.titlePage);
+  EXPECT_TRUE(doc.settings.evenOddHeaders);
 }
 
 TEST(OdtReadPage, NotesConfiguration) {
