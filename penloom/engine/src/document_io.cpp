@@ -191,6 +191,7 @@ loom::Result<OpenedRead, std::string> import_by_format_name(Road road, const std
     return loom::fail(path + ": not a document Penloom can open (" + e + ")");
   }
   if (bytes.size() >= 4 && text.starts_with(std::string_view("PK\x03\x04", 4))) {
+    if (formats::formats_sniff_odt(bytes)) return finish(*formats::formats_import_document("odt", bytes, section));
     auto d = read_docx(road, bytes);
     if (!d) return loom::fail(path + ": not a document Penloom can open (" + d.error() + ")");
     return finish_read(std::move(d));
@@ -241,7 +242,7 @@ loom::Result<OpenedRead, std::string> open_read(Road road, const std::string& pa
   else if (ext == "rtf") expected = "rtf";
   if (!expected.empty()) {
     const std::string_view found = sniff_kind(as_chars(text));
-    if (found == "html" || (!found.empty() && found != expected))
+    if (found == "html" || (!found.empty() && found != expected) || (found == "zip" && formats::formats_sniff_odt(bytes)))
       return import_by_format_name(road, path, ext, text, password, section);
   }
 

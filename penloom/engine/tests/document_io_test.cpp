@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "loom/zip/zip_writer.hpp"
 #include "penloom/engine/document_io.hpp"
 
 namespace penloom::engine {
@@ -62,6 +63,40 @@ TEST(EngineDocumentIo, TextTakesTheImportSection) {
   }
 }
 
+// A small OpenDocument text package, `mimetype` stored first as the format asks.
+std::string odt_package(std::string_view paragraph) {
+  auto w = loom::zip::zip_writer_new();
+  const std::string mime = "application/vnd.oasis.opendocument.text";
+  const std::string content =
+      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text><text:p>" +
+      std::string(paragraph) + "</text:p></office:text></office:body></office:document-content>";
+  auto add = [&](std::string_view name, const std::string& text, loom::zip::EntryCompression c) {
+    EXPECT_TRUE(loom::zip::zip_add_entry(w, name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, c, false));
+  };
+  add("mimetype", mime, loom::zip::EntryCompression::Stored);
+  add("content.xml", content, loom::zip::EntryCompression::Deflate);
+  auto bytes = loom::zip::zip_finish(std::move(w));
+  EXPECT_TRUE(bytes);
+  return std::string(bytes->begin(), bytes->end());
+}
+
+TEST(EngineDocumentIo, OpenDocumentTextOpensByExtensionAndByContent) {
+  const std::string odt = odt_package("hello");
+  for (const char* path : {"a.odt", "a.OTT", "noext", "wrongly-named.docx"}) {
+    auto opened = open_document_bytes(path, odt);
+    ASSERT_TRUE(opened) << path << ": " << opened.error();
+    EXPECT_EQ(texts(opened->doc), std::vector<std::string>{"hello"}) << path;
+  }
+  // The package's own page is absent here: the caller's page stands.
+  doc::SectionProps a4;
+  a4.pageW = 595.3f;
+  a4.pageH = 841.9f;
+  auto opened = open_document_bytes("a.odt", odt, std::nullopt, a4);
+  ASSERT_TRUE(opened);
+  EXPECT_FLOAT_EQ(opened->doc.lastSection.pageW, 595.3f);
+}
+
 TEST(EngineDocumentIo, RefusalsNameTheReason) {
   struct Case {
     std::string path, bytes, error;
@@ -74,7 +109,8 @@ TEST(EngineDocumentIo, RefusalsNameTheReason) {
       {"noext", std::string("PK\x03\x04", 4),
        "noext: not a document Penloom can open (not a valid zip package: the data is too short to hold an end of central "
        "directory record)"},
-      {"a.odt", "x", "a.odt: opening .odt files is not available yet"},
+      {"a.odt", "x",
+       "ODT: not a valid package (not a ZIP archive: the data is too short to hold an end of central directory record)"},
       {"broken.xml", "<?xml version=\"1.0\"?><w:document xmlns:w=\"x\"/>", "not a Word XML document"},
   };
   for (const Case& c : cases) {

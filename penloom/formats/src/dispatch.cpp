@@ -2,6 +2,7 @@
 
 #include "loom/math/linear.hpp"
 #include "loom/math/mathml.hpp"
+#include "loom/odf/odt_reader.hpp"
 #include "penloom/formats/comments_section.hpp"
 #include "loom/latex/reader.hpp"
 #include "loom/latex/writer.hpp"
@@ -48,6 +49,21 @@ loom::Result<doc::Document, std::string> rtf_import(std::span<const uint8_t> byt
   return wordmodel_to_document(std::move(*shared));
 }
 
+// OpenDocument text onto the caller's page (the page when the package defines none), then the
+// margin fit of the OpenDocument road.
+ImportOutcome odt_import(std::span<const uint8_t> bytes, const std::optional<doc::SectionProps>& section) {
+  loom::Result<loom::wordmodel::WordDocument, std::string> shared = loom::fail(std::string());
+  if (section) {
+    auto page = wordmodel_section_for_import(*section);
+    if (!page) return loom::fail(std::move(page.error()));
+    shared = loom::odf::odt_read_document(bytes, *page);
+  } else {
+    shared = loom::odf::odt_read_document_with_defaults(bytes);
+  }
+  if (!shared) return loom::fail(std::move(shared.error()));
+  return finished(wordmodel_to_document_odt(std::move(*shared)));
+}
+
 }  // namespace
 
 std::string normalize_kind(std::string_view kind) {
@@ -60,7 +76,7 @@ std::string normalize_kind(std::string_view kind) {
 
 bool formats_can_import(std::string_view kind_in) {
   const std::string k = normalize_kind(kind_in);
-  return is_text(k) || is_mhtml(k) || k == "rtf" || is_latex(k) || is_html(k) || is_markdown(k);
+  return is_text(k) || is_mhtml(k) || k == "rtf" || is_latex(k) || is_html(k) || is_markdown(k) || is_odt(k);
 }
 
 bool formats_routes_import(std::string_view kind_in) {
@@ -84,8 +100,9 @@ ImportOutcome formats_import_by_kind(std::string_view kind_in, std::span<const u
   }
   if (is_html(k)) return finished(formats_read_html(bytes, flow_default_page(), loom::html::null_resolver()));
   if (is_markdown(k)) return finished(formats_read_markdown(bytes, flow_default_page()));
-  // OpenDocument joins here when its reader lands.
-  if (is_odt(k) || k == "fodt") return unavailable(k);
+  if (is_odt(k)) return odt_import(bytes, std::nullopt);
+  // The single-file OpenDocument form joins here when its reader lands.
+  if (k == "fodt") return unavailable(k);
   return std::nullopt;
 }
 
@@ -96,7 +113,8 @@ ImportOutcome formats_import_document(std::string_view kind_in, std::span<const 
   if (is_mhtml(k)) return finished(formats_read_mhtml(bytes, section));
   if (is_html(k)) return finished(formats_read_html(bytes, section, loom::html::null_resolver()));
   if (is_markdown(k)) return finished(formats_read_markdown(bytes, section));
-  if (is_odt(k) || k == "fodt") return unavailable(k);
+  if (is_odt(k)) return odt_import(bytes, section);
+  if (k == "fodt") return unavailable(k);
   return formats_import_by_kind(k, bytes);
 }
 
@@ -125,6 +143,8 @@ ExportOutcome formats_save_as(std::string_view kind, const doc::Document& docume
   if (!out || !markup || !*out) return out;
   return comments_append_section(normalize_kind(kind), document, std::move(**out));
 }
+
+bool formats_sniff_odt(std::span<const uint8_t> bytes) { return loom::odf::odt_sniff(bytes); }
 
 std::string equation_text_to_mathml(std::string_view linear, bool display) {
   return loom::math::mathml_write_math(loom::math::unicodemath_read(linear), display, linear);

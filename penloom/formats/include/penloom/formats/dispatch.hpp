@@ -31,5 +31,7 @@ bool formats_routes_import(std::string_view kind);
 // Whether this build has the reader (writer) of a kind the dispatchers route.
 bool formats_can_import(std::string_view kind);
 bool formats_can_export(std::string_view kind);
+// Whether the bytes are an OpenDocument text package (its stored `mimetype` says so).
+bool formats_sniff_odt(std::span<const uint8_t> bytes);
 
 }  // namespace penloom::formats
