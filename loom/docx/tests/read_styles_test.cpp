@@ -3,6 +3,7 @@
 // margins it implies, quick-style completion and the element limits.
 #include <gtest/gtest.h>
 
+#include "loom/docx/package.hpp"
 #include "read_test_support.hpp"
 
 namespace loom::docx {
@@ -348,6 +349,26 @@ TEST(DocxReadStyles, CellMarginsFollowTheDefaultTableStyle) {
     ASSERT_TRUE(t) << c.tbl_pr;
     EXPECT_EQ(t->props.cellMargins, c.margins) << c.with_default << " " << c.tbl_pr;
   }
+}
+
+TEST(DocxReadStyles, TableStylesSurviveWritingAndReadingBack) {
+  const auto doc = read_with_styles(
+      std::string(kQuick) +
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Table Grid\"/><w:tblPr>"
+      "<w:tblStyleRowBandSize w:val=\"2\"/><w:tblInd w:w=\"100\"/><w:tblBorders><w:top w:val=\"single\" "
+      "w:sz=\"4\"/><w:insideV w:val=\"dashed\" w:sz=\"8\"/></w:tblBorders><w:tblCellMar><w:left w:w=\"60\"/>"
+      "</w:tblCellMar></w:tblPr><w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr>"
+      "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:vAlign w:val=\"center\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:tcBorders><w:bottom w:val=\"single\" w:sz=\"4\"/>"
+      "</w:tcBorders></w:tcPr></w:tblStylePr></w:style>");
+  ASSERT_TRUE(style(doc, "Grid").table);
+  const auto bytes = write_docx_package(doc, DocxKind::Document);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  const auto again = read_docx_package(*bytes);
+  ASSERT_TRUE(again) << again.error().message();
+  const auto& back = style(*again, "Grid");
+  ASSERT_TRUE(back.table);
+  EXPECT_EQ(*back.table, *style(doc, "Grid").table);
 }
 
 }  // namespace
