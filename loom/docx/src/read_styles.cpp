@@ -157,15 +157,23 @@ std::optional<wm::TableStyleParts> read_table_part(const DocxReadContext& ctx, x
 }
 
 // The list number that a level-only numbering reference takes from the nearest ancestor
-// (through `numbering_of`), or nothing when no ancestor gives one.
+// (through `numbering_of`), or nothing when no ancestor gives one. The walk follows the
+// based-on chain as `wordmodel_style_chain` does (at most `kMaxStyleChain` styles, stopping at a
+// cycle), through an index so that a part full of long chains stays linear.
 template <class NumberingOf>
-std::optional<uint32_t> inherited_list_number(const std::vector<wm::Style>& styles, const wm::Style& style,
-                                              NumberingOf numbering_of) {
-  if (!style.basedOn) return std::nullopt;
-  const auto chain = wm::wordmodel_style_chain(styles, *style.basedOn);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const auto& num = numbering_of(**it);
+std::optional<uint32_t> inherited_list_number(const std::vector<wm::Style>& styles,
+                                              const std::unordered_map<std::string_view, std::size_t>& index,
+                                              const wm::Style& style, NumberingOf numbering_of) {
+  std::vector<std::size_t> visited;
+  std::optional<std::string_view> next = style.basedOn;
+  while (next && visited.size() < wm::kMaxStyleChain) {
+    const auto it = index.find(*next);
+    if (it == index.end() || std::find(visited.begin(), visited.end(), it->second) != visited.end()) break;
+    visited.push_back(it->second);
+    const auto& ancestor = styles[it->second];
+    const auto& num = numbering_of(ancestor);
     if (num && num->num != kLevelOnlyNum) return num->num;
+    next = ancestor.basedOn;
   }
   return std::nullopt;
 }
@@ -307,13 +315,15 @@ void read_styles(Reader& r, xml::XmlElement root) {
 
   // A numbering reference that names only a level takes its list from the nearest ancestor;
   // decided on the sheet as read, then written.
+  std::unordered_map<std::string_view, std::size_t> index;
+  for (std::size_t i = 0; i < sheet.styles.size(); ++i) index.emplace(sheet.styles[i].id, i);
   std::vector<std::pair<std::size_t, std::optional<uint32_t>>> numbers, change_numbers;
   for (std::size_t i = 0; i < sheet.styles.size(); ++i) {
     const auto& s = sheet.styles[i];
     auto current = [](const wm::Style& a) -> const std::optional<wm::NumRef>& { return a.para.numbering; };
-    if (level_only(s.para.numbering)) numbers.emplace_back(i, inherited_list_number(sheet.styles, s, current));
+    if (level_only(s.para.numbering)) numbers.emplace_back(i, inherited_list_number(sheet.styles, index, s, current));
     if (s.paraChange && level_only(s.paraChange->old.numbering))
-      change_numbers.emplace_back(i, inherited_list_number(sheet.styles, s, current));
+      change_numbers.emplace_back(i, inherited_list_number(sheet.styles, index, s, current));
   }
   auto settle = [](std::optional<wm::NumRef>& num, std::optional<uint32_t> list) {
     if (list) num->num = *list;

@@ -284,7 +284,10 @@ TEST(DocxReadStyles, LevelOnlyListReferencesInheritTheListNumber) {
       "</w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"Orphan\"><w:basedOn w:val=\"Mid2\"/><w:pPr><w:numPr>"
       "<w:ilvl w:val=\"1\"/></w:numPr></w:pPr></w:style>"
-      "<w:style w:type=\"paragraph\" w:styleId=\"Mid2\"/>");
+      "<w:style w:type=\"paragraph\" w:styleId=\"Mid2\"/>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"LoopA\"><w:basedOn w:val=\"LoopB\"/><w:pPr><w:numPr>"
+      "<w:ilvl w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"LoopB\"><w:basedOn w:val=\"LoopA\"/></w:style>");
   EXPECT_EQ(style(doc, "Deep").para.numbering, (wm::NumRef{4, 2}));
   ASSERT_TRUE(style(doc, "Deep").paraChange);
   EXPECT_EQ(style(doc, "Deep").paraChange->old.numbering, (wm::NumRef{4, 1}));
@@ -292,6 +295,7 @@ TEST(DocxReadStyles, LevelOnlyListReferencesInheritTheListNumber) {
   EXPECT_EQ(style(doc, "Deeper").para.numbering, (wm::NumRef{4, 3}));
   EXPECT_FALSE(style(doc, "Alone").para.numbering);
   EXPECT_FALSE(style(doc, "Orphan").para.numbering);
+  EXPECT_FALSE(style(doc, "LoopA").para.numbering);  // a based-on cycle ends the search
 }
 
 TEST(DocxReadStyles, QuickStylesCompletedWhenThePartMarksNone) {
