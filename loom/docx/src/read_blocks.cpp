@@ -1873,7 +1873,17 @@ class BlockReader {
 
   wm::Table table(xml::XmlElement tbl) {
     wm::Table t;
-    t.props = docx_read_table_props(r_.props, docx_xml_child(tbl, "w:tblPr"));
+    const auto tbl_pr = docx_xml_child(tbl, "w:tblPr");
+    t.props = docx_read_table_props(r_.props, tbl_pr);
+    // Sides that the table's own margins leave out come from its style, else from the defaults.
+    if (const auto mar = docx_xml_child(tbl_pr, "w:tblCellMar")) {
+      const auto own = docx_read_cell_margins(mar);
+      auto margins = docx_table_style_cell_margins(*r_.doc.styles, r_.no_default_table_style, t.props.style);
+      for (std::size_t i = 0; i < 4; ++i)
+        if (own[i]) margins[i] = *own[i];
+      t.props.cellMargins = margins;
+    }
+    docx_table_zero_margins(*r_.doc.styles, r_.no_default_table_style, t.props);
     for (auto n : docx_xml_child(tbl, "w:tblGrid").children()) {
       const auto e = n.element();
       if (e.name() == "w:gridCol" && t.grid.size() < 63 * 16) t.grid.push_back(twips(e, "w:w"));

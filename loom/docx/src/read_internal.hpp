@@ -94,6 +94,9 @@ struct Reader {
   std::map<std::string, std::optional<wm::ChartSpec>> chart_specs;
   // Nested complex fields open in the current paragraph.
   int field_depth = 0;
+  // Set by the styles part when it marks no table style as default: tables then have no cell
+  // margins unless they or their style give some.
+  bool no_default_table_style = false;
 };
 
 // Parses a part of the package, charged to its element budget; nothing when absent. Names carry
@@ -159,6 +162,12 @@ wm::ContentControl read_control_props(Reader& r, xml::XmlElement sdt_pr, bool bl
 
 // The styles part into the document's style sheet.
 void read_styles(Reader& r, xml::XmlElement root);
+// The default cell margins (top, left, bottom, right) of a table with the given style.
+wm::Sides4 docx_table_style_cell_margins(const wm::StyleSheet& sheet, bool no_default_table_style,
+                                         std::optional<std::string_view> style);
+// Without a default table style, a table whose own props and style give no cell margins gets
+// explicit zero margins.
+void docx_table_zero_margins(const wm::StyleSheet& sheet, bool no_default_table_style, wm::TableProps& props);
 // The building blocks of a glossary part.
 std::vector<wm::BuildingBlock> read_glossary(Reader& r, xml::XmlElement root, const opc::OpcRels& rels);
 // The custom document properties part.

@@ -79,11 +79,12 @@ TEST(DocxReadPackage, StylesNotesCommentsHeadersAndPictures) {
       "<w:styles" + std::string(testing::kNs) +
       "><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
       "<w:latentStyles w:count=\"1\"><w:lsdException w:name=\"Normal\"/></w:latentStyles>"
-      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
-      "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"normal\"/>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
       "<w:rPr><w:b/></w:rPr></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"Loop\"><w:basedOn w:val=\"Loop\"/></w:style>"
-      "<w:style w:type=\"character\" w:styleId=\"Heading1\"><w:name w:val=\"duplicate\"/></w:style></w:styles>";
+      "<w:style w:type=\"character\" w:styleId=\"Heading1\"><w:name w:val=\"duplicate\"/><w:basedOn w:val=\"Normal\"/>"
+      "</w:style></w:styles>";
   const std::string body =
       "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:commentRangeStart w:id=\"5\"/><w:r><w:t>T</w:t></w:r>"
       "<w:commentRangeEnd w:id=\"5\"/><w:r><w:footnoteReference w:id=\"2\"/></w:r>"
@@ -117,7 +118,10 @@ TEST(DocxReadPackage, StylesNotesCommentsHeadersAndPictures) {
   ASSERT_TRUE(doc) << doc.error().message();
   const auto& sheet = *doc->styles;
   ASSERT_EQ(sheet.styles.size(), 3u);
-  EXPECT_EQ(sheet.styles[1].basedOn, "Normal");  // reference written in another case
+  // The second style with one id replaces the first in its place.
+  EXPECT_EQ(sheet.styles[1].name, "duplicate");
+  EXPECT_EQ(sheet.styles[1].kind, wm::StyleKind::Character);
+  EXPECT_EQ(sheet.styles[1].basedOn, "Normal");
   EXPECT_FALSE(sheet.styles[2].basedOn);         // based on itself
   EXPECT_EQ(sheet.defaultChr.size, 11.0f);
   ASSERT_TRUE(sheet.latentStyles);
