@@ -1,16 +1,15 @@
 // Regions laid out as one column (headers, footers, notes, table cells) and the flow of tables
 // through the body's columns and pages.
 //
-// Tables take the simplest sound layout until their own layouter comes: grid column widths (or
-// equal shares of the width when the table has no grid), each cell's blocks stacked inside the
-// cell's margins, a row as tall as its tallest cell (or its exact or minimum height), rows kept
-// whole and moved to the next column or page when they do not fit.
+// Tables in regions are laid out by the table layouter (table_layout.cpp) and stacked row by
+// row; body tables flow through table_flow.cpp.
 
 #include <algorithm>
 #include <cmath>
 
 #include "paragraph_items.hpp"
 #include "pass_state.hpp"
+#include "table_layout.hpp"
 
 namespace penloom::layout {
 
@@ -20,66 +19,6 @@ float fin(float v, float dflt = 0) { return std::isfinite(v) ? v : dflt; }
 
 // Tables nested deeper than this are left out of the region they stand in.
 constexpr uint32_t kMaxRegionTableDepth = 8;
-
-struct RowLayout {
-  std::vector<PageItem> items;  // at x 0 (the table's left edge) and y 0 (the row's top)
-  float height = 0;
-};
-
-std::vector<RowLayout> layout_table_rows(PassState& st, const doc::Table& t, const doc::StoryRef& story,
-                                         const doc::BlockPath& path, float width, uint32_t depth) {
-  std::vector<RowLayout> rows;
-  const uint32_t columns = std::max<uint32_t>(1, t.column_count());
-  std::vector<float> grid;
-  float grid_sum = 0;
-  for (float g : t.grid) {
-    const float v = std::isfinite(g) ? std::clamp(g, 0.f, 1584.f) : 0.f;
-    grid.push_back(v);
-    grid_sum += v;
-  }
-  if (grid.size() < columns || grid_sum <= 1) grid.assign(columns, std::max(width, 18.f) / static_cast<float>(columns));
-  std::array<float, 4> margins{0, 5.4f, 0, 5.4f};
-  if (t.props.cellMargins) margins = *t.props.cellMargins;
-  for (std::size_t r = 0; r < t.rows.size(); ++r) {
-    const doc::Row& row = t.rows[r];
-    RowLayout rl;
-    float content_h = 0;
-    std::vector<std::pair<std::size_t, LaidStory>> cells;
-    for (std::size_t c = 0; c < row.cells.size(); ++c) {
-      const doc::Cell& cell = row.cells[c];
-      const uint32_t col = t.column_of_cell(r, c);
-      const uint32_t span = std::max<uint32_t>(1, cell.props.span);
-      float x = 0, w = 0;
-      for (uint32_t g = 0; g < col && g < grid.size(); ++g) x += grid[g];
-      for (uint32_t g = col; g < col + span && g < grid.size(); ++g) w += grid[g];
-      std::array<float, 4> m = cell.props.margins.value_or(margins);
-      for (float& v : m) v = std::isfinite(v) ? std::clamp(v, 0.f, 1584.f) : 0.f;
-      doc::BlockPath cell_path = path;
-      cell_path.push_back(static_cast<uint32_t>(r));
-      cell_path.push_back(static_cast<uint32_t>(c));
-      LaidStory content;
-      if (cell.props.vmerge != doc::VMerge::continue_)
-        content = layout_block_flow(st, cell.blocks, story, cell_path, std::max(1.f, w - m[1] - m[3]), depth + 1);
-      content_h = std::max(content_h, content.height + m[0] + m[2]);
-      rl.items.push_back(PageItem{item::CellRegion{path, story, x, 0, w, 0, r, c, false}});
-      for (PageItem& it : content.items) layout_item_translate(it, x + m[1], m[0]);
-      cells.emplace_back(rl.items.size() - 1, std::move(content));
-    }
-    float h = content_h;
-    if (row.props.height && std::isfinite(*row.props.height)) {
-      const float want = std::clamp(*row.props.height, 0.f, 1584.f);
-      if (row.props.heightRule == doc::HeightRule::exact) h = want;
-      else if (row.props.heightRule == doc::HeightRule::atLeast) h = std::max(h, want);
-    }
-    for (auto& [region, content] : cells) {
-      rl.items[region].get<item::CellRegion>()->h = h;
-      for (PageItem& it : content.items) rl.items.push_back(std::move(it));
-    }
-    rl.height = h;
-    rows.push_back(std::move(rl));
-  }
-  return rows;
-}
 
 }  // namespace
 
@@ -157,9 +96,10 @@ LaidStory layout_block_flow(PassState& st, const doc::Blocks& blocks, const doc:
       out.height = std::max(out.height, bottom);
     } else if (const doc::Table* t = b->table()) {
       if (depth + 1 > kMaxRegionTableDepth) continue;
-      for (RowLayout& row : layout_table_rows(st, *t, story, path, width, depth)) {
+      TableLayout laid = layout_table(st, story, *t, path, width, depth + 1);
+      for (TableRowLayout& row : laid.rows) {
         for (PageItem& it : row.items) {
-          layout_item_translate(it, 0, cursor);
+          layout_item_translate(it, laid.x, cursor);
           out.items.push_back(std::move(it));
         }
         cursor += row.height;
@@ -227,34 +167,6 @@ LaidNote layout_note(PassState& st, uint32_t part) {
   n.part = part;
   if (auto laid = layout_part(st, part, text_width(*st.pb.section))) n.story = std::move(*laid);
   return n;
-}
-
-void layout_body_table(PassState& st, const doc::Table& t, std::size_t block) {
-  PageBuilder& pb = st.pb;
-  const doc::SectionProps& s = *pb.section;
-  const float col_w = pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].second : text_width(s);
-  const doc::BlockPath path{static_cast<uint32_t>(block)};
-  std::vector<RowLayout> rows = layout_table_rows(st, t, doc::StoryRef::body(), path, col_w, 0);
-  const float indent = t.props.indent && std::isfinite(*t.props.indent) ? *t.props.indent : 0.f;
-  std::size_t marked_page = SIZE_MAX;
-  for (RowLayout& row : rows) {
-    const bool at_top = pb.y <= pb.column_top + kFit;
-    if (!at_top && pb.y + row.height > pb.content_limit + kFit) page_next_column(st, block, st.fresh_top);
-    const float x0 = fin(s.marginLeft) + fin(s.gutter) +
-                     (pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f) + indent;
-    LaidOutPage& page = pb.pages.back();
-    if (marked_page != pb.pages.size() - 1) {
-      page.tables.push_back(path);
-      marked_page = pb.pages.size() - 1;
-    }
-    for (PageItem& it : row.items) {
-      layout_item_translate(it, x0, pb.y);
-      page.items.push_back(std::move(it));
-      ++st.layout_count;
-    }
-    pb.y += row.height;
-  }
-  st.prev_para.reset();
 }
 
 }  // namespace penloom::layout

@@ -54,6 +54,8 @@ struct CellRegion {
   float x = 0, y = 0, w = 0, h = 0;
   uint64_t row = 0, cell = 0;
   bool hit_ignored = false;
+  bool merged_continue = false;  // the cell continues a vertical merge from the row above
+  bool overflow = false;         // the cell's content does not fit its fixed width or exact height
 };
 }  // namespace item
 
