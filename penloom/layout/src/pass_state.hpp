@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "penloom/doc/list_counters.hpp"
+#include "penloom/layout/float_geometry.hpp"
 #include "penloom/layout/layout.hpp"
 
 namespace penloom::layout {
@@ -75,6 +76,7 @@ struct PageBuilder {
   std::optional<std::pair<std::size_t, float>> height_limit;
   bool final_trial = false;
   bool break_page = false;  // a paragraph's page break opened the current page
+  std::vector<WrapExclusion> exclusions;  // of the floats placed on the current page
 };
 
 // Spacing facts of the previous body paragraph, read by the next one.

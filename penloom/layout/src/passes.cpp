@@ -72,6 +72,7 @@ std::pair<float, float> layout_item_vertical_span(const PageItem& it) {
     return {std::min(a, b), std::max(a, b)};
   }
   if (const auto* r = it.get<item::Rect>()) return {r->y, r->y + r->h};
+  if (const auto* o = it.get<item::Object>()) return {o->y, o->y + o->h};
   const auto* c = it.get<item::CellRegion>();
   return {c->y, c->y + c->h};
 }

@@ -27,6 +27,9 @@ inline constexpr float kMaxRelativeSize = 15840;
 inline constexpr float kMaxWrapDistance = 1584;
 // The largest float extent, in points.
 inline constexpr float kMaxFloatExtent = 4000;
+// Floats one paragraph places at most; the rest are left out (with a warning). Each float costs
+// every later line of its page a look, so this bounds a page's wrap work.
+inline constexpr std::size_t kMaxParagraphFloats = 1000;
 
 struct LayoutRect {
   float x = 0, y = 0, w = 0, h = 0;
