@@ -1,0 +1,48 @@
+#pragma once
+// Position queries on a laid-out document: where a document position is shown (its page and
+// caret rectangle) and which position lies under a point of a page. They read the laid-out
+// document only, never lay anything out again: a body paragraph is found through the block
+// index in constant time, a part paragraph (header, footer, note, text box) by walking pages
+// from the caller's page hint while its lines are not all covered.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "penloom/doc/position.hpp"
+#include "penloom/layout/laid_out.hpp"
+
+namespace penloom::layout {
+
+// A piece of a laid-out paragraph: the page that shows it and its paragraph item there.
+struct ParagraphPiece {
+  uint64_t page = 0;
+  const item::Paragraph* item = nullptr;
+};
+
+struct CaretRect {
+  uint64_t page = 0;
+  float x = 0, y = 0;
+  float height = 0;  // horizontal text
+  float width = 0;   // text turned a quarter turn
+};
+
+// The line of a laid-out paragraph that holds `offset`: an offset at a soft line end belongs to
+// the next line; one before the end of a line ended by a hard break stays on it.
+uint64_t line_of_offset(const ParaLines& lines, uint64_t offset);
+
+std::vector<ParagraphPiece> layout_paragraph_pieces(const LaidOutDocument& doc, const doc::StoryRef& story,
+                                                    const doc::BlockPath& path, uint64_t page_hint);
+
+// The caret rectangle of a position; none when its paragraph is not laid out.
+std::optional<CaretRect> layout_position_to_point(const LaidOutDocument& doc, const doc::Pos& pos,
+                                                  uint64_t page_hint);
+
+// The position under a point of page `page` in `story`: the nearest line, scored by four times
+// the vertical distance plus the horizontal one (with 4 points of slack on each side), a table
+// cell that holds the point keeping its own lines. None for a page past the end or a story with
+// no horizontal text on the page.
+std::optional<doc::Pos> layout_hit_test(const LaidOutDocument& doc, uint64_t page, float x, float y,
+                                        const doc::StoryRef& story);
+
+}  // namespace penloom::layout
