@@ -47,13 +47,26 @@ float interval_distance(float v, float lo, float hi) {
   return 0;
 }
 
-struct LineHitBox {
-  const item::Paragraph* item = nullptr;
-  uint64_t line = 0;
-  float top = 0, bottom = 0, left = 0, right = 0;
-};
-
 }  // namespace
+
+std::vector<LineHitBox> layout_line_boxes(const LaidOutPage& page, const doc::StoryRef& story) {
+  std::vector<LineHitBox> boxes;
+  walk_items(page, story, [&](const PageItem& it) {
+    const auto* p = it.get<item::Paragraph>();
+    if (!p || !(p->story == story) || p->rotation != 0) return;
+    const auto& lines = p->layout->lines;
+    if (p->first_line >= lines.size()) return;
+    for (uint64_t i = p->first_line; i < p->end_line && i < lines.size(); ++i) {
+      LineHitBox b{p, i};
+      b.top = p->y + lines[i].top - lines[p->first_line].top;
+      b.bottom = b.top + lines[i].height;
+      b.left = p->x + lines[i].left;
+      b.right = p->x + lines[i].right;
+      boxes.push_back(b);
+    }
+  });
+  return boxes;
+}
 
 uint64_t line_of_offset(const ParaLines& L, uint64_t offset) {
   const std::size_t n = L.lines.size();
@@ -181,21 +194,7 @@ std::optional<doc::Pos> layout_hit_test(const LaidOutDocument& d, uint64_t page_
     if (!(x >= c->x && x <= c->x + c->w && y >= c->y && y <= c->y + c->h)) return;
     if (!cell || c->path.size() >= cell->path.size()) cell = c;
   });
-  std::vector<LineHitBox> boxes;
-  walk_items(page, story, [&](const PageItem& it) {
-    const auto* p = it.get<item::Paragraph>();
-    if (!p || !(p->story == story) || p->rotation != 0) return;
-    const auto& lines = p->layout->lines;
-    if (p->first_line >= lines.size()) return;
-    for (uint64_t i = p->first_line; i < p->end_line && i < lines.size(); ++i) {
-      LineHitBox b{p, i};
-      b.top = p->y + lines[i].top - lines[p->first_line].top;
-      b.bottom = b.top + lines[i].height;
-      b.left = p->x + lines[i].left;
-      b.right = p->x + lines[i].right;
-      boxes.push_back(b);
-    }
-  });
+  const std::vector<LineHitBox> boxes = layout_line_boxes(page, story);
   if (boxes.empty()) return std::nullopt;
   auto in_cell = [&](const LineHitBox& b) {
     if (!cell) return false;

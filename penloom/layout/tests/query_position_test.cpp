@@ -105,3 +105,60 @@ TEST(LayoutQueryPosition, PointsAwayFromTextLandOnTheNearestLine) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutQueryCaret, LineStepsAcrossLinesAndPages) {
+  // Lines "wwww" of 20 points, 32 per page; line 31 is the last of page 1.
+  const LaidOutDocument laid = lay(doc_of({lines_para(40, 20, "wwww")}));
+  ASSERT_EQ(laid.pages.size(), 2u);
+  auto pos = [](uint64_t off) {
+    doc::Pos p;
+    p.path = {0};
+    p.off = off;
+    return p;
+  };
+  // Line k holds offsets 5k .. 5k + 4 ("wwww\n").
+  const auto down = layout_line_step(laid, pos(5 * 31 + 2), 0, false, 0, 1);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->pos.off, 5u * 32 + 2);  // first line of page 2, same column
+  const auto back = layout_line_step(laid, down->pos, 1, true, down->goal_x, -1);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pos.off, 5u * 31 + 2);
+  EXPECT_FALSE(layout_line_step(laid, pos(1), 0, false, 0, -1));    // first line of the document
+  EXPECT_FALSE(layout_line_step(laid, pos(5 * 39 + 1), 1, false, 0, 1));  // last line
+}
+
+TEST(LayoutQueryCaret, GoalXSurvivesAShortLine) {
+  doc::Paragraph a = doc::Paragraph::from_text("long line of words\nab\nlong line of words", doc::CharProps{});
+  const LaidOutDocument laid = lay(doc_of({std::move(a)}));
+  doc::Pos start;
+  start.path = {0};
+  start.off = 14;  // inside "words" on the first line
+  const auto mid = layout_line_step(laid, start, 0, false, 0, 1);
+  ASSERT_TRUE(mid);
+  EXPECT_EQ(mid->pos.off, 21u);  // the end of "ab"
+  const auto last = layout_line_step(laid, mid->pos, 0, true, mid->goal_x, 1);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->pos.off, 22u + 14u);
+}
+
+TEST(LayoutQueryCaret, PageStepStaysOnItsPage) {
+  const LaidOutDocument laid = lay(doc_of({lines_para(40, 20, "wwww")}));
+  doc::Pos p;
+  p.path = {0};
+  p.off = 5 * 10;  // line 10, y 272 .. 292
+  const auto down = layout_page_step(laid, p, 0, 72, 272 + 310, 1);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->off, 5u * 25);  // the line at y 572
+  const auto far = layout_page_step(laid, p, 0, 72, 5000, 1);
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->off, 5u * 31);  // the page's last line, never the next page
+  EXPECT_FALSE(layout_page_step(laid, p, 0, 72, 0, -1) == std::nullopt);
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -27,6 +27,34 @@ struct CaretRect {
   float width = 0;   // text turned a quarter turn
 };
 
+// One horizontal line of a paragraph piece on a page, in page points.
+struct LineHitBox {
+  const item::Paragraph* item = nullptr;
+  uint64_t line = 0;
+  float top = 0, bottom = 0, left = 0, right = 0;
+};
+
+// The horizontal lines of `story` on a page, in walk order (headers, footers and the body for a
+// part story; the body alone for the body) and line order.
+std::vector<LineHitBox> layout_line_boxes(const LaidOutPage& page, const doc::StoryRef& story);
+
+// A caret position and the x the engine keeps for the next vertical step (the sticky column).
+struct SteppedPos {
+  doc::Pos pos;
+  float goal_x = 0;
+};
+
+// Line up (direction < 0) or down from the caret, at the goal x (the caret's own x unless
+// `use_goal_x`); past the page's first or last line onto the nearest line of the page before or
+// after. None at the document's first or last line, or for a caret not laid out.
+std::optional<SteppedPos> layout_line_step(const LaidOutDocument& doc, const doc::Pos& caret, uint64_t page_hint,
+                                           bool use_goal_x, float goal_x, int32_t direction);
+
+// Page up or down within the caret's page: the line in the direction of travel nearest to
+// `target_y`, at the goal x.
+std::optional<doc::Pos> layout_page_step(const LaidOutDocument& doc, const doc::Pos& caret, uint64_t page_hint,
+                                         float goal_x, float target_y, int32_t direction);
+
 // The line of a laid-out paragraph that holds `offset`: an offset at a soft line end belongs to
 // the next line; one before the end of a line ended by a hard break stays on it.
 uint64_t line_of_offset(const ParaLines& lines, uint64_t offset);
