@@ -8,6 +8,7 @@
 #include "float_place.hpp"
 #include "paragraph_items.hpp"
 #include "pass_state.hpp"
+#include "table_layout.hpp"
 
 namespace penloom::layout {
 
@@ -65,8 +66,7 @@ float keep_next_height(PassState& st, std::size_t index, float width, uint32_t d
   const doc::Block& b = *st.doc.body[n];
   if (const doc::Table* t = b.table()) {
     if (t->props.float_) return 24;
-    // A table keeps with its first row: estimate one line.
-    return 14;
+    return table_leading_height(st, *t, n, column_width(st));
   }
   const doc::Paragraph& p = *b.para();
   const doc::Paragraph& cur = *st.doc.body[index]->para();

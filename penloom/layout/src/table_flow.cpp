@@ -447,6 +447,56 @@ class Flow {
 
 void table_flow_place(PassState& st, const doc::Table& table, std::size_t block) { Flow(st, table, block).run(); }
 
+float table_leading_height(PassState& st, const doc::Table& t, std::size_t block, float width) {
+  std::size_t headers = 0;
+  while (headers < t.rows.size() && t.rows[headers].props.header) ++headers;
+  const bool old_headers = headers > 0 && st.doc.settings.compatMode < 15;
+  std::size_t n = headers;
+  if (!old_headers && headers < t.rows.size()) {
+    n = headers + 1;
+    const doc::Row& first = t.rows[headers];
+    if (!first.props.cantSplit && !exact_height(first)) {
+      // The rows its merged cells run down over come along.
+      uint32_t col = std::min<uint32_t>(first.props.gridBefore, 63);
+      for (const doc::Cell& c : first.cells) {
+        if (c.props.vmerge == doc::VMerge::restart) {
+          std::size_t r = headers + 1;
+          while (r < t.rows.size()) {
+            auto k = t.cell_at_column(r, col);
+            if (!k || t.column_of_cell(r, *k) != col || t.rows[r].cells[*k].props.vmerge != doc::VMerge::continue_) break;
+            ++r;
+          }
+          n = std::max(n, r);
+        }
+        const uint32_t span = c.props.span == 0 ? 1 : std::min<uint32_t>(c.props.span, 63);
+        col = col > UINT32_MAX - span ? UINT32_MAX : col + span;
+      }
+    }
+  }
+  if (n == 0) return 0;
+  const TableLayout laid = layout_table(st, doc::StoryRef::body(), t, {static_cast<uint32_t>(block)},
+                                        std::max(width, 18.f), 1, RowSelection{RowSelection::Kind::first_rows, n, 0, 0});
+  float result = 0;
+  for (std::size_t h = 0; h < headers && h < laid.rows.size(); ++h) result += laid.rows[h].height;
+  if (old_headers || headers >= t.rows.size() || headers >= laid.rows.size()) return result;
+  // The least first piece of the first body row, by bisection over cut heights.
+  const TableRowLayout& row = laid.rows[headers];
+  const doc::Row& model = t.rows[headers];
+  auto can_start = [&](float h) {
+    if (row.height <= h + kFit) return true;
+    if (model.props.header || model.props.cantSplit || exact_height(model)) return false;
+    if (model.props.heightRule == doc::HeightRule::atLeast && model.props.height && *model.props.height > h + 0.01f)
+      return false;
+    return h > 0 && layout_table_row_split(row, h, true).has_value();
+  };
+  float lo = 0, hi = row.height;
+  for (int i = 0; i < 12; ++i) {
+    const float mid = (lo + hi) * 0.5f;
+    (can_start(mid) ? hi : lo) = mid;
+  }
+  return result + hi;
+}
+
 void layout_body_table(PassState& st, const doc::Table& t, std::size_t block) { table_flow_place(st, t, block); }
 
 }  // namespace penloom::layout

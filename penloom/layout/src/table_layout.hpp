@@ -77,6 +77,11 @@ std::optional<std::vector<ColumnContent>> layout_table_content_widths(PassState&
 std::optional<std::pair<TableRowLayout, TableRowLayout>> layout_table_row_split(const TableRowLayout& row, float y,
                                                                                 bool strict);
 
+// The height the start of a body table needs on a page: its header rows and the least first
+// piece of its first body row (the header rows alone with older compatibility modes). A
+// paragraph kept with the table stays on the page only when this much follows it.
+float table_leading_height(PassState& st, const doc::Table& table, std::size_t block, float width);
+
 // Flows a body table into the page pass: rows placed, cut and moved on, headers repeated.
 void table_flow_place(PassState& st, const doc::Table& table, std::size_t block);
 

@@ -99,6 +99,35 @@ TEST(LayoutTableFlow, RowsKeptWithTheNextMoveTogether) {
   }
 }
 
+TEST(LayoutTableFlow, ParagraphKeptWithATableNeedsItsStart) {
+  // 29 lines leave 68 points; a paragraph of one line keeps with a table whose first row has
+  // five lines: when the row may split, its first line (20) follows the paragraph on the page;
+  // when it may not, the whole row (100) would, so the paragraph moves on with the table.
+  for (bool cant_split : {false, true}) {
+    doc::Table t = plain_table(1, 1, 200, 5);
+    t.rows[0].props.cantSplit = cant_split;
+    doc::Paragraph kept = lines_para(1);
+    kept.props.keepNext = true;
+    doc::Document d = doc_of({lines_para(29), kept});
+    d.body.push_back(doc::share(std::move(t)));
+    const LaidOutDocument laid = lay(d);
+    const auto p = pieces(laid, 1);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].page, cant_split ? 1u : 0u) << cant_split;
+  }
+  // The leading height itself: header rows and the least first piece of the first body row.
+  doc::Table t = plain_table(3, 1, 200, 4);
+  t.rows[0].cells[0].blocks = {doc::share(lines_para(1))};
+  t.rows[0].props.header = true;
+  TableBench b(doc_with_table(t));
+  EXPECT_NEAR(table_leading_height(*b.st, t, 0, 400), 20 + 40, 0.1) << "header and two lines of the body row (no orphan)";
+  t.rows[1].props.cantSplit = true;
+  EXPECT_NEAR(table_leading_height(*b.st, t, 0, 400), 20 + 80, 0.1);
+  b.doc.settings.compatMode = 14;
+  EXPECT_NEAR(table_leading_height(*b.st, t, 0, 400), 20, 0.1) << "older modes count the header rows only";
+  EXPECT_EQ(table_leading_height(*b.st, doc::Table{}, 0, 400), 0);
+}
+
 TEST(LayoutTableFlow, RowsSplitMoveOrOverflowByTheirRules) {
   struct Case {
     std::string what;
