@@ -240,6 +240,38 @@ bool float_exclusions_unchanged(const FloatExclusionMap& fresh, const FloatExclu
   return true;
 }
 
+void float_memory_merge(FloatExclusionMap& memory, FloatExclusionMap report) {
+  for (auto& [key, list] : report) {
+    std::vector<RecordedExclusion>& kept = memory[key];
+    for (RecordedExclusion& r : list) {
+      auto it = std::find_if(kept.begin(), kept.end(), [&](const RecordedExclusion& m) {
+        return m.paragraph == r.paragraph && m.object == r.object;
+      });
+      if (it == kept.end()) {
+        kept.push_back(std::move(r));
+        continue;
+      }
+      WrapExclusion& m = it->exclusion;
+      const WrapExclusion& n = r.exclusion;
+      if (wrap_exclusion_matches(m, n)) continue;
+      const LayoutRect &a = m.rect, &b = n.rect;
+      auto pick = [](float mine, float theirs, bool lower) {
+        if (!std::isfinite(theirs)) return mine;
+        return lower ? std::min(mine, theirs) : std::max(mine, theirs);
+      };
+      const float x0 = pick(a.x, b.x, true), y0 = pick(a.y, b.y, true);
+      const float x1 = pick(a.x + a.w, b.x + b.w, false), y1 = pick(a.y + a.h, b.y + b.h, false);
+      LayoutRect u{x0, y0, std::max(x1 - x0, 0.f), std::max(y1 - y0, 0.f)};
+      if (!(std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(u.w) && std::isfinite(u.h))) u = {};
+      m.top_and_bottom = m.side != n.side ? true : (m.top_and_bottom || n.top_and_bottom);
+      m.rect = u;
+      m.outline.reset();
+      m.side = n.side;
+      m.kind = n.kind;
+    }
+  }
+}
+
 WrapArea layout_exclusion_to_para(const WrapExclusion& e, float origin_x, float origin_y) {
   WrapArea a;
   a.left = e.rect.x - origin_x;

@@ -68,6 +68,15 @@ std::vector<ParaFloat> paragraph_floats(const PassState& st, const doc::Paragrap
   return out;
 }
 
+bool floats_in_reach(const PassState& st, const std::vector<ParaFloat>& floats) {
+  const PageBuilder& pb = st.pb;
+  if (pb.endless) return false;
+  if (!floats.empty() || !pb.exclusions.empty()) return true;
+  if (!st.float_memory || pb.pages.empty()) return false;
+  auto it = st.float_memory->find(pb.pages.size() - 1);
+  return it != st.float_memory->end() && !it->second.empty();
+}
+
 FloatPiece float_piece(const PassState& st, const std::vector<ParaFloat>& floats, const std::vector<bool>& placed,
                        std::size_t block, const loom::Arc<ParaLines>& lines, std::size_t first, float x0,
                        float piece_y, bool drop_own, const RelayoutFn& relayout) {
@@ -75,6 +84,7 @@ FloatPiece float_piece(const PassState& st, const std::vector<ParaFloat>& floats
   piece.first = first;
   if (first >= lines->lines.size()) return piece;
   const uint64_t piece_start = lines->lines[first].start;
+  piece.top = piece_y;
   // Work from the lines without exclusions: those of an earlier page may have been pushed down.
   loom::Arc<ParaLines> base = relayout({});
   std::size_t bf = base->lines.size();
@@ -120,6 +130,12 @@ FloatPiece float_piece(const PassState& st, const std::vector<ParaFloat>& floats
     areas.push_back(a);
   };
   for (const WrapExclusion& e : pb.exclusions) take(e);
+  // Floats an earlier pass placed on this page further down count from the page's start, except
+  // this paragraph's own, which are placed again here.
+  if (st.float_memory && !pb.pages.empty())
+    if (auto it = st.float_memory->find(pb.pages.size() - 1); it != st.float_memory->end())
+      for (const RecordedExclusion& r : it->second)
+        if (r.paragraph != block) take(r.exclusion);
   for (const auto& e : piece.exclusions)
     if (e) take(*e);
   if (areas.empty()) return piece;
@@ -149,7 +165,20 @@ void commit_float_piece(PassState& st, const FloatPiece& piece, std::size_t end,
       items.insert(items.begin() + static_cast<std::ptrdiff_t>(behind_at++), PageItem{piece.items[i]});
     else
       items.push_back(PageItem{piece.items[i]});
-    if (piece.exclusions[i] && pb.exclusions.size() < kMaxPageExclusions) pb.exclusions.push_back(*piece.exclusions[i]);
+    if (piece.exclusions[i] && pb.exclusions.size() < kMaxPageExclusions) {
+      pb.exclusions.push_back(*piece.exclusions[i]);
+      const uint64_t page = pb.pages.size() - 1, para = piece.items[i].path.front();
+      const WrapExclusion& e = *piece.exclusions[i];
+      if (e.rect.y < piece.top - 0.5f && !st.floats_reach_back) {
+        bool remembered = false;
+        if (st.float_memory)
+          if (auto it = st.float_memory->find(page); it != st.float_memory->end())
+            for (const RecordedExclusion& r : it->second)
+              remembered |= r.paragraph == para && r.object == floats[k].object && wrap_exclusion_matches(r.exclusion, e);
+        st.floats_reach_back = !remembered;
+      }
+      st.float_report[page].push_back({para, floats[k].object, e});
+    }
   }
 }
 

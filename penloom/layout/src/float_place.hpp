@@ -26,6 +26,10 @@ struct ParaFloat {
 // The paragraph's visible floats in object order (none in an endless view).
 std::vector<ParaFloat> paragraph_floats(const PassState& st, const doc::Paragraph& para);
 
+// Whether a piece of a paragraph with these floats may have to wrap: it anchors floats, or the
+// page has float exclusions (placed in this pass or remembered from an earlier one).
+bool floats_in_reach(const PassState& st, const std::vector<ParaFloat>& floats);
+
 // The floats of one piece of a paragraph (its lines from `first` on, placed with the top of
 // line `first` at page y `piece_y`), and the lines laid out around them.
 struct FloatPiece {
@@ -33,6 +37,7 @@ struct FloatPiece {
   loom::Arc<ParaLines> lines;
   std::size_t first = 0;
   float push = 0;                       // how far the piece's first line moved down
+  float top = 0;                        // page y where the piece starts
   std::vector<std::size_t> own;         // indices into the paragraph's floats positioned here
   std::vector<item::Object> items;      // their page items, in the order of `own`
   std::vector<std::optional<WrapExclusion>> exclusions;

@@ -124,6 +124,10 @@ struct PassState {
   doc::ListCounters counters;
   std::optional<doc::NumberingIndex> numbering;
   std::map<std::string, std::optional<doc::NumRef>> style_lists;
+  // Floats: those remembered from earlier passes, and those this pass placed (page index keys).
+  const FloatExclusionMap* float_memory = nullptr;
+  FloatExclusionMap float_report;
+  bool floats_reach_back = false;
 
   PassState(const doc::Document& d, LayoutContext& c, const LayoutOptions& o) : doc(d), ctx(c), options(o) {}
   bool paged() const { return view_kind(options) == ViewKind::print || view_kind(options) == ViewKind::reading; }

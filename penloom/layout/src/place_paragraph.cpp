@@ -369,7 +369,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     }
     // The floats of the page and those this piece anchors shape its lines.
     std::optional<FloatPiece> piece;
-    if ((!floats.empty() || !pb.exclusions.empty()) && !pb.endless) {
+    if (floats_in_reach(st, floats)) {
       const float col_page_x = fin(pb.section->marginLeft) + fin(pb.section->gutter) +
                                (pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f);
       const float piece_y = pb.y + carried + (next == 0 ? border_spaces(*lines).first : 0.f);

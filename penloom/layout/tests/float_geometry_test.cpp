@@ -190,3 +190,44 @@ TEST(LayoutFloatGeometry, PagesSettle) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+TEST(LayoutFloatGeometry, MemoryOnlyWidens) {
+  auto ex = [](LayoutRect r, doc::WrapSide side = doc::WrapSide::bothSides, bool outline = false) {
+    WrapExclusion e;
+    e.rect = r, e.side = side;
+    if (outline) e.outline = WrapOutline{{{0, 0}, {1, 1}}};
+    return e;
+  };
+  struct Case {
+    const char* name;
+    WrapExclusion remembered, reported;
+    WrapExclusion want;
+  };
+  const Case cases[] = {
+      {"nudged right", ex({0, 0, 100, 50}), ex({0.3f, 0, 100, 50}), ex({0, 0, 100, 50})},
+      {"moved down", ex({0, 0, 100, 50}, doc::WrapSide::bothSides, true), ex({0, 10, 100, 50}),
+       ex({0, 0, 100, 60})},
+      {"other side", ex({0, 0, 100, 50}, doc::WrapSide::right), ex({0, 0, 100, 50}, doc::WrapSide::left),
+       [] {
+         WrapExclusion e;
+         e.rect = {0, 0, 100, 50}, e.side = doc::WrapSide::left, e.top_and_bottom = true;
+         return e;
+       }()},
+  };
+  for (const Case& c : cases) {
+    FloatExclusionMap memory{{0, {{1, 2, c.remembered}}}};
+    float_memory_merge(memory, FloatExclusionMap{{0, {{1, 2, c.reported}}}});
+    ASSERT_EQ(memory[0].size(), 1u) << c.name;
+    EXPECT_EQ(memory[0][0].exclusion, c.want) << c.name;
+  }
+  FloatExclusionMap memory{{0, {{1, 2, ex({0, 0, 10, 10})}}}};
+  float_memory_merge(memory, FloatExclusionMap{{3, {{4, 5, ex({1, 1, 1, 1})}}}, {0, {{1, 6, ex({2, 2, 2, 2})}}}});
+  EXPECT_EQ(memory[3].size(), 1u);
+  EXPECT_EQ(memory[0].size(), 2u);
+}
+
+}  // namespace
+}  // namespace penloom::layout

@@ -178,3 +178,32 @@ TEST(LayoutFloatPage, HostileFloatsEnd) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutFloatPage, PageFloatsWrapTextAboveTheirAnchorAfterAnotherPass) {
+  // A float placed at page y 100 by the third paragraph: the first paragraph, laid out before
+  // it, wraps around it in the pass that remembers it.
+  doc::InlineObject o = picture(doc::WrapKind::square, 150, 60);
+  auto* im = o.get<doc::object::Image>();
+  im->float_.hRel = doc::RelativeFrom::margin, im->float_.vRel = doc::RelativeFrom::page;
+  im->float_.x = 0, im->float_.y = 100;
+  const LaidOutDocument laid = lay(doc_of({lines_para(6), lines_para(3), anchored(2, std::move(o))}));
+  EXPECT_EQ(laid.report.float_passes, 1u);
+  const item::Paragraph* p = paragraph(laid.pages[0], 0);
+  ASSERT_NE(p, nullptr);
+  const auto& lines = p->layout->lines;
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_FLOAT_EQ(lines[0].left, 0);    // 72 .. 92: above the float
+  EXPECT_FLOAT_EQ(lines[2].left, 150);  // 112 .. 132: beside it
+  EXPECT_FLOAT_EQ(lines[5].left, 0);    // 172 .. 192: below it
+  // Floats that wrap only text after their anchors need no second pass.
+  const LaidOutDocument plain = lay(doc_of({anchored(3, picture(doc::WrapKind::square, 100, 50)), lines_para(3)}));
+  EXPECT_EQ(plain.report.float_passes, 0u);
+}
+
+}  // namespace
+}  // namespace penloom::layout

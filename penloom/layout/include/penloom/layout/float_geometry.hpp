@@ -113,6 +113,12 @@ bool wrap_exclusion_matches(const WrapExclusion& recorded, const WrapExclusion& 
 // Whether the floats of each page kept their exclusions since the recorded pass.
 bool float_exclusions_unchanged(const FloatExclusionMap& fresh, const FloatExclusionMap& recorded);
 
+// Folds one pass's floats into the memory kept between passes (page index -> floats). A float
+// whose new exclusion stands for the remembered one leaves it alone; any other change widens the
+// remembered rectangle to cover both (a change of side makes it top-and-bottom, and its outline
+// is dropped), so that repeated passes settle.
+void float_memory_merge(FloatExclusionMap& memory, FloatExclusionMap report);
+
 // The line builder's exclusion for a page exclusion, relative to a paragraph whose lines start
 // at (origin_x, origin_y).
 WrapArea layout_exclusion_to_para(const WrapExclusion& e, float origin_x, float origin_y);

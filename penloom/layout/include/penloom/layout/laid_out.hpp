@@ -128,8 +128,9 @@ struct PassReport {
   uint32_t footnote_passes = 1;
   uint32_t pageref_passes = 0;
   uint32_t textbox_passes = 0;
+  uint32_t float_passes = 0;  // passes run again because floats moved
   // Names of the bounds reached: "restarts", "footnote passes", "page reference passes",
-  // "linked text box passes", "carried note pages", "balancing trials".
+  // "linked text box passes", "carried note pages", "balancing trials", "float passes".
   std::vector<std::string> limits;
   bool hit(std::string_view name) const;
 };
