@@ -6,6 +6,7 @@
 #include "loom/base/log.hpp"
 #include "page_fixture.hpp"
 #include "penloom/layout/float_geometry.hpp"
+#include "penloom/layout/query_position.hpp"
 
 namespace penloom::layout {
 namespace {
@@ -203,6 +204,39 @@ TEST(LayoutFloatPage, PageFloatsWrapTextAboveTheirAnchorAfterAnotherPass) {
   // Floats that wrap only text after their anchors need no second pass.
   const LaidOutDocument plain = lay(doc_of({anchored(3, picture(doc::WrapKind::square, 100, 50)), lines_para(3)}));
   EXPECT_EQ(plain.report.float_passes, 0u);
+}
+
+}  // namespace
+}  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutQueryObjects, PlacementsByAnchor) {
+  // Two paragraphs with a float each: the second lands on page 2.
+  const LaidOutDocument laid = lay(doc_of({anchored(2, picture(doc::WrapKind::square, 40, 40)), lines_para(31),
+                                           anchored(2, picture(doc::WrapKind::square, 40, 40))}));
+  ASSERT_EQ(laid.pages.size(), 2u);
+  doc::Pos first, second, none;
+  first.path = {0}, second.path = {2}, none.path = {1};
+  const auto a = layout_find_object_any_page(laid, first, 1);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->page, 0u);
+  EXPECT_FLOAT_EQ(a->item.y, 72);
+  const auto b = layout_find_object_any_page(laid, second, 0);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->page, 1u);
+  EXPECT_FALSE(layout_find_object_any_page(laid, none, 0));
+  const ObjectIndex index = layout_object_index(laid);
+  const ObjectPlacement* p = index.placement(second, 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->page, 1u);
+  p = index.placement(second, 0);  // not on page 1: its first placement
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->page, 1u);
+  EXPECT_EQ(index.placement(none, 0), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "penloom/doc/position.hpp"
@@ -54,6 +55,39 @@ std::optional<SteppedPos> layout_line_step(const LaidOutDocument& doc, const doc
 // `target_y`, at the goal x.
 std::optional<doc::Pos> layout_page_step(const LaidOutDocument& doc, const doc::Pos& caret, uint64_t page_hint,
                                          float goal_x, float target_y, int32_t direction);
+
+// Where an object anchored at a position is drawn: its placement item and the page it is on.
+struct ObjectPlacement {
+  item::Object item;
+  uint64_t page = 0;
+};
+
+// The object anchored at `anchor` (its anchor character's offset), looked for on the preferred
+// page first and then on every page in order; on a page, the body from its last item, then the
+// header and footer items.
+std::optional<ObjectPlacement> layout_find_object_any_page(const LaidOutDocument& doc, const doc::Pos& anchor,
+                                                           uint64_t preferred_page);
+
+// Every placement of the document by anchor, built in one pass; then a hash lookup and a binary
+// search per question.
+class ObjectIndex {
+ public:
+  // The placement on `page`, or else the object's first placement.
+  const ObjectPlacement* placement(const doc::Pos& anchor, uint64_t page) const;
+
+ private:
+  friend ObjectIndex layout_object_index(const LaidOutDocument& doc);
+  struct AnchorHash {
+    std::size_t operator()(const doc::Pos& p) const noexcept;
+  };
+  struct AnchorEq {
+    bool operator()(const doc::Pos& a, const doc::Pos& b) const noexcept {
+      return a.story == b.story && a.path == b.path && a.off == b.off;
+    }
+  };
+  std::unordered_map<doc::Pos, std::vector<ObjectPlacement>, AnchorHash, AnchorEq> entries_;
+};
+ObjectIndex layout_object_index(const LaidOutDocument& doc);
 
 // The line of a laid-out paragraph that holds `offset`: an offset at a soft line end belongs to
 // the next line; one before the end of a line ended by a hard break stays on it.
