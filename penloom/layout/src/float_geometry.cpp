@@ -143,6 +143,18 @@ float layout_normalise_rotation(float degrees) {
   return r;
 }
 
+std::optional<WrapOutline> layout_stored_wrap_outline(const doc::Float& fl, const LayoutRect& rect) {
+  if (fl.wrap != doc::WrapKind::tight && fl.wrap != doc::WrapKind::through) return std::nullopt;
+  if (!fl.wrapPolygon || fl.wrapPolygon->points.empty()) return std::nullopt;
+  const auto& pts = fl.wrapPolygon->points;
+  WrapOutline out;
+  const std::size_t n = std::min(pts.size(), kMaxWrapPolygonPoints);
+  out.points.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out.points.push_back({fin(rect.x + float(pts[i][0]) / 21600.f * rect.w), fin(rect.y + float(pts[i][1]) / 21600.f * rect.h)});
+  return out;
+}
+
 std::optional<FloatingObject> layout_floating_object(const doc::InlineObject& object) {
   FloatingObject f;
   if (const auto* x = object.get<doc::object::Image>()) f = {&x->float_, x->w, x->h};
@@ -191,7 +203,9 @@ std::optional<WrapExclusion> layout_float_wrap_exclusion(const LayoutRect& rect,
       y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
     }
     if (x0 <= x1 && y0 <= y1) {
-      e.rect = {x0, y0, x1 - x0, y1 - y0};
+      auto dist = [](float v) { return std::clamp(fin(v), 0.f, kMaxWrapDistance); };
+      const float d = dist(fl.dist), dt = dist(fl.distTop), db = dist(fl.distBottom);
+      e.rect = {fin(x0 - d), fin(y0 - dt), std::max(fin(x1 - x0 + 2 * d), 0.f), std::max(fin(y1 - y0 + dt + db), 0.f)};
       e.outline = outline;
       return e;
     }

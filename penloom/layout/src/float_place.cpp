@@ -118,7 +118,8 @@ FloatPiece float_piece(const PassState& st, const std::vector<ParaFloat>& floats
     it.wrap = fl.wrap;
     piece.own.push_back(k);
     piece.items.push_back(std::move(it));
-    piece.exclusions.push_back(drop_own ? std::nullopt : layout_float_wrap_exclusion(r, fl, std::nullopt));
+    piece.exclusions.push_back(drop_own ? std::nullopt
+                                        : layout_float_wrap_exclusion(r, fl, layout_stored_wrap_outline(fl, r)));
   }
   // The exclusions in reach: those that end below where the piece starts, cut at it so that the
   // lines before the piece keep their places.

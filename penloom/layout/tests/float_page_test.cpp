@@ -241,3 +241,37 @@ TEST(LayoutQueryObjects, PlacementsByAnchor) {
 
 }  // namespace
 }  // namespace penloom::layout
+
+namespace penloom::layout {
+namespace {
+
+using namespace testing;
+
+TEST(LayoutFloatPage, TightFloatsWrapTheirStoredPolygon) {
+  // The polygon covers the left half of a 100 x 50 picture: text starts at its middle.
+  doc::InlineObject o = picture(doc::WrapKind::tight, 100, 50);
+  o.get<doc::object::Image>()->float_.wrapPolygon = doc::WrapPolygon{true, {{0, 0}, {10800, 0}, {10800, 21600}, {0, 21600}}};
+  const LaidOutDocument laid = lay(doc_of({anchored(4, std::move(o))}));
+  const item::Paragraph* p = paragraph(laid.pages[0], 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FLOAT_EQ(p->layout->lines[0].left, 50);
+  EXPECT_FLOAT_EQ(p->layout->lines[3].left, 0);
+
+  // A million points: only the first ones are read.
+  doc::Float fl;
+  fl.wrap = doc::WrapKind::through;
+  fl.wrapPolygon = doc::WrapPolygon{};
+  fl.wrapPolygon->points.assign(1000000, {21600, 21600});
+  fl.wrapPolygon->points[0] = {0, 0};
+  const auto outline = layout_stored_wrap_outline(fl, {10, 10, 100, 100});
+  ASSERT_TRUE(outline);
+  EXPECT_EQ(outline->points.size(), kMaxWrapPolygonPoints);
+  const auto e = layout_float_wrap_exclusion({10, 10, 100, 100}, fl, outline);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->rect, (LayoutRect{10, 10, 100, 100}));
+  fl.wrap = doc::WrapKind::square;
+  EXPECT_FALSE(layout_stored_wrap_outline(fl, {10, 10, 100, 100}));
+}
+
+}  // namespace
+}  // namespace penloom::layout

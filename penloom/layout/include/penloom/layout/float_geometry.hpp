@@ -83,6 +83,14 @@ struct RecordedExclusion {
 };
 using FloatExclusionMap = std::map<uint64_t, std::vector<RecordedExclusion>>;
 
+// Points of a stored wrap polygon that are used, at most (the rest are passed over).
+inline constexpr std::size_t kMaxWrapPolygonPoints = 1024;
+
+// The wrap outline of a tight or through float at `rect` from the polygon stored with it (in the
+// document's 21600-unit square over the object's frame); none for other wraps or without a
+// stored polygon.
+std::optional<WrapOutline> layout_stored_wrap_outline(const doc::Float& fl, const LayoutRect& rect);
+
 // A rotation in degrees brought into [0, 360); anything not finite is 0.
 float layout_normalise_rotation(float degrees);
 
@@ -103,7 +111,8 @@ LayoutRect layout_float_position(const FloatContext& ctx, const FloatAnchor& anc
                                  float h);
 
 // The area text keeps clear of a float at `rect`; none for inline, behind-text and
-// in-front-of-text floats. A tight or through float with an outline wraps its outline's bounds.
+// in-front-of-text floats. A tight or through float with an outline wraps its outline's bounds,
+// widened by its distances from text.
 std::optional<WrapExclusion> layout_float_wrap_exclusion(const LayoutRect& rect, const doc::Float& fl,
                                                          const std::optional<WrapOutline>& outline);
 
