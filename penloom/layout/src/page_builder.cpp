@@ -250,6 +250,7 @@ void page_finish(PassState& st) {
 void page_begin(PassState& st, std::size_t first_block, float top) {
   page_finish(st);
   PageBuilder& pb = st.pb;
+  pb.exclusions.clear();
   const doc::SectionProps& s = *pb.section;
   const bool first_of_section = st.section_first_page_pending;
   st.section_first_page_pending = false;

@@ -355,6 +355,7 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   st.fields.file_name = options.file_name;
   st.fields.file_path = options.file_path;
   st.fields.undefined_bookmark_text = options.bookmark_error.value_or(std::string(kBookmarkErrorText));
+  st.float_memory = &carried.floats;
   st.fields.bookmarks = carried.bookmarks ? carried.bookmarks : std::make_shared<const BookmarkPageMap>();
   st.fields.report_undefined = carried.bookmarks && options.page_references;
   if (options.page_references) st.fields.defined_bookmarks = defined_bookmarks(document);
@@ -614,6 +615,8 @@ PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const La
   if (st.balance_limit_hit) laid.report.limits.push_back("balancing trials");
   if (st.carried_limit_hit) laid.report.limits.push_back("carried note pages");
   result.pages = std::move(laid);
+  result.floats = std::move(st.float_report);
+  result.floats_reach_back = st.floats_reach_back;
   return result;
 }
 

@@ -15,12 +15,17 @@ namespace penloom::layout {
 struct Carried {
   FootnotePageMap footnote_pages;
   std::shared_ptr<const BookmarkPageMap> bookmarks;  // absent on the first pass
+  FloatExclusionMap floats;  // the float exclusions remembered from earlier passes, by page
 };
 
 // Pages, or a request to run again with the page counts this pass found.
 struct PassResult {
   std::optional<LaidOutDocument> pages;
   std::optional<PageCounts> restart;
+  FloatExclusionMap floats;  // the float exclusions this pass placed, by page
+  // Some float reaches above where its anchor's lines start, and no earlier pass remembered
+  // it there: text placed before it on its page did not wrap around it.
+  bool floats_reach_back = false;
 };
 
 PassResult page_pass(const doc::Document& document, LayoutContext& ctx, const LayoutOptions& options,

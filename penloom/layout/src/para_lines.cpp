@@ -105,6 +105,7 @@ loom::Arc<ParaLines> para_lines(LayoutContext& ctx, const doc::Document& documen
   params.options.show_field_codes = options.field_codes;
   params.auto_hyphenation = document.settings.autoHyphenation;
   params.grid = options.grid;
+  params.exclusions = options.exclusions;
   params.label = std::move(label);
   bool page_dependent = false, count_fields = false;
   params.page_value = scan_fields(para, fields, page_dependent, count_fields);

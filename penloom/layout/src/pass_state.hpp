@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "penloom/doc/list_counters.hpp"
+#include "penloom/layout/float_geometry.hpp"
 #include "penloom/layout/layout.hpp"
 
 namespace penloom::layout {
@@ -75,6 +76,7 @@ struct PageBuilder {
   std::optional<std::pair<std::size_t, float>> height_limit;
   bool final_trial = false;
   bool break_page = false;  // a paragraph's page break opened the current page
+  std::vector<WrapExclusion> exclusions;  // of the floats placed on the current page
 };
 
 // Spacing facts of the previous body paragraph, read by the next one.
@@ -122,6 +124,10 @@ struct PassState {
   doc::ListCounters counters;
   std::optional<doc::NumberingIndex> numbering;
   std::map<std::string, std::optional<doc::NumRef>> style_lists;
+  // Floats: those remembered from earlier passes, and those this pass placed (page index keys).
+  const FloatExclusionMap* float_memory = nullptr;
+  FloatExclusionMap float_report;
+  bool floats_reach_back = false;
 
   PassState(const doc::Document& d, LayoutContext& c, const LayoutOptions& o) : doc(d), ctx(c), options(o) {}
   bool paged() const { return view_kind(options) == ViewKind::print || view_kind(options) == ViewKind::reading; }

@@ -15,6 +15,8 @@ namespace {
 // pages and a page-reference pass for new bookmark pages each run at most this often.
 constexpr uint32_t kMaxRestarts = 3;
 constexpr uint32_t kMaxFootnotePasses = 3;
+// Passes run again for floats that reach above their anchors, at most.
+constexpr uint32_t kMaxFloatPasses = 3;
 constexpr uint32_t kMaxPagerefPasses = 3;
 
 double now_ms() {
@@ -72,6 +74,7 @@ std::pair<float, float> layout_item_vertical_span(const PageItem& it) {
     return {std::min(a, b), std::max(a, b)};
   }
   if (const auto* r = it.get<item::Rect>()) return {r->y, r->y + r->h};
+  if (const auto* o = it.get<item::Object>()) return {o->y, o->y + o->h};
   const auto* c = it.get<item::CellRegion>();
   return {c->y, c->y + c->h};
 }
@@ -322,6 +325,15 @@ LaidOutDocument layout_document(const doc::Document& document, LayoutContext& co
       continue;
     }
     LaidOutDocument laid = std::move(*r.pages);
+    // Floats that landed where the pass did not expect them: run again against the widened memory.
+    if (r.floats_reach_back && !float_exclusions_unchanged(r.floats, carried.floats)) {
+      if (report.float_passes < kMaxFloatPasses) {
+        float_memory_merge(carried.floats, std::move(r.floats));
+        ++report.float_passes;
+        continue;
+      }
+      if (!report.hit("float passes")) report.limits.push_back("float passes");
+    }
     if (!restart_allowed && !report.hit("restarts") && page_counts_from_pages(laid, document) != counts)
       report.limits.push_back("restarts");
     if (footnote_check) {

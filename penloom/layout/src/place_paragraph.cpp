@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "float_place.hpp"
 #include "paragraph_items.hpp"
 #include "pass_state.hpp"
 #include "table_layout.hpp"
@@ -351,6 +352,8 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
   float bottom_applied = border_spaces(*lines).second;
   std::size_t next = 0;
   float carried = 0;
+  const std::vector<ParaFloat> floats = paragraph_floats(st, para);
+  std::vector<bool> floats_placed(floats.size(), false);
   while (next < lines->lines.size()) {
     // A paragraph showing its page number is laid out again for a new page.
     if (lines->page_dependent && pb.page_number != laid_page && page_relayouts < kMaxPageRelayouts) {
@@ -364,6 +367,29 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
           break;
         }
       laid_page = pb.page_number;
+    }
+    // The floats of the page and those this piece anchors shape its lines.
+    std::optional<FloatPiece> piece;
+    if (floats_in_reach(st, floats)) {
+      const float col_page_x = fin(pb.section->marginLeft) + fin(pb.section->gutter) +
+                               (pb.column_index < pb.columns.size() ? pb.columns[pb.column_index].first : 0.f);
+      const float piece_y = pb.y + carried + (next == 0 ? border_spaces(*lines).first : 0.f);
+      const float width = lines->width;
+      const auto relayout = [&](const std::vector<WrapArea>& areas) {
+        LineOptions o = st.line_options;
+        o.exclusions = areas;
+        return para_lines(st.ctx, st.doc, para, width, page_fields(st), o, label);
+      };
+      piece = float_piece(st, floats, floats_placed, block, lines, next, col_page_x, piece_y, false, relayout);
+      // A float too tall for the page would push its own anchor off every page: at the top of
+      // a page its text runs over it instead.
+      const PageLine& shown = piece->lines->lines[piece->first];
+      if (!piece->own.empty() && at_page_body_top(st) &&
+          piece_y + piece->push + shown.height > pb.content_limit + kFit)
+        piece = float_piece(st, floats, floats_placed, block, lines, next, col_page_x, piece_y, true, relayout);
+      lines = piece->lines;
+      next = piece->first;
+      if (next > 0) pb.y += piece->push;
     }
     const ParaLines& L = *lines;
     const auto [top_applied, bottom_space] = border_spaces(L);
@@ -382,6 +408,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
         move_on(st, block);
         continue;
       }
+
       end = next + 1;
       f.kind = L.lines[next].end_kind == PageLineEnd::page_break || L.lines[next].end_kind == PageLineEnd::column_break
                    ? L.lines[next].end_kind
@@ -408,6 +435,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     LaidOutPage& page = pb.pages.back();
     const std::size_t base = pb.section_item_starts.empty() ? 0 : pb.section_item_starts.back();
     if (next == 0) pb.block_starts.push_back(page.items.size() - base);
+    const std::size_t behind_at = page.items.size();
     ParaDecoration deco;
     deco.top_space = next == 0 ? top_applied : 0.f;
     deco.bottom_space = end == L.lines.size() ? bottom_applied : 0.f;
@@ -415,6 +443,7 @@ void layout_body_paragraph(PassState& st, const doc::Paragraph& para, std::size_
     deco.join_next = end == L.lines.size() && joined_next;
     emit_paragraph_items(page.items, doc::StoryRef::body(), {static_cast<uint32_t>(block)}, lines, next, end, x0, y0,
                          start_width, deco);
+    if (piece) commit_float_piece(st, *piece, end, floats, floats_placed, behind_at);
     ++st.layout_count;
     add_line_numbers(st, L, next, end, y0);
     pb.y = L.lines[end - 1].top + L.lines[end - 1].height - L.lines[next].top + y0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "loom/base/arc.hpp"
+#include "penloom/doc/anchor.hpp"
 #include "penloom/doc/section_props.hpp"
 #include "penloom/doc/position.hpp"
 #include "penloom/layout/para_lines.hpp"
@@ -57,10 +58,25 @@ struct CellRegion {
   bool merged_continue = false;  // the cell continues a vertical merge from the row above
   bool overflow = false;         // the cell's content does not fit its fixed width or exact height
 };
+// A floating object of a paragraph where the page pass placed it: `object` indexes the anchor
+// paragraph's objects, `anchor_offset` is the byte offset of its anchor character; `rotation` in
+// degrees within [0, 360), `flip` bit 0 horizontal and bit 8 vertical. A behind-text object is
+// painted before the text of its page, every other one after it, each group in `z` order.
+struct Object {
+  doc::BlockPath path;
+  doc::StoryRef story;
+  uint64_t object = 0;
+  uint64_t anchor_offset = 0;
+  float x = 0, y = 0, w = 0, h = 0;
+  float rotation = 0;
+  uint32_t flip = 0;
+  uint32_t z = 0;
+  doc::WrapKind wrap = doc::WrapKind::square;
+};
 }  // namespace item
 
 struct PageItem {
-  std::variant<item::Paragraph, item::Rect, item::Line, item::CellRegion> value;
+  std::variant<item::Paragraph, item::Rect, item::Line, item::CellRegion, item::Object> value;
 
   template <class T> const T* get() const { return std::get_if<T>(&value); }
   template <class T> T* get() { return std::get_if<T>(&value); }
@@ -112,8 +128,9 @@ struct PassReport {
   uint32_t footnote_passes = 1;
   uint32_t pageref_passes = 0;
   uint32_t textbox_passes = 0;
+  uint32_t float_passes = 0;  // passes run again because floats moved
   // Names of the bounds reached: "restarts", "footnote passes", "page reference passes",
-  // "linked text box passes", "carried note pages", "balancing trials".
+  // "linked text box passes", "carried note pages", "balancing trials", "float passes".
   std::vector<std::string> limits;
   bool hit(std::string_view name) const;
 };

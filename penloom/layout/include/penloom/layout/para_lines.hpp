@@ -60,6 +60,7 @@ struct LineOptions {
   bool show_hidden = false;
   bool field_codes = false;
   DocGrid grid;  // the section's document grid
+  std::vector<WrapArea> exclusions;  // areas of floats the lines wrap around, in paragraph coordinates
 };
 
 // The lines of `para` at `width`, through the context's cache. `table` is the paragraph
