@@ -126,6 +126,8 @@ class Builder {
     if (auto e = rule_continuations(); !e.empty()) return std::unexpected(e);
     if (auto e = number_flags(); !e.empty()) return std::unexpected(e);
     prepare();
+    if (auto e = compound_rules(); !e.empty()) return std::unexpected(e);
+    if (auto e = check_patterns(); !e.empty()) return std::unexpected(e);
     if (auto e = rules(); !e.empty()) return std::unexpected(e);
     if (auto e = stems(); !e.empty()) return std::unexpected(e);
     indexes();
@@ -286,17 +288,9 @@ class Builder {
     for (auto* list : {&f_.prefixes, &f_.suffixes})
       for (const auto& e : *list) all.push_back(e.class_flag);
     for (const auto& c : continuations_) all.insert(all.end(), c.begin(), c.end());
-    const auto& co = f_.compound;
-    for (const auto& o : {co.compound_flag, co.compound_begin, co.compound_middle, co.compound_end,
-                          co.compound_permit_flag, co.compound_forbid_flag, co.compound_root, co.force_ucase})
-      if (o) all.push_back(*o);
-    for (const auto& p : co.check_patterns)
-      for (std::string_view side : {std::string_view(p.end), std::string_view(p.begin)})
-        if (auto slash = side.find('/'); slash != std::string_view::npos) {
-          auto flag = parse_one_flag(side.substr(slash + 1), f_.flag_type);
-          if (!flag) return flag.error();
-          all.push_back(*flag);
-        }
+    auto compound_flags = compound_flag_values(f_.compound, f_.flag_type);
+    if (!compound_flags) return compound_flags.error();
+    all.insert(all.end(), compound_flags->begin(), compound_flags->end());
     // Sorting the whole pool first would cost memory on big dictionaries; dedupe in pieces.
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -351,6 +345,85 @@ class Builder {
       c.index[c.pairs[i].first] = i;
       c.longest_from = std::max<std::uint32_t>(c.longest_from, static_cast<std::uint32_t>(c.pairs[i].first.size()));
     }
+  }
+
+  std::string compound_rules() {
+    for (const auto& text : f_.compound_rules) {
+      auto parsed = parse_compound_rule(text, f_.flag_type);
+      if (!parsed) return parsed.error();
+      std::vector<RuleElement> rule;
+      for (auto [value, q] : *parsed) {
+        auto n = d_.flag_number(value);
+        rule.push_back(RuleElement{n.has_value(), n.value_or(0), q});
+        if (n) rule_flags_.push_back(*n);
+      }
+      d_.compound_rules.push_back(std::move(rule));
+    }
+    sort_flags(rule_flags_);
+    return {};
+  }
+
+  static void sort_flags(std::vector<FlagNumber>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  }
+
+  std::string pattern_side(const std::string& field, CompoundSettings& cs, std::string& text,
+                           std::optional<std::uint32_t>& ref) {
+    auto slash = field.find('/');
+    text = field.substr(0, slash);
+    if (slash == std::string::npos) return {};
+    auto flag = parse_one_flag(std::string_view(field).substr(slash + 1), f_.flag_type);
+    if (!flag) return fmt::format("CHECKCOMPOUNDPATTERN `{}`: {}", field, flag.error());
+    FlagNumber n = num(*flag);
+    auto it = std::find(cs.pattern_flags.begin(), cs.pattern_flags.end(), n);
+    std::size_t pos = static_cast<std::size_t>(it - cs.pattern_flags.begin());
+    if (it == cs.pattern_flags.end()) cs.pattern_flags.push_back(n);
+    if (pos >= kMaxPatternFlags) return "CHECKCOMPOUNDPATTERN: more than 63 distinct flags";
+    ref = static_cast<std::uint32_t>(pos);
+    return {};
+  }
+
+  std::string check_patterns() {
+    const auto& o = f_.compound;
+    if (!o.compound_flag && !o.compound_begin && !o.compound_middle && !o.compound_end) return {};
+    if (o.compound_more_suffixes) return "COMPOUNDMORESUFFIXES is not supported with flag-based compounding";
+    CompoundSettings cs;
+    cs.options = o;
+    cs.compound_flag = num(o.compound_flag);
+    cs.compound_begin = num(o.compound_begin);
+    cs.compound_middle = num(o.compound_middle);
+    cs.compound_end = num(o.compound_end);
+    cs.compound_permit_flag = num(o.compound_permit_flag);
+    cs.compound_forbid_flag = num(o.compound_forbid_flag);
+    cs.compound_root = num(o.compound_root);
+    cs.force_ucase = num(o.force_ucase);
+    if (!o.syllable_vowels || o.lang_hungarian) cs.compound_word_max = o.compound_word_max;
+    if (o.lang_hungarian && o.syllable_vowels) {
+      cs.syllable_max = o.syllable_max;
+      std::size_t i = 0;
+      while (i < o.syllable_vowels->size()) cs.syllable_vowels.push_back(utf8::decode(*o.syllable_vowels, i));
+    }
+    if (cs.force_ucase) cs.pattern_flags.push_back(*cs.force_ucase);
+    for (const auto& p : o.check_patterns) {
+      CompiledPattern cp;
+      if (auto e = pattern_side(p.end, cs, cp.end, cp.end_flag); !e.empty()) return e;
+      if (auto e = pattern_side(p.begin, cs, cp.begin, cp.begin_flag); !e.empty()) return e;
+      if (cp.end == "0") {
+        cp.end.clear();
+        cp.bare_stem_only = true;
+      }
+      cs.check_patterns.push_back(std::move(cp));
+    }
+    cs.check_compound_dup = o.check_compound_dup;
+    cs.check_compound_rep = o.check_compound_rep;
+    cs.check_compound_case = o.check_compound_case;
+    cs.check_compound_triple = o.check_compound_triple;
+    cs.simplified_triple = o.simplified_triple;
+    cs.no_compound_suggestions = o.no_compound_suggestions;
+    cs.split_suggestions = !o.no_split_suggestions;
+    d_.compound = std::move(cs);
+    return {};
   }
 
   std::expected<FlagSetId, std::string> intern(std::vector<FlagNumber> set) {
@@ -456,20 +529,35 @@ class Builder {
         }
       }
       std::vector<FlagNumber>* main = &all;
+      bool rule_initial = false;
       if (used0 && used1) {
         if (!all_a0) drop_need(u0);
         flag_set_merge_keeping(u0, x, exclusions_);
         if (!all_a1) drop_need(u1);
         flag_set_merge_keeping(u1, x, exclusions_);
+        if (!d_.compound_rules.empty()) {
+          flag_set_merge_keeping(all, x, exclusions_);
+          auto all_id = intern(all);
+          if (!all_id) return all_id.error();
+          d_.all_homonyms_sets[stem_index] = *all_id;
+        }
         auto id = intern(u1);
         if (!id) return id.error();
         d_.only_in_compound_sets[stem_index] = *id;
         main = &u0;
+        rule_initial = meets_rule_flags(u1);
       } else {
         flag_set_merge_keeping(all, x, exclusions_);
       }
       auto main_id = intern(*main);
       if (!main_id) return main_id.error();
+      if (rule_initial || meets_rule_flags(*main)) {
+        std::size_t at = 0;
+        char32_t first = utf8::decode(word, at);
+        if (std::find(d_.compound_rule_initials.begin(), d_.compound_rule_initials.end(), first) ==
+            d_.compound_rule_initials.end())
+          d_.compound_rule_initials.push_back(first);
+      }
       d_.stem_text += word;
       if (d_.stem_text.size() >= (std::size_t{1} << 32)) return "stems too large";
       d_.stem_ends.push_back(static_cast<std::uint32_t>(d_.stem_text.size()));
@@ -479,6 +567,12 @@ class Builder {
       log::debug(kLogTarget, fmt::format("affix dictionary: {} homonym entries past {} merged flags kept only their exclusions",
                                          overflow, kMaxMergedFlags));
     return {};
+  }
+
+  bool meets_rule_flags(const std::vector<FlagNumber>& set) const {
+    for (FlagNumber f : set)
+      if (std::binary_search(rule_flags_.begin(), rule_flags_.end(), f)) return true;
+    return false;
   }
 
   void indexes() {
@@ -528,6 +622,7 @@ class Builder {
   std::vector<AffixFlag> pool_;
   std::vector<std::vector<AffixFlag>> continuations_;
   std::vector<FlagNumber> exclusions_;
+  std::vector<FlagNumber> rule_flags_;
   std::unordered_map<std::vector<FlagNumber>, FlagSetId, VecHash> set_ids_;
 };
 

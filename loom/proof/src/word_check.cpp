@@ -57,6 +57,64 @@ bool sharp_s_forms(const AffixDictionary& d, std::string_view l, const CheckOpti
   return false;
 }
 
+constexpr std::size_t kMaxRuleFormBytes = 48;
+
+// Matches the COMPOUNDRULE patterns against a form cut at character boundaries; part results are
+// shared by all patterns, and each search state is expanded once.
+bool compound_rule_match(const AffixDictionary& d, std::string_view form, const CheckOptions& o) {
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t i = 0; i < form.size();) {
+    utf8::decode(form, i);
+    bounds.push_back(i);
+  }
+  const std::size_t n = bounds.size() - 1;
+  // Per (start, end): unknown, no part, or the part's flag set.
+  std::vector<std::optional<std::optional<FlagSetId>>> parts((n + 1) * (n + 1));
+  auto part = [&](std::size_t s, std::size_t m) -> std::optional<FlagSetId> {
+    auto& slot = parts[s * (n + 1) + m];
+    if (!slot) {
+      std::optional<FlagSetId> result;
+      if (auto i = d.find_stem(form.substr(bounds[s], bounds[m] - bounds[s]))) {
+        auto all = d.all_homonyms_sets.find(*i);
+        FlagSetId id = all != d.all_homonyms_sets.end() ? all->second : d.stem_flag_sets[*i];
+        if (!options_exclude(o, d.flag_set(id)) && !d.set_has(id, d.forbidden_word) && !d.set_has(id, d.need_affix))
+          result = id;
+      }
+      slot = result;
+    }
+    return *slot;
+  };
+  for (const auto& rule : d.compound_rules) {
+    const std::size_t e_count = rule.size();
+    std::vector<std::uint8_t> visited((n + 1) * (e_count + 1) * 3, 0);
+    struct State {
+      std::size_t s, e, p;
+    };
+    std::vector<State> stack{{0, 0, 0}};
+    while (!stack.empty()) {
+      State st = stack.back();
+      stack.pop_back();
+      auto& seen = visited[(st.s * (e_count + 1) + st.e) * 3 + st.p];
+      if (seen) continue;
+      seen = 1;
+      if (st.e == e_count) {
+        if (st.s == n && st.p == 2) return true;
+        continue;
+      }
+      const auto& el = rule[st.e];
+      if (el.quantifier != Quantifier::ExactlyOne) stack.push_back({st.s, st.e + 1, st.p});
+      if (!el.known) continue;
+      for (std::size_t m = st.s + 1; m <= n; ++m) {
+        if (m - st.s < d.compound_min) continue;
+        auto id = part(st.s, m);
+        if (!id || !d.set_has(*id, el.flag)) continue;
+        stack.push_back({m, el.quantifier == Quantifier::ZeroOrMore ? st.e : st.e + 1, std::min<std::size_t>(st.p + 1, 2)});
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string proof_input_convert(const AffixDictionary& d, std::string_view word) {
@@ -91,8 +149,16 @@ std::string proof_input_convert(const AffixDictionary& d, std::string_view word)
 }
 
 bool check_word_form(const AffixDictionary& d, std::string_view form, const CheckOptions& options, bool capitalised) {
-  (void)capitalised;  // only the compound stage reads it
-  return affix_check(d, form, options, true) == AffixOutcome::Found;
+  (void)capitalised;  // only the flag-driven compound stage reads it
+  if (affix_check(d, form, options, true) == AffixOutcome::Found) return true;
+  if (form.empty() || form.size() > kMaxRuleFormBytes || d.compound_rules.empty()) return false;
+  std::size_t at = 0;
+  char32_t first = utf8::decode(form, at);
+  if (std::find(d.compound_rule_initials.begin(), d.compound_rule_initials.end(), first) ==
+      d.compound_rule_initials.end())
+    return false;
+  if (auto hit = stem_lookup(d, form); hit && d.set_has(d.stem_flag_sets[hit->index], d.forbidden_word)) return false;
+  return compound_rule_match(d, form, options);
 }
 
 bool proof_check_word(const AffixDictionary& d, std::string_view word, const CheckOptions& options) {

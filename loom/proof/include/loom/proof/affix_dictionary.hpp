@@ -64,6 +64,50 @@ struct Conversion {
   std::uint32_t longest_from = 0;
 };
 
+enum class Quantifier { ExactlyOne, ZeroOrOne, ZeroOrMore };
+
+struct RuleElement {
+  bool known = false;
+  FlagNumber flag = 0;
+  Quantifier quantifier = Quantifier::ExactlyOne;
+};
+
+struct CompiledPattern {
+  std::string end;
+  std::optional<std::uint32_t> end_flag;  // position in `pattern_flags`
+  std::string begin;
+  std::optional<std::uint32_t> begin_flag;
+  bool bare_stem_only = false;
+};
+
+struct CompoundSettings {
+  std::optional<std::uint32_t> compound_word_max;
+  CompoundOptions options;
+  std::vector<CompiledPattern> check_patterns;
+  std::vector<FlagNumber> pattern_flags;
+  std::optional<std::uint32_t> syllable_max;
+  std::vector<char32_t> syllable_vowels;
+  std::optional<FlagNumber> compound_flag, compound_begin, compound_middle, compound_end, compound_permit_flag,
+      compound_forbid_flag, compound_root, force_ucase;
+  bool check_compound_dup = false;
+  bool check_compound_rep = false;
+  bool check_compound_case = false;
+  bool check_compound_triple = false;
+  bool simplified_triple = false;
+  bool no_compound_suggestions = false;
+  bool split_suggestions = true;
+};
+
+inline constexpr std::size_t kMaxRuleElements = 32;
+inline constexpr std::size_t kMaxRuleGroupBytes = 48;
+inline constexpr std::size_t kMaxPatternFlags = 64;
+// A value no flag has: a pattern holding it never matches.
+inline constexpr AffixFlag kNoFlag = ~AffixFlag{0};
+
+std::expected<std::vector<AffixFlag>, std::string> compound_flag_values(const CompoundOptions& options, FlagType type);
+std::expected<std::vector<std::pair<AffixFlag, Quantifier>>, std::string> parse_compound_rule(std::string_view text,
+                                                                                              FlagType type);
+
 enum class WordCase { Lower = 0, Title = 1, Upper = 2, Mixed = 3 };
 
 WordCase word_case(std::string_view text);
@@ -115,7 +159,10 @@ struct AffixDictionary {
   bool check_sharps = false;
   FlagType flag_type = FlagType::Char;
 
+  std::vector<std::vector<RuleElement>> compound_rules;
   std::vector<std::string> compound_rule_texts;
+  std::vector<char32_t> compound_rule_initials;
+  std::optional<CompoundSettings> compound;
   std::vector<std::string> sources;
 
   std::size_t stem_count() const { return stem_flag_sets.size(); }
