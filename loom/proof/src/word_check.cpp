@@ -1,5 +1,8 @@
 #include <algorithm>
 
+#include <unicode/uchar.h>
+
+#include "compound_search.hpp"
 #include "loom/base/utf8.hpp"
 #include "loom/proof/word_check.hpp"
 
@@ -58,6 +61,8 @@ bool sharp_s_forms(const AffixDictionary& d, std::string_view l, const CheckOpti
 }
 
 constexpr std::size_t kMaxRuleFormBytes = 48;
+
+std::uint64_t compound_budget(const CheckOptions& o) { return o.short_budget ? 8192 : 65536; }
 
 // Matches the COMPOUNDRULE patterns against a form cut at character boundaries; part results are
 // shared by all patterns, and each search state is expanded once.
@@ -149,16 +154,18 @@ std::string proof_input_convert(const AffixDictionary& d, std::string_view word)
 }
 
 bool check_word_form(const AffixDictionary& d, std::string_view form, const CheckOptions& options, bool capitalised) {
-  (void)capitalised;  // only the flag-driven compound stage reads it
   if (affix_check(d, form, options, true) == AffixOutcome::Found) return true;
-  if (form.empty() || form.size() > kMaxRuleFormBytes || d.compound_rules.empty()) return false;
-  std::size_t at = 0;
-  char32_t first = utf8::decode(form, at);
-  if (std::find(d.compound_rule_initials.begin(), d.compound_rule_initials.end(), first) ==
-      d.compound_rule_initials.end())
-    return false;
-  if (auto hit = stem_lookup(d, form); hit && d.set_has(d.stem_flag_sets[hit->index], d.forbidden_word)) return false;
-  return compound_rule_match(d, form, options);
+  if (!form.empty() && form.size() <= kMaxRuleFormBytes && !d.compound_rules.empty()) {
+    std::size_t at = 0;
+    char32_t first = utf8::decode(form, at);
+    bool initial = std::find(d.compound_rule_initials.begin(), d.compound_rule_initials.end(), first) !=
+                   d.compound_rule_initials.end();
+    auto hit = initial ? stem_lookup(d, form) : std::nullopt;
+    bool forbidden = hit && d.set_has(d.stem_flag_sets[hit->index], d.forbidden_word);
+    if (initial && !forbidden && compound_rule_match(d, form, options)) return true;
+  }
+  std::uint64_t budget = compound_budget(options);
+  return compound_check(d, form, options, capitalised, budget);
 }
 
 bool proof_check_word(const AffixDictionary& d, std::string_view word, const CheckOptions& options) {
@@ -182,10 +189,15 @@ bool proof_check_word(const AffixDictionary& d, std::string_view word, const Che
       if (mixed_stem_match(d, l, retry)) return true;
       return d.check_sharps && sharp_s_forms(d, l, options);
     }
-    case WordCase::Mixed:
-      // A mixed word that begins with a capital is retried only as a compound with its first
-      // letter lowered; the compound stage answers no until compound settings are compiled.
-      return false;
+    case WordCase::Mixed: {
+      std::size_t at = 0;
+      char32_t c = utf8::decode(w, at);
+      bool upper_first =
+          (c >= 'A' && c <= 'Z') || (c >= 0xC0 && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE));
+      if (!upper_first) return false;
+      std::uint64_t budget = compound_budget(options);
+      return compound_check(d, proof_lowercase_first(w), retry, true, budget);
+    }
   }
   return false;
 }
