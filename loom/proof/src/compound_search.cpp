@@ -139,8 +139,133 @@ class Search {
     if (parts_.back().candidate.forced_capital && !capitalised_ &&
         std::none_of(chars_.begin(), chars_.end(), is_upper))
       return false;
+    if (parts_.size() >= 3 && near_miss()) return false;
     if (s_.check_compound_rep && !d_.rep_pairs.empty() && !replacement_check()) return false;
     return true;
+  }
+
+  // A split into three or more parts is refused when the word is one ordinary edit away from a
+  // single word; the answer depends only on the word, so it is computed once per search.
+  bool near_miss() {
+    if (!near_result_) near_result_ = compute_near_miss();
+    return *near_result_;
+  }
+
+  bool near_try(const std::u32string& cand) {
+    if (++steps_ > kMaxSteps) return true;  // an exhausted budget rejects the compound
+    std::string text;
+    for (char32_t c : cand) utf8::append(text, c);
+    bool prefixes = !d_.find_stem(text).has_value();
+    return affix_check(d_, text, rest_, prefixes) == AffixOutcome::Found;
+  }
+
+  bool compute_near_miss() {
+    const std::u32string w(chars_.begin(), chars_.end());
+    const std::size_t n = w.size();
+    auto from_utf8 = [](std::string_view t) {
+      std::u32string out;
+      for (std::size_t i = 0; i < t.size();) out.push_back(utf8::decode(t, i));
+      return out;
+    };
+    std::string text(word_);
+    if (near_try(from_utf8(proof_capitalize_first(text)))) return true;
+    if (near_try(from_utf8(proof_uppercase(text)))) return true;
+    for (std::size_t l = 0; l < n; ++l) {
+      std::u32string c = w;
+      c.erase(l, 1);
+      if (near_try(c)) return true;
+      if (l + 3 < n && w[l] == w[l + 2] && w[l + 1] == w[l + 3]) {
+        c = w;
+        c.erase(l, 2);
+        if (near_try(c)) return true;
+      }
+      for (std::size_t dd = 1; dd <= 4 && l + dd < n; ++dd) {
+        c = w;
+        std::swap(c[l], c[l + dd]);
+        if (c != w && near_try(c)) return true;
+        if (dd >= 2) {
+          c = w;
+          std::rotate(c.begin() + l, c.begin() + l + 1, c.begin() + l + dd + 1);
+          if (near_try(c)) return true;
+          c = w;
+          std::rotate(c.begin() + l, c.begin() + l + dd, c.begin() + l + dd + 1);
+          if (near_try(c)) return true;
+        }
+      }
+    }
+    std::string key = d_.key_rows.empty() ? std::string("qwertyuiop|asdfghjkl|zxcvbnm") : d_.key_rows;
+    std::vector<std::u32string> rows;
+    for (std::size_t a = 0;;) {
+      std::size_t bar = key.find('|', a);
+      rows.push_back(from_utf8(std::string_view(key).substr(a, bar == std::string::npos ? bar : bar - a)));
+      if (bar == std::string::npos) break;
+      a = bar + 1;
+    }
+    const std::u32string try_chars = from_utf8(d_.try_chars);
+    for (std::size_t r = 0; r < n; ++r) {
+      char32_t ch = w[r];
+      std::u32string repl;
+      for (const auto& row : rows)
+        for (std::size_t k = 0; k < row.size(); ++k)
+          if (row[k] == ch) {
+            if (k > 0) repl.push_back(row[k - 1]);
+            if (k + 1 < row.size()) repl.push_back(row[k + 1]);
+          }
+      repl += try_chars;
+      for (char32_t x : repl) {
+        if (x == ch) continue;
+        std::u32string c = w;
+        c[r] = x;
+        if (near_try(c)) return true;
+      }
+    }
+    for (const auto& [from_raw, to] : d_.rep_pairs) {
+      std::string_view from = from_raw;
+      bool at_start = from.starts_with('^'), at_end = false;
+      if (at_start) from.remove_prefix(1);
+      if (from.ends_with('$')) {
+        at_end = true;
+        from.remove_suffix(1);
+      }
+      if (from.empty() || to.contains(' ')) continue;
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + from.size())) {
+        if (at_start && at != 0) continue;
+        if (at_end && at + from.size() != text.size()) continue;
+        if (near_try(from_utf8(text.substr(0, at) + to + text.substr(at + from.size())))) return true;
+      }
+    }
+    if (!d_.map_groups.empty()) {
+      std::size_t allowance = 256;
+      std::u32string c = w;
+      bool exhausted = false;
+      auto walk = [&](auto& self, std::size_t pos) -> bool {
+        if (pos == n) return c != w && near_try(c);
+        if (self(self, pos + 1)) return true;
+        if (exhausted) return false;
+        for (const auto& group : d_.map_groups) {
+          if (std::find(group.begin(), group.end(), w[pos]) == group.end()) continue;
+          for (char32_t other : group) {
+            if (other == w[pos]) continue;
+            if (allowance == 0) {
+              exhausted = true;
+              return false;
+            }
+            --allowance;
+            c[pos] = other;
+            bool hit = self(self, pos + 1);
+            c[pos] = w[pos];
+            if (hit) return true;
+            if (exhausted) return false;
+          }
+        }
+        return false;
+      };
+      if (walk(walk, 0)) return true;
+    }
+    if (s_.split_suggestions)
+      for (std::size_t i = 1; i < n; ++i)
+        if (near_try(w.substr(0, i)) && near_try(w.substr(i))) return true;
+    return false;
   }
 
   // A compound that is one replacement away from a word is taken for a misspelling of it.
@@ -350,6 +475,7 @@ class Search {
   std::vector<Memo> memo_;
   std::vector<PartCandidate> candidates_;
   std::vector<CompoundPart> parts_;
+  std::optional<bool> near_result_;
 };
 
 }  // namespace

@@ -68,4 +68,10 @@ std::string proof_lowercase(std::string_view text) {
   return icu_to_utf8(u);
 }
 
+std::string proof_uppercase(std::string_view text) {
+  icu::UnicodeString u = from_utf8(text);
+  u.toUpper(icu::Locale::getRoot());
+  return icu_to_utf8(u);
+}
+
 }  // namespace loom::proof

@@ -48,6 +48,14 @@ TEST(ProofCompoundSearch, DirectiveTables) {
        {{"foobar", true}, {"barfoo", false}}},
       {"rep", "COMPOUNDFLAG X\nCHECKCOMPOUNDREP\nREP 1\nREP ff f\n", "staff/X\nfold/X\nstafold\n",
        {{"stafffold", true}, {"stafffoldstaff", true}, {"staffold", false}}},
+      {"near miss: split into two words", "COMPOUNDFLAG X\n", "foo/X\nbar/X\nbaz/X\nfoobar\n",
+       {{"foobarbaz", false}, {"barbaz", true}}},
+      {"near miss: no split suggestions", "COMPOUNDFLAG X\nNOSPLITSUGS\n", "foo/X\nbar/X\nbaz/X\nfoobar\n",
+       {{"foobarbaz", true}}},
+      {"near miss: keyboard neighbour", "COMPOUNDFLAG X\n", "foo/X\nbar/X\nbaz/X\nfoobarbax\nbax\n",
+       {{"foobarbaz", false}, {"barbaz", true}}},
+      {"near miss: swap and REP", "COMPOUNDFLAG X\nREP 1\nREP ^foo fu\n", "foo/X\nbar/X\nbaz/X\nfoobrabaz\nfubarfoo\n",
+       {{"foobarbaz", false}, {"foobarfoo", false}, {"barbazfoo", true}}},
       {"mixed word", "COMPOUNDFLAG X\n", "foo/X\nbar/X\n", {{"FooBar", false}, {"fooBar", false}, {"Foobar", true}}},
   };
   for (const auto& t : tables) {

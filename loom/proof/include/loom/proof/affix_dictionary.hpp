@@ -115,6 +115,8 @@ std::string proof_capitalize_first(std::string_view text);
 std::string proof_lowercase_first(std::string_view text);
 // Full Unicode lower-casing of the whole text (final capital sigma becomes ς).
 std::string proof_lowercase(std::string_view text);
+// Full Unicode upper-casing of the whole text (ß becomes SS).
+std::string proof_uppercase(std::string_view text);
 
 struct AffixDictionary {
   // Stem table
