@@ -76,6 +76,18 @@ TEST(ProofCompoundRule, LongFormsAndForbiddenWordsAreRefused) {
   EXPECT_TRUE(proof_check_word(*d, "xx", o));
 }
 
+// Nested stars over a word that almost matches: each search state is expanded once, so this ends.
+TEST(ProofCompoundRule, PathologicalPatternsStayBounded) {
+  std::string rule;
+  for (int i = 0; i < 16; ++i) rule += "A*";
+  auto d = build_affix_dictionary("COMPOUNDMIN 1\nCOMPOUNDRULE " + rule + "\nCOMPOUNDRULE A*A*A*B\n", "a/A\naa/A\nb/B\n",
+                                  {}, false);
+  ASSERT_TRUE(d) << d.error();
+  auto o = plain_check_options(*d);
+  EXPECT_FALSE(proof_check_word(*d, std::string(47, 'a') + "c", o));
+  EXPECT_TRUE(proof_check_word(*d, std::string(47, 'a') + "b", o));
+}
+
 TEST(ProofCompoundRule, CompoundSettings) {
   struct Case {
     std::string aff;
