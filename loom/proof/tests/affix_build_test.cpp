@@ -105,6 +105,16 @@ TEST(ProofAffixBuild, EntriesWithTooManyFlagsKeepTheirExclusions) {
   EXPECT_EQ(d.flag_set(d.stem_flag_sets[*pair]).size(), 2u);
 }
 
+TEST(ProofAffixBuild, EntriesPastTheFlagReaderLimitAreDropped) {
+  std::string huge;
+  for (int i = 0; i < 32769; ++i) huge += std::to_string(i % 60000) + ",";
+  huge.pop_back();
+  auto d = build_affix_dictionary("FLAG num\nFORBIDDENWORD 7\n", "gone/" + huge + "\nkept/1\n", {}, false);
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_FALSE(d->find_stem("gone"));
+  EXPECT_TRUE(d->find_stem("kept"));
+}
+
 TEST(ProofAffixBuild, DistinctFlagLimit) {
   std::string dic;
   for (int i = 0; i < 65536; ++i) dic += "w/" + std::to_string(i) + "\n";
