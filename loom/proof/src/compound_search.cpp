@@ -63,6 +63,11 @@ class Search {
 
   std::uint64_t steps() const { return steps_; }
 
+  // For split queries: an accepted split must have a part starting at `boundary`, and the
+  // near-miss test leaves out the case forms.
+  void require_boundary(std::size_t boundary) { boundary_ = boundary; }
+  void skip_near_case_forms() { near_skip_case_forms_ = true; }
+
   bool search(std::size_t s) {
     std::size_t m = std::max<std::size_t>(1, d_.compound_min);
     if (s + m > n_) return false;
@@ -124,6 +129,8 @@ class Search {
   }
 
   bool final_checks() {
+    if (boundary_ && std::none_of(parts_.begin(), parts_.end(), [&](const CompoundPart& p) { return p.start == *boundary_; }))
+      return false;
     if (parts_.size() < 2) return false;
     if (s_.compound_word_max && weights() > *s_.compound_word_max) {
       if (!s_.syllable_max) return false;
@@ -168,8 +175,10 @@ class Search {
       return out;
     };
     std::string text(word_);
-    if (near_try(from_utf8(proof_capitalize_first(text)))) return true;
-    if (near_try(from_utf8(proof_uppercase(text)))) return true;
+    if (!near_skip_case_forms_) {
+      if (near_try(from_utf8(proof_capitalize_first(text)))) return true;
+      if (near_try(from_utf8(proof_uppercase(text)))) return true;
+    }
     for (std::size_t l = 0; l < n; ++l) {
       std::u32string c = w;
       c.erase(l, 1);
@@ -476,6 +485,8 @@ class Search {
   std::vector<PartCandidate> candidates_;
   std::vector<CompoundPart> parts_;
   std::optional<bool> near_result_;
+  std::optional<std::size_t> boundary_;
+  bool near_skip_case_forms_ = false;
 };
 
 }  // namespace
@@ -490,6 +501,40 @@ bool compound_check(const AffixDictionary& d, std::string_view word, const Check
   std::uint64_t used = std::max<std::uint64_t>(1, search.steps() - start);
   budget = budget > used ? budget - used : 0;
   return ok;
+}
+
+bool compound_check_at(const AffixDictionary& d, std::string_view word, const CheckOptions& first,
+                       const CheckOptions& other, bool capitalised, std::optional<std::size_t> boundary) {
+  if (!d.compound) return false;
+  if (auto hit = stem_lookup(d, word); hit && d.set_has(d.stem_flag_sets[hit->index], d.forbidden_word)) return false;
+  Search search(d, word, first, other, capitalised, 0);
+  if (boundary) search.require_boundary(*boundary);
+  search.skip_near_case_forms();
+  return search.search(0);
+}
+
+int compound_split_query(const AffixDictionary& d, std::string_view word, std::size_t position) {
+  if (!d.compound || position >= word.size() || word.empty() || word.size() > kMaxFormBytes || position == 0 ||
+      !utf8::is_char_boundary(word, position))
+    return 2;
+  if (auto hit = stem_lookup(d, word); hit && d.set_has(d.stem_flag_sets[hit->index], d.forbidden_word)) return 2;
+  std::size_t b = utf8::count_chars(word.substr(0, position));
+  CheckOptions plain = plain_check_options(d);
+  CheckOptions keep = plain;
+  keep.case_excluded = d.keep_case;
+  std::size_t at = 0;
+  char32_t c = utf8::decode(word, at);
+  bool capitalised = is_upper(c);
+  std::optional<std::string> variant;
+  if (capitalised) {
+    std::string v = proof_lowercase_first(word);
+    if (v != word && utf8::count_chars(v) == utf8::count_chars(word)) variant = std::move(v);
+  }
+  if (compound_check_at(d, word, plain, plain, capitalised, b)) return 0;
+  if (variant && compound_check_at(d, *variant, keep, plain, capitalised, b)) return 0;
+  if (compound_check_at(d, word, plain, plain, capitalised, std::nullopt)) return 1;
+  if (!variant) return 2;
+  return compound_check_at(d, *variant, keep, plain, capitalised, std::nullopt) ? 1 : 2;
 }
 
 }  // namespace loom::proof

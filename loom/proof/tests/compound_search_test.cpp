@@ -85,3 +85,28 @@ TEST(ProofCompoundSearch, LengthLimitAndStepBudget) {
 
 }  // namespace
 }  // namespace loom::proof
+
+namespace loom::proof {
+namespace {
+
+TEST(ProofCompoundSearch, SplitQuery) {
+  auto d = build_affix_dictionary("COMPOUNDFLAG X\nCOMPOUNDMIN 1\n", "foo/X\nbar/X\nfoob/X\nar/X\n\xC3\xA9t\xC3\xA9/X\n",
+                                  {}, false)
+               .value();
+  struct Case {
+    std::string word;
+    std::size_t position;
+    int answer;
+  };
+  const Case cases[] = {
+      {"foobar", 3, 0}, {"foobar", 4, 0}, {"foobar", 2, 1}, {"foobar", 0, 2},    {"foobar", 6, 2},
+      {"foobaz", 3, 2}, {"Foobar", 3, 0}, {"foo\xC3\xA9t\xC3\xA9", 4, 2} /* inside a character */,
+      {"foo\xC3\xA9t\xC3\xA9", 3, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compound_split_query(d, c.word, c.position), c.answer) << c.word << " " << c.position;
+  auto none = build_affix_dictionary("", "foo\n", {}, false).value();
+  EXPECT_EQ(compound_split_query(none, "foofoo", 3), 2);
+}
+
+}  // namespace
+}  // namespace loom::proof

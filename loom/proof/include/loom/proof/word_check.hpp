@@ -53,6 +53,11 @@ std::string proof_input_convert(const AffixDictionary& d, std::string_view word)
 bool check_word_form(const AffixDictionary& d, std::string_view form, const CheckOptions& options, bool capitalised);
 bool proof_check_word(const AffixDictionary& d, std::string_view word, const CheckOptions& options);
 
+// Whether `word` is a flag-driven compound with a part starting at byte `position`: 0 yes, 1 a
+// compound but no accepted split has a part there, 2 not a compound or the question does not
+// apply (no compound settings, position 0, at or past the end, or inside a character).
+int compound_split_query(const AffixDictionary& d, std::string_view word, std::size_t position);
+
 // The per-thread budget of one suggestion run: saved, switched on with 33,554,432 units, restored.
 struct SuggestionBudgetState {
   bool active = false;
