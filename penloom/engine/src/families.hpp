@@ -18,6 +18,8 @@ std::span<const CommandRecord> reference_command_table();
 std::span<const CommandRecord> paragraph_command_table();
 std::span<const CommandRecord> developer_command_table();
 std::span<const CommandRecord> equation_command_table();
+// The catalogue's own records, in the order the builder places them.
+std::span<const CommandRecord> own_command_table();
 
 // Handlers that live in files of their own.
 CmdResult file_properties(Session& s, const loom::json::Tree& params);
