@@ -28,6 +28,7 @@ CommandCatalog CommandCatalog::build() {
   add(own.subspan(0, 1));  // select.column
   add_tables({&edit_command_table});
   add(own.subspan(1, 1));  // edit.pasteSpecial
+  add_tables({&format_command_table});
   add(own.subspan(2, 1));  // format.phonetic
   add_tables({&paragraph_command_table});
   add(own.subspan(3, 2));  // view.markdownSource, view.markdownSourceText

@@ -11,6 +11,7 @@ namespace penloom::engine {
 std::span<const CommandRecord> text_command_table();
 std::span<const CommandRecord> caret_command_table();
 std::span<const CommandRecord> edit_command_table();
+std::span<const CommandRecord> format_command_table();
 std::span<const CommandRecord> file_command_table();
 std::span<const CommandRecord> png_export_command_table();
 std::span<const CommandRecord> info_command_table();
