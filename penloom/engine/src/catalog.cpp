@@ -32,13 +32,15 @@ CommandCatalog CommandCatalog::build() {
   add(own.subspan(2, 1));  // format.phonetic
   add_tables({&paragraph_command_table});
   add(own.subspan(3, 2));  // view.markdownSource, view.markdownSourceText
-  add_tables({&equation_command_table});
+  add_tables({&insert_command_table, &equation_command_table, &layout_command_table});
   add(own.subspan(5, 3));  // table.draw, table.eraser, table.resizeDrag
-  add_tables({&file_command_table, &png_export_command_table, &info_command_table});
+  add_tables({&review_command_table, &file_command_table, &png_export_command_table, &info_command_table});
   add(own.subspan(8, 2));  // file.options, text.overtype
   add_tables({&reference_command_table});
+  add_tables({&object_command_table});
   add(own.subspan(10, 1));  // shape.fill
   add(own.subspan(11, 1));  // shape.connect
+  add_tables({&mixed_command_table});
   add(own.subspan(12, 2));  // file.listTemplates, review.restrict
   add_tables({&developer_command_table});
   c.index.reserve(c.records.size());

@@ -19,6 +19,11 @@ std::span<const CommandRecord> reference_command_table();
 std::span<const CommandRecord> paragraph_command_table();
 std::span<const CommandRecord> developer_command_table();
 std::span<const CommandRecord> equation_command_table();
+std::span<const CommandRecord> insert_command_table();
+std::span<const CommandRecord> layout_command_table();
+std::span<const CommandRecord> review_command_table();
+std::span<const CommandRecord> object_command_table();
+std::span<const CommandRecord> mixed_command_table();
 // The catalogue's own records, in the order the builder places them.
 std::span<const CommandRecord> own_command_table();
 

@@ -44,7 +44,7 @@ TEST(EngineCatalog, FixedPointsOfTheOrder) {
   const CommandCatalog c = CommandCatalog::build();
   ASSERT_FALSE(c.records.empty());
   EXPECT_EQ(c.records.front().id, "text.insert");
-  EXPECT_EQ(c.records.back().id, "developer.repeatingSection");
+  EXPECT_EQ(c.records.back().id, "developer.removeControl");
   const std::size_t column = position(c, "select.column");
   ASSERT_GT(column, 0u);
   ASSERT_LT(column + 1, c.records.size());
