@@ -1,6 +1,6 @@
-// The tables of families whose handlers are not part of this build yet. The rows are complete
-// (the listing shows every command) and each is refused by the one not-built rule; a family that
-// lands moves its table next to its handlers.
+// The tables of families whose handlers are mostly not part of this build yet. The rows are
+// complete (the listing shows every command) and each row without a handler is refused by the one
+// not-built rule; a family that lands moves its table next to its handlers.
 
 #include "families.hpp"
 
@@ -410,7 +410,7 @@ const CommandRecord kMixed[] = {
      not_built, refuse_not_built, false},
     {"tools.search", "Search", "Title Bar", "Alt+Q",
      "{\"query\"?: string} → {matches: [{id, label, location, shortcut}]} (every word of the query in the label, location or id; at most 50); no query opens the Search box",
-     not_built, refuse_not_built, false},
+     always_available, tools_search, false},
     {"review.compare", "Compare", "Review › Compare", "",
      "{\"path\"?: string (revised document), \"text\"?: string (revised text), \"original\"?: string (original document; default: this one), \"author\"?: string (label changes with), \"caseChanges\"?: bool, \"whiteSpace\"?: bool, \"formatting\"?: bool (default true: differences count), \"level\"?: \"word|character\" (character: paragraphs over 2000 characters fall back to word; see characterFallback/notHonoured), \"showIn\"?: \"original|revised|new\" (revised/new: an untitled document), \"moves\"|\"comments\"|\"tables\"|\"headersFooters\"|\"textBoxes\"|\"fields\"?: bool (accepted; not honoured yet except tables, always compared), \"footnotes\"?: bool (default true: compare footnotes and endnotes)}",
      not_built, refuse_not_built, true},

@@ -9,6 +9,7 @@
 
 #include "engine_fixture.hpp"
 #include "penloom/engine/catalog.hpp"
+#include "penloom/engine/catalog_search.hpp"
 #include "penloom/engine/session.hpp"
 
 namespace penloom::engine {
@@ -98,6 +99,83 @@ TEST(EngineCatalog, NotBuiltCommandsRefuseAlike) {
   }
   EXPECT_GE(refused, 14u);
   EXPECT_TRUE(s.cur.history.undo.empty());
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+TEST(EngineCatalogSearch, QueryWords) {
+  struct Case {
+    std::string query;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"  Insert \t Table  ", {"insert", "table"}},
+      {"   ", {}},
+      {"", {}},
+      {"ÉCRIRE\u00a0ΣΟΦΙΑ", {"écrire", "σοφια"}},  // no-break space separates; full case mapping
+      {"a\u2003b", {"a", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(search_query_words(c.query), c.words) << c.query;
+}
+
+std::vector<std::string> ids_of(const Tree& result) {
+  std::vector<std::string> ids;
+  for (const Tree& m : result.find("matches")->items()) ids.emplace_back(m.find("id")->as_string());
+  return ids;
+}
+
+TEST(EngineCatalogSearch, FindsCommandsInOrderAndCaps) {
+  Session s = Session::create(doc_of({""}));
+  auto r = s.execute("tools.search", params(R"({"query": "SAVE file"})"));
+  ASSERT_TRUE(r) << r.error().display();
+  const auto ids = ids_of(*r);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "file.save"), ids.end());
+  for (const std::string& id : ids) {
+    const CommandRecord* rec = s.catalog->find(id);
+    ASSERT_TRUE(rec);
+    EXPECT_TRUE(command_matches_query(*rec, search_query_words("save file"))) << id;
+  }
+  // Entries carry exactly four texts, an empty shortcut included.
+  const Tree& first = r->find("matches")->items().front();
+  EXPECT_EQ(first.members().size(), 4u);
+  // A word in most locations matches more than the cap; the first 50 in catalogue order come back.
+  auto many = s.execute("tools.search", params(R"({"query": "e"})"));
+  ASSERT_TRUE(many);
+  const auto all = ids_of(*many);
+  ASSERT_EQ(all.size(), kMaxSearchMatches);
+  std::vector<std::string> expected;
+  for (const CommandRecord& rec : s.catalog->records)
+    if (expected.size() < kMaxSearchMatches && command_matches_query(rec, std::vector<std::string>{"e"}))
+      expected.emplace_back(rec.id);
+  EXPECT_EQ(all, expected);
+  // Blanks only: no matches and no event; no query: the search box opens.
+  const std::size_t events = s.events.size();
+  auto blank = s.execute("tools.search", params(R"({"query": "   "})"));
+  ASSERT_TRUE(blank);
+  EXPECT_TRUE(ids_of(*blank).empty());
+  EXPECT_EQ(s.events.size(), events);
+  auto none = s.execute("tools.search", params("{}"));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(ids_of(*none).empty());
+  ASSERT_EQ(s.events.size(), events + 1);
+  EXPECT_EQ(result_compact(s.events.back()), R"({"open":"commands"})");
+}
+
+TEST(EngineCatalogSearch, HostileQueryEndsQuickly) {
+  Session s = Session::create(doc_of({""}));
+  std::string query;
+  for (int i = 0; i < 1'000'000; ++i) query += "e ";
+  Tree p = Tree::object();
+  p.insert("query", Tree::string(std::move(query)));
+  auto r = s.execute("tools.search", p);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(ids_of(*r).size(), kMaxSearchMatches);
 }
 
 }  // namespace
