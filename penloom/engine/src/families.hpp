@@ -29,6 +29,7 @@ std::span<const CommandRecord> own_command_table();
 
 // Handlers that live in files of their own.
 CmdResult tools_search(Session& s, const loom::json::Tree& params);
+CmdResult edit_repeat(Session& s, const loom::json::Tree& params);
 CmdResult file_properties(Session& s, const loom::json::Tree& params);
 CmdResult text_tab(Session& s, const loom::json::Tree& params);
 CmdResult text_back_tab(Session& s, const loom::json::Tree& params);

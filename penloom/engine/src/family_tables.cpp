@@ -392,7 +392,7 @@ const CommandRecord kObject[] = {
 const CommandRecord kMixed[] = {
     {"edit.repeat", "Repeat", "Quick Access Toolbar", "F4",
      "{}",
-     not_built, refuse_not_built, false},
+     always_available, edit_repeat, false},
     {"tools.recordMacro", "Record Macro", "View › Macros", "",
      "{\"name\"?: string} (call again to stop)",
      not_built, refuse_not_built, false},

@@ -152,5 +152,34 @@ TEST(EngineCatalogSetters, SizeStepsFromEachRunsOwnSize) {
   EXPECT_EQ(run_at(s, 0, 1).size, 16.0f);
 }
 
+// Repeat runs the last changing command again through the dispatcher, also after it was undone.
+TEST(EngineCatalogRepeat, RunsTheUndoneCommandAgain) {
+  Session s = Session::create(doc_of({"ab cd"}));
+  auto nothing = s.execute("edit.repeat", params("{}"));
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error().display(), "nothing to repeat");
+  select(s, at(0, 0), at(0, 2));
+  ASSERT_TRUE(s.execute("format.size", params("{\"size\": 20}")));
+  ASSERT_TRUE(s.execute("caret.right", params("{}")));  // not changing: not repeatable
+  ASSERT_TRUE(s.execute("edit.undo", params("{}")));
+  EXPECT_FALSE(run_at(s, 0, 0).size.has_value());
+  select(s, at(0, 3), at(0, 5));
+  auto again = s.execute("edit.repeat", params("{}"));
+  ASSERT_TRUE(again) << again.error().display();
+  EXPECT_EQ(run_at(s, 0, 3).size, 20.0f);
+  EXPECT_FALSE(run_at(s, 0, 0).size.has_value());
+  ASSERT_FALSE(s.cur.history.undo.empty());
+  EXPECT_EQ(s.cur.history.undo.back()->label, "Font Size");
+  // A repeated command that fails answers its own error and changes nothing.
+  select(s, at(0, 0), at(0, 1));
+  ASSERT_TRUE(s.execute("edit.undo", params("{}")));
+  const std::string before = doc::write_document_json(s.cur.doc);
+  s.last_repeatable = Session::RepeatableCommand{"format.emphasisMark", params(R"({"mark": "x"})")};
+  auto bad = s.execute("edit.repeat", params("{}"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind, CmdError::Kind::BadParams);
+  EXPECT_EQ(doc::write_document_json(s.cur.doc), before);
+}
+
 }  // namespace
 }  // namespace penloom::engine
