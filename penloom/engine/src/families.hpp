@@ -19,6 +19,7 @@ std::span<const CommandRecord> reference_command_table();
 std::span<const CommandRecord> paragraph_command_table();
 std::span<const CommandRecord> developer_command_table();
 std::span<const CommandRecord> equation_command_table();
+std::span<const CommandRecord> view_command_table();
 std::span<const CommandRecord> insert_command_table();
 std::span<const CommandRecord> layout_command_table();
 std::span<const CommandRecord> review_command_table();
@@ -30,6 +31,7 @@ std::span<const CommandRecord> own_command_table();
 // Handlers that live in files of their own.
 CmdResult tools_search(Session& s, const loom::json::Tree& params);
 CmdResult edit_repeat(Session& s, const loom::json::Tree& params);
+CmdResult review_show_markup(Session& s, const loom::json::Tree& params);
 CmdResult file_properties(Session& s, const loom::json::Tree& params);
 CmdResult text_tab(Session& s, const loom::json::Tree& params);
 CmdResult text_back_tab(Session& s, const loom::json::Tree& params);

@@ -500,7 +500,7 @@ const CommandRecord kMixed[] = {
      not_built, refuse_not_built, false},
     {"review.showMarkup", "Show Markup", "Review › Tracking", "",
      "{}",
-     not_built, refuse_not_built, false},
+     always_available, review_show_markup, false},
     {"review.editor", "Editor", "Home › Editor", "",
      "{}",
      not_built, refuse_not_built, false},

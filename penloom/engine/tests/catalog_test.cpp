@@ -10,6 +10,7 @@
 #include "engine_fixture.hpp"
 #include "penloom/engine/catalog.hpp"
 #include "penloom/engine/catalog_search.hpp"
+#include "penloom/doc/document_json.hpp"
 #include "penloom/engine/session.hpp"
 
 namespace penloom::engine {
@@ -176,6 +177,77 @@ TEST(EngineCatalogSearch, HostileQueryEndsQuickly) {
   auto r = s.execute("tools.search", p);
   ASSERT_TRUE(r);
   EXPECT_EQ(ids_of(*r).size(), kMaxSearchMatches);
+}
+
+}  // namespace
+}  // namespace penloom::engine
+
+namespace penloom::engine {
+namespace {
+
+using namespace penloom::engine::testing;
+
+bool value_of(const CmdResult& r) { return r && r->find("value") && r->find("value")->as_bool(); }
+
+TEST(EngineCatalogView, FlagTogglesFlipOrTakeTheValue) {
+  const char* ids[] = {"view.marks", "view.hideWhiteSpace", "view.focus", "view.fullScreenView", "view.ruler",
+                       "view.gridlines", "table.viewGridlines", "view.navigationPane", "view.darkMode",
+                       "view.stylesPane", "view.commentsPane", "view.accessibilityPane", "view.altTextPane",
+                       "view.formatShapePane", "view.fullScreen", "review.showMarkup"};
+  for (const char* id : ids) {
+    Session s = Session::create(doc_of({"x"}));
+    const std::string before = doc::write_document_json(s.cur.doc);
+    auto first = s.execute(id, params("{}"));
+    ASSERT_TRUE(first) << id << ": " << first.error().display();
+    auto second = s.execute(id, params("{\"value\": 1}"));  // not a boolean: flips
+    ASSERT_TRUE(second) << id;
+    EXPECT_NE(value_of(first), value_of(second)) << id;
+    EXPECT_TRUE(value_of(s.execute(id, params("{\"value\": true}")))) << id;
+    EXPECT_TRUE(value_of(s.execute(id, params("{\"value\": true}")))) << id;
+    EXPECT_FALSE(value_of(s.execute(id, params("{\"value\": false}")))) << id;
+    EXPECT_TRUE(value_of(s.execute(id, params("[]")))) << id;
+    EXPECT_EQ(doc::write_document_json(s.cur.doc), before) << id;
+    EXPECT_TRUE(s.cur.history.undo.empty()) << id;
+  }
+}
+
+TEST(EngineCatalogView, SwitchStatesAndExclusions) {
+  Session s = Session::create(doc_of({"x"}));
+  // Markup starts shown, white space too: the first toggles hide them.
+  EXPECT_FALSE(value_of(s.execute("review.showMarkup", params("{}"))));
+  EXPECT_TRUE(value_of(s.execute("view.hideWhiteSpace", params("{}"))));
+  EXPECT_FALSE(s.cur.view.white_space);
+  ASSERT_TRUE(s.execute("view.focus", params("{\"value\": true}")));
+  ASSERT_TRUE(s.execute("view.fullScreenView", params("{\"value\": true}")));
+  EXPECT_FALSE(s.cur.view.focus);
+  EXPECT_TRUE(s.cur.view.full_screen_view);
+  ASSERT_TRUE(s.execute("view.focus", params("{}")));
+  EXPECT_TRUE(s.cur.view.focus);
+  EXPECT_FALSE(s.cur.view.full_screen_view);
+}
+
+TEST(EngineCatalogView, ReadingTextSize) {
+  struct Case {
+    const char* params;
+    const char* result;  // compact result, or the error's display
+    double size;         // the view's factor afterwards
+  };
+  const Case cases[] = {
+      {R"({"value": 150})", R"({"percent":150})", 1.5},
+      {R"({"value": 75})", R"({"percent":75})", 0.75},
+      {R"({"value": 200})", "bad parameters: reading text size must be 75–150%", 1.0},
+      {R"({"value": 150.5})", "bad parameters: reading text size must be 75–150%", 1.0},
+      {R"({"value": -1})", "bad parameters: reading text size must be 75–150%", 1.0},
+      {R"({"value": 1e308})", "bad parameters: reading text size must be 75–150%", 1.0},
+      {R"({"value": "120"})", "bad parameters: reading text size must be a percentage", 1.0},
+      {R"({})", "bad parameters: reading text size must be a percentage", 1.0},
+  };
+  for (const Case& c : cases) {
+    Session s = Session::create(doc_of({"x"}));
+    auto r = s.execute("view.readTextSize", params(c.params));
+    EXPECT_EQ(r ? result_compact(*r) : r.error().display(), c.result) << c.params;
+    EXPECT_DOUBLE_EQ(s.cur.view.read_text_size, c.size) << c.params;
+  }
 }
 
 }  // namespace
