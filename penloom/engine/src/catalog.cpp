@@ -30,7 +30,7 @@ CommandCatalog CommandCatalog::build() {
   add(own.subspan(1, 1));  // edit.pasteSpecial
   add_tables({&format_command_table});
   add(own.subspan(2, 1));  // format.phonetic
-  add_tables({&paragraph_command_table, &view_command_table});
+  add_tables({&paragraph_command_table, &list_command_table, &inspector_command_table, &view_command_table});
   add(own.subspan(3, 2));  // view.markdownSource, view.markdownSourceText
   add_tables({&insert_command_table, &equation_command_table, &layout_command_table});
   add(own.subspan(5, 3));  // table.draw, table.eraser, table.resizeDrag

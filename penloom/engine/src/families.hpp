@@ -19,6 +19,8 @@ std::span<const CommandRecord> reference_command_table();
 std::span<const CommandRecord> paragraph_command_table();
 std::span<const CommandRecord> developer_command_table();
 std::span<const CommandRecord> equation_command_table();
+std::span<const CommandRecord> list_command_table();
+std::span<const CommandRecord> inspector_command_table();
 std::span<const CommandRecord> view_command_table();
 std::span<const CommandRecord> insert_command_table();
 std::span<const CommandRecord> layout_command_table();

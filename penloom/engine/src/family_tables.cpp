@@ -8,6 +8,32 @@ namespace penloom::engine {
 
 namespace {
 
+// The list family.
+const CommandRecord kList[] = {
+    {"list.define", "Define New Multilevel List", "Home › Paragraph › Multilevel List", "",
+     "{\"levels\": [{\"format\"?: \"decimal|lowerLetter|upperLetter|lowerRoman|upperRoman|decimalZero|ordinal|bullet|none\", \"text\"?: \"%1.%2.\" (%n = level n's number; the bullet character for bullet), \"start\"?: n, \"restartAfter\"?: 0-8 (0 = never; omit = the level above), \"style\"?: paragraph style linked to the level | null, \"align\"?: \"left|center|right\", \"alignedAt\"?: pt, \"indentAt\"?: pt, \"follow\"?: \"tab|space|nothing\", \"tabAt\"?: pt | null, \"font\"?: string | null, \"bold\"?: bool, \"italic\"?: bool, \"color\"?: \"RRGGBB\" | null, \"legal\"?: bool}, …] (index = level, up to 9; fields left out keep the base list's), \"num\"?: list id to change in place (default: a new list), \"apply\"?: bool (default true: number the selected paragraphs), \"name\"?: string}",
+     not_built, refuse_not_built, true},
+    {"list.get", "List Definition", "Home › Paragraph › Multilevel List", "",
+     "{\"num\"?: list id (default: the caret's list)} → {\"num\", \"levels\": [as list.define]}",
+     not_built, refuse_not_built, false},
+    {"list.multilevelPreset", "Multilevel List Library", "Home › Paragraph › Multilevel List", "",
+     "{\"preset\": \"headings\" (1 / 1.1 / 1.1.1) | \"article\" (Article I. / Section 1.01 / (a)) | \"outlineHeadings\" (I. / A. / 1.) | \"chapter\" (Chapter 1, lower levels unnumbered)} — a new list whose nine levels are linked to Heading 1–9: every paragraph in those styles is numbered, selected paragraphs already in a Heading style keep it, and any other selected paragraph becomes Heading 1 (the first level)",
+     not_built, refuse_not_built, true},
+};
+
+// The style inspector.
+const CommandRecord kInspector[] = {
+    {"styles.inspector", "Style Inspector", "Home › Styles", "Shift+F1",
+     "{\"value\"?: bool (show/hide the pane)}",
+     not_built, refuse_not_built, false},
+    {"styles.inspect", "Inspect Styles at Selection", "Home › Styles › Style Inspector", "",
+     "{}",
+     not_built, refuse_not_built, false},
+    {"styles.inspectorClear", "Clear Formatting Level", "Home › Styles › Style Inspector", "",
+     "{\"level\": \"paragraphStyle|paragraphFormatting|characterStyle|characterFormatting\"}",
+     not_built, refuse_not_built, true},
+};
+
 // The insert family and `link.targets`.
 const CommandRecord kInsert[] = {
     {"insert.pageBreak", "Page Break", "Insert › Pages", "",
@@ -526,6 +552,8 @@ const CommandRecord kMixed[] = {
 
 }  // namespace
 
+std::span<const CommandRecord> list_command_table() { return kList; }
+std::span<const CommandRecord> inspector_command_table() { return kInspector; }
 std::span<const CommandRecord> insert_command_table() { return kInsert; }
 std::span<const CommandRecord> layout_command_table() { return kLayout; }
 std::span<const CommandRecord> review_command_table() { return kReview; }
