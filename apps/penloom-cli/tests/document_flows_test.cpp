@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -110,6 +111,50 @@ TEST_F(CliDocumentFlows, RunScriptsFromFileAndStandardInput) {
   r = run({"run", "--script", "toomany.json"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "penloom-cli: --script toomany.json: too many commands (over 100000)\n");
+}
+
+// The program's listing and the catalogue's commands on files.
+class CliCatalog : public CliDocumentFlows {};
+
+TEST_F(CliCatalog, ListingEqualsTheGoldenFile) {
+  Ran r = run({"commands", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out == testing::read_file(PENLOOM_CATALOG_GOLDEN)) << "the listing differs from " << PENLOOM_CATALOG_GOLDEN;
+  Ran text = run({"commands"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  const std::size_t lines = static_cast<std::size_t>(std::count(text.out.begin(), text.out.end(), '\n'));
+  const std::string golden = testing::read_file(PENLOOM_CATALOG_GOLDEN);
+  std::size_t ids = 0;
+  for (std::size_t at = golden.find("\"id\""); at != std::string::npos; at = golden.find("\"id\"", at + 1)) ++ids;
+  EXPECT_EQ(lines, ids + 1);  // the validator's own line ends the text listing
+  EXPECT_TRUE(text.out.starts_with("text.insert "));
+}
+
+TEST_F(CliCatalog, FormatCommandsOnAFile) {
+  doc::Document d;
+  d.body.clear();
+  auto p = doc::Paragraph::from_text("ab", doc::CharProps{});
+  ASSERT_TRUE(p.update_runs_in_range(0, 1, [](doc::CharProps& c) { c.bold = true; }));
+  d.body.push_back(doc::share(std::move(p)));
+  write("mixed.json", doc::write_document_json(d));
+  Ran r = run({"run", "--file", "mixed.json", "--cmd", R"(caret.docEnd={"extend":true})", "--cmd", "format.bold", "--save",
+               "plain.json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto saved = doc::read_document_json(read("plain.json"));
+  ASSERT_TRUE(saved);
+  for (const doc::Run& run : saved->paragraph_at(doc::StoryRef::body(), {0})->runs) EXPECT_NE(run.props->bold, true);
+  const std::pair<const char*, const char*> failures[] = {
+      {R"(format.emphasisMark={"mark":"x"})",
+       "format.emphasisMark: bad parameters: unknown emphasis mark `x` (none, dot, comma, circle, underDot)"},
+      {R"(view.readTextSize={"value":200})", "view.readTextSize: bad parameters: reading text size must be 75–150%"},
+      {"format.subscript", "format.subscript: not available: format.subscript: not built in this version"},
+  };
+  for (const auto& [cmd, err] : failures) {
+    Ran f = run({"run", "--file", "mixed.json", "--cmd", cmd, "--save", "never.json"});
+    EXPECT_EQ(f.code, 1) << cmd;
+    EXPECT_EQ(f.err, std::string("penloom-cli: ") + err + "\n");
+    EXPECT_FALSE(fs::exists(dir / "never.json")) << cmd;
+  }
 }
 
 TEST_F(CliDocumentFlows, RunFailuresWriteNothing) {

@@ -217,10 +217,11 @@ TEST(EngineDeveloperInsert, CatalogueRecords) {
   const char* ids[] = {"developer.richText",    "developer.plainText", "developer.picture",
                        "developer.buildingBlock", "developer.checkBox", "developer.comboBox",
                        "developer.dropDown",    "developer.datePicker", "developer.repeatingSection"};
-  ASSERT_GE(recs.size(), std::size(ids));
-  // The developer family comes last.
+  // The developer family comes last, its insert commands first.
+  constexpr std::size_t kFamily = 16;
+  ASSERT_GE(recs.size(), kFamily);
   for (std::size_t i = 0; i < std::size(ids); ++i) {
-    const CommandRecord& r = recs[recs.size() - std::size(ids) + i];
+    const CommandRecord& r = recs[recs.size() - kFamily + i];
     EXPECT_EQ(r.id, ids[i]);
     EXPECT_EQ(r.location, "Developer › Controls");
     EXPECT_TRUE(r.mutates);

@@ -5,7 +5,7 @@
 // A command family is a table of records (its ids, texts, availability tests, handlers and
 // flags) plus its handlers; adding a family means adding its table to the builder's list. The
 // texts are static, so building the catalogue copies no text. When two records share an id the
-// later one is found; the listing shows both.
+// later one is found and the listing shows both; the built-in tables repeat no id.
 
 #include <memory>
 #include <optional>
@@ -37,6 +37,14 @@ struct CommandRecord {
 };
 
 std::optional<std::string> always_available(const Session&);
+
+// The one rule for a command that is listed but whose handler is not part of this build: it is
+// refused, always with the reason `kNotBuiltReason`, so the listing is whole and no call of a
+// listed id fails silently or differently. `refuse_not_built` is its handler, refusing the same
+// way should a caller reach it without asking the rule first.
+inline constexpr std::string_view kNotBuiltReason = "not built in this version";
+std::optional<std::string> not_built(const Session&);
+CmdResult refuse_not_built(Session&, const loom::json::Tree&);
 
 struct CommandCatalog {
   std::vector<CommandRecord> records;

@@ -51,6 +51,17 @@ struct ViewState {
   bool focus = false;
   bool white_space = true;
   bool page_color = true;
+  bool marks = false;
+  bool full_screen_view = false;
+  bool nav_pane = false;
+  bool dark_mode = false;
+  bool styles_pane = false;
+  bool comments_pane = false;
+  bool accessibility_pane = false;
+  bool alt_text_pane = false;
+  bool format_shape_pane = false;
+  bool full_screen = false;
+  bool show_markup = true;
   DisplayFlags display;
 };
 
