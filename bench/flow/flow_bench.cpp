@@ -103,6 +103,26 @@ void BM_FlowToWordmodel(benchmark::State& state) {
 }
 BENCHMARK(BM_FlowToWordmodel);
 
+// A flow of N short lists, each of its own kind so that every one adds a numbering definition:
+// the time should grow with N, not with N squared (compare /2000 with /4000 in the ratio below).
+void BM_FlowManyLists(benchmark::State& state) {
+  fl::FlowDocument f;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    fl::FlowParagraph p;
+    p.inlines.push_back(fl::inl::Text{{}, "item " + std::to_string(i)});
+    fl::FlowListInfo li;
+    li.ordered = i % 2 == 0;
+    p.list = li;
+    f.blocks.push_back(std::move(p));
+  }
+  for (auto _ : state) {
+    wm::WordDocument back = fl::flow_to_wordmodel(f);
+    benchmark::DoNotOptimize(back.body.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FlowManyLists)->Arg(2000)->Arg(4000)->Arg(8000);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,5 +130,8 @@ int main(int argc, char** argv) {
     reporter.ratio("BM_WordmodelToFlow", "BM_PlainTextPass");
     reporter.ratio("BM_WordmodelToFlowAllOptions", "BM_PlainTextPass");
     reporter.ratio("BM_FlowToWordmodel", "BM_PlainTextPass");
+    // About 0.5 when the lists cost linear time; near 0.25 if they were quadratic.
+    reporter.ratio("BM_FlowManyLists/4000", "BM_FlowManyLists/2000");
+    reporter.ratio("BM_FlowManyLists/8000", "BM_FlowManyLists/4000");
   });
 }

@@ -15,6 +15,7 @@
 #include "loom/docx/text_box_chains.hpp"
 #include "loom/docx/custom_geometry.hpp"
 #include "loom/docx/vml_reader.hpp"
+#include "loom/wordmodel/nesting.hpp"
 #include "loom/math/linear.hpp"
 #include "loom/math/omml.hpp"
 #include "read_internal.hpp"
@@ -1706,7 +1707,11 @@ class BlockReader {
   BlockReader(Reader& r, const opc::OpcRels& rels, uint64_t depth) : r_(r), rels_(rels), depth_(depth) {}
 
   void children(xml::XmlElement parent, std::vector<wm::BlockRef>& out, int wrap) {
-    if (wrap > kMaxInlineDepth) return;
+    if (wrap > kMaxInlineDepth) {
+      // Wrappers this deep (content controls in controls...) keep their paragraphs' text.
+      flatten_paragraphs(parent, out);
+      return;
+    }
     for (auto n : parent.children()) {
       const auto e = n.element();
       if (!e) continue;
@@ -1722,13 +1727,13 @@ class BlockReader {
         flush_pending(p, true);
         out.push_back(wm::make_block(std::move(p)));
       } else if (name == "w:tbl") {
-        if (depth_ >= kDocxMaxBlockDepth) {
-          std::string text;
-          deep_text(e, text, 0);
-          out.push_back(wm::make_block(wm::Paragraph::from_text(text, loom::Shared<wm::CharProps>(wm::CharProps{}))));
+        if (depth_ >= kDocxMaxBlockDepth || r_.limits.tableNesting >= wm::kMaxTableNesting) {
+          flatten_paragraphs(e, out);
           continue;
         }
+        ++r_.limits.tableNesting;
         wm::Table t = table(e);
+        --r_.limits.tableNesting;
         if (!t.rows.empty()) out.push_back(wm::make_block(std::move(t)));
       } else if (name == "w:sdt") {
         const std::size_t first = out.size();
@@ -1834,6 +1839,27 @@ class BlockReader {
     else if (wm::Paragraph* p = out[first].make_mut().para()) append_object(*p, wm::ObjControlStart{std::move(control)}, true);
     if (wm::Table* t = out.back().make_mut().table()) ++t->controls.close;
     else if (wm::Paragraph* p = out.back().make_mut().para()) append_object(*p, wm::ObjControlEnd{}, false);
+  }
+
+  // Content too deep to keep its structure: each paragraph below `e` (those of tables inside
+  // included) becomes a plain paragraph of the text it holds, in reading order, so no text is lost.
+  static void flatten_paragraphs(xml::XmlElement e, std::vector<wm::BlockRef>& out) {
+    std::vector<xml::XmlElement> paras;
+    collect_paragraphs(e, paras, 0);
+    for (const auto p : paras) {
+      std::string text;
+      deep_text(p, text, 0);
+      out.push_back(wm::make_block(wm::Paragraph::from_text(text, loom::Shared<wm::CharProps>(wm::CharProps{}))));
+    }
+  }
+  static void collect_paragraphs(xml::XmlElement e, std::vector<xml::XmlElement>& out, int depth) {
+    if (depth > 256) return;
+    for (auto n : e.children()) {
+      const auto child = n.element();
+      if (!child) continue;
+      if (child.name() == "w:p") out.push_back(child);
+      else collect_paragraphs(child, out, depth + 1);
+    }
   }
 
   // The text of every text node below `e`, cleaned as run text is.

@@ -165,10 +165,10 @@ std::vector<wm::BlockRef> flow_convert_blocks(FlowImportContext& ctx, const Flow
       auto it = named.find(u);
       std::vector<FlowListInfo> all = it != named.end() ? std::move(it->second) : items;
       if (it != named.end()) named.erase(it);
-      f = flow_list_numbering(*ctx.document, all);
+      f = flow_list_numbering(*ctx.document, ctx.numbering_ids, all);
       ctx.list_numbering[u] = f;
     } else {
-      f = flow_list_numbering(*ctx.document, items);
+      f = flow_list_numbering(*ctx.document, ctx.numbering_ids, items);
     }
     for (std::size_t k = i; k < end; ++k) out.push_back(flow_convert_paragraph(ctx, *blocks[k].para(), true, f));
     i = end;
@@ -176,7 +176,7 @@ std::vector<wm::BlockRef> flow_convert_blocks(FlowImportContext& ctx, const Flow
   return out;
 }
 
-uint32_t flow_list_numbering(wm::WordDocument& doc, const std::vector<FlowListInfo>& items) {
+uint32_t flow_list_numbering(wm::WordDocument& doc, FlowNumberingIds& ids, const std::vector<FlowListInfo>& items) {
   std::array<uint8_t, 9> kinds;
   kinds.fill(2);
   std::array<std::optional<uint32_t>, 9> starts;
@@ -192,13 +192,20 @@ uint32_t flow_list_numbering(wm::WordDocument& doc, const std::vector<FlowListIn
   std::vector<wm::Level> levels =
       flow_list_levels(kinds, default_kind, flow_numbered_levels(), flow_bullet_levels(), starts, level_items);
   wm::Numbering& n = doc.numbering_mut();
-  uint32_t abs_id = 0;
-  for (const auto& a : n.abstracts) abs_id = std::max(abs_id, a.id + 1);
-  uint32_t num_id = 1;
-  for (const auto& x : n.nums) num_id = std::max(num_id, x.id + 1);
-  if (num_id == 0) num_id = 1;
+  // Definitions are only ever appended during an import; a shorter list means another owner
+  // replaced them, so the scan starts over.
+  if (n.abstracts.size() < ids.abstracts_seen || n.nums.size() < ids.nums_seen) ids = FlowNumberingIds{};
+  for (std::size_t k = ids.abstracts_seen; k < n.abstracts.size(); ++k)
+    ids.next_abstract = std::max(ids.next_abstract, n.abstracts[k].id + 1);
+  for (std::size_t k = ids.nums_seen; k < n.nums.size(); ++k) ids.next_num = std::max(ids.next_num, n.nums[k].id + 1);
+  const uint32_t abs_id = ids.next_abstract;
+  const uint32_t num_id = ids.next_num == 0 ? 1 : ids.next_num;
   n.abstracts.push_back(wm::AbstractNum{abs_id, {}, std::move(levels)});
   n.nums.push_back(wm::Num{num_id, abs_id, {}});
+  ids.abstracts_seen = n.abstracts.size();
+  ids.nums_seen = n.nums.size();
+  ids.next_abstract = std::max(ids.next_abstract, abs_id + 1);
+  ids.next_num = std::max(ids.next_num, num_id + 1);
   return num_id;
 }
 

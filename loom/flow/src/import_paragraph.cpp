@@ -319,7 +319,7 @@ wm::BlockRef flow_convert_paragraph(FlowImportContext& ctx, const FlowParagraph&
     if (former.list) {
       uint32_t id = in_list && fp.list && former.list->ordered == fp.list->ordered
                         ? num_id
-                        : flow_list_numbering(*ctx.document, {*former.list});
+                        : flow_list_numbering(*ctx.document, ctx.numbering_ids, {*former.list});
       old = flow_para_props(former, true, id);
     } else {
       old = flow_para_props(former, false, 0);

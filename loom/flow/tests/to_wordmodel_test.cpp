@@ -141,6 +141,36 @@ TEST(FlowImportLists, RunsShareNumberingAsTheirListsSay) {
   EXPECT_EQ(n.abstracts.at(first.abstractId).levels[0].format, wm::NumFormat::Bullet);
 }
 
+TEST(FlowImportLists, EachNewListTakesTheNextFreeIdsAfterThoseTheDocumentHolds) {
+  // Lists alternate kind so that every item opens an instance of its own.
+  fl::FlowBlocks blocks;
+  for (int i = 0; i < 6; ++i) {
+    blocks.push_back(item("i" + std::to_string(i), 0, i % 2 == 0));
+    blocks.push_back(fp("gap"));
+  }
+  struct Case {
+    std::vector<uint32_t> abstracts, nums;  // ids already in the document, out of order
+    uint32_t first_abstract, first_num;
+  };
+  for (const Case& c : {Case{{}, {}, 0, 1}, Case{{4, 1}, {9, 2}, 5, 10}, Case{{0}, {}, 1, 1}}) {
+    wm::WordDocument d;
+    auto& n = d.numbering_mut();
+    for (uint32_t a : c.abstracts) n.abstracts.push_back(wm::AbstractNum{a, {}, {}});
+    for (uint32_t x : c.nums) n.nums.push_back(wm::Num{x, 0, {}});
+    const auto out = fl::flow_blocks_for_document(d, blocks);
+    ASSERT_EQ(out.size(), 12u);
+    const auto& after = *d.numbering;
+    ASSERT_EQ(after.nums.size(), c.nums.size() + 6);
+    for (uint32_t k = 0; k < 6; ++k) {
+      const wm::Num& made = after.nums[c.nums.size() + k];
+      EXPECT_EQ(made.id, c.first_num + k);
+      EXPECT_EQ(made.abstractId, c.first_abstract + k);
+      EXPECT_EQ(after.abstracts[c.abstracts.size() + k].id, c.first_abstract + k);
+      EXPECT_EQ(out[2 * k]->para()->props.numbering->num, c.first_num + k);
+    }
+  }
+}
+
 TEST(FlowImportLists, LevelBuilderTakesIndentsBulletsAndLabels) {
   fl::FlowListInfo a;
   a.ordered = true;

@@ -5,6 +5,7 @@
 
 #include "penloom/doc/control_locks.hpp"
 #include "penloom/doc/document.hpp"
+#include "loom/wordmodel/nesting.hpp"
 
 namespace penloom::doc {
 
@@ -47,6 +48,9 @@ DocResult<Pos> Document::split_paragraph(const Pos& pos) {
   path.back() = b;
   return Pos{pos.story, std::move(path), 0};
 }
+
+// Editing must not build tables deeper than the readers keep, or a saved document would not read back.
+static_assert(kMaxTableNesting == loom::wordmodel::kMaxTableNesting);
 
 DocResult<void> Document::insert_block(const StoryRef& story, const BlockPath& path, Block block) {
   if (const Table* t = block.table()) {

@@ -64,6 +64,8 @@ struct DocxReadLimits {
   uint64_t chunkElementsLeft = 16'000'000;
   uint64_t commentMarkupBudget = 16'777'216;
   uint64_t blockDepthBase = 0;
+  // Tables open around what is being read; a nested chunk starts from its container's count.
+  uint32_t tableNesting = 0;
   uint8_t chunkDepth = 0;
   const AltChunkImporter* importer = nullptr;  // borrowed; nested reads get the same one
 };

@@ -26,6 +26,13 @@ namespace loom::flow {
 inline constexpr uint64_t kImportTextBudget = 67108864;
 inline constexpr float kMaxLength = 1584;
 
+// The next free numbering ids, kept up to date by scanning only the definitions appended since the
+// last look, so that adding one list per call stays linear over a document with many lists.
+struct FlowNumberingIds {
+  std::size_t abstracts_seen = 0, nums_seen = 0;
+  uint32_t next_abstract = 0, next_num = 1;
+};
+
 // The state of one import.
 struct FlowImportContext {
   std::vector<std::pair<uint32_t, std::string>> chain_requests;
@@ -33,6 +40,7 @@ struct FlowImportContext {
   std::map<std::tuple<uint8_t, std::string, std::string, std::optional<uint32_t>>, uint32_t> revision_index;
   std::map<uint32_t, uint32_t> comment_ids;
   std::map<uint32_t, uint32_t> list_numbering;
+  FlowNumberingIds numbering_ids;
   std::unordered_set<std::string> bookmarks_with_end, bookmarks_started, bookmarks_ended;
   std::map<std::string, uint32_t> text_box_names;
   uint64_t text_budget_used = 0;
@@ -63,7 +71,7 @@ wm::ParaProps flow_para_props(const FlowParagraph& p, bool with_list, uint32_t n
 wm::InlineObject flow_ruby_object(std::string base, std::string ruby, float base_size);
 
 // ---- document-wide records
-uint32_t flow_list_numbering(wm::WordDocument& doc, const std::vector<FlowListInfo>& items);
+uint32_t flow_list_numbering(wm::WordDocument& doc, FlowNumberingIds& ids, const std::vector<FlowListInfo>& items);
 uint32_t flow_revision_index(FlowImportContext& ctx, uint8_t kind, const FlowRevisionMark& mark);
 std::optional<uint32_t> flow_next_comment_key(const std::map<uint32_t, wm::Comment>& comments, uint32_t start);
 std::array<uint32_t, 4> flow_insets_to_emu(const std::array<float, 4>& insets);
