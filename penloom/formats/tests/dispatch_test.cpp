@@ -39,8 +39,8 @@ TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
 }
 
 TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
-  for (std::string_view k : {"md", "html", "xhtml", "odt", "ott", "fodt"}) {
-    const bool readable = k == "html" || k == "xhtml" || k == "md";
+  for (std::string_view k : {"html", "xhtml", "odt", "ott", "fodt"}) {
+    const bool readable = k == "html" || k == "xhtml";
     auto r = fmt::formats_import_document(k, bytes("x"), {});
     ASSERT_TRUE(r) << k;
     ASSERT_EQ(bool(*r), readable) << k;
@@ -55,6 +55,16 @@ TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
   EXPECT_FALSE(fmt::formats_export_document("mht", doc::Document()));
   EXPECT_TRUE(fmt::formats_can_import("MHT"));
   EXPECT_FALSE(fmt::formats_can_export("mht"));
+}
+
+TEST(FormatsDispatch, MarkdownSavesThroughItsWriterAndReadsBack) {
+  for (std::string_view k : {"md", "markdown", "MD"}) {
+    auto opened = fmt::formats_import_document(k, bytes("# Head\n\n- one\n- two\n"), {});
+    ASSERT_TRUE(opened && *opened) << k;
+    auto saved = fmt::formats_save_as(k, **opened, false);
+    ASSERT_TRUE(saved && *saved) << k;
+    EXPECT_EQ(std::string((*saved)->begin(), (*saved)->end()), "# Head\n\n- one\n- two\n") << k;
+  }
 }
 
 TEST(FormatsDispatch, RtfReadsThroughItsOwnReader) {
