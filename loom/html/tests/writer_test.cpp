@@ -183,6 +183,9 @@ TEST(HtmlWriterDocument, HeadAndFixedPointAfterOneRound) {
     const std::string second = html_export(html_import_document(first, null_resolver()));
     EXPECT_EQ(first, second) << f;
   }
+  // Bookmarks are written as anchors and read back as bookmarks.
+  const std::string page2 = html_export(html_import_document("<p><a id=\"m\"></a>anchor</p>", null_resolver()));
+  EXPECT_NE(page2.find("<p><a id=\"m\"></a><span"), std::string::npos) << page2;
 }
 
 }  // namespace

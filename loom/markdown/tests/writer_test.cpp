@@ -173,13 +173,26 @@ TEST(MarkdownWriterRoundTrip, FixedPointAfterOneRound) {
   }
 }
 
-}  // namespace
-}  // namespace loom::markdown
-namespace loom::markdown {
+TEST(MarkdownWriterRoundTrip, AnchorsReadBackAsBookmarks) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"<a id=\"mark\"></a>Anchor\n", "<a id=\"mark\"></a>Anchor\n"},
+      {"x <A NAME='n-1'></A>y\n", "x <a id=\"n-1\"></a>y\n"},
+      {"<a id=m></a>z\n", "<a id=\"m\"></a>z\n"},
+      {"<a href=\"u\"></a>gone\n", "gone\n"},
+      {"<a id=\"t\">text</a>\n", "\\<a id=\"t\"\\>text\\</a\\>\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(markdown_write_flow(markdown_parse_flow(c.in)), c.out) << c.in;
+}
+
 TEST(MarkdownWriterRoundTrip, ReadBackDocumentWritesTheSameText) {
   const std::string md =
       "# Title\n\nSome *emphasis*, **strong** and ~~gone~~ with `code` and [a link](<http://x.org/a b>).\n\n"
-      "1. one\n2. two\n    - nested\n\n| h1 | h2 |\n| :--- | ---: |\n| a\\|b | `c\\|d` |\n";
+      "1. one\n2. two\n    - nested\n\n| h1 | h2 |\n| :--- | ---: |\n| a\\|b | `c\\|d` |\n\n"
+      "<a id=\"mark\"></a>Anchor\n";
   EXPECT_EQ(markdown_export(markdown_import_flow(md)), md);
 }
+}  // namespace
 }  // namespace loom::markdown
