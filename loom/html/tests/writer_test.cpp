@@ -183,6 +183,10 @@ TEST(HtmlWriterDocument, HeadAndFixedPointAfterOneRound) {
     const std::string second = html_export(html_import_document(first, null_resolver()));
     EXPECT_EQ(first, second) << f;
   }
+  const std::string fragment = html_write_fragment(html_import_document("<p>x</p>", null_resolver()));
+  EXPECT_TRUE(fragment.starts_with("<meta charset=\"utf-8\"><p")) << fragment;
+  EXPECT_EQ(fragment.find("<html"), std::string::npos) << fragment;
+  EXPECT_TRUE(fragment.ends_with("</p>\n")) << fragment;
   // Bookmarks are written as anchors and read back as bookmarks.
   const std::string page2 = html_export(html_import_document("<p><a id=\"m\"></a>anchor</p>", null_resolver()));
   EXPECT_NE(page2.find("<p><a id=\"m\"></a><span"), std::string::npos) << page2;

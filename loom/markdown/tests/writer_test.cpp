@@ -165,6 +165,10 @@ TEST(MarkdownWriterRoundTrip, FixedPointAfterOneRound) {
       "| h1 | h2 |\n| :--- | ---: |\n| a\\|b | `c|d` |\n| x<br>y |  |\n",
       "\\# literal\n\n2023\\. year\n\nIssue \\#\n\n<a id=\"mark\"></a>Anchor text\n",
       "Line one\\\nline two\n\n![Logo](image.png)\n\n***a****b*\n",
+      "## 1. Not a list #\n\n+ plus\n+ more\n\n* star\n\n_under_ and __strong__ and a_b_c\n\n1) paren\n",
+      "- a\n\n  continued\n- b\n\n> - quoted item\n> - another\n\n    indented code\n\n~~~\n```\n~~~\n",
+      "Setext\n======\n\nText with &amp; &lt;tag&gt; and \\* and <http://x.org> and [ref][r]\n\n[r]: /u \"t\"\n",
+      "| a |\n| - |\n| **b** ~~c~~ `d` |\n\n5. five\n7. six\n    1. inner\n",
   };
   for (const char* md : fixtures) {
     const std::string first = markdown_export(markdown_import_flow(md));
