@@ -268,7 +268,12 @@ double round2(float v) {
   return std::round(x) / 100.0;  // std::round rounds half away from zero
 }
 
-flow::FlowExportOptions writer_options() { return flow::FlowExportOptions{}; }
+// Both the page and the clipboard fragment keep the source's cell and paragraph formats.
+flow::FlowExportOptions writer_options() {
+  flow::FlowExportOptions options;
+  options.fidelity = true;
+  return options;
+}
 
 }  // namespace
 

@@ -115,6 +115,8 @@ std::vector<Segment> segments_of(const std::vector<FlowInline>& inlines) {
       segs.push_back({{}, {}, "![" + markdown_escape_text(im->alt) + "](image." + im->format + ")"});
     } else if (auto* gp = x.get_if<inl::GraphicPicture>()) {
       segs.push_back({{}, {}, "![" + markdown_escape_text(gp->alt) + "]()"});
+    } else if (auto* alt = x.get_if<inl::AltText>()) {
+      segs.push_back({{}, {}, "![" + markdown_escape_text(alt->text) + "]()"});
     } else if (auto* bm = x.get_if<inl::BookmarkStart>()) {
       segs.push_back({{}, {}, "<a id=\"" + markdown_anchor_chars(bm->name) + "\"></a>"});
     } else if (auto* c = x.get_if<inl::Control>()) {

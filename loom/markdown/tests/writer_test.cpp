@@ -96,6 +96,7 @@ TEST(MarkdownWriterInlines, EmphasisLinksAndObjects) {
   im.format = "png";
   im.alt = "Logo";
   cases.push_back({{text("see", linked({}, "u")), FlowInline{im}}, "[see](u)![Logo](image.png)"});
+  cases.push_back({{FlowInline{flow::inl::AltText{"a chart [1]"}}}, "![a chart \\[1\\]]()"});
   cases.push_back({{}, ""});
   for (const auto& c : cases) EXPECT_EQ(markdown_render_inlines(c.in, false), c.out) << c.out;
   EXPECT_EQ(markdown_render_inlines({text("a|b", mono())}, true), "`a\\|b`");
