@@ -234,11 +234,11 @@ TEST_F(CliDocumentFlows, ConvertRoundTrips) {
   r = run({"convert", "sample.json", "x.json", "--format", "a", "--format", "b"});
   EXPECT_EQ(r.err, "penloom-cli: convert: duplicate --format option\n");
   // A failed conversion leaves the target alone.
-  write("target.md", "old");
-  r = run({"convert", "sample.json", "target.md"});
+  write("target.fodt", "old");
+  r = run({"convert", "sample.json", "target.fodt"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "penloom-cli: target.md: saving as .md is not available yet\n");
-  EXPECT_EQ(read("target.md"), "old");
+  EXPECT_EQ(r.err, "penloom-cli: target.fodt: saving as .fodt is not available yet\n");
+  EXPECT_EQ(read("target.fodt"), "old");
   write("fake.json", "%PDF-1.7");
   r = run({"info", "fake.json"});
   EXPECT_EQ(r.err, "penloom-cli: fake.json: expected value at line 1 column 1\n");

@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "loom/base/ascii.hpp"
 #include "loom/base/utf8.hpp"
+#include "loom/base/white_space.hpp"
 #include "loom/flow/text.hpp"
 #include "loom/html/char_refs.hpp"
 #include "loom/markdown/reader.hpp"
@@ -168,11 +170,45 @@ bool Parser::code_span(std::size_t& i) {
   return true;
 }
 
+// The value of attribute `name` (lower case) in a start tag's text, quoted or bare.
+std::optional<std::string> html_attr(std::string_view tag, std::string_view name) {
+  const std::string lower = ascii_lowercase(tag);
+  auto space_at = [&](std::size_t k, std::size_t& next) {
+    std::size_t j = k;
+    char32_t c = utf8::decode(tag, j);
+    next = j;
+    return utf8::is_white_space(c);
+  };
+  auto space_before = [&](std::size_t k) {
+    if (k == 0) return false;
+    std::size_t start = utf8::floor_char_boundary(tag, k - 1), next = 0;
+    return space_at(start, next);
+  };
+  for (std::size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+    if (!space_before(at)) continue;
+    std::size_t k = at + name.size(), next = 0;
+    while (k < tag.size() && space_at(k, next)) k = next;
+    if (k >= tag.size() || tag[k] != '=') continue;
+    ++k;
+    while (k < tag.size() && space_at(k, next)) k = next;
+    if (k >= tag.size()) return std::nullopt;
+    if (tag[k] == '"' || tag[k] == '\'') {
+      const std::size_t close = tag.find(tag[k], k + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      return std::string(tag.substr(k + 1, close - k - 1));
+    }
+    std::size_t end = k;
+    while (end < tag.size() && tag[end] != '>' && !space_at(end, next)) end = next;
+    return std::string(tag.substr(k, end - k));
+  }
+  return std::nullopt;
+}
+
 bool is_scheme_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-';
 }
 
-// Autolinks, comments and <br>; other mark-up stays text.
+// Autolinks, comments, <br> and empty anchors (bookmarks); other mark-up stays text.
 bool Parser::angle(std::size_t& i) {
   const std::string_view rest = s_.substr(i);
   if (rest.starts_with("<!--")) {
@@ -195,6 +231,21 @@ bool Parser::angle(std::size_t& i) {
   if (gt_at == std::string_view::npos) return false;
   const std::size_t gt = gt_at - i;
   const std::string_view inner = rest.substr(1, gt - 1);
+  if (gt <= 4096 && inner.size() > 1 && ascii_lower(inner[0]) == 'a' && inner[1] == ' ' &&
+      ascii_iequals(rest.substr(gt + 1, 4), "</a>")) {
+    flush(i);
+    std::optional<std::string> name = html_attr(inner, "id");
+    if (!name) name = html_attr(inner, "name");
+    if (name) {
+      Item it;
+      it.kind = Kind::Inline;
+      it.inline_ = std::make_unique<flow::FlowInline>(flow::FlowInline{flow::inl::BookmarkStart{std::move(*name)}});
+      items_.push_back(std::move(it));
+    }
+    i += gt + 5;
+    pending_ = i;
+    return true;
+  }
   if (inner.find_first_of(" \t\n<") != std::string_view::npos || inner.empty()) return false;
   bool uri = false;
   const std::size_t colon = inner.find(':');

@@ -129,7 +129,7 @@ TEST(EngineDocumentIo, SavingPicksTheWriterByExtension) {
       {"out", "out: can't save as `.`"},
       {"out.xyz", "out.xyz: can't save as `.xyz`"},
       {"out.mhtml", "out.mhtml: can't save as `.mhtml`"},
-      {"out.md", "out.md: saving as .md is not available yet"},
+      {"out.fodt", "out.fodt: saving as .fodt is not available yet"},
   };
   for (const Case& c : cases) {
     auto bytes = document_bytes_for_path(d, c.path);

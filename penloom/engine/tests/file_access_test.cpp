@@ -193,7 +193,7 @@ TEST_F(EngineFileAccess, OpensAndSavesJsonDocuments) {
   EXPECT_EQ(missing.error(), base + "none.json: No such file or directory (os error 2)");
   // A failing save leaves the target as it was.
   write(out, "old");
-  auto failed = s.execute("file.save", params(R"({"path":")" + base + R"(out.md"})"));
+  auto failed = s.execute("file.save", params(R"({"path":")" + base + R"(out.fodt"})"));
   ASSERT_FALSE(failed);
   EXPECT_EQ(read(out), "old");
 }

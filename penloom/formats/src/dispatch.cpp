@@ -6,6 +6,8 @@
 #include "penloom/formats/comments_section.hpp"
 #include "loom/latex/reader.hpp"
 #include "loom/latex/writer.hpp"
+#include "loom/html/writer.hpp"
+#include "loom/markdown/writer.hpp"
 #include "loom/rtf/reader.hpp"
 #include "loom/rtf/writer.hpp"
 #include "penloom/formats/html.hpp"
@@ -133,7 +135,19 @@ ExportOutcome formats_export_document(std::string_view kind_in, const doc::Docum
     const std::string tex = loom::latex::latex_export(*shared);
     return Bytes(tex.begin(), tex.end());
   }
-  if (is_markdown(k) || is_html(k) || is_odt(k) || k == "fodt")
+  if (is_markdown(k)) {
+    auto shared = document_to_wordmodel(document);
+    if (!shared) return loom::fail(std::move(shared.error()));
+    const std::string md = loom::markdown::markdown_export(*shared);
+    return Bytes(md.begin(), md.end());
+  }
+  if (is_html(k)) {
+    auto shared = document_to_wordmodel(document);
+    if (!shared) return loom::fail(std::move(shared.error()));
+    const std::string page = loom::html::html_export(*shared);
+    return Bytes(page.begin(), page.end());
+  }
+  if (is_odt(k) || k == "fodt")
     return loom::fail(writing_not_available(k));
   return std::nullopt;
 }

@@ -39,12 +39,11 @@ TEST(FormatsDispatch, TextTakesTheCallersSectionOnlyThroughImportDocument) {
 }
 
 TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
-  for (std::string_view k : {"md", "html", "xhtml", "odt", "ott", "fodt"}) {
-    const bool readable = k == "html" || k == "xhtml" || k == "md";
+  for (std::string_view k : {"odt", "ott", "fodt"}) {
     auto r = fmt::formats_import_document(k, bytes("x"), {});
     ASSERT_TRUE(r) << k;
-    ASSERT_EQ(bool(*r), readable) << k;
-    if (!readable && k != "odt" && k != "ott") {
+    ASSERT_FALSE(*r) << k;
+    if (k == "fodt") {
       EXPECT_TRUE(r->error().ends_with("is not available yet")) << r->error();
     }
     auto w = fmt::formats_save_as(k, doc::Document(), true);
@@ -55,6 +54,29 @@ TEST(FormatsDispatch, FormatsWithoutAReaderOrWriterSaySo) {
   EXPECT_FALSE(fmt::formats_export_document("mht", doc::Document()));
   EXPECT_TRUE(fmt::formats_can_import("MHT"));
   EXPECT_FALSE(fmt::formats_can_export("mht"));
+}
+
+TEST(FormatsDispatch, MarkdownSavesThroughItsWriterAndReadsBack) {
+  for (std::string_view k : {"md", "markdown", "MD"}) {
+    auto opened = fmt::formats_import_document(k, bytes("# Head\n\n- one\n- two\n"), {});
+    ASSERT_TRUE(opened && *opened) << k;
+    auto saved = fmt::formats_save_as(k, **opened, false);
+    ASSERT_TRUE(saved && *saved) << k;
+    EXPECT_EQ(std::string((*saved)->begin(), (*saved)->end()), "# Head\n\n- one\n- two\n") << k;
+  }
+}
+
+TEST(FormatsDispatch, HtmlSavesAPageThatReadsBack) {
+  for (std::string_view k : {"html", "htm", "xhtml"}) {
+    auto opened = fmt::formats_import_document(k, bytes("<h2>Head</h2><ul><li>one</li></ul>"), {});
+    ASSERT_TRUE(opened && *opened) << k;
+    auto saved = fmt::formats_save_as(k, **opened, false);
+    ASSERT_TRUE(saved && *saved) << k;
+    const std::string page((*saved)->begin(), (*saved)->end());
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n")) << page;
+    EXPECT_NE(page.find("Head</span></strong></h2>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<ul><li>"), std::string::npos) << page;
+  }
 }
 
 TEST(FormatsDispatch, RtfReadsThroughItsOwnReader) {
