@@ -1,10 +1,14 @@
-// Font database speed: start-up with the compiled-in faces, and character fallback over mixed text.
+// Font database speed: start-up with the compiled-in faces, character fallback over mixed text and
+// family queries over the system catalogue.
 
 #include <benchmark/benchmark.h>
 
 #include <mutex>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
+
+#include <loom/base/ascii.hpp>
 
 #include <penloom/fonts/font_database.hpp>
 #include <penloom/fonts/math_table.hpp>
@@ -104,6 +108,52 @@ BENCHMARK_CAPTURE(BM_CachedFaceLookups, reference_locked_map, Lookup::Reference)
 BENCHMARK_CAPTURE(BM_CachedFaceLookups, face_metrics, Lookup::Metrics);
 BENCHMARK_CAPTURE(BM_CachedFaceLookups, math_table, Lookup::MathTable);
 BENCHMARK_CAPTURE(BM_CachedFaceLookups, face_by_index, Lookup::FaceByIndex);
+
+// Family queries against the catalogue of this machine's system font folders: catalogued family
+// names in mixed case (none loaded) and names nobody has, as a document's font table asks them.
+// The reference is the least such a query can cost: the name lower-cased and looked up in one
+// locked hash set of the catalogue's names.
+enum class FamilyQuery { Reference, HasFamily, FilesForFamily };
+
+void BM_CatalogueFamilyQueries(benchmark::State& state, FamilyQuery kind) {
+  auto db = FontDatabase::create(system_font_folders());
+  db->set_auto_load(false);
+  std::vector<std::string> names;
+  std::unordered_set<std::string> reference;
+  for (const auto& e : db->catalogue()) {
+    reference.insert(loom::ascii_lowercase(e.family));
+    if (names.size() < 200) names.push_back(e.family);
+  }
+  if (names.empty()) {
+    state.SkipWithError("no system fonts catalogued");
+    return;
+  }
+  for (size_t i = 0; i < names.size(); i += 2) names[i] = loom::ascii_lowercase(names[i]);
+  for (const char* missing : {"Wingdings 3", "Garamond Premier", "Helvetica Neue", "MS Mincho", "Segoe UI"})
+    names.push_back(missing);
+  std::mutex mutex;
+  size_t found = 0;
+  for (auto _ : state) {
+    for (const auto& n : names) {
+      switch (kind) {
+        case FamilyQuery::Reference: {
+          std::string key = loom::ascii_lowercase(n);
+          std::lock_guard lock(mutex);
+          found += reference.contains(key);
+          break;
+        }
+        case FamilyQuery::HasFamily: found += fontdb_has_family(*db, n); break;
+        case FamilyQuery::FilesForFamily: found += fontdb_catalog_files_for_family(*db, n).size(); break;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(names.size()));
+  state.counters["catalogue"] = double(db->catalogue().size());
+}
+BENCHMARK_CAPTURE(BM_CatalogueFamilyQueries, reference_locked_set, FamilyQuery::Reference);
+BENCHMARK_CAPTURE(BM_CatalogueFamilyQueries, has_family, FamilyQuery::HasFamily);
+BENCHMARK_CAPTURE(BM_CatalogueFamilyQueries, files_for_family, FamilyQuery::FilesForFamily);
 
 }  // namespace
 

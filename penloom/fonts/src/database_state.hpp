@@ -129,6 +129,19 @@ struct CoverageIndex {
   uint64_t computations = 0;
 };
 
+// The catalogue's names keyed by their ASCII lower case (the comparison of family queries), built
+// once per catalogue generation so a family query is a hash look-up, not a pass over every entry.
+// Entry numbers index the catalogue of the generation the index carries.
+struct CatalogueIndex {
+  std::mutex mutex;
+  std::optional<uint32_t> generation;
+  // Family, second family, full and PostScript names -> entries answering to them.
+  std::unordered_map<std::string, std::vector<uint32_t>> by_name;
+  std::unordered_map<std::string, std::vector<uint32_t>> by_family;
+  // Alias name -> the family of the first entry listing it.
+  std::unordered_map<std::string, std::string> aliases;
+};
+
 struct FontDatabase::State {
   std::vector<std::filesystem::path> folders;
 
@@ -149,7 +162,8 @@ struct FontDatabase::State {
   mutable std::shared_mutex catalogue_mutex;
   std::vector<CatalogEntry> catalogue;
   std::once_flag catalogue_once;
-  std::atomic<uint32_t> catalogue_generation{0};
+  std::atomic<uint32_t> catalogue_generation{0};  // advanced under the catalogue's write lock
+  CatalogueIndex catalogue_index;
 
   std::shared_mutex user_mutex;
   std::vector<UserFontRecord> user_fonts;

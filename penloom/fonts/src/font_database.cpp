@@ -265,8 +265,8 @@ uint32_t fontdb_catalog_system_fonts(FontDatabase& db) {
   {
     std::unique_lock lock(s.catalogue_mutex);
     s.catalogue = std::move(entries);
+    s.catalogue_generation.fetch_add(1);
   }
-  s.catalogue_generation.fetch_add(1);
   {
     std::lock_guard lock(s.fallback_mutex);
     s.searched.clear();
@@ -284,6 +284,38 @@ uint32_t fontdb_catalog_system_fonts(FontDatabase& db) {
   return count;
 }
 
+namespace {
+
+// Runs `use(index, catalogue)` with the catalogue read-locked and its index current.
+template <class Use> auto with_catalogue_index(FontDatabase::State& s, Use&& use) {
+  std::shared_lock lock(s.catalogue_mutex);
+  CatalogueIndex& index = s.catalogue_index;
+  std::lock_guard index_lock(index.mutex);
+  uint32_t g = s.catalogue_generation.load();
+  if (index.generation != g) {
+    index.by_name.clear();
+    index.by_family.clear();
+    index.aliases.clear();
+    for (uint32_t i = 0; i < s.catalogue.size(); ++i) {
+      const CatalogEntry& e = s.catalogue[i];
+      auto add = [&](const std::string& name) {
+        auto& list = index.by_name[loom::ascii_lowercase(name)];
+        if (list.empty() || list.back() != i) list.push_back(i);
+      };
+      add(e.family);
+      add(e.second_family);
+      if (e.full_name) add(*e.full_name);
+      if (e.postscript_name) add(*e.postscript_name);
+      index.by_family[loom::ascii_lowercase(e.family)].push_back(i);
+      for (const auto& a : e.aliases) index.aliases.try_emplace(loom::ascii_lowercase(a.name), a.family);
+    }
+    index.generation = g;
+  }
+  return use(static_cast<const CatalogueIndex&>(index), static_cast<const std::vector<CatalogEntry>&>(s.catalogue));
+}
+
+}  // namespace
+
 bool fontdb_has_family(FontDatabase& db, std::string_view name) {
   auto& s = db.state();
   {
@@ -292,11 +324,9 @@ bool fontdb_has_family(FontDatabase& db, std::string_view name) {
       if (f->answers_to_family(name)) return true;
   }
   s.ensure_catalogue(db);
-  {
-    std::shared_lock lock(s.catalogue_mutex);
-    for (const auto& e : s.catalogue)
-      if (entry_matches(e, name)) return true;
-  }
+  std::string key = loom::ascii_lowercase(name);
+  if (with_catalogue_index(s, [&](const CatalogueIndex& index, auto&) { return index.by_name.contains(key); }))
+    return true;
   return fontdb_family_alias(db, name).has_value();
 }
 
@@ -309,31 +339,34 @@ std::optional<std::string> fontdb_family_alias(FontDatabase& db, std::string_vie
         if (loom::ascii_iequals(a.name, name)) return a.family;
   }
   s.ensure_catalogue(db);
-  std::shared_lock lock(s.catalogue_mutex);
-  for (const auto& e : s.catalogue)
-    for (const auto& a : e.aliases)
-      if (loom::ascii_iequals(a.name, name)) return a.family;
-  return std::nullopt;
+  std::string key = loom::ascii_lowercase(name);
+  return with_catalogue_index(s, [&](const CatalogueIndex& index, auto&) -> std::optional<std::string> {
+    if (auto it = index.aliases.find(key); it != index.aliases.end()) return it->second;
+    return std::nullopt;
+  });
 }
 
 std::vector<fs::path> fontdb_catalog_files_for_family(FontDatabase& db, std::string_view name) {
   auto& s = db.state();
   s.ensure_catalogue(db);
-  std::shared_lock lock(s.catalogue_mutex);
-  std::vector<std::string_view> families;
-  for (const auto& e : s.catalogue)
-    if (entry_matches(e, name)) families.push_back(e.family);
-  std::vector<fs::path> paths;
-  if (families.empty()) return paths;
-  for (const auto& e : s.catalogue)
-    for (auto f : families)
-      if (loom::ascii_iequals(e.family, f)) {
-        paths.push_back(e.path);
-        break;
-      }
-  std::stable_sort(paths.begin(), paths.end());
-  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  return paths;
+  std::string key = loom::ascii_lowercase(name);
+  return with_catalogue_index(s, [&](const CatalogueIndex& index, const std::vector<CatalogEntry>& catalogue) {
+    std::vector<fs::path> paths;
+    auto named = index.by_name.find(key);
+    if (named == index.by_name.end()) return paths;
+    std::unordered_set<std::string> families;
+    for (uint32_t i : named->second) families.insert(loom::ascii_lowercase(catalogue[i].family));
+    std::vector<uint32_t> entries;
+    for (const auto& family : families)
+      if (auto it = index.by_family.find(family); it != index.by_family.end())
+        entries.insert(entries.end(), it->second.begin(), it->second.end());
+    // Catalogue order before the stable sort, so equal-comparing spellings keep the first one listed.
+    std::sort(entries.begin(), entries.end());
+    for (uint32_t i : entries) paths.push_back(catalogue[i].path);
+    std::stable_sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
+  });
 }
 
 void fontdb_load_family(FontDatabase& db, std::string_view name) {

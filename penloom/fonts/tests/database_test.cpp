@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <loom/base/ascii.hpp>
 #include <penloom/fonts/font_database.hpp>
 
 #include "test_fonts.hpp"
@@ -93,6 +94,42 @@ TEST_F(CatalogueFixture, WalksEachFolderOnceAndReadsOnlyFontExtensions) {
   auto files_of = fontdb_catalog_files_for_family(*db, "Noto Serif");
   ASSERT_EQ(files_of.size(), 2u);
   EXPECT_LT(files_of[0], files_of[1]);
+}
+
+// Every name a catalogue entry answers to, in any ASCII case, finds its family's files; the
+// answers follow a fresh walk of the folders rather than the catalogue they were first built from.
+TEST_F(CatalogueFixture, FamilyQueriesAnswerToEveryEntryNameAndFollowARescan) {
+  auto upper = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+  };
+  auto entries = db->catalogue();
+  for (const auto& e : entries) {
+    std::vector<std::string> names{e.family, upper(e.family)};
+    if (!e.second_family.empty()) names.push_back(e.second_family);
+    if (e.full_name) names.push_back(loom::ascii_lowercase(*e.full_name));
+    if (e.postscript_name) names.push_back(*e.postscript_name);
+    auto want = fontdb_catalog_files_for_family(*db, e.family);
+    for (const auto& n : names) {
+      SCOPED_TRACE(n);
+      EXPECT_TRUE(fontdb_has_family(*db, n));
+      EXPECT_EQ(fontdb_catalog_files_for_family(*db, n), want);
+    }
+  }
+  EXPECT_FALSE(fontdb_has_family(*db, "Noto Serif "));
+  EXPECT_FALSE(fontdb_has_family(*db, "Noto"));
+  EXPECT_TRUE(fontdb_catalog_files_for_family(*db, "Noto").empty());
+
+  fs::remove(dir.path / "Tamil.otc.ttf");
+  fs::copy_file(dir.path / "a" / "NotoSerif-Regular.ttf", dir.path / "Copy.ttf");
+  fontdb_catalog_system_fonts(*db);
+  EXPECT_EQ(db->catalogue_generation(), 2u);
+  EXPECT_FALSE(fontdb_has_family(*db, "Noto Sans Tamil"));
+  EXPECT_TRUE(fontdb_catalog_files_for_family(*db, "noto sans tamil").empty());
+  auto files_of = fontdb_catalog_files_for_family(*db, "noto serif");
+  ASSERT_EQ(files_of.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(files_of.begin(), files_of.end()));
 }
 
 TEST_F(CatalogueFixture, LoadsAFamilyOnFirstNeed) {
