@@ -244,14 +244,8 @@ std::string format_number_by_numfmt(std::string_view instr, doc::NumFormat forma
                            : std::to_string(value);
   } else if (format == F::DollarText) {
     text = value <= 999999 ? dollar_text(value).value_or(std::to_string(value)) : std::to_string(value);
-  } else if (format == F::Hex) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    uint32_t v = value;
-    do {
-      text.insert(text.begin(), kDigits[v & 15]);
-      v >>= 4;
-    } while (v);
   } else {
+    // Hexadecimal and every list style come from the shared number styles.
     text = doc::format_list_number(format, value);
   }
   return apply_case_switches(instr, std::move(text));
