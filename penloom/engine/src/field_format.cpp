@@ -2,7 +2,6 @@
 
 #include "penloom/engine/field_format.hpp"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -11,22 +10,11 @@
 
 #include "loom/base/ascii.hpp"
 #include "penloom/engine/field_code.hpp"
+#include "penloom/layout/fields.hpp"
 
 namespace penloom::engine {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))).toUpper(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
-
-std::string lower(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))).toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
 
 // The first letter of every word (`every`) or of the text's first word put in upper case.
 std::string capitalise(std::string_view s, bool every) {
@@ -170,8 +158,9 @@ std::string apply_text_format_switches(std::string_view code, std::string_view t
   for (const FieldSwitch& s : field_code_parse(code).switches) {
     if (s.letter != U'*' || !s.arg) continue;
     const std::string k = loom::ascii_lowercase(first_word(*s.arg));
-    if (k == "upper") out = upper(out);
-    else if (k == "lower") out = lower(out);
+    // Whole-text case mappings are layout's; only the capitalisation rules differ here.
+    if (k == "upper") out = layout::field_case_convert(out, layout::CaseSwitch::upper);
+    else if (k == "lower") out = layout::field_case_convert(out, layout::CaseSwitch::lower);
     else if (k == "firstcap") out = capitalise(out, false);
     else if (k == "caps") out = capitalise(out, true);
   }

@@ -85,43 +85,8 @@ bool word_char(UChar32 c) {
   return false;
 }
 
-const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",    "five",    "six",
-                             "seven",   "eight",   "nine",      "ten",      "eleven",  "twelve",  "thirteen",
-                             "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
-const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-
-std::string words_below_thousand(uint32_t n) {
-  std::string s;
-  if (n >= 100) {
-    s = std::string(kOnes[n / 100]) + " hundred";
-    n %= 100;
-    if (n == 0) return s;
-    s += ' ';
-  }
-  if (n < 20) return s + kOnes[n];
-  s += kTens[n / 10];
-  if (n % 10) s += std::string("-") + kOnes[n % 10];
-  return s;
-}
-
-// Lower-case cardinal words up to 999,999,999.
-std::string cardinal_words(uint64_t n) {
-  if (n < 1000) return words_below_thousand(static_cast<uint32_t>(n));
-  std::string s;
-  if (n >= 1000000) {
-    s = words_below_thousand(static_cast<uint32_t>(n / 1000000)) + " million";
-    n %= 1000000;
-    if (n == 0) return s;
-    s += ' ';
-  }
-  if (n >= 1000) {
-    s += words_below_thousand(static_cast<uint32_t>(n / 1000)) + " thousand";
-    n %= 1000;
-    if (n == 0) return s;
-    s += ' ';
-  }
-  return s + words_below_thousand(static_cast<uint32_t>(n));
-}
+// Lower-case cardinal words; the shared style capitalises each word, and its words are ASCII.
+std::string cardinal_words(uint32_t n) { return ascii_lower(doc::format_list_number(doc::NumFormat::CardinalText, n)); }
 
 }  // namespace
 
@@ -166,8 +131,8 @@ std::string field_case_convert(std::string_view text, CaseSwitch mode) {
 std::optional<std::string> dollar_text(double amount) {
   const double cents = std::round(amount * 100.0);
   if (std::isnan(cents) || cents < 0 || cents > 100000000.0) return std::nullopt;
-  const auto c = static_cast<uint64_t>(cents);
-  const uint64_t whole = c / 100, rest = c % 100;
+  const auto c = static_cast<uint32_t>(cents);
+  const uint32_t whole = c / 100, rest = c % 100;
   std::string s = cardinal_words(whole) + " and ";
   s += static_cast<char>('0' + rest / 10);
   s += static_cast<char>('0' + rest % 10);
@@ -244,14 +209,8 @@ std::string format_number_by_numfmt(std::string_view instr, doc::NumFormat forma
                            : std::to_string(value);
   } else if (format == F::DollarText) {
     text = value <= 999999 ? dollar_text(value).value_or(std::to_string(value)) : std::to_string(value);
-  } else if (format == F::Hex) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    uint32_t v = value;
-    do {
-      text.insert(text.begin(), kDigits[v & 15]);
-      v >>= 4;
-    } while (v);
   } else {
+    // Hexadecimal and every list style come from the shared number styles.
     text = doc::format_list_number(format, value);
   }
   return apply_case_switches(instr, std::move(text));

@@ -88,6 +88,8 @@ TEST(LayoutPageFields, DollarText) {
   EXPECT_EQ(dollar_text(123.45), "one hundred twenty-three and 45/100");
   EXPECT_EQ(dollar_text(0.5), "zero and 50/100");
   EXPECT_EQ(dollar_text(1000000), "one million and 00/100");
+  EXPECT_EQ(dollar_text(987654.32), "nine hundred eighty-seven thousand six hundred fifty-four and 32/100");
+  EXPECT_EQ(dollar_text(100010.2), "one hundred thousand ten and 20/100");
   EXPECT_EQ(dollar_text(-0.004), "zero and 00/100");
   EXPECT_EQ(dollar_text(-0.01), std::nullopt);
   EXPECT_EQ(dollar_text(1000000.01), std::nullopt);
