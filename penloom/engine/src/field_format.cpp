@@ -176,6 +176,9 @@ std::optional<doc::NumFormat> field_number_format(std::string_view code) {
 }
 
 std::string format_number_by_numfmt(std::string_view code, doc::NumFormat format, uint32_t n) {
+  // List numbering has no cheque words; the field's dollar text is layout's.
+  if (format == doc::NumFormat::DollarText)
+    if (auto words = layout::dollar_text(static_cast<double>(n))) return apply_text_format_switches(code, *words);
   return apply_text_format_switches(code, doc::format_list_number(format, n));
 }
 

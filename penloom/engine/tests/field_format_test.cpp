@@ -41,6 +41,7 @@ TEST(EngineFieldFormat, NumberKeywords) {
   };
   for (const Case& c : cases) EXPECT_EQ(field_number_format(c.code), c.format) << c.code;
   EXPECT_EQ(format_number_by_numfmt("PAGE \\* Upper", doc::NumFormat::CardinalText, 21), "TWENTY-ONE");
+  EXPECT_EQ(format_number_by_numfmt("SEQ x \\* DollarText", doc::NumFormat::DollarText, 7), "seven and 00/100");
 }
 
 TEST(EngineFieldFormat, DatePictureOfACode) {
