@@ -73,6 +73,16 @@ MList nested_fractions(size_t levels) {
   return list;
 }
 
+// Takes nested fractions apart one level at a time: destroying 10,000 levels by recursion would
+// overflow the stack of a sanitizer build.
+void dismantle_fractions(MList list) {
+  while (!list.empty()) {
+    auto* f = std::get_if<loom::math::MFrac>(static_cast<loom::math::MNodeBase*>(&list.front()));
+    MList inner = f ? std::move(f->num) : MList{};
+    list = std::move(inner);
+  }
+}
+
 TEST(LayoutEquationAtoms, DeepListsEndAtTheDepthLimit) {
   auto ctx = math_ctx(10);
   // 40 nested fractions: the 33rd sits in a list at depth 64 and becomes an empty box that keeps
@@ -96,6 +106,7 @@ TEST(LayoutEquationAtoms, DeepListsEndAtTheDepthLimit) {
   MathBox b = layout_math_inline(deep, hostile, {});
   EXPECT_LE(deep.nodeCount, 40u);
   EXPECT_GT(b.width, 0);
+  dismantle_fractions(std::move(hostile));
 }
 
 TEST(LayoutEquationAtoms, TheNodeBudgetStopsAnEquationAtItsLimit) {

@@ -130,6 +130,14 @@ TEST(RenderPage, HostileSizesAndCountsEndInTheLimits) {
   nested.layers.body.items.push_back(std::move(deep));
   auto n = pr::render_page_at_scale(doc, nested, 1, {});
   EXPECT_EQ(px(n, 5, 5)[0], 255);
+  // Taken apart one level at a time: destroying 10,000 levels by recursion would overflow the
+  // stack of a sanitizer build.
+  pr::DrawList items = std::move(nested.layers.body.items);
+  while (!items.empty()) {
+    auto* group = std::get_if<pr::Figure>(&items.front().value);
+    pr::DrawList inner = group ? std::move(group->items) : pr::DrawList{};
+    items = std::move(inner);
+  }
 }
 
 TEST(RenderEffects, BlurStepsAndTextEffectLayers) {
