@@ -13,6 +13,14 @@
 
 namespace loom::json {
 
+FreshNestingBudget::FreshNestingBudget(In& in)
+    : text_(in.src() == In::Src::text ? in.reader() : nullptr),
+      outer_(text_ ? text_->exchange_depth(Reader::kDepthBudget) : 0) {}
+
+FreshNestingBudget::~FreshNestingBudget() {
+  if (text_) text_->exchange_depth(outer_);
+}
+
 In In::text(Reader& r) {
   In in;
   in.src_ = Src::text;

@@ -608,7 +608,7 @@ class Parser {
     end_paragraph();
     if (name == "tabular*" || name == "tabularx" || name == "tabulary") next_arg();
     optional_arg();
-    next_arg();  // the column specification: the cells say how many columns there are
+    next_arg();  // the column layout argument: the cells say how many columns there are
     // Cut the body into rows and cells at the top level.
     struct CellRange { std::size_t a, b; };
     std::vector<std::vector<CellRange>> rows(1);

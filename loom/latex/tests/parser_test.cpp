@@ -83,7 +83,7 @@ TEST(LatexParser, HostileInputEndsAsDocuments) {
   deep += "core";
   for (int i = 0; i < 200; ++i) deep += "}";
   EXPECT_EQ(flow_blocks_text(latex_parse_flow(deep).blocks), "core");
-  // Unterminated math and verbatim, \verb at the very end, a 10,000-column specification.
+  // Unterminated math and verbatim, \verb at the very end, a 10,000-column layout argument.
   for (std::string_view src : {"text $unterminated", "\\begin{verbatim}\nnever ends", "tail \\verb", "\\verb|",
                                "\\begin{tabular}{" , "\\begin{itemize}\\item x", "}}}{{{", "\\end{document}"}) {
     auto d = latex_parse_flow(src);

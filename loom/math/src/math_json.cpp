@@ -158,14 +158,11 @@ const js::RecordDesc& math_desc() {
   return d;
 }
 // An equation's tree is bounded by its own depth budget, which needs up to four JSON levels a
-// tree level (a matrix's rows, row and cell): over text it is read on a fresh nesting budget, so
-// that an equation reads back the same in a table cell of a text box in a note as at the top.
+// tree level (a matrix's rows, row and cell): it is read on a fresh nesting budget, so that an
+// equation reads back the same in a table cell of a text box in a note as at the top.
 bool MathJsonCodec::read(js::In& in, Math& v) {
-  js::Reader* text = in.src() == js::In::Src::text ? in.reader() : nullptr;
-  const uint32_t outer = text ? text->exchange_depth(js::Reader::kDepthBudget) : 0;
-  const bool ok = js::read_record(in, &v, math_desc());
-  if (text) text->exchange_depth(outer);
-  return ok;
+  js::FreshNestingBudget own_budget(in);
+  return js::read_record(in, &v, math_desc());
 }
 void MathJsonCodec::write(js::Writer& w, const Math& v) { js::write_record(w, &v, math_desc()); }
 

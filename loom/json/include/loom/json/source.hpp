@@ -82,6 +82,21 @@ class In {
   Error* err_ = nullptr;
 };
 
+// While alive, reads from `in` have a nesting budget of their own, wherever the value stands: a
+// value whose depth its own rules bound (an equation's tree) reads the same at any depth. Only
+// text is parsed as it is read; buffered values and trees were parsed whole already.
+class FreshNestingBudget {
+ public:
+  explicit FreshNestingBudget(In& in);
+  ~FreshNestingBudget();
+  FreshNestingBudget(const FreshNestingBudget&) = delete;
+  FreshNestingBudget& operator=(const FreshNestingBudget&) = delete;
+
+ private:
+  Reader* text_ = nullptr;
+  uint32_t outer_ = 0;
+};
+
 // The kind of the value `in` stands before, without reading it (over text numbers are not told
 // apart): lets a value form that takes several shapes choose how to read.
 enum class Peek : uint8_t { null, boolean, number, string, array, object, end };
